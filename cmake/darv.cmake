@@ -1,0 +1,32 @@
+# Shared helpers for the component CMakeLists files.
+find_package(PkgConfig REQUIRED)
+
+# darv_component(NAME core SOURCES ... PUBLIC_DEPS ... PRIVATE_DEPS ...)
+# Makes the static library darv-<name> with include/ as its public include folder.
+function(darv_component)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(darv-${ARG_NAME} STATIC ${ARG_SOURCES})
+  target_include_directories(darv-${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                             PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(darv-${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_definitions(darv-${ARG_NAME} PRIVATE DARV_FONTS_DIR="${DARV_FONTS_DIR}")
+endfunction()
+
+# darv_tests(LABEL core SOURCES ... DEPS ...)
+# One test executable per component, registered with the component's name as CTest label.
+function(darv_tests)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT DARV_TESTS)
+    return()
+  endif()
+  set(target darv-${ARG_LABEL}-tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                                               ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    DARV_FONTS_DIR="${DARV_FONTS_DIR}"
+    DARV_CORPUS_DIR="${DARV_CORPUS_DIR}"
+    DARV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${target} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+endfunction()
