@@ -1,0 +1,178 @@
+#include "darv/platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace darv::platform {
+
+namespace {
+
+class Argv {
+public:
+    explicit Argv(const std::vector<std::string>& args) {
+        for (const auto& arg : args)
+            m_pointers.push_back(const_cast<char*>(arg.c_str()));
+        m_pointers.push_back(nullptr);
+    }
+    char** data() { return m_pointers.data(); }
+
+private:
+    std::vector<char*> m_pointers;
+};
+
+Error spawn_error(const std::string& program, int code) {
+    return Error{"couldn't start " + program + ": " + std::strerror(code)};
+}
+
+class FileActions {
+public:
+    FileActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { posix_spawnattr_init(&m_attributes); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+long current_process_id() {
+    return static_cast<long>(::getpid());
+}
+
+Result<void> SystemProcessRunner::spawn_detached(const std::vector<std::string>& args) {
+    if (args.empty() || args.front().empty())
+        return unexpected(Error{"no program to start"});
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    SpawnAttributes attributes;
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSID);
+    Argv argv(args);
+    pid_t pid = 0;
+    int code = posix_spawnp(&pid, args.front().c_str(), actions.get(), attributes.get(),
+                            argv.data(), environ);
+    if (code != 0)
+        return unexpected(spawn_error(args.front(), code));
+    // Reap the child when it ends so that it does not linger as a zombie.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return {};
+}
+
+Result<ProcessOutput> SystemProcessRunner::run(const std::vector<std::string>& args,
+                                               std::chrono::milliseconds timeout) {
+    if (args.empty() || args.front().empty())
+        return unexpected(Error{"no program to start"});
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return unexpected(spawn_error(args.front(), errno));
+    Fd read_end(pipe_fds[0]);
+    Fd write_end(pipe_fds[1]);
+
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
+    Argv argv(args);
+    pid_t pid = 0;
+    int code =
+        posix_spawnp(&pid, args.front().c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (code != 0)
+        return unexpected(spawn_error(args.front(), code));
+    write_end.reset();
+
+    ProcessOutput output;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool timed_out = false;
+    char buffer[4096];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        pollfd entry{read_end.get(), POLLIN, 0};
+        int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timed_out = ready == 0;
+            break;
+        }
+        ssize_t n = ::read(read_end.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        output.standard_output.append(buffer, static_cast<size_t>(n));
+    }
+    if (timed_out)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timed_out)
+        return unexpected(Error{args.front() + " did not finish in time"});
+    if (WIFEXITED(status))
+        output.exit_code = WEXITSTATUS(status);
+    else
+        output.exit_code = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return output;
+}
+
+Result<void> FakeProcessRunner::spawn_detached(const std::vector<std::string>& args) {
+    if (args.empty() || args.front().empty())
+        return unexpected(Error{"no program to start"});
+    started.push_back(args);
+    return {};
+}
+
+Result<ProcessOutput> FakeProcessRunner::run(const std::vector<std::string>& args,
+                                             std::chrono::milliseconds) {
+    if (args.empty() || args.front().empty())
+        return unexpected(Error{"no program to start"});
+    started.push_back(args);
+    return next_output;
+}
+
+} // namespace darv::platform
