@@ -42,9 +42,7 @@ public:
     using value_type = T;
     using error_type = E;
 
-    Result()
-        requires std::is_default_constructible_v<T>
-        : m_storage(std::in_place_index<0>) {}
+    Result() requires std::is_default_constructible_v<T> : m_storage(std::in_place_index<0>) {}
     Result(const T& value) : m_storage(std::in_place_index<0>, value) {}
     Result(T&& value) : m_storage(std::in_place_index<0>, std::move(value)) {}
     template <typename G>

@@ -1,0 +1,32 @@
+#pragma once
+
+// Forward declarations of the script model's records, for headers that only pass them along.
+
+#include <cstdint>
+
+namespace darv::core {
+
+struct Alternate;
+struct Block;
+struct ByteRange;
+struct Comment;
+struct Emphasis;
+struct IndexedBlock;
+struct Mark;
+struct PageLock;
+struct Profile;
+struct RevisionColour;
+struct Script;
+struct ScriptSettings;
+struct TextVersion;
+struct TitleField;
+struct TitlePage;
+struct WritingDay;
+
+enum class BlockKind : std::uint8_t;
+enum class Language : std::uint8_t;
+enum class Numerals : std::uint8_t;
+enum class Paper : std::uint8_t;
+enum class TagColour : std::uint8_t;
+
+} // namespace darv::core

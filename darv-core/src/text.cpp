@@ -1,0 +1,316 @@
+#include "darv/core/text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/ubrk.h>
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <cassert>
+#include <memory>
+
+namespace darv::core {
+
+namespace {
+
+constexpr char32_t replacement_char = 0xFFFD;
+
+struct UTextCloser {
+    void operator()(UText* text) const { utext_close(text); }
+};
+using UTextPtr = std::unique_ptr<UText, UTextCloser>;
+
+struct CaseMapCloser {
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+UCaseMap* root_case_map() {
+    // A case map is read-only once made, so one per thread is enough and safe.
+    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UCaseMap, CaseMapCloser> made(ucasemap_open("", 0, &status));
+        assert(U_SUCCESS(status));
+        return made;
+    }();
+    return map.get();
+}
+
+using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
+                                 UErrorCode*);
+
+std::string map_case(std::string_view text, CaseFunction function) {
+    if (text.empty()) {
+        return {};
+    }
+    // ICU lengths are 32-bit; longer texts are mapped in pieces cut at code point boundaries.
+    constexpr std::size_t piece_limit = std::size_t{1} << 28;
+    std::string out;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        std::size_t end = std::min(text.size(), offset + piece_limit);
+        while (end < text.size() && !is_char_boundary(text, end)) {
+            --end;
+        }
+        std::string_view piece = text.substr(offset, end - offset);
+        std::string mapped(piece.size() + 16, '\0');
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = function(root_case_map(), mapped.data(), int32_t(mapped.size()),
+                                  piece.data(), int32_t(piece.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            mapped.assign(std::size_t(length), '\0');
+            status = U_ZERO_ERROR;
+            length = function(root_case_map(), mapped.data(), int32_t(mapped.size()), piece.data(),
+                              int32_t(piece.size()), &status);
+        }
+        if (U_FAILURE(status)) {
+            out.append(piece);
+        } else {
+            mapped.resize(std::size_t(length));
+            out.append(mapped);
+        }
+        offset = end;
+    }
+    return out;
+}
+
+// Runs a break iterator over the text and returns its boundaries as byte offsets.
+template <typename Visit>
+void each_boundary(std::string_view text,
+                   icu::BreakIterator* (*make)(const icu::Locale&, UErrorCode&), Visit visit) {
+    UErrorCode status = U_ZERO_ERROR;
+    UTextPtr utext(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
+    std::unique_ptr<icu::BreakIterator> iterator(make(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !iterator) {
+        visit(std::size_t{0}, 0);
+        if (!text.empty()) {
+            visit(text.size(), 0);
+        }
+        return;
+    }
+    iterator->setText(utext.get(), status);
+    for (int32_t p = iterator->first(); p != icu::BreakIterator::DONE; p = iterator->next()) {
+        visit(std::size_t(p), iterator->getRuleStatus());
+    }
+}
+
+} // namespace
+
+DecodedChar decode_utf8(std::string_view text, std::size_t offset) {
+    assert(offset < text.size());
+    // U8_NEXT takes int32_t positions; a window of four bytes is all one code point can need.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data() + offset);
+    int32_t length = int32_t(std::min<std::size_t>(4, text.size() - offset));
+    int32_t i = 0;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+        return {replacement_char, std::size_t(i)};
+    }
+    return {char32_t(c), std::size_t(i)};
+}
+
+DecodedChar decode_utf8_before(std::string_view text, std::size_t offset) {
+    assert(offset > 0 && offset <= text.size());
+    std::size_t start = offset - 1;
+    std::size_t floor = offset >= 4 ? offset - 4 : 0;
+    while (start > floor && (uint8_t(text[start]) & 0xC0) == 0x80) {
+        --start;
+    }
+    DecodedChar decoded = decode_utf8(text, start);
+    if (start + decoded.length != offset) {
+        // A stray continuation byte stands for itself.
+        return {replacement_char, 1};
+    }
+    return decoded;
+}
+
+void append_utf8(std::string& out, char32_t code_point) {
+    uint8_t buffer[4];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(buffer, length, 4, UChar32(code_point), error);
+    if (error) {
+        append_utf8(out, replacement_char);
+        return;
+    }
+    out.append(reinterpret_cast<const char*>(buffer), std::size_t(length));
+}
+
+bool is_white_space(char32_t c) {
+    return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
+}
+
+bool is_alphabetic(char32_t c) {
+    return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
+}
+
+bool is_numeric(char32_t c) {
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_N_MASK) != 0;
+}
+
+bool is_punctuation(char32_t c) {
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_P_MASK) != 0;
+}
+
+bool is_mark(char32_t c) {
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0;
+}
+
+std::string_view trim_white_space_start(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        DecodedChar d = decode_utf8(text, start);
+        if (!is_white_space(d.code_point)) {
+            break;
+        }
+        start += d.length;
+    }
+    return text.substr(start);
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        DecodedChar d = decode_utf8_before(text, end);
+        if (!is_white_space(d.code_point)) {
+            break;
+        }
+        end -= d.length;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    return trim_white_space_end(trim_white_space_start(text));
+}
+
+std::string to_upper(std::string_view text) {
+    return map_case(text, ucasemap_utf8ToUpper);
+}
+
+std::string to_lower(std::string_view text) {
+    return map_case(text, ucasemap_utf8ToLower);
+}
+
+std::string lower_char(char32_t c) {
+    std::string one;
+    append_utf8(one, c);
+    return to_lower(one);
+}
+
+std::string to_lower_per_char(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        DecodedChar d = decode_utf8(text, i);
+        if (d.code_point < 0x80) {
+            char b = char(d.code_point);
+            out.push_back(b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
+        } else {
+            out += lower_char(d.code_point);
+        }
+        i += d.length;
+    }
+    return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& b : out) {
+        if (b >= 'A' && b <= 'Z') {
+            b = char(b - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+bool upper_eq(std::string_view a, std::string_view b) {
+    return to_upper(a) == to_upper(b);
+}
+
+bool lower_per_char_eq(std::string_view a, std::string_view b) {
+    return to_lower_per_char(a) == to_lower_per_char(b);
+}
+
+bool is_char_boundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset == text.size()) {
+        return true;
+    }
+    if (offset > text.size()) {
+        return false;
+    }
+    return (uint8_t(text[offset]) & 0xC0) != 0x80;
+}
+
+std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
+    std::vector<std::size_t> out;
+    each_boundary(text, icu::BreakIterator::createCharacterInstance,
+                  [&](std::size_t p, int32_t) { out.push_back(p); });
+    return out;
+}
+
+std::size_t next_grapheme_boundary(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) {
+        return text.size();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UTextPtr utext(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !iterator) {
+        return offset + decode_utf8(text, offset).length;
+    }
+    iterator->setText(utext.get(), status);
+    int32_t p = iterator->following(int32_t(offset));
+    return p == icu::BreakIterator::DONE ? text.size() : std::size_t(p);
+}
+
+std::size_t previous_grapheme_boundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || text.empty()) {
+        return 0;
+    }
+    offset = std::min(offset, text.size());
+    UErrorCode status = U_ZERO_ERROR;
+    UTextPtr utext(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !iterator) {
+        return offset - decode_utf8_before(text, offset).length;
+    }
+    iterator->setText(utext.get(), status);
+    int32_t p = iterator->preceding(int32_t(offset));
+    return p == icu::BreakIterator::DONE ? 0 : std::size_t(p);
+}
+
+std::vector<WordSegment> word_segments(std::string_view text) {
+    std::vector<WordSegment> out;
+    std::size_t previous = 0;
+    bool first = true;
+    each_boundary(text, icu::BreakIterator::createWordInstance, [&](std::size_t p, int32_t rule) {
+        if (first) {
+            first = false;
+            previous = p;
+            return;
+        }
+        WordSegmentKind kind = WordSegmentKind::Other;
+        if (rule >= UBRK_WORD_NUMBER && rule < UBRK_WORD_NUMBER_LIMIT) {
+            kind = WordSegmentKind::Number;
+        } else if (rule >= UBRK_WORD_LETTER) {
+            kind = WordSegmentKind::Letter;
+        }
+        out.push_back({previous, p, kind});
+        previous = p;
+    });
+    return out;
+}
+
+std::vector<std::size_t> word_boundaries(std::string_view text) {
+    std::vector<std::size_t> out;
+    each_boundary(text, icu::BreakIterator::createWordInstance,
+                  [&](std::size_t p, int32_t) { out.push_back(p); });
+    return out;
+}
+
+} // namespace darv::core
