@@ -1,0 +1,97 @@
+#pragma once
+
+// The typeset pages of a whole script. `paginate` builds a `PaginatedScript`, the one
+// description of the pages that the rasteriser, the PDF writer, the editor's caret and the
+// report read. It is immutable once returned; its layouts are shared with the typesetter's cache.
+
+#include <darv/core/script.h>
+#include <darv/layout/offset_map.h>
+#include <darv/layout/text_layout.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace darv::layout {
+
+class Typesetter;
+
+enum class PlacedItemKind : std::uint8_t {
+    Lines = 0,        // lines of a block's own layout
+    More = 1,         // "(MORE)" under a speech that breaks
+    ContinuedCue = 2, // the cue repeated with "(CONT'D)" on the next page
+    SceneNumber = 3,
+    PageNumber = 4,
+    TitleText = 5,
+    RevisionMark = 6,   // "*" beside a revised line
+    RevisionHeader = 7, // the revision name at the top of a page
+};
+
+// Lines [first_line, end_line) of one layout, with the layout's origin at (x, y) on the page.
+struct PlacedItem {
+    PlacedItemKind kind = PlacedItemKind::Lines;
+    std::uint64_t block = 0;  // meaningful for Lines, More, ContinuedCue, SceneNumber, RevisionMark
+    std::uint64_t layout = 0; // index into PaginatedScript::layouts
+    std::uint64_t first_line = 0;
+    std::uint64_t end_line = 0;
+    float x = 0;
+    float y = 0;
+
+    bool operator==(const PlacedItem&) const = default;
+};
+
+struct LaidPage {
+    std::vector<PlacedItem> items;    // drawing order
+    std::optional<std::string> label; // set on every numbered page when the script has page locks
+    std::uint32_t number = 0;         // 1, 2, ... for numbered pages; 0 for the title page
+    bool numbered = true;             // false only for the title page
+
+    // The label when there is one, else the number in Western digits.
+    std::string label_text() const;
+
+    bool operator==(const LaidPage&) const = default;
+};
+
+// The first_page entry of a block that no page holds.
+inline constexpr std::uint64_t no_page = std::numeric_limits<std::uint64_t>::max();
+
+struct PaginatedScript {
+    // Entry i < block count is block i's layout; furniture layouts follow.
+    std::vector<TextLayoutPtr> layouts;
+    std::vector<LaidPage> pages;           // the title page, when there is one, is page 0
+    std::vector<OffsetMap> offset_maps;    // one per block
+    std::vector<std::uint64_t> first_page; // one per block; `no_page` when not placed
+    float page_width = 612;
+    float page_height = 792;
+    float top_margin = 72;
+    float bottom_margin = 72;
+    float header_top = 36;
+
+    // Numbered pages before the last one plus the filled fraction of the last one.
+    float length_in_pages() const;
+};
+
+// Where a block's box lies: the full text column, or one side of a dual-dialogue pair.
+enum class BlockColumn : std::uint8_t { Left = 0, Right = 1, Full = 2 };
+
+// The fixed geometry of one element kind.
+struct KindGeometry {
+    float left = 0;
+    float width = 0;
+    int blank_lines = 0;
+    std::uint8_t align = 0; // TextAlign value
+    float dual_width = 0;
+    float dual_offset_in = 0; // inches
+    bool upper = false;
+    bool keeps_with_next = false;
+    bool breaks_between_lines = false;
+};
+
+const KindGeometry& kind_geometry(core::BlockKind kind);
+
+// Typesets the whole script. Never fails.
+PaginatedScript paginate(Typesetter& typesetter, const core::Script& script);
+
+} // namespace darv::layout

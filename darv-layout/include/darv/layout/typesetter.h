@@ -1,0 +1,100 @@
+#pragma once
+
+// The typesetter turns a text with emphasis into a shared `TextLayout` at a width, direction and
+// alignment, and caches every layout it made so that a pagination after a keystroke re-shapes
+// only the changed blocks. It owns the layout engine's objects and is used on one thread; the
+// layouts it hands out are immutable and may go anywhere.
+
+#include <darv/core/script.h>
+#include <darv/layout/fonts.h>
+#include <darv/layout/text_layout.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace darv::layout {
+
+enum class TextAlign : std::uint8_t { Start = 0, End = 1, Centre = 2 };
+
+// What a cached layout was built from. Width compares bit for bit.
+struct LayoutKey {
+    std::string text;
+    std::vector<core::Mark> marks;
+    bool rtl = false;
+    float width = 0;
+    TextAlign align = TextAlign::Start;
+
+    bool operator==(const LayoutKey& other) const;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& key) const;
+};
+
+// One layout wanted from the cache, for building many at once.
+struct LayoutRequest {
+    std::string_view text;
+    const std::vector<core::Mark>* marks = nullptr;
+    bool rtl = false;
+    float width = 0;
+    TextAlign align = TextAlign::Start;
+};
+
+class Typesetter {
+public:
+    Typesetter(FontContext fonts, FontSettings settings);
+    ~Typesetter();
+    Typesetter(const Typesetter&) = delete;
+    Typesetter& operator=(const Typesetter&) = delete;
+    Typesetter(Typesetter&&) noexcept;
+    Typesetter& operator=(Typesetter&&) noexcept;
+
+    const FontSettings& settings() const;
+    const FontContext& fonts() const;
+
+    // The cached layout of the text (see `layout_block_text`).
+    TextLayoutPtr layout_block_text(std::string_view text, const std::vector<core::Mark>& marks,
+                                    bool rtl, float width, TextAlign align);
+    // Looks up or builds all requested layouts, building misses on up to `threads` workers
+    // (each with a font map of its own). Same results as calling layout_block_text in order.
+    std::vector<TextLayoutPtr> layout_block_texts(const std::vector<LayoutRequest>& requests);
+    // Builds a layout without the cache.
+    TextLayoutPtr layout_styled_text(std::string_view text, const std::vector<core::Mark>& marks,
+                                     bool rtl, float width, TextAlign align, float size,
+                                     Rgba brush);
+
+    // Starts a pagination: later cache hits are stamped with the new generation.
+    void begin_generation();
+    std::uint64_t generation() const;
+    // Drops every cached layout not used since the last begin_generation.
+    void evict_stale_layouts();
+
+    std::size_t cache_size() const;
+    // How many layouts this typesetter has shaped so far, cache misses and uncached alike.
+    std::uint64_t layouts_built() const;
+    // Worker threads used for cache misses; 0 or 1 builds everything on the calling thread.
+    void set_worker_threads(unsigned threads);
+    unsigned worker_threads() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Free-function forms of the typesetter's operations.
+TextLayoutPtr layout_block_text(Typesetter& typesetter, std::string_view text,
+                                const std::vector<core::Mark>& marks, bool rtl, float width,
+                                TextAlign align);
+TextLayoutPtr layout_styled_text(Typesetter& typesetter, std::string_view text,
+                                 const std::vector<core::Mark>& marks, bool rtl, float width,
+                                 TextAlign align, float size, Rgba brush);
+void evict_stale_layouts(Typesetter& typesetter);
+
+// True when a character lies in one of the Arabic-script blocks.
+bool is_arabic_script(char32_t c);
+
+} // namespace darv::layout
