@@ -23,6 +23,8 @@ Direction text_direction(std::string_view text) {
                 --isolates;
             }
             break;
+        case U_BLOCK_SEPARATOR:
+            return Direction::Neutral;
         case U_LEFT_TO_RIGHT:
             if (isolates == 0) {
                 return Direction::Ltr;
@@ -51,6 +53,38 @@ bool Block::is_rtl(bool default_rtl) const {
         break;
     }
     return default_rtl;
+}
+
+bool Block::is_rtl(Language language) const {
+    return is_rtl(language == Language::Urdu);
+}
+
+std::string localized_digits(bool urdu, std::string_view text) {
+    if (!urdu) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            append_utf8(out, char32_t(0x06F0 + (c - '0')));
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string number_text(std::uint32_t n, bool urdu) {
+    return localized_digits(urdu, std::to_string(n));
+}
+
+std::string number_text(bool urdu, std::uint32_t n) {
+    return number_text(n, urdu);
+}
+
+std::string urdu_digits(std::string_view digits) {
+    return localized_digits(true, digits);
 }
 
 } // namespace darv::core

@@ -129,6 +129,11 @@ struct PageLock {
     bool operator==(const PageLock&) const = default;
 };
 
+// The script language; Urdu makes text without a strong direction run right to left.
+enum class Language : std::uint8_t { English = 0, Urdu = 1, Bilingual = 2 };
+enum class Numerals : std::uint8_t { Western = 0, Urdu = 1 };
+enum class Paper : std::uint8_t { UsLetter = 0, A4 = 1 };
+
 // One version of a block's text with its marks, as listed by Block::versions.
 struct TextVersion {
     std::string text;
@@ -165,7 +170,8 @@ struct Block {
     // Whether the text runs right to left by its first strong character; a text without one
     // gives `default_rtl`.
     bool is_rtl(bool default_rtl) const;
-    bool is_rtl() const { return is_rtl(false); }
+    // The same, with a text without a strong character right to left only in an Urdu script.
+    bool is_rtl(Language language) const;
 
     bool operator==(const Block&) const = default;
 };
@@ -194,10 +200,6 @@ struct WritingDay {
 
     bool operator==(const WritingDay&) const = default;
 };
-
-enum class Language : std::uint8_t { English = 0, Urdu = 1, Bilingual = 2 };
-enum class Numerals : std::uint8_t { Western = 0, Urdu = 1 };
-enum class Paper : std::uint8_t { UsLetter = 0, A4 = 1 };
 
 // Page size in points.
 struct PaperSize {

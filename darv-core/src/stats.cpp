@@ -1,0 +1,160 @@
+#include "darv/core/stats.h"
+
+#include "darv/core/heading.h"
+#include "darv/core/scene_labels.h"
+#include "darv/core/text.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace darv::core {
+
+namespace {
+
+bool is_speech_line(BlockKind kind) {
+    return kind == BlockKind::Parenthetical || kind == BlockKind::Dialogue ||
+           kind == BlockKind::Lyric;
+}
+
+// Calls `take(index, is_cue)` for each block the named character speaks, in order.
+template <typename Take>
+void walk_speeches(const Script& script, std::string_view name, Take take) {
+    std::string wanted = to_upper(name);
+    bool in = false;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+        const Block& b = script.blocks[i];
+        if (b.kind == BlockKind::Character) {
+            in = to_upper(character_key(b.text)) == wanted;
+            if (in) {
+                take(i, true);
+            }
+        } else if (is_speech_line(b.kind)) {
+            if (in) {
+                take(i, false);
+            }
+        } else {
+            in = false;
+        }
+    }
+}
+
+} // namespace
+
+bool same_character(std::string_view a, std::string_view b) {
+    return upper_eq(a, b);
+}
+
+std::vector<CharacterStat> collect_characters(const Script& script) {
+    std::vector<CharacterStat> out;
+    std::vector<std::string> upper_names; // beside `out`, so each name is upper-cased once
+    std::optional<std::size_t> speaking;  // entry whose speech is running
+    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+        const Block& b = script.blocks[i];
+        if (b.kind == BlockKind::Character) {
+            speaking.reset();
+            std::string_view key = character_key(b.text);
+            if (key.empty()) {
+                continue;
+            }
+            std::string upper = to_upper(key);
+            auto found = std::find(upper_names.begin(), upper_names.end(), upper);
+            std::size_t entry = std::size_t(found - upper_names.begin());
+            if (found == upper_names.end()) {
+                out.push_back({std::string(key), {}, 0, 0});
+                upper_names.push_back(std::move(upper));
+            }
+            out[entry].cues.push_back(i);
+            out[entry].speeches += 1;
+            speaking = entry;
+        } else if (b.kind == BlockKind::Dialogue || b.kind == BlockKind::Lyric) {
+            if (speaking) {
+                out[*speaking].words += word_count(b.text);
+            }
+        } else if (b.kind != BlockKind::Parenthetical) {
+            speaking.reset();
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CharacterStat& a, const CharacterStat& b) {
+        if (a.speeches != b.speeches) {
+            return a.speeches > b.speeches;
+        }
+        return a.words > b.words;
+    });
+    return out;
+}
+
+std::vector<std::size_t> character_block_indices(const Script& script, std::string_view name) {
+    std::vector<std::size_t> out;
+    walk_speeches(script, name, [&](std::size_t i, bool) { out.push_back(i); });
+    return out;
+}
+
+std::vector<Speech> character_speeches(const Script& script, std::string_view name) {
+    std::vector<Speech> out;
+    walk_speeches(script, name, [&](std::size_t i, bool is_cue) {
+        if (is_cue) {
+            out.push_back({i, {}});
+        } else {
+            out.back().lines.push_back({script.blocks[i].kind, script.blocks[i].text});
+        }
+    });
+    return out;
+}
+
+std::vector<SceneCard> scene_cards(const Script& script) {
+    std::vector<SceneCard> out;
+    std::vector<std::string> upper_names; // characters of the current card, upper-cased
+    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+        const Block& b = script.blocks[i];
+        if (b.kind == BlockKind::SceneHeading) {
+            out.push_back({i, {}, {}});
+            upper_names.clear();
+            continue;
+        }
+        if (out.empty()) {
+            continue;
+        }
+        SceneCard& card = out.back();
+        if (b.kind == BlockKind::Action && card.summary.empty()) {
+            card.summary = std::string(trim_white_space(b.text));
+        } else if (b.kind == BlockKind::Character) {
+            std::string_view key = character_key(b.text);
+            if (key.empty()) {
+                continue;
+            }
+            std::string upper = to_upper(key);
+            if (std::find(upper_names.begin(), upper_names.end(), upper) == upper_names.end()) {
+                card.characters.emplace_back(key);
+                upper_names.push_back(std::move(upper));
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<PlaceStat> collect_places(const Script& script) {
+    std::vector<PlaceStat> out;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+        const Block& b = script.blocks[i];
+        if (b.kind != BlockKind::SceneHeading) {
+            continue;
+        }
+        std::optional<std::string> place = heading_place(b.text);
+        if (!place) {
+            continue;
+        }
+        auto found = std::find_if(out.begin(), out.end(),
+                                  [&](const PlaceStat& p) { return p.name == *place; });
+        if (found == out.end()) {
+            out.push_back({std::move(*place), {i}});
+        } else {
+            found->scenes.push_back(i);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PlaceStat& a, const PlaceStat& b) {
+        return a.scenes.size() > b.scenes.size();
+    });
+    return out;
+}
+
+} // namespace darv::core
