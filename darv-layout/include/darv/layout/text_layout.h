@@ -76,6 +76,16 @@ struct Synthesis {
     bool operator==(const Synthesis&) const = default;
 };
 
+// Glyph ids with these values draw nothing: an empty glyph (a zero-width control such as the
+// direction mark), and any id with the unknown flag set (a character no font covers; the low bits
+// hold the character).
+inline constexpr std::uint32_t glyph_empty = 0x0FFFFFFF;
+inline constexpr std::uint32_t glyph_unknown_flag = 0x10000000;
+
+inline bool is_drawable_glyph(std::uint32_t id) {
+    return id != glyph_empty && (id & glyph_unknown_flag) == 0;
+}
+
 // One glyph, in visual order within its run.
 struct Glyph {
     std::uint32_t id = 0; // glyph index in the face
@@ -146,8 +156,9 @@ struct TextLayout {
     // Text offsets where a caret may stand (grapheme boundaries), ascending, 0 and text size
     // included.
     std::vector<std::uint32_t> cursor_stops;
-    // Text offsets at which a word begins, ascending.
+    // Text offsets at which a word begins, and at which one ends, ascending.
     std::vector<std::uint32_t> word_starts;
+    std::vector<std::uint32_t> word_ends;
 };
 
 using TextLayoutPtr = std::shared_ptr<const TextLayout>;

@@ -1,0 +1,230 @@
+#include "engine.h"
+
+#include <darv/layout/typesetter.h>
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <thread>
+#include <unordered_map>
+
+namespace darv::layout {
+
+bool is_arabic_script(char32_t c) {
+    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+           (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool LayoutKey::operator==(const LayoutKey& other) const {
+    return rtl == other.rtl && align == other.align &&
+           std::bit_cast<std::uint32_t>(width) == std::bit_cast<std::uint32_t>(other.width) &&
+           text == other.text && marks == other.marks;
+}
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+std::size_t hash_key(std::string_view text, const std::vector<core::Mark>& marks, bool rtl,
+                     float width, TextAlign align) {
+    std::size_t h = std::hash<std::string_view>{}(text);
+    h = mix(h, std::bit_cast<std::uint32_t>(width));
+    h = mix(h, (rtl ? 1u : 0u) | (static_cast<unsigned>(align) << 1));
+    for (const core::Mark& mark : marks) {
+        h = mix(h, mark.range.start);
+        h = mix(h, mark.range.end);
+        h = mix(h, (mark.emphasis.bold ? 1u : 0u) | (mark.emphasis.italic ? 2u : 0u) |
+                       (mark.emphasis.underline ? 4u : 0u));
+    }
+    return h;
+}
+
+constexpr Rgba black{0, 0, 0, 255};
+
+// Misses below this count are shaped on the calling thread: starting workers costs more.
+constexpr std::size_t parallel_threshold = 24;
+
+} // namespace
+
+std::size_t LayoutKeyHash::operator()(const LayoutKey& key) const {
+    return hash_key(key.text, key.marks, key.rtl, key.width, key.align);
+}
+
+struct Typesetter::Impl {
+    struct Entry {
+        TextLayoutPtr layout;
+        std::uint64_t generation = 0;
+    };
+
+    FontContext fonts;
+    FontSettings settings;
+    Engine engine;
+    std::vector<std::unique_ptr<Engine>> worker_engines;
+    std::unordered_map<LayoutKey, Entry, LayoutKeyHash> cache;
+    std::uint64_t generation = 0;
+    std::atomic<std::uint64_t> built{0};
+    unsigned threads = 0;
+
+    Impl(FontContext f, FontSettings s)
+        : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
+        const unsigned hw = std::thread::hardware_concurrency();
+        threads = hw == 0 ? 1 : std::min(hw, 8u);
+    }
+
+    TextLayoutPtr build(Engine& e, std::string_view text, const std::vector<core::Mark>& marks,
+                        bool rtl, float width, TextAlign align, float size, Rgba brush) {
+        built.fetch_add(1, std::memory_order_relaxed);
+        return e.build(text, marks, rtl, width, align, size, brush);
+    }
+};
+
+Typesetter::Typesetter(FontContext fonts, FontSettings settings)
+    : m_impl(std::make_unique<Impl>(std::move(fonts), std::move(settings))) {}
+Typesetter::~Typesetter() = default;
+Typesetter::Typesetter(Typesetter&&) noexcept = default;
+Typesetter& Typesetter::operator=(Typesetter&&) noexcept = default;
+
+const FontSettings& Typesetter::settings() const {
+    return m_impl->settings;
+}
+const FontContext& Typesetter::fonts() const {
+    return m_impl->fonts;
+}
+
+TextLayoutPtr Typesetter::layout_block_text(std::string_view text,
+                                            const std::vector<core::Mark>& marks, bool rtl,
+                                            float width, TextAlign align) {
+    LayoutKey key{std::string(text), marks, rtl, width, align};
+    auto found = m_impl->cache.find(key);
+    if (found != m_impl->cache.end()) {
+        found->second.generation = m_impl->generation;
+        return found->second.layout;
+    }
+    TextLayoutPtr layout =
+        m_impl->build(m_impl->engine, text, marks, rtl, width, align, m_impl->settings.size, black);
+    m_impl->cache.emplace(std::move(key), Impl::Entry{layout, m_impl->generation});
+    return layout;
+}
+
+std::vector<TextLayoutPtr>
+Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
+    static const std::vector<core::Mark> no_marks;
+    auto marks_of = [](const LayoutRequest& r) -> const std::vector<core::Mark>& {
+        return r.marks != nullptr ? *r.marks : no_marks;
+    };
+    std::vector<TextLayoutPtr> out(requests.size());
+    // Pass 1: hits, and the first request of every distinct missing key.
+    std::unordered_map<LayoutKey, std::size_t, LayoutKeyHash> pending;
+    std::vector<std::size_t> misses;
+    std::vector<std::size_t> duplicate_of(requests.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const LayoutRequest& r = requests[i];
+        LayoutKey key{std::string(r.text), marks_of(r), r.rtl, r.width, r.align};
+        auto found = m_impl->cache.find(key);
+        if (found != m_impl->cache.end()) {
+            found->second.generation = m_impl->generation;
+            out[i] = found->second.layout;
+            continue;
+        }
+        auto [at, inserted] = pending.emplace(std::move(key), i);
+        if (inserted) {
+            misses.push_back(i);
+        } else {
+            duplicate_of[i] = at->second;
+        }
+    }
+
+    // Pass 2: shape the misses, on workers when there are enough of them.
+    const float size = m_impl->settings.size;
+    const unsigned threads = misses.size() >= parallel_threshold ? m_impl->threads : 1;
+    auto shape = [&](Engine& engine, std::size_t miss) {
+        const LayoutRequest& r = requests[misses[miss]];
+        out[misses[miss]] =
+            m_impl->build(engine, r.text, marks_of(r), r.rtl, r.width, r.align, size, black);
+    };
+    if (threads <= 1) {
+        for (std::size_t m = 0; m < misses.size(); ++m) {
+            shape(m_impl->engine, m);
+        }
+    } else {
+        while (m_impl->worker_engines.size() + 1 < threads) {
+            m_impl->worker_engines.push_back(
+                std::make_unique<Engine>(m_impl->fonts, m_impl->settings));
+        }
+        std::atomic<std::size_t> next{0};
+        auto work = [&](Engine& engine) {
+            for (std::size_t m = next.fetch_add(1); m < misses.size(); m = next.fetch_add(1)) {
+                shape(engine, m);
+            }
+        };
+        std::vector<std::jthread> workers;
+        for (unsigned t = 0; t + 1 < threads; ++t) {
+            workers.emplace_back(work, std::ref(*m_impl->worker_engines[t]));
+        }
+        work(m_impl->engine);
+    }
+
+    // Pass 3: cache the new layouts and share them with duplicate requests.
+    for (auto& [key, index] : pending) {
+        m_impl->cache.emplace(key, Impl::Entry{out[index], m_impl->generation});
+    }
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (duplicate_of[i] != SIZE_MAX) {
+            out[i] = out[duplicate_of[i]];
+        }
+    }
+    return out;
+}
+
+TextLayoutPtr Typesetter::layout_styled_text(std::string_view text,
+                                             const std::vector<core::Mark>& marks, bool rtl,
+                                             float width, TextAlign align, float size, Rgba brush) {
+    return m_impl->build(m_impl->engine, text, marks, rtl, width, align, size, brush);
+}
+
+void Typesetter::begin_generation() {
+    ++m_impl->generation;
+}
+std::uint64_t Typesetter::generation() const {
+    return m_impl->generation;
+}
+
+void Typesetter::evict_stale_layouts() {
+    std::erase_if(m_impl->cache,
+                  [&](const auto& entry) { return entry.second.generation != m_impl->generation; });
+}
+
+std::size_t Typesetter::cache_size() const {
+    return m_impl->cache.size();
+}
+std::uint64_t Typesetter::layouts_built() const {
+    return m_impl->built.load();
+}
+
+void Typesetter::set_worker_threads(unsigned threads) {
+    m_impl->threads = std::max(threads, 1u);
+}
+unsigned Typesetter::worker_threads() const {
+    return m_impl->threads;
+}
+
+TextLayoutPtr layout_block_text(Typesetter& typesetter, std::string_view text,
+                                const std::vector<core::Mark>& marks, bool rtl, float width,
+                                TextAlign align) {
+    return typesetter.layout_block_text(text, marks, rtl, width, align);
+}
+
+TextLayoutPtr layout_styled_text(Typesetter& typesetter, std::string_view text,
+                                 const std::vector<core::Mark>& marks, bool rtl, float width,
+                                 TextAlign align, float size, Rgba brush) {
+    return typesetter.layout_styled_text(text, marks, rtl, width, align, size, brush);
+}
+
+void evict_stale_layouts(Typesetter& typesetter) {
+    typesetter.evict_stale_layouts();
+}
+
+} // namespace darv::layout
