@@ -1,0 +1,41 @@
+#pragma once
+
+// A ".darv" document as a whole: the open script in the file's own tables and, for a serial, the
+// other episodes as image rows. Saving is one transaction that rewrites the script and only the
+// episode rows that changed.
+
+#include <darv/core/script.h>
+#include <darv/store/script_image.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace darv::store {
+
+// The stored episodes around the open one. Positions count from 0 in reading order: `before`
+// holds positions 0 .. before.size() - 1, the open episode sits at before.size(), `after`
+// follows it.
+struct Serial {
+    std::vector<Episode> before;
+    std::vector<Episode> after;
+    std::int64_t episode_id = 0;      // the open episode, held in the main tables
+    std::int64_t next_episode_id = 1; // the id the next new episode gets
+
+    bool operator==(const Serial&) const = default;
+};
+
+struct Document {
+    core::Script script;
+    std::optional<Serial> serial;
+
+    bool operator==(const Document&) const = default;
+};
+
+StoreResult<Document> load_document(const std::filesystem::path& path);
+StoreResult<core::Script> load_script_only(const std::filesystem::path& path);
+
+StoreResult<void> save_document(const std::filesystem::path& path, const core::Script& script,
+                                const std::optional<Serial>& serial = std::nullopt);
+
+} // namespace darv::store

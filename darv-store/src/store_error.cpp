@@ -1,0 +1,41 @@
+#include <darv/store/store_error.h>
+
+#include <utility>
+
+namespace darv::store {
+
+StoreError StoreError::sqlite(int code, std::string text) {
+    StoreError error;
+    error.kind = Kind::Sqlite;
+    error.sqlite_code = code;
+    error.sqlite_text = std::move(text);
+    return error;
+}
+
+StoreError StoreError::newer_format(std::int64_t format) {
+    StoreError error;
+    error.kind = Kind::NewerFormat;
+    error.format = format;
+    return error;
+}
+
+StoreError StoreError::not_darv_script() {
+    StoreError error;
+    error.kind = Kind::NotDarvScript;
+    return error;
+}
+
+std::string StoreError::message() const {
+    switch (kind) {
+    case Kind::Sqlite:
+        return sqlite_text;
+    case Kind::NewerFormat:
+        return "this file was made by a newer version of Darv (format " + std::to_string(format) +
+               ")";
+    case Kind::NotDarvScript:
+        return "this is not a Darv script";
+    }
+    return {};
+}
+
+} // namespace darv::store
