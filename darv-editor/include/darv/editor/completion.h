@@ -1,0 +1,40 @@
+#pragma once
+
+// Completion offers while the writer types at the end of a scene heading, a cue or a transition:
+// heading prefixes, places and times from the other headings and built-in times, character
+// names ranked by their number of cues, and a fixed list of transitions. Nothing is cached.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace darv::editor {
+
+class Editor;
+
+// Accepting suggestion i replaces bytes [start, end) of block `block` with it. Never empty.
+struct CompletionList {
+    std::vector<std::string> suggestions; // 1 to 6, in offer order
+    std::size_t block = 0;
+    std::size_t start = 0;
+    std::size_t end = 0; // the caret, which is the end of the text
+
+    bool operator==(const CompletionList&) const = default;
+};
+
+inline constexpr std::size_t max_suggestions = 6;
+
+// The offer for the caret at (block, caret), or none when nothing qualifies.
+std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
+                                                   std::size_t caret);
+
+// The offset just after a recognised heading prefix ("INT", "اندرونی", ...) and the spaces,
+// "." and "۔" that follow it.
+std::optional<std::size_t> heading_prefix_end(std::string_view text);
+
+// The offset just after the first " - " or " – " at or after `from`.
+std::optional<std::size_t> separator_end(std::string_view text, std::size_t from);
+
+} // namespace darv::editor

@@ -1,0 +1,229 @@
+#include "darv/editor/editor.h"
+
+#include "offsets.h"
+
+#include <darv/core/scene_labels.h>
+#include <darv/core/stats.h>
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+#include <utility>
+
+namespace darv::editor {
+
+Editor::Editor(core::Script script)
+    : m_script(std::move(script)), m_clock([] { return std::chrono::steady_clock::now(); }) {
+    if (m_script.blocks.empty()) {
+        m_script.blocks.push_back(core::make_block(core::BlockKind::SceneHeading));
+    }
+}
+
+void Editor::set_clock(Clock clock) {
+    m_clock = std::move(clock);
+}
+
+Instant Editor::now() const {
+    return m_clock();
+}
+
+TextPos Editor::clamp(TextPos pos) const {
+    std::size_t block = std::min(pos.block, m_script.blocks.size() - 1);
+    return {block, floor_char_boundary(m_script.blocks[block].text, pos.byte)};
+}
+
+std::size_t Editor::caret_block() const {
+    return std::min(m_selection.caret.block, m_script.blocks.size() - 1);
+}
+
+void Editor::place_caret(TextPos pos, bool extend) {
+    m_pending_emphasis.reset();
+    m_affinity.reset();
+    TextPos clamped = clamp(pos);
+    if (!extend) {
+        m_selection.anchor = clamped;
+    }
+    m_selection.caret = clamped;
+    m_history.open = false;
+}
+
+void Editor::set_caret(std::size_t block, std::size_t byte, bool extend) {
+    place_caret({block, byte}, extend);
+}
+
+void Editor::set_selection(std::size_t anchor_block, std::size_t anchor_byte,
+                           std::size_t caret_block, std::size_t caret_byte) {
+    set_selection(TextPos{anchor_block, anchor_byte}, TextPos{caret_block, caret_byte});
+}
+
+void Editor::set_selection(TextPos anchor, TextPos caret) {
+    m_selection = {clamp(anchor), clamp(caret)};
+    m_pending_emphasis.reset();
+    m_history.open = false;
+}
+
+void Editor::set_selection(const Selection& selection) {
+    set_selection(selection.anchor, selection.caret);
+}
+
+void Editor::select_all() {
+    std::size_t last = m_script.blocks.size() - 1;
+    set_selection(TextPos{0, 0}, TextPos{last, m_script.blocks[last].text.size()});
+}
+
+void Editor::replace_blocks(std::size_t first, std::size_t end, std::vector<core::Block> blocks,
+                            std::size_t caret_block, std::size_t caret_byte, EditKind kind) {
+    std::vector<core::Block>& doc = m_script.blocks;
+    assert(first <= end && end <= doc.size());
+    assert(!blocks.empty() || end - first < doc.size());
+
+    // 1. The first removed page lock that no new block carries is handed on to the block after
+    //    the range, which takes the place of that block in the replaced range.
+    for (std::size_t i = first; i < end; ++i) {
+        const std::optional<core::PageLock>& lock = doc[i].page_lock;
+        if (!lock) {
+            continue;
+        }
+        bool kept = std::any_of(blocks.begin(), blocks.end(), [&](const core::Block& b) {
+            return b.page_lock && b.page_lock->label == lock->label &&
+                   b.page_lock->continued == lock->continued;
+        });
+        if (kept) {
+            continue;
+        }
+        if (end < doc.size() && !doc[end].page_lock) {
+            core::Block heir = doc[end];
+            heir.page_lock = core::PageLock{lock->label, false};
+            blocks.push_back(std::move(heir));
+            ++end;
+        }
+        break;
+    }
+
+    // 2. Blocks that differ from every replaced block carry the current revision level.
+    const core::ScriptSettings& settings = m_script.settings;
+    if (settings.revision != 0 && settings.mark_revisions) {
+        for (core::Block& block : blocks) {
+            bool unchanged =
+                std::any_of(doc.begin() + static_cast<std::ptrdiff_t>(first),
+                            doc.begin() + static_cast<std::ptrdiff_t>(end),
+                            [&](const core::Block& old) { return block.same_content(old); });
+            if (!unchanged) {
+                block.revision = settings.revision;
+            }
+        }
+    }
+
+    // 3-4. Splice.
+    Selection before = m_selection;
+    std::size_t inserted = blocks.size();
+    auto range_begin = doc.begin() + static_cast<std::ptrdiff_t>(first);
+    auto range_end = doc.begin() + static_cast<std::ptrdiff_t>(end);
+    std::vector<core::Block> removed(std::make_move_iterator(range_begin),
+                                     std::make_move_iterator(range_end));
+    range_begin = doc.erase(range_begin, range_end);
+    doc.insert(range_begin, std::make_move_iterator(blocks.begin()),
+               std::make_move_iterator(blocks.end()));
+
+    // 5. The caret.
+    m_affinity.reset();
+    TextPos caret = clamp({caret_block, caret_byte});
+    m_selection = {caret, caret};
+    m_preferred_x.reset();
+    ++m_change_count;
+
+    // 6. The history entry.
+    HistoryEntry entry;
+    entry.removed = std::move(removed);
+    entry.time = now();
+    entry.first = first;
+    entry.inserted = inserted;
+    entry.selection_before = before;
+    entry.selection_after = m_selection;
+    entry.kind = kind;
+    history_push(m_history, std::move(entry));
+}
+
+void Editor::replace_one(std::size_t block, core::Block replacement, EditKind kind) {
+    std::vector<core::Block> blocks;
+    blocks.push_back(std::move(replacement));
+    replace_blocks(block, block + 1, std::move(blocks), m_selection.caret.block,
+                   m_selection.caret.byte, kind);
+}
+
+bool Editor::undo() {
+    std::optional<Selection> restore = history_undo_step(m_history, m_script.blocks);
+    if (!restore) {
+        return false;
+    }
+    m_selection = *restore;
+    ++m_change_count;
+    m_preferred_x.reset();
+    return true;
+}
+
+bool Editor::redo() {
+    std::optional<Selection> restore = history_redo_step(m_history, m_script.blocks);
+    if (!restore) {
+        return false;
+    }
+    m_selection = *restore;
+    ++m_change_count;
+    m_preferred_x.reset();
+    return true;
+}
+
+std::uint64_t Editor::undo_tag() const {
+    return m_history.undo.empty() ? 0 : m_history.undo.back().tag;
+}
+
+std::uint64_t Editor::redo_tag() const {
+    return m_history.redo.empty() ? 0 : m_history.redo.back().tag;
+}
+
+void Editor::tag_history(std::uint64_t tag, std::uint64_t expected) {
+    if (m_change_count == expected) {
+        HistoryEntry marker;
+        marker.time = now();
+        marker.selection_before = m_selection;
+        marker.selection_after = m_selection;
+        marker.tag = tag;
+        marker.kind = EditKind::Structure;
+        history_push(m_history, std::move(marker));
+        ++m_change_count;
+    }
+    if (!m_history.undo.empty()) {
+        m_history.undo.back().tag = tag;
+    }
+    m_history.open = false;
+}
+
+core::BlockKind Editor::current_kind() const {
+    return m_script.blocks[caret_block()].kind;
+}
+
+std::uint64_t Editor::word_count() const {
+    if (!m_word_count_cache || m_word_count_cache->first != m_change_count) {
+        m_word_count_cache.emplace(m_change_count, core::script_word_count(m_script));
+    }
+    return m_word_count_cache->second;
+}
+
+CharacterList Editor::character_stats() const {
+    if (!m_characters_cache || m_characters_cache->first != m_change_count) {
+        m_characters_cache.emplace(m_change_count,
+                                   std::make_shared<const std::vector<core::CharacterStat>>(
+                                       core::collect_characters(m_script)));
+    }
+    return m_characters_cache->second;
+}
+
+PlaceList Editor::places() const {
+    if (!m_places_cache || m_places_cache->first != m_change_count) {
+        m_places_cache.emplace(m_change_count, std::make_shared<const std::vector<core::PlaceStat>>(
+                                                   core::collect_places(m_script)));
+    }
+    return m_places_cache->second;
+}
+
+} // namespace darv::editor
