@@ -1,0 +1,211 @@
+#include "support/store_fixtures.h"
+
+#include <darv/store/document.h>
+#include <darv/store/document_database.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace darv::store {
+namespace {
+
+using testing::query_int;
+using testing::query_text;
+using testing::run_sql;
+using testing::TempDir;
+
+std::string schema_of(const std::filesystem::path& file) {
+    return query_text(file, "SELECT group_concat(name || ':' || sql, '|') FROM "
+                            "(SELECT name, sql FROM sqlite_master ORDER BY name)");
+}
+
+std::string columns_of(const std::filesystem::path& file, const std::string& table) {
+    return query_text(file,
+                      "SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "')");
+}
+
+const char* const old_snapshots_schema =
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE blocks (pos INTEGER PRIMARY KEY, kind TEXT NOT NULL, text TEXT NOT NULL,"
+    " marks TEXT NOT NULL, dual INTEGER NOT NULL, page_break INTEGER NOT NULL);"
+    "CREATE TABLE title (pos INTEGER PRIMARY KEY, key TEXT NOT NULL, value TEXT NOT NULL,"
+    " marks TEXT NOT NULL);"
+    "CREATE TABLE snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, created INTEGER NOT NULL,"
+    " label TEXT NOT NULL, script BLOB NOT NULL);"
+    "CREATE TABLE episodes (pos INTEGER PRIMARY KEY, id INTEGER NOT NULL, script BLOB NOT NULL);"
+    "INSERT INTO meta VALUES ('format', '1');"
+    "INSERT INTO snapshots (created, label, script) VALUES (5, 'old', x'00');"
+    "INSERT INTO episodes VALUES (0, 4, x'01');";
+
+TEST(OpenDocument, CreatesTheFifteenTablesInANewFile) {
+    TempDir dir;
+    const auto file = dir.file("new.darv");
+    ASSERT_TRUE(open_document(file).has_value());
+    EXPECT_EQ(query_text(file, "SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                               "sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
+                               "ORDER BY rowid)"),
+              "meta,title,blocks,notes,tags,revisions,scene_numbers,profiles,writing,writing_hours,"
+              "page_locks,alternates,comments,snapshots,episodes");
+    EXPECT_EQ(columns_of(file, "snapshots"), "id,created,label,script,kind,words,hash,episode");
+    EXPECT_EQ(columns_of(file, "episodes"), "pos,id,script,hash");
+    EXPECT_EQ(columns_of(file, "comments"), "pos,ord,quote,body,author,day,resolved");
+    EXPECT_EQ(query_int(file, "SELECT count(*) FROM meta"), 0);
+    EXPECT_EQ(query_text(file, "PRAGMA journal_mode"), "delete");
+
+    // A second open changes nothing.
+    const auto schema = schema_of(file);
+    ASSERT_TRUE(open_document(file).has_value());
+    EXPECT_EQ(schema_of(file), schema);
+}
+
+TEST(OpenDocument, MigratesOldSnapshotAndEpisodeTables) {
+    TempDir dir;
+    const auto file = dir.file("old.darv");
+    run_sql(file, old_snapshots_schema);
+    ASSERT_TRUE(open_document(file).has_value());
+    EXPECT_EQ(columns_of(file, "snapshots"), "id,created,label,script,kind,words,hash,episode");
+    EXPECT_EQ(query_text(file, "SELECT kind || ',' || words || ',' || hash || ',' || episode FROM "
+                               "snapshots"),
+              "named,-1,0,0");
+    EXPECT_EQ(query_int(file, "SELECT hash FROM episodes"), 0);
+}
+
+TEST(OpenExisting, ChangesNothingAndChecksTheTables) {
+    TempDir dir;
+    const auto file = dir.file("old.darv");
+    run_sql(file, old_snapshots_schema);
+    const auto schema = schema_of(file);
+    ASSERT_TRUE(open_existing(file).has_value());
+    EXPECT_EQ(schema_of(file), schema);
+
+    EXPECT_TRUE(open_existing(dir.file("missing.darv")).error().is_not_darv_script());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.darv")));
+
+    const auto no_blocks = dir.file("no-blocks.darv");
+    run_sql(no_blocks, "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);");
+    EXPECT_EQ(open_existing(no_blocks).error().message(), "this is not a Darv script");
+
+    const auto empty = dir.file("empty.darv");
+    { std::ofstream{empty}; }
+    EXPECT_TRUE(open_existing(empty).error().is_not_darv_script());
+    ASSERT_TRUE(open_document(empty).has_value());
+    EXPECT_EQ(query_int(empty, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name "
+                               "!= 'sqlite_sequence'"),
+              15);
+}
+
+TEST(OpenExisting, ReadsAFileThatMayNotBeWritten) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    TempDir dir;
+    const auto file = dir.file("locked.darv");
+    ASSERT_TRUE(save_document(file, testing::full_script()).has_value());
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    auto loaded = load_document(file);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    EXPECT_EQ(loaded->script.blocks.size(), testing::full_script().blocks.size());
+    const auto saved = save_document(file, testing::full_script());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_TRUE(saved.error().is_sqlite());
+}
+
+TEST(OpenDocument, RefusesAnotherProgramsDatabaseAndLeavesItAlone) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"other tables",
+         "CREATE TABLE accounts (id INTEGER, owner TEXT);"
+         "INSERT INTO accounts VALUES (1, 'me');",
+         false},
+        {"store names with rows but no format",
+         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+         "CREATE TABLE blocks (pos INTEGER PRIMARY KEY, kind TEXT NOT NULL, text TEXT NOT NULL,"
+         " marks TEXT NOT NULL, dual INTEGER NOT NULL, page_break INTEGER NOT NULL);"
+         "INSERT INTO blocks VALUES (0, 'action', 'precious', '', 0, 0);",
+         false},
+        {"a view",
+         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+         "CREATE VIEW v AS SELECT 1;",
+         false},
+        {"empty store tables", "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+         true},
+        {"a document",
+         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+         "CREATE TABLE other (v); INSERT INTO other VALUES (1);"
+         "INSERT INTO meta VALUES ('format', '1');",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.file(std::string(c.name) + ".db");
+        run_sql(file, c.sql);
+        const auto schema = schema_of(file);
+        const auto saved = save_document(file, testing::full_script());
+        EXPECT_EQ(saved.has_value(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(saved.error().is_not_darv_script());
+            EXPECT_EQ(schema_of(file), schema);
+        }
+    }
+    EXPECT_EQ(query_text(dir.file("other tables.db"), "SELECT owner FROM accounts"), "me");
+    EXPECT_EQ(
+        query_text(dir.file("store names with rows but no format.db"), "SELECT text FROM blocks"),
+        "precious");
+}
+
+TEST(OpenDocument, ReportsAFileThatIsNoDatabase) {
+    TempDir dir;
+    const auto file = dir.file("notes.darv");
+    {
+        std::ofstream out(file);
+        out << "This is a plain text file, not a database at all, long enough to have a header.";
+    }
+    const auto opened = open_document(file);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_TRUE(opened.error().is_sqlite());
+    EXPECT_EQ(opened.error().message(), "file is not a database");
+    EXPECT_TRUE(load_document(file).error().is_sqlite());
+}
+
+TEST(MetaInteger, AcceptsSignedDecimalOnly) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"7", 7},
+        {"+7", 7},
+        {"-12", -12},
+        {"0", 0},
+        {"7 ", {}},
+        {"0x7", {}},
+        {"", {}},
+        {"+", {}},
+        {"--1", {}},
+        {"+-1", {}},
+        {" 7", {}},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_meta_integer(c.text), c.value);
+    }
+}
+
+TEST(StoreError, DisplaysItsTexts) {
+    EXPECT_EQ(StoreError::newer_format(3).message(),
+              "this file was made by a newer version of Darv (format 3)");
+    EXPECT_EQ(StoreError::not_darv_script().message(), "this is not a Darv script");
+    EXPECT_EQ(StoreError::sqlite(5, "database is locked").message(), "database is locked");
+}
+
+} // namespace
+} // namespace darv::store
