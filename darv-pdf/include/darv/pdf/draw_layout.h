@@ -1,0 +1,44 @@
+#pragma once
+
+// Drawing text layouts onto PDF pages as real text: glyphs of embedded, subset fonts together
+// with the text each glyph stands for, through the same glyph routine as the page rasteriser.
+
+#include <darv/core/result.h>
+#include <darv/layout/text_layout.h>
+#include <darv/pdf/pdf_error.h>
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+namespace darv::pdf {
+
+// The fonts of one document: each distinct face is checked once and then embedded once by the
+// writing layer, with only the glyphs used. Keyed by the face's identity (its font data and
+// face index; the layouts carry no variation settings).
+class PdfFontCache {
+public:
+    PdfFontCache() = default;
+    ~PdfFontCache();
+    PdfFontCache(const PdfFontCache&) = delete;
+    PdfFontCache& operator=(const PdfFontCache&) = delete;
+
+    // The face to draw the font with, or null when it cannot be loaded.
+    cairo_font_face_t* face(const layout::FontFace& font);
+
+    std::size_t size() const { return m_faces.size(); }
+
+private:
+    std::unordered_map<std::uint64_t, cairo_font_face_t*> m_faces;
+};
+
+// Draws lines [first_line, end_line) of the layout (stopping at its last line) onto the current
+// page with its origin at (x, y) points, in each run's colour and opacity. Fails with `Font` at
+// the first run whose font cannot be embedded; what was drawn before stays drawn.
+Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout,
+                                   std::size_t first_line, std::size_t end_line, float x, float y,
+                                   PdfFontCache& fonts);
+
+} // namespace darv::pdf

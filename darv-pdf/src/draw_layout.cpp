@@ -1,0 +1,47 @@
+#include "darv/pdf/draw_layout.h"
+
+#include <darv/render/glyph_painter.h>
+
+namespace darv::pdf {
+
+PdfFontCache::~PdfFontCache() {
+    for (auto& [id, face] : m_faces)
+        cairo_font_face_destroy(face);
+}
+
+cairo_font_face_t* PdfFontCache::face(const layout::FontFace& font) {
+    if (auto found = m_faces.find(font.id()); found != m_faces.end())
+        return found->second;
+    cairo_font_face_t* face = font.cairo_face();
+    if (!face || cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    // A face whose file cannot be read fails only when it is first scaled; try that here, so
+    // the failure is reported instead of drawing nothing.
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_t* probe = cairo_scaled_font_create(face, &identity, &identity, options);
+    bool usable = cairo_scaled_font_status(probe) == CAIRO_STATUS_SUCCESS;
+    cairo_scaled_font_destroy(probe);
+    cairo_font_options_destroy(options);
+    if (!usable)
+        return nullptr;
+    m_faces.emplace(font.id(), cairo_font_face_reference(face));
+    return face;
+}
+
+Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout,
+                                   std::size_t first_line, std::size_t end_line, float x, float y,
+                                   PdfFontCache& fonts) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    bool drawn = render::draw_layout_lines(
+        cr, layout, first_line, end_line, render::RunPaintRule{},
+        [&fonts](const layout::FontFace& font) { return fonts.face(font); });
+    cairo_restore(cr);
+    if (!drawn)
+        return unexpected(PdfError::font());
+    return {};
+}
+
+} // namespace darv::pdf

@@ -1,0 +1,173 @@
+#include "darv/render/page_renderer.h"
+
+#include <darv/layout/display.h>
+#include <darv/render/cairo_handle.h>
+#include <darv/render/glyph_painter.h>
+#include <darv/render/pixels.h>
+#include <darv/render/workers.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <thread>
+
+namespace darv::render {
+namespace {
+
+// A stripe smaller than this costs more in set-up than its thread saves.
+constexpr std::uint32_t min_stripe_rows = 32;
+
+// ceil(points × scale), ignoring the last thousandth of a pixel: the scale arrives as a float, and
+// 612 × float(8/3) is 1632.00007, which must still give 1632 pixels, not 1633.
+std::uint32_t pixel_extent(float points, float scale) {
+    double extent = std::ceil(double(points) * double(scale) - 1e-3);
+    if (!(extent >= 1))
+        return 1;
+    return std::uint32_t(std::min<double>(extent, max_canvas_side));
+}
+
+cairo_matrix_t to_cairo(const layout::Affine& m) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.e, m.f);
+    return matrix;
+}
+
+// Pixel rows [origin, origin + rows) of the page at `scale`, drawn into `out` (width × rows
+// pixels, RGBA). `origin` is in page-image rows, so every stripe of a band sees the page at the
+// same place and a split band matches the whole one byte for byte.
+void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                 std::size_t page, double scale, std::uint32_t width, std::uint32_t origin,
+                 std::uint32_t rows, std::uint8_t* out) {
+    int stride = int(width) * 4;
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(out, CAIRO_FORMAT_ARGB32,
+                                                                int(width), int(rows), stride));
+    CairoPtr cr(cairo_create(surface.get()));
+
+    // 1. Background.
+    const auto& colours = renderer.page_colours();
+    Rgb background = colours ? colours->background : white_page;
+    cairo_set_source_rgb(cr.get(), background.r / 255.0, background.g / 255.0,
+                         background.b / 255.0);
+    cairo_paint(cr.get());
+
+    // 2. Highlights, under the text.
+    Rgb shade = colours && is_dark(colours->background) ? dark_highlight_colour : highlight_colour;
+    cairo_set_source_rgb(cr.get(), shade.r / 255.0, shade.g / 255.0, shade.b / 255.0);
+    cairo_translate(cr.get(), 0, -double(origin));
+    for (const auto& h : renderer.highlights()) {
+        if (h.page != page)
+            continue;
+        double x0 = h.x0 * scale, y0 = h.y0 * scale, x1 = h.x1 * scale, y1 = h.y1 * scale;
+        // A rectangle with a coordinate that is not a number would put the canvas into an
+        // error state and lose the rest of the page.
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            continue;
+        cairo_rectangle(cr.get(), x0, y0, x1 - x0, y1 - y0);
+        cairo_fill(cr.get());
+    }
+    cairo_identity_matrix(cr.get());
+
+    cairo_matrix_t page_to_pixels;
+    cairo_matrix_init_translate(&page_to_pixels, 0, -double(origin));
+    cairo_matrix_scale(&page_to_pixels, scale, scale);
+
+    // 3. Watermark: its placement on the page, then the page's scale and band offset.
+    if (const auto& watermark = renderer.watermark(); watermark && watermark->layout) {
+        const layout::TextLayout& text = *watermark->layout;
+        if (auto placement =
+                layout::watermark_transform(pages.page_width, pages.page_height, text)) {
+            cairo_matrix_t place = to_cairo(*placement);
+            cairo_matrix_t transform;
+            cairo_matrix_multiply(&transform, &place, &page_to_pixels);
+            render_glyph_runs(cr.get(), text, 0, text.lines.size(), transform, std::nullopt);
+        }
+    }
+
+    // 4. Placed items.
+    if (page < pages.pages.size()) {
+        std::optional<Rgb> text_override;
+        if (colours)
+            text_override = colours->text;
+        for (const layout::PlacedItem& item : pages.pages[page].items) {
+            // Pagination places only layouts it made; an index past them is a broken
+            // invariant, skipped rather than read out of bounds.
+            assert(item.layout < pages.layouts.size());
+            if (item.layout >= pages.layouts.size() || !pages.layouts[item.layout])
+                continue;
+            cairo_matrix_t transform = page_to_pixels;
+            cairo_matrix_translate(&transform, item.x, item.y);
+            std::size_t first = std::size_t(std::min<std::uint64_t>(item.first_line, SIZE_MAX));
+            std::size_t end = std::size_t(std::min<std::uint64_t>(item.end_line, SIZE_MAX));
+            render_glyph_runs(cr.get(), *pages.layouts[item.layout], first, end, transform,
+                              text_override);
+        }
+    }
+
+    cr.reset();
+    cairo_surface_flush(surface.get());
+    argb32_to_rgba(out, std::size_t(width) * rows);
+}
+
+} // namespace
+
+PageRenderer::PageRenderer()
+    : m_worker_threads(worker_count(std::thread::hardware_concurrency())) {}
+
+PageRenderer::PageRenderer(std::uint16_t worker_threads) : m_worker_threads(worker_threads) {}
+
+std::uint32_t page_pixel_width(const layout::PaginatedScript& pages, float scale) {
+    return pixel_extent(pages.page_width, scale);
+}
+
+std::uint32_t page_pixel_height(const layout::PaginatedScript& pages, float scale) {
+    return pixel_extent(pages.page_height, scale);
+}
+
+BandImage render_page_band(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                           std::size_t page, float scale, std::uint32_t top, std::uint32_t bottom) {
+    BandImage image;
+    image.width = page_pixel_width(pages, scale);
+    image.height = bottom > top ? std::min(bottom - top, max_canvas_side) : 1;
+    image.rgba.assign(std::size_t(image.width) * image.height * 4, 0);
+
+    std::uint32_t stripes =
+        std::clamp<std::uint32_t>(image.height / min_stripe_rows, 1, renderer.worker_threads());
+    if (renderer.worker_threads() == 0)
+        stripes = 1;
+    std::uint32_t rows_per_stripe = (image.height + stripes - 1) / stripes;
+    run_jobs(stripes, renderer.worker_threads(), [&](std::size_t s) {
+        std::uint32_t first = std::uint32_t(s) * rows_per_stripe;
+        std::uint32_t rows = std::min(rows_per_stripe, image.height - first);
+        if (first >= image.height || rows == 0)
+            return;
+        std::uint8_t* out = image.rgba.data() + std::size_t(first) * image.width * 4;
+        render_rows(renderer, pages, page, scale, image.width, top + first, rows, out);
+    });
+    return image;
+}
+
+BandImage render_page(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                      std::size_t page, float scale) {
+    return render_page_band(renderer, pages, page, scale, 0, page_pixel_height(pages, scale));
+}
+
+std::vector<BandImage> render_page_bands(const PageRenderer& renderer,
+                                         const layout::PaginatedScript& pages, std::size_t page,
+                                         float scale, std::span<const core::RowBand> bands) {
+    std::vector<BandImage> images(bands.size());
+    std::uint32_t width = page_pixel_width(pages, scale);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const core::RowBand& band = bands[i];
+        images[i].width = width;
+        images[i].height =
+            band.bottom > band.top ? std::min(band.bottom - band.top, max_canvas_side) : 1;
+        images[i].rgba.assign(std::size_t(width) * images[i].height * 4, 0);
+    }
+    run_jobs(bands.size(), renderer.worker_threads(), [&](std::size_t i) {
+        render_rows(renderer, pages, page, scale, width, bands[i].top, images[i].height,
+                    images[i].rgba.data());
+    });
+    return images;
+}
+
+} // namespace darv::render

@@ -1,0 +1,34 @@
+#include <darv/render/cairo_handle.h>
+#include <darv/render/pixels.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+namespace darv::render {
+namespace {
+
+// Paints one pixel per channel through cairo and reads the converted bytes back.
+TEST(Pixels, CairoArgbBecomesPremultipliedRgba) {
+    CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 1));
+    CairoPtr cr(cairo_create(surface.get()));
+    const double colours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0.5}};
+    for (int x = 0; x < 4; ++x) {
+        cairo_set_source_rgba(cr.get(), colours[x][0], colours[x][1], colours[x][2], colours[x][3]);
+        cairo_rectangle(cr.get(), x, 0, 1, 1);
+        cairo_fill(cr.get());
+    }
+    cairo_surface_flush(surface.get());
+    std::uint8_t* data = cairo_image_surface_get_data(surface.get());
+    argb32_to_rgba(data, 4);
+
+    const std::uint8_t expected[4][4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {128, 128, 128, 128}};
+    for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE(x);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(data[x * 4 + c], expected[x][c], 1) << "channel " << c;
+    }
+}
+
+} // namespace
+} // namespace darv::render
