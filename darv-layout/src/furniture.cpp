@@ -1,0 +1,263 @@
+// Page furniture: the title page, scene numbers, revision marks, locked-page labels, page numbers
+// and the revision header, placed by the pagination pass as items of their own kinds.
+
+#include "paginator.h"
+
+#include <darv/core/lang.h>
+#include <darv/core/scene_labels.h>
+#include <darv/core/text.h>
+
+#include <algorithm>
+#include <array>
+
+namespace darv::layout {
+
+namespace {
+
+struct KeyedField {
+    std::string_view key;
+    int blank_after = 0;
+};
+
+constexpr std::array<KeyedField, 5> keyed_fields = {{
+    {"title", 4},
+    {"credit", 1},
+    {"author", 2},
+    {"authors", 2},
+    {"source", 0},
+}};
+
+bool is_keyed(std::string_view key) {
+    return std::any_of(keyed_fields.begin(), keyed_fields.end(), [&](const KeyedField& field) {
+        return core::ascii_eq_ignore_case(field.key, key);
+    });
+}
+
+bool has_visible_text(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const core::DecodedChar c = core::decode_utf8(text, i);
+        if (!core::is_white_space(c.code_point)) {
+            return true;
+        }
+        i += c.length;
+    }
+    return false;
+}
+
+const std::vector<core::Mark> no_marks;
+
+} // namespace
+
+std::string localized_digits(bool urdu, std::string_view text) {
+    if (!urdu) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            core::append_utf8(out, U'\u06F0' + static_cast<char32_t>(c - '0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void Paginator::place_title_page() {
+    const float w = m_out.page_width;
+    const float h = m_out.page_height;
+    LaidPage title;
+    title.number = 0;
+    title.numbered = false;
+    m_out.pages.push_back(std::move(title));
+
+    const bool urdu = m_script.settings.language == core::Language::Urdu;
+    auto field_rtl = [&](const core::TitleField& field) {
+        const core::Direction d = core::text_direction(field.value);
+        return d == core::Direction::Rtl || (d == core::Direction::Neutral && urdu);
+    };
+    auto place = [&](std::size_t layout, float x, float top) {
+        const TextLayout& l = layout_at(layout);
+        PlacedItem item;
+        item.kind = PlacedItemKind::TitleText;
+        item.layout = layout;
+        item.first_line = 0;
+        item.end_line = std::max<std::size_t>(l.lines.size(), 1);
+        item.x = x;
+        item.y = top - (l.lines.empty() ? 0.0f : l.lines[0].top);
+        m_out.pages.back().items.push_back(item);
+    };
+
+    float u = 216;
+    for (const KeyedField& keyed : keyed_fields) {
+        const core::TitleField* field = m_script.title.field(keyed.key);
+        if (field == nullptr) {
+            continue;
+        }
+        const std::size_t layout = append_layout(m_typesetter.layout_block_text(
+            field->value, field->marks, field_rtl(*field), w - 144, TextAlign::Centre));
+        place(layout, 72, u);
+        u += layout_height(layout_at(layout)) + static_cast<float>(keyed.blank_after) * m_line;
+    }
+
+    std::vector<std::pair<std::size_t, bool>> others;
+    for (const core::TitleField& field : m_script.title.fields) {
+        if (is_keyed(field.key)) {
+            continue;
+        }
+        const bool rtl = field_rtl(field);
+        others.emplace_back(append_layout(m_typesetter.layout_block_text(
+                                field.value, field.marks, rtl, 252, TextAlign::Start)),
+                            rtl);
+    }
+    if (others.empty()) {
+        return;
+    }
+    float total = static_cast<float>(others.size() - 1) * m_line;
+    for (const auto& [layout, rtl] : others) {
+        total += layout_height(layout_at(layout));
+    }
+    float v = h - 72 - total;
+    for (const auto& [layout, rtl] : others) {
+        place(layout, rtl ? w - 360 : 108, v);
+        v += layout_height(layout_at(layout)) + m_line;
+    }
+}
+
+void Paginator::place_scene_numbers(std::size_t block, float heading_top) {
+    if (!m_script.settings.scene_numbers || !m_scene_labels[block]) {
+        return;
+    }
+    const std::string label = localized_digits(m_script.settings.numerals == core::Numerals::Urdu,
+                                               *m_scene_labels[block]);
+    const TextLayout& heading = layout_at(block);
+    const float d = heading.lines.empty() ? 0.0f : heading.lines[0].baseline - heading.lines[0].top;
+    const bool rtl = block_rtl(block);
+    const float w = m_out.page_width;
+    struct Box {
+        float x, width;
+        TextAlign align;
+    };
+    const Box boxes[2] = {{36, 61.2f, TextAlign::End}, {w - 64.8f, 43.2f, TextAlign::Start}};
+    for (const Box& box : boxes) {
+        const std::size_t layout = append_layout(
+            m_typesetter.layout_block_text(label, no_marks, rtl, box.width, box.align));
+        const TextLayout& l = layout_at(layout);
+        PlacedItem item;
+        item.kind = PlacedItemKind::SceneNumber;
+        item.block = block;
+        item.layout = layout;
+        item.first_line = 0;
+        item.end_line = 1;
+        item.x = rtl ? w - box.x - box.width : box.x;
+        item.y = heading_top + d - (l.lines.empty() ? 0.0f : l.lines[0].baseline);
+        m_out.pages.back().items.push_back(item);
+    }
+}
+
+void Paginator::place_revision_marks(const PlacedItem& lines_item) {
+    const core::Block& block = m_script.blocks[lines_item.block];
+    if (!block.revision || !has_visible_text(block.text)) {
+        return;
+    }
+    if (!m_star_layout) {
+        m_star_layout = append_layout(
+            m_typesetter.layout_block_text("*", no_marks, false, 21.6f, TextAlign::Start));
+    }
+    const TextLayout& star = layout_at(*m_star_layout);
+    const TextLayout& layout = layout_at(lines_item.layout);
+    const float star_baseline = star.lines.empty() ? 0.0f : star.lines[0].baseline;
+    const bool rtl = block_rtl(lines_item.block);
+    for (std::size_t l = lines_item.first_line; l < lines_item.end_line && l < layout.lines.size();
+         ++l) {
+        PlacedItem item;
+        item.kind = PlacedItemKind::RevisionMark;
+        item.block = lines_item.block;
+        item.layout = *m_star_layout;
+        item.first_line = 0;
+        item.end_line = 1;
+        item.x = rtl ? 18.0f : m_out.page_width - 39.6f;
+        item.y = lines_item.y + layout.lines[l].baseline - star_baseline;
+        m_out.pages.back().items.push_back(item);
+    }
+}
+
+void Paginator::label_locked_pages() {
+    std::string running = "0";
+    for (LaidPage& page : m_out.pages) {
+        if (!page.numbered) {
+            continue;
+        }
+        std::optional<std::string> label;
+        for (const PlacedItem& item : page.items) {
+            if (item.kind != PlacedItemKind::Lines || item.block >= m_script.blocks.size()) {
+                continue;
+            }
+            const auto& lock = m_script.blocks[item.block].page_lock;
+            if (lock && (item.first_line == 0) != lock->continued) {
+                label = lock->label;
+                break;
+            }
+        }
+        page.label = label ? *label : core::next_scene_label(running);
+        running = *page.label;
+    }
+}
+
+void Paginator::place_page_numbers() {
+    const bool urdu_language = m_script.settings.language == core::Language::Urdu;
+    const bool urdu_digits = m_script.settings.numerals == core::Numerals::Urdu;
+    for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+        LaidPage& page = m_out.pages[p];
+        if (!page.numbered) {
+            continue;
+        }
+        const std::string text = page.label ? *page.label : std::to_string(page.number);
+        if (text == "1") {
+            continue;
+        }
+        const std::string shown = urdu_digits ? localized_digits(true, text) : text + ".";
+        const std::size_t layout = append_layout(
+            m_typesetter.layout_block_text(shown, no_marks, urdu_language, 72, TextAlign::End));
+        const TextLayout& l = layout_at(layout);
+        PlacedItem item;
+        item.kind = PlacedItemKind::PageNumber;
+        item.layout = layout;
+        item.first_line = 0;
+        item.end_line = 1;
+        item.x = urdu_language ? 72.0f : m_out.page_width - 144;
+        item.y = m_out.header_top - (l.lines.empty() ? 0.0f : l.lines[0].top);
+        m_out.pages[p].items.push_back(item);
+    }
+}
+
+void Paginator::place_revision_header() {
+    const bool urdu = m_script.settings.language == core::Language::Urdu;
+    std::optional<std::size_t> layout;
+    for (LaidPage& page : m_out.pages) {
+        const bool marked =
+            std::any_of(page.items.begin(), page.items.end(), [](const PlacedItem& item) {
+                return item.kind == PlacedItemKind::RevisionMark;
+            });
+        if (!marked) {
+            continue;
+        }
+        if (!layout) {
+            layout = append_layout(m_typesetter.layout_block_text(
+                core::revision_label(m_script.settings.revision, urdu), no_marks, urdu, 216,
+                TextAlign::Start));
+        }
+        const TextLayout& l = layout_at(*layout);
+        PlacedItem item;
+        item.kind = PlacedItemKind::RevisionHeader;
+        item.layout = *layout;
+        item.first_line = 0;
+        item.end_line = 1;
+        item.x = urdu ? m_out.page_width - 324 : 108;
+        item.y = m_out.header_top - (l.lines.empty() ? 0.0f : l.lines[0].top);
+        page.items.push_back(item);
+    }
+}
+
+} // namespace darv::layout

@@ -1,0 +1,575 @@
+#include "paginator.h"
+
+#include <darv/core/lang.h>
+#include <darv/core/scene_labels.h>
+#include <darv/layout/pagination.h>
+
+#include <algorithm>
+
+namespace darv::layout {
+
+namespace {
+
+using core::BlockKind;
+
+constexpr std::uint8_t start = static_cast<std::uint8_t>(TextAlign::Start);
+constexpr std::uint8_t end = static_cast<std::uint8_t>(TextAlign::End);
+constexpr std::uint8_t centre = static_cast<std::uint8_t>(TextAlign::Centre);
+
+// Indexed by BlockKind. Widths are the nearest 32-bit floats to the typed values.
+constexpr KindGeometry geometry[] = {
+    // left, width, blank, align, dual width, dual offset, upper, keeps, breaks
+    {108.0f, 432.0f, 2, start, 208.8f, 0.0f, true, true, false},    // SceneHeading
+    {108.0f, 432.0f, 1, start, 208.8f, 0.0f, false, false, true},   // Action
+    {266.4f, 237.6f, 1, start, 144.0f, 0.9f, true, true, false},    // Character
+    {223.2f, 172.8f, 0, start, 158.4f, 0.4f, false, true, false},   // Parenthetical
+    {180.0f, 252.0f, 0, start, 208.8f, 0.0f, false, false, true},   // Dialogue
+    {108.0f, 432.0f, 1, end, 208.8f, 0.0f, true, false, false},     // Transition
+    {108.0f, 432.0f, 1, start, 208.8f, 0.0f, true, true, false},    // Shot
+    {108.0f, 432.0f, 1, centre, 208.8f, 0.0f, false, false, false}, // Centered
+    {180.0f, 252.0f, 0, start, 208.8f, 0.0f, false, false, true},   // Lyric
+};
+
+bool is_speech_part(BlockKind kind) {
+    return kind == BlockKind::Parenthetical || kind == BlockKind::Dialogue ||
+           kind == BlockKind::Lyric;
+}
+
+constexpr std::string_view more_text = "(MORE)";
+constexpr std::string_view more_text_urdu = "(مزید)";
+constexpr std::string_view continued_text = "(CONT'D)";
+constexpr std::string_view continued_text_urdu = "(جاری)";
+
+} // namespace
+
+const KindGeometry& kind_geometry(core::BlockKind kind) {
+    return geometry[static_cast<std::size_t>(kind)];
+}
+
+std::string LaidPage::label_text() const {
+    return label ? *label : std::to_string(number);
+}
+
+PaginatedScript paginate(Typesetter& typesetter, const core::Script& script) {
+    return Paginator(typesetter, script).run();
+}
+
+Paginator::Paginator(Typesetter& typesetter, const core::Script& script)
+    : m_typesetter(typesetter), m_script(script) {}
+
+bool Paginator::block_rtl(std::size_t block) const {
+    return m_script.blocks[block].is_rtl(m_script.settings.language == core::Language::Urdu);
+}
+
+BlockBox Paginator::box_of(std::size_t block) const {
+    const KindGeometry& g = kind_geometry(m_script.blocks[block].kind);
+    BlockBox box;
+    switch (m_columns[block]) {
+    case BlockColumn::Full:
+        box = {g.left, g.width, static_cast<TextAlign>(g.align)};
+        break;
+    case BlockColumn::Left:
+        box = {(1.5f + g.dual_offset_in) * 72.0f, g.dual_width, TextAlign::Start};
+        break;
+    case BlockColumn::Right:
+        box = {(4.6f + g.dual_offset_in) * 72.0f, g.dual_width, TextAlign::Start};
+        break;
+    }
+    if (block_rtl(block)) {
+        box.x = m_out.page_width - box.x - box.width;
+    }
+    return box;
+}
+
+float Paginator::blank(core::BlockKind kind) const {
+    return static_cast<float>(kind_geometry(kind).blank_lines) * m_line;
+}
+
+bool Paginator::at_top() const {
+    return m_y <= m_out.top_margin + 0.01f;
+}
+
+float Paginator::lines_height(const TextLayout& layout, std::size_t a, std::size_t end) const {
+    if (layout.lines.empty()) {
+        return m_line;
+    }
+    end = std::min(end, layout.lines.size());
+    if (a >= end) {
+        return 0;
+    }
+    return layout.lines[end - 1].bottom - layout.lines[a].top;
+}
+
+float Paginator::layout_height(const TextLayout& layout) const {
+    return lines_height(layout, 0, layout.lines.size());
+}
+
+float Paginator::block_height(std::size_t block) const {
+    return layout_height(layout_at(block));
+}
+
+std::vector<Paginator::SpeechLine> Paginator::speech_lines(std::size_t first,
+                                                           std::size_t end) const {
+    std::vector<SpeechLine> lines;
+    for (std::size_t b = first; b < end; ++b) {
+        const std::size_t n = std::max<std::size_t>(layout_at(b).lines.size(), 1);
+        for (std::size_t l = 0; l < n; ++l) {
+            lines.push_back({b, l});
+        }
+    }
+    return lines;
+}
+
+float Paginator::speech_lines_height(const std::vector<SpeechLine>& lines, std::size_t a,
+                                     std::size_t end) const {
+    float total = 0;
+    for (std::size_t i = a; i < end;) {
+        std::size_t j = i;
+        while (j < end && lines[j].block == lines[i].block) {
+            ++j;
+        }
+        total += lines_height(layout_at(lines[i].block), lines[i].line, lines[j - 1].line + 1);
+        i = j;
+    }
+    return total;
+}
+
+float Paginator::look_ahead(std::size_t next) const {
+    if (next >= m_units.size()) {
+        return 0;
+    }
+    const Unit& unit = m_units[next];
+    const BlockKind kind = m_script.blocks[unit.first].kind;
+    switch (unit.kind) {
+    case UnitKind::Single: {
+        const TextLayout& layout = layout_at(unit.first);
+        const bool breaks = kind_geometry(kind).breaks_between_lines;
+        const std::size_t count = breaks && layout.lines.size() >= 4 ? 2 : layout.lines.size();
+        return blank(kind) + lines_height(layout, 0, std::max<std::size_t>(count, 1));
+    }
+    case UnitKind::Speech: {
+        const std::vector<SpeechLine> lines = speech_lines(unit.first + 1, unit.end);
+        const std::size_t n = lines.size();
+        float a = blank(BlockKind::Character) + block_height(unit.first) +
+                  speech_lines_height(lines, 0, std::min<std::size_t>(2, n));
+        if (n >= 3) {
+            a += m_line;
+        }
+        return a;
+    }
+    case UnitKind::DualSpeech: {
+        float left = 0;
+        for (std::size_t b = unit.first; b < unit.end; ++b) {
+            left += block_height(b);
+        }
+        float right = 0;
+        for (std::size_t b = unit.right_first; b < unit.right_end; ++b) {
+            right += block_height(b);
+        }
+        return blank(kind) + std::max(left, right);
+    }
+    }
+    return 0;
+}
+
+std::size_t Paginator::append_layout(TextLayoutPtr layout) {
+    m_out.layouts.push_back(std::move(layout));
+    return m_out.layouts.size() - 1;
+}
+
+void Paginator::build_units() {
+    const auto& blocks = m_script.blocks;
+    for (std::size_t i = 0; i < blocks.size();) {
+        if (blocks[i].kind != BlockKind::Character) {
+            m_units.push_back({UnitKind::Single, i, i + 1, 0, 0});
+            ++i;
+            continue;
+        }
+        std::size_t e = i + 1;
+        while (e < blocks.size() && is_speech_part(blocks[e].kind)) {
+            ++e;
+        }
+        if (e == i + 1) {
+            m_units.push_back({UnitKind::Single, i, i + 1, 0, 0});
+        } else if (blocks[i].dual && !m_units.empty() && m_units.back().kind == UnitKind::Speech) {
+            Unit& previous = m_units.back();
+            previous.kind = UnitKind::DualSpeech;
+            previous.right_first = i;
+            previous.right_end = e;
+        } else {
+            m_units.push_back({UnitKind::Speech, i, e, 0, 0});
+        }
+        i = e;
+    }
+}
+
+void Paginator::open_page() {
+    LaidPage page;
+    page.numbered = true;
+    page.number =
+        static_cast<std::uint32_t>(std::count_if(m_out.pages.begin(), m_out.pages.end(),
+                                                 [](const LaidPage& p) { return p.numbered; }) +
+                                   1);
+    m_out.pages.push_back(std::move(page));
+    m_y = m_out.top_margin;
+}
+
+bool Paginator::page_has_content() const {
+    const auto& items = m_out.pages.back().items;
+    return std::any_of(items.begin(), items.end(), [](const PlacedItem& item) {
+        return item.kind == PlacedItemKind::Lines || item.kind == PlacedItemKind::ContinuedCue;
+    });
+}
+
+void Paginator::place_block_lines(std::size_t layout, PlacedItemKind kind, std::size_t block,
+                                  std::size_t a, std::size_t b, float x, float top) {
+    const TextLayout& l = layout_at(layout);
+    PlacedItem item;
+    item.kind = kind;
+    item.block = block;
+    item.layout = layout;
+    item.first_line = a;
+    item.end_line = b;
+    item.x = x;
+    item.y = top - (a < l.lines.size() ? l.lines[a].top : 0.0f);
+    m_out.pages.back().items.push_back(item);
+    if (kind == PlacedItemKind::Lines) {
+        place_revision_marks(item);
+    }
+}
+
+void Paginator::place_speech_lines(const std::vector<SpeechLine>& lines, std::size_t a,
+                                   std::size_t end) {
+    for (std::size_t i = a; i < end;) {
+        std::size_t j = i;
+        while (j < end && lines[j].block == lines[i].block) {
+            ++j;
+        }
+        const std::size_t block = lines[i].block;
+        const BlockBox box = box_of(block);
+        place_block_lines(block, PlacedItemKind::Lines, block, lines[i].line, lines[j - 1].line + 1,
+                          box.x, m_y);
+        m_y += lines_height(layout_at(block), lines[i].line, lines[j - 1].line + 1);
+        i = j;
+    }
+}
+
+void Paginator::place_single(const Unit& unit, float look_next, bool next_is_transition) {
+    const std::size_t m = unit.first;
+    const core::Block& block = m_script.blocks[m];
+    const KindGeometry& g = kind_geometry(block.kind);
+    const TextLayout& layout = layout_at(m);
+    const std::size_t n = std::max<std::size_t>(layout.lines.size(), 1);
+    const bool keeps = next_is_transition || g.keeps_with_next;
+    const BlockBox box = box_of(m);
+    const bool heading = block.kind == BlockKind::SceneHeading;
+    std::size_t t = 0;
+    while (true) {
+        const bool top = at_top();
+        const float blank_before = t == 0 && !top ? blank(block.kind) : 0.0f;
+        const float rest = lines_height(layout, t, n);
+        const float look = keeps && t == 0 && !top ? look_next : 0.0f;
+        if (m_y + blank_before + rest + look <= m_bottom) {
+            place_block_lines(m, PlacedItemKind::Lines, m, t, n, box.x, m_y + blank_before);
+            if (heading && t == 0) {
+                place_scene_numbers(m, m_y + blank_before);
+            }
+            m_y += blank_before + rest;
+            return;
+        }
+        const float room = m_bottom - m_y - blank_before;
+        const std::size_t r = n - t;
+        auto fitting = [&] {
+            std::size_t c = 0;
+            while (c < r && lines_height(layout, t, t + c + 1) <= room) {
+                ++c;
+            }
+            return c;
+        };
+        std::size_t c = 0;
+        if (g.breaks_between_lines && r >= 4) {
+            c = std::min(fitting(), r - 2);
+            if (c < 2) {
+                if (!top) {
+                    open_page();
+                    continue;
+                }
+                c = std::max<std::size_t>(fitting(), 1);
+            }
+        } else {
+            if (!top) {
+                open_page();
+                continue;
+            }
+            c = std::max<std::size_t>(fitting(), 1);
+        }
+        place_block_lines(m, PlacedItemKind::Lines, m, t, t + c, box.x, m_y + blank_before);
+        if (heading && t == 0) {
+            place_scene_numbers(m, m_y + blank_before);
+        }
+        if (t + c >= n) {
+            m_y += blank_before + lines_height(layout, t, t + c);
+            return;
+        }
+        t += c;
+        open_page();
+    }
+}
+
+void Paginator::place_speech(const Unit& unit, float look_next, bool next_is_transition) {
+    const std::size_t m = unit.first;
+    const core::Block& cue_block = m_script.blocks[m];
+    const float look_ahead_room = next_is_transition ? look_next : 0.0f;
+    const std::vector<SpeechLine> lines = speech_lines(m + 1, unit.end);
+    const BlockBox cue_box = box_of(m);
+    const bool rtl = block_rtl(m);
+    std::size_t s = 0;
+    std::size_t cue_layout = m;
+    PlacedItemKind cue_kind = PlacedItemKind::Lines;
+    bool first_piece = true;
+    std::optional<std::size_t> more_layout;
+    while (true) {
+        const bool top = at_top();
+        const float blank_before = first_piece && !top ? blank(BlockKind::Character) : 0.0f;
+        const TextLayout& cue = layout_at(cue_layout);
+        const float cue_height = layout_height(cue);
+        const float look = !top ? look_ahead_room : 0.0f;
+        const float rest = speech_lines_height(lines, s, lines.size());
+        const std::size_t r = lines.size() - s;
+        // A cue taller than an empty page leaves nothing to break: place what is left whole.
+        if (m_y + blank_before + cue_height + rest + look <= m_bottom || r == 0) {
+            place_block_lines(cue_layout, cue_kind, m, 0,
+                              std::max<std::size_t>(cue.lines.size(), 1), cue_box.x,
+                              m_y + blank_before);
+            m_y += blank_before + cue_height;
+            place_speech_lines(lines, s, lines.size());
+            return;
+        }
+        if (!more_layout) {
+            more_layout = append_layout(m_typesetter.layout_block_text(
+                rtl ? more_text_urdu : more_text, {}, rtl, cue_box.width, TextAlign::Start));
+        }
+        const TextLayout& more = layout_at(*more_layout);
+        const float room = m_bottom - m_y - blank_before - cue_height - layout_height(more);
+        const std::size_t max = r >= 2 ? r - 2 : 0;
+        auto block_kind = [&](std::size_t entry) {
+            return m_script.blocks[lines[entry].block].kind;
+        };
+        auto fits = [&](std::size_t c) { return speech_lines_height(lines, s, s + c) <= room; };
+        auto forced = [&] {
+            for (std::size_t c = r - 1; c >= 1; --c) {
+                if (fits(c)) {
+                    return c;
+                }
+            }
+            return std::size_t{1};
+        };
+        std::size_t c = 0;
+        for (std::size_t k = max; k >= 3; --k) {
+            if (block_kind(s + k - 1) != BlockKind::Parenthetical && fits(k)) {
+                c = k;
+                break;
+            }
+        }
+        if (c == 0) {
+            if (max >= 2 && block_kind(s + 1) != BlockKind::Parenthetical && fits(2)) {
+                c = 2;
+            } else if (!top) {
+                open_page();
+                continue;
+            } else {
+                c = forced();
+            }
+        }
+        place_block_lines(cue_layout, cue_kind, m, 0, std::max<std::size_t>(cue.lines.size(), 1),
+                          cue_box.x, m_y + blank_before);
+        m_y += blank_before + cue_height;
+        place_speech_lines(lines, s, s + c);
+        s += c;
+        PlacedItem more_item;
+        more_item.kind = PlacedItemKind::More;
+        more_item.block = m;
+        more_item.layout = *more_layout;
+        more_item.first_line = 0;
+        more_item.end_line = 1;
+        more_item.x = cue_box.x;
+        more_item.y = m_y - (more.lines.empty() ? 0.0f : more.lines[0].top);
+        m_out.pages.back().items.push_back(more_item);
+        open_page();
+
+        if (first_piece) {
+            const std::string_view marker = rtl ? continued_text_urdu : continued_text;
+            std::optional<std::string_view> suffix;
+            if (m_continued[m]) {
+                suffix = marker;
+            }
+            DisplayText display = block_display_text(
+                cue_block.text, cue_block.marks, kind_geometry(BlockKind::Character).upper, suffix);
+            if (display.text.find(marker) == std::string::npos) {
+                display.text += ' ';
+                display.text += marker;
+            }
+            const TextAlign align =
+                m_columns[m] == BlockColumn::Full
+                    ? static_cast<TextAlign>(kind_geometry(BlockKind::Character).align)
+                    : TextAlign::Start;
+            cue_layout = append_layout(m_typesetter.layout_block_text(display.text, display.marks,
+                                                                      rtl, cue_box.width, align));
+            cue_kind = PlacedItemKind::ContinuedCue;
+            first_piece = false;
+        }
+    }
+}
+
+void Paginator::place_dual(const Unit& unit) {
+    float left = 0;
+    for (std::size_t b = unit.first; b < unit.end; ++b) {
+        left += block_height(b);
+    }
+    float right = 0;
+    for (std::size_t b = unit.right_first; b < unit.right_end; ++b) {
+        right += block_height(b);
+    }
+    const float h = std::max(left, right);
+    float blank_before = 0;
+    if (!at_top()) {
+        blank_before = blank(m_script.blocks[unit.first].kind);
+        if (m_y + blank_before + h > m_bottom) {
+            open_page();
+            blank_before = 0;
+        }
+    }
+    auto column = [&](std::size_t first, std::size_t end) {
+        float y = m_y + blank_before;
+        for (std::size_t b = first; b < end; ++b) {
+            const BlockBox box = box_of(b);
+            const std::size_t n = std::max<std::size_t>(layout_at(b).lines.size(), 1);
+            place_block_lines(b, PlacedItemKind::Lines, b, 0, n, box.x, y);
+            y += block_height(b);
+        }
+    };
+    column(unit.first, unit.end);
+    column(unit.right_first, unit.right_end);
+    m_y += blank_before + h;
+}
+
+PaginatedScript Paginator::run() {
+    const auto& blocks = m_script.blocks;
+    // 1-2. Generation, page size and margins.
+    m_typesetter.begin_generation();
+    const core::PaperSize paper = core::paper_size(m_script.settings.paper);
+    m_out.page_width = static_cast<float>(paper.width);
+    m_out.page_height = static_cast<float>(paper.height);
+    m_bottom = m_out.page_height - m_out.bottom_margin;
+    m_line = m_typesetter.settings().size * m_typesetter.settings().line_height;
+
+    // 3-4. Units and columns.
+    build_units();
+    m_columns.assign(blocks.size(), BlockColumn::Full);
+    for (const Unit& unit : m_units) {
+        if (unit.kind == UnitKind::DualSpeech) {
+            std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.first),
+                      m_columns.begin() + static_cast<std::ptrdiff_t>(unit.end), BlockColumn::Left);
+            std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_first),
+                      m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_end),
+                      BlockColumn::Right);
+        }
+    }
+
+    // 5. Block layouts, built together so that misses can be shaped in parallel.
+    m_continued = core::continued_flags(m_script);
+    m_continued.resize(blocks.size(), false);
+    std::vector<DisplayText> displays;
+    displays.reserve(blocks.size());
+    std::vector<LayoutRequest> requests;
+    requests.reserve(blocks.size());
+    std::vector<bool> rtl(blocks.size());
+    std::vector<BlockBox> boxes(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        rtl[i] = block_rtl(i);
+        boxes[i] = box_of(i);
+        std::optional<std::string_view> suffix;
+        if (m_continued[i]) {
+            suffix = rtl[i] ? continued_text_urdu : continued_text;
+        }
+        displays.push_back(block_display_text(blocks[i].text, blocks[i].marks,
+                                              kind_geometry(blocks[i].kind).upper, suffix));
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        requests.push_back(
+            {displays[i].text, &displays[i].marks, rtl[i], boxes[i].width, boxes[i].align});
+    }
+    m_out.layouts = m_typesetter.layout_block_texts(requests);
+    m_out.offset_maps.reserve(blocks.size());
+    for (DisplayText& display : displays) {
+        m_out.offset_maps.push_back(std::move(display.map));
+    }
+    const std::vector<std::string> labels = core::scene_labels(m_script);
+    m_scene_labels.assign(blocks.size(), std::nullopt);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].kind == BlockKind::SceneHeading) {
+            if (k < labels.size()) {
+                m_scene_labels[i] = labels[k];
+            }
+            ++k;
+        }
+    }
+
+    // 6-7. Title page, then the first numbered page.
+    if (!m_script.title.fields.empty()) {
+        place_title_page();
+    }
+    open_page();
+
+    // 8-12. The units.
+    for (std::size_t u = 0; u < m_units.size(); ++u) {
+        const Unit& unit = m_units[u];
+        const core::Block& first = blocks[unit.first];
+        if (first.page_break_before && page_has_content()) {
+            open_page();
+        }
+        if (first.page_lock && !first.page_lock->continued && page_has_content()) {
+            open_page();
+        }
+        const float look = look_ahead(u + 1);
+        const bool next_is_transition = u + 1 < m_units.size() &&
+                                        m_units[u + 1].kind == UnitKind::Single &&
+                                        blocks[m_units[u + 1].first].kind == BlockKind::Transition;
+        switch (unit.kind) {
+        case UnitKind::Single:
+            place_single(unit, look, next_is_transition);
+            break;
+        case UnitKind::Speech:
+            place_speech(unit, look, next_is_transition);
+            break;
+        case UnitKind::DualSpeech:
+            place_dual(unit);
+            break;
+        }
+    }
+
+    // 13. Labels, page numbers and the revision header.
+    if (m_script.has_page_locks()) {
+        label_locked_pages();
+    }
+    place_page_numbers();
+    if (m_script.settings.revision != 0) {
+        place_revision_header();
+    }
+
+    // 14-15. Cache eviction and each block's first page.
+    m_typesetter.evict_stale_layouts();
+    m_out.first_page.assign(blocks.size(), no_page);
+    for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+        for (const PlacedItem& item : m_out.pages[p].items) {
+            if (item.kind == PlacedItemKind::Lines && item.block < blocks.size() &&
+                m_out.first_page[item.block] == no_page) {
+                m_out.first_page[item.block] = p;
+            }
+        }
+    }
+    return std::move(m_out);
+}
+
+} // namespace darv::layout
