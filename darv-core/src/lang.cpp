@@ -75,11 +75,11 @@ std::string localized_digits(bool urdu, std::string_view text) {
     return out;
 }
 
-std::string number_text(std::uint32_t n, bool urdu) {
+std::string number_text(std::uint64_t n, bool urdu) {
     return localized_digits(urdu, std::to_string(n));
 }
 
-std::string number_text(bool urdu, std::uint32_t n) {
+std::string number_text(bool urdu, std::uint64_t n) {
     return number_text(n, urdu);
 }
 

@@ -54,6 +54,7 @@ TEST(TextDirection, BlockDirectionFallsBackToTheDefault) {
 TEST(Digits, UrduDigitsOnRequest) {
     EXPECT_EQ(number_text(0u, true), "۰");
     EXPECT_EQ(number_text(4'294'967'295u, false), "4294967295");
+    EXPECT_EQ(number_text(std::uint64_t(-1), false), "18446744073709551615");
     EXPECT_EQ(number_text(1907u, true), "۱۹۰۷");
     // Either argument order gives the same text.
     EXPECT_EQ(number_text(true, 42u), "۴۲");

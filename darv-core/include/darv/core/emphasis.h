@@ -17,13 +17,7 @@ namespace darv::core {
 using Run = Mark;
 
 // Which of the three flags an operation looks at or changes.
-struct EmphasisFlags {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-
-    bool operator==(const EmphasisFlags&) const = default;
-};
+using EmphasisFlags = Emphasis;
 
 // Text typed at the end of an emphasised stretch joins it; text typed at its start does not; an
 // empty mark lying exactly at the insertion point grows over the inserted text.

@@ -20,8 +20,8 @@ std::string localized_digits(bool urdu, std::string_view text);
 
 // The number in decimal, no sign or grouping, in Urdu digits when `urdu` is set. Both argument
 // orders are offered; a call with two plain ints or two bools is ambiguous on purpose.
-std::string number_text(std::uint32_t n, bool urdu);
-std::string number_text(bool urdu, std::uint32_t n);
+std::string number_text(std::uint64_t n, bool urdu);
+std::string number_text(bool urdu, std::uint64_t n);
 
 // The same ASCII digits as Urdu digits; other characters unchanged.
 std::string urdu_digits(std::string_view digits);
