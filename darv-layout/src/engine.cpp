@@ -1,7 +1,6 @@
 #include "engine.h"
 
-#include "style_runs.h"
-
+#include <darv/core/emphasis.h>
 #include <darv/core/text.h>
 #include <darv/layout/offset_map.h>
 
@@ -226,7 +225,7 @@ struct Engine::Impl {
         }
 
         const std::uint64_t text_len = all - direction_mark_len;
-        for (const core::Mark& run : style_runs(text_len, marks)) {
+        for (const core::Mark& run : core::merge_marks(text_len, marks)) {
             const std::size_t s = run.range.start + direction_mark_len;
             const std::size_t e = run.range.end + direction_mark_len;
             if (run.emphasis.bold) {
