@@ -1,0 +1,17 @@
+// Any bytes through the InPage reader and the clipboard decoder.
+
+#include <darv/formats/inpage.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto paragraphs = darv::formats::inpage_paragraphs(std::span(data, size));
+    if (paragraphs.has_value())
+        (void)darv::formats::inpage_to_script(*paragraphs);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)darv::formats::inpage_paste_text(text);
+    return 0;
+}

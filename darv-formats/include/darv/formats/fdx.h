@@ -1,0 +1,54 @@
+#pragma once
+
+// Final Draft documents ("fdx", XML, document version 5): a writer of the screenplay and its
+// title page, and a reader that accepts the files of other programs too.
+
+#include <darv/core/result.h>
+#include <darv/core/script.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace darv::formats {
+
+// Why a text could not be read as a Final Draft document.
+struct FdxError {
+    std::string reason;
+
+    // "not a Final Draft file: " and the reason.
+    std::string text() const;
+
+    bool operator==(const FdxError&) const = default;
+};
+
+// One non-blank paragraph of a Final Draft title page.
+struct TitleLine {
+    std::string text;
+    std::vector<core::Mark> marks;
+    bool left_aligned = true;
+
+    bool operator==(const TitleLine&) const = default;
+};
+
+std::string write_fdx(const core::Script& script);
+// Appends the one-line Paragraph of a block, indented by `indent` spaces.
+void write_fdx_paragraph(std::string& out, const core::Block& block, std::size_t indent);
+// Appends the Text elements of one paragraph: one per style run, or one empty element.
+void write_fdx_text_runs(std::string& out, std::string_view text,
+                         const std::vector<core::Mark>& marks,
+                         std::optional<std::uint8_t> revision);
+// Appends the text with XML escaping; characters XML 1.0 does not allow are dropped.
+void push_xml_escaped(std::string& out, std::string_view text);
+// The parts of the marks inside [start, end), shifted so that `start` becomes 0.
+std::vector<core::Mark> marks_in_range(const std::vector<core::Mark>& marks, std::uint64_t start,
+                                       std::uint64_t end);
+
+Result<core::Script, FdxError> read_fdx(std::string_view text);
+std::vector<std::size_t> scene_heading_indices(const std::vector<core::Block>& blocks);
+void append_shifted_marks(std::vector<core::Mark>& marks, const std::vector<core::Mark>& more,
+                          std::uint64_t offset);
+
+} // namespace darv::formats

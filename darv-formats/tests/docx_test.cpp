@@ -1,0 +1,285 @@
+#include "support/scripts.h"
+#include "support/unzip.h"
+
+#include <darv/formats/docx.h>
+#include <darv/formats/fountain.h>
+#include <darv/formats/zip.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace darv::formats {
+namespace {
+
+using core::Block;
+using core::BlockKind;
+using testing::block;
+using testing::bold;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string document_of(const core::Script& script) {
+    const auto entries = testing::stored_entries(write_docx(script));
+    return entries.size() == 6 ? entries[5].second : std::string();
+}
+
+// The body between <w:body> and the section properties.
+std::string body_of(const core::Script& script) {
+    const std::string document = document_of(script);
+    const std::size_t start = document.find("<w:body>") + 8;
+    return document.substr(start, document.find("<w:sectPr>") - start);
+}
+
+std::string section_of(const core::Script& script) {
+    const std::string document = document_of(script);
+    const std::size_t start = document.find("<w:sectPr>");
+    return document.substr(start, document.find("</w:sectPr>") + 11 - start);
+}
+
+std::string runs(std::string_view text, const std::vector<core::Mark>& marks = {}) {
+    std::string out;
+    write_docx_runs(out, text, marks);
+    return out;
+}
+
+core::Script script_of(std::vector<Block> blocks) {
+    core::Script script;
+    script.blocks = std::move(blocks);
+    return script;
+}
+
+TEST(DocxWriter, PackagesSixPartsInOrderWithFixedSizes) {
+    const auto entries = testing::stored_entries(write_docx({}));
+    ASSERT_EQ(entries.size(), 6u);
+    const std::vector<std::string> names = {
+        "[Content_Types].xml", "_rels/.rels",      "word/_rels/document.xml.rels",
+        "word/styles.xml",     "word/header1.xml", "word/document.xml"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(entries[i].first, names[i]);
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(entries[i].second.c_str())) << names[i];
+        EXPECT_TRUE(entries[i].second.starts_with(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<"));
+    }
+    EXPECT_EQ(entries[0].second.size(), 685u);
+    EXPECT_EQ(entries[1].second.size(), 298u);
+    EXPECT_EQ(entries[2].second.size(), 421u);
+    EXPECT_EQ(entries[4].second.size(), 441u);
+    EXPECT_EQ(entries[3].second, docx_styles());
+}
+
+TEST(DocxWriter, WritesTheSameBytesForTheSameScript) {
+    const core::Script script = read_fountain("Title: A\n\nINT. X - DAY\n\nBOB\nHi.\n");
+    EXPECT_EQ(write_docx(script), write_docx(script));
+    EXPECT_EQ(write_docx({}), write_docx({}));
+}
+
+TEST(DocxWriter, WritesElementStyles) {
+    const std::string styles = docx_styles();
+    EXPECT_THAT(
+        styles,
+        HasSubstr("<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Character\">"
+                  "<w:name w:val=\"Character\"/><w:basedOn w:val=\"Normal\"/><w:qFormat/>"
+                  "<w:pPr><w:keepNext/><w:spacing w:before=\"240\" w:after=\"0\"/>"
+                  "<w:ind w:start=\"3168\" w:end=\"720\"/><w:jc w:val=\"start\"/></w:pPr>"
+                  "<w:rPr><w:caps/></w:rPr></w:style>"));
+    EXPECT_THAT(styles,
+                HasSubstr("w:styleId=\"Lyric\"><w:name w:val=\"Lyric\"/>"
+                          "<w:basedOn w:val=\"Normal\"/><w:qFormat/><w:pPr>"
+                          "<w:spacing w:before=\"0\" w:after=\"0\"/><w:ind w:start=\"1440\" "
+                          "w:end=\"2160\"/><w:jc w:val=\"start\"/></w:pPr><w:rPr><w:i/>"
+                          "<w:iCs/></w:rPr></w:style></w:styles>"));
+    EXPECT_THAT(styles,
+                HasSubstr("w:styleId=\"Action\"><w:name w:val=\"Action\"/><w:basedOn "
+                          "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:before=\"240\" "
+                          "w:after=\"0\"/><w:ind w:start=\"0\" w:end=\"0\"/><w:jc "
+                          "w:val=\"start\"/></w:pPr><w:rPr></w:rPr></w:style>"));
+}
+
+TEST(DocxWriter, EmptyScriptHasOnlySectionProperties) {
+    EXPECT_EQ(body_of({}), "");
+    EXPECT_EQ(section_of({}),
+              "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+              "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+              "w:bottom=\"1440\" w:left=\"2160\" w:header=\"720\" w:footer=\"720\" "
+              "w:gutter=\"0\"/></w:sectPr>");
+}
+
+TEST(DocxWriter, UrduA4SwapsTheMargins) {
+    core::Script script;
+    script.settings.language = core::Language::Urdu;
+    script.settings.paper = core::Paper::A4;
+    EXPECT_THAT(section_of(script),
+                HasSubstr("<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                          "w:right=\"2160\" w:bottom=\"1440\" w:left=\"1106\" w:header=\"720\" "
+                          "w:footer=\"720\" w:gutter=\"0\"/><w:bidi/></w:sectPr>"));
+}
+
+TEST(DocxWriter, WritesTitlePage) {
+    core::Script script;
+    script.title.fields = {{"Contact", "555", {}},
+                           {"title", "Big\nFish", {}},
+                           {"Title", "second", {}},
+                           {"Draft", "", {}}};
+    EXPECT_EQ(body_of(script),
+              "<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"4320\"/>"
+              "<w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">"
+              "Big</w:t></w:r></w:p>"
+              "<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"0\"/>"
+              "<w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">"
+              "Fish</w:t></w:r></w:p>"
+              "<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"2880\"/>"
+              "<w:jc w:val=\"start\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">"
+              "555</w:t></w:r></w:p>"
+              "<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"240\"/>"
+              "<w:jc w:val=\"start\"/></w:pPr></w:p>"
+              "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
+    EXPECT_THAT(section_of(script), HasSubstr("<w:titlePg/>"));
+}
+
+TEST(DocxWriter, WritesBlockParagraphs) {
+    Block first = block(BlockKind::SceneHeading, "INT. X - DAY");
+    first.page_break_before = true;
+    Block urdu_cue = block(BlockKind::Character, "احمد");
+    urdu_cue.page_break_before = true;
+    const std::string body = body_of(script_of({first, urdu_cue}));
+    EXPECT_EQ(body,
+              "<w:p><w:pPr><w:pStyle w:val=\"SceneHeading\"/><w:keepNext/>"
+              "<w:spacing w:before=\"480\" w:after=\"0\"/><w:ind w:left=\"0\" w:right=\"0\"/>"
+              "<w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">"
+              "INT. X - DAY</w:t></w:r></w:p>"
+              "<w:p><w:pPr><w:pStyle w:val=\"Character\"/><w:keepNext/><w:pageBreakBefore/>"
+              "<w:bidi/><w:spacing w:before=\"240\" w:after=\"0\"/>"
+              "<w:ind w:left=\"720\" w:right=\"3168\"/><w:jc w:val=\"right\"/></w:pPr>"
+              "<w:r><w:rPr><w:rtl/></w:rPr><w:t xml:space=\"preserve\">احمد</w:t></w:r></w:p>");
+
+    core::Script titled = script_of({first});
+    titled.title.fields = {{"Title", "T", {}}};
+    EXPECT_THAT(body_of(titled), HasSubstr("<w:pageBreakBefore/>"));
+    EXPECT_THAT(body_of(script_of({block(BlockKind::Transition, "CUT TO:")})),
+                HasSubstr("<w:jc w:val=\"right\"/>"));
+}
+
+TEST(DocxWriter, WritesDualDialogueAsATable) {
+    Block dual = block(BlockKind::Character, "B");
+    dual.dual = true;
+    const std::string body = body_of(script_of({
+        block(BlockKind::Character, "A"),
+        block(BlockKind::Dialogue, "One."),
+        dual,
+        block(BlockKind::Parenthetical, "(x)"),
+        block(BlockKind::Dialogue, "Two."),
+        block(BlockKind::Action, "After."),
+    }));
+    EXPECT_TRUE(body.starts_with(
+        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders><w:top w:val=\"nil\"/>"
+        "<w:left w:val=\"nil\"/><w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/>"
+        "<w:insideH w:val=\"nil\"/><w:insideV w:val=\"nil\"/></w:tblBorders>"
+        "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4320\"/>"
+        "<w:gridCol w:w=\"4320\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" "
+        "w:type=\"pct\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"Character\"/>"
+        "<w:ind w:start=\"0\" w:end=\"0\"/><w:jc w:val=\"center\"/></w:pPr>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr("Two.</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:pPr>"
+                                "<w:pStyle w:val=\"Action\"/>"));
+
+    // A dual cue after an action, or a cue whose speech runs to the end, stays a paragraph.
+    EXPECT_THAT(body_of(script_of({block(BlockKind::Action, "x"), dual})), Not(HasSubstr("w:tbl")));
+    EXPECT_THAT(
+        body_of(script_of({block(BlockKind::Character, "A"), block(BlockKind::Dialogue, "One.")})),
+        Not(HasSubstr("w:tbl")));
+}
+
+TEST(DocxWriter, CutsRunsByEmphasisAndDirection) {
+    EXPECT_EQ(runs(""), "");
+    EXPECT_EQ(runs("Hello سلام"),
+              "<w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">Hello </w:t></w:r>"
+              "<w:r><w:rPr><w:rtl/></w:rPr><w:t xml:space=\"preserve\">سلام</w:t></w:r>");
+    EXPECT_EQ(runs("one\ntwo\n"),
+              "<w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">one</w:t><w:br/>"
+              "<w:t xml:space=\"preserve\">two</w:t><w:br/><w:t xml:space=\"preserve\"></w:t>"
+              "</w:r>");
+    EXPECT_EQ(runs("ab", {bold(0, 1), {{0, 2}, {false, true, true}}}),
+              "<w:r><w:rPr><w:b/><w:bCs/><w:i/><w:iCs/><w:u w:val=\"single\"/></w:rPr>"
+              "<w:t xml:space=\"preserve\">a</w:t></w:r>"
+              "<w:r><w:rPr><w:i/><w:iCs/><w:u w:val=\"single\"/></w:rPr>"
+              "<w:t xml:space=\"preserve\">b</w:t></w:r>");
+    EXPECT_EQ(runs("<a>&\"\f\t'\uFFFF"),
+              "<w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">&lt;a&gt;&amp;&quot;\t'</w:t>"
+              "</w:r>");
+}
+
+TEST(DocxWriter, EveryPartStaysWellFormedWithDamagedText) {
+    core::Script script = script_of({block(BlockKind::Action, "bad \x01\xC3 \xED\xA0\x80 \uFFFE")});
+    script.title.fields = {{"Title", "\x02x\xFF", {}}};
+    for (const auto& [name, data] : testing::stored_entries(write_docx(script))) {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_buffer(data.data(), data.size())) << name;
+    }
+}
+
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return std::nullopt;
+    std::string_view dirs(path);
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        const std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(0, colon)) / std::string(name);
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            break;
+        dirs.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+// A real consumer must open what we write: LibreOffice converts a full script to PDF.
+TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
+    const std::optional<std::filesystem::path> office = find_program("libreoffice");
+    if (!office)
+        GTEST_SKIP() << "libreoffice is not installed; skipping the real-consumer check";
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("darv-docx-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    core::Script script = read_fountain(testing::corpus_file("fountain/brick-and-steel.fountain"));
+    script.blocks.push_back(block(BlockKind::Dialogue, "اردو اور English"));
+    const std::vector<std::uint8_t> bytes = write_docx(script);
+    const std::filesystem::path docx = dir / "script.docx";
+    std::ofstream(docx, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    std::vector<std::string> args = {office->string(), profile,      "--headless",
+                                     "--convert-to",   "pdf",        "--outdir",
+                                     dir.string(),     docx.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::error_code error;
+    EXPECT_GT(std::filesystem::file_size(dir / "script.pdf", error), 1000u);
+    std::filesystem::remove_all(dir, error);
+}
+
+} // namespace
+} // namespace darv::formats

@@ -1,0 +1,182 @@
+#include "fdx_reader.h"
+#include "support/scripts.h"
+
+#include <darv/formats/fdx.h>
+
+#include <gtest/gtest.h>
+
+namespace darv::formats {
+namespace {
+
+using core::BlockKind;
+using testing::bold;
+using testing::dump;
+using testing::underline;
+
+core::Script read_ok(std::string_view text) {
+    auto result = read_fdx(text);
+    EXPECT_TRUE(result.has_value()) << (result.has_value() ? "" : result.error().text());
+    return result.has_value() ? *result : core::Script{};
+}
+
+std::string content(std::string_view paragraphs) {
+    return "<FinalDraft><Content>" + std::string(paragraphs) + "</Content></FinalDraft>";
+}
+
+std::string error_of(std::string_view text) {
+    auto result = read_fdx(text);
+    return result.has_value() ? std::string("(read)") : result.error().text();
+}
+
+TEST(FdxReader, RefusesWhatIsNotFinalDraft) {
+    EXPECT_EQ(error_of("<Script/>"), "not a Final Draft file: root element is <Script>");
+    EXPECT_EQ(error_of("<x:Script xmlns:x=\"urn:x\"/>"),
+              "not a Final Draft file: root element is <Script>");
+    EXPECT_EQ(error_of("<?xml version=\"1.0\"?>\n<!DOCTYPE FinalDraft [<!ENTITY a \"b\">]>"
+                       "<FinalDraft/>"),
+              "not a Final Draft file: XML with DTD detected");
+    EXPECT_EQ(error_of("<FinalDraft>\n  <Content>\n</FinalDraft>"),
+              "not a Final Draft file: Start-end tags mismatch at 3:3");
+    EXPECT_EQ(error_of(""), "not a Final Draft file: No document element found at 1:1");
+}
+
+TEST(FdxReader, ReadsEmptyAndPrefixedDocuments) {
+    const core::Script empty = read_ok("<FinalDraft/>");
+    EXPECT_TRUE(empty.blocks.empty());
+    EXPECT_TRUE(empty.title.fields.empty());
+    EXPECT_EQ(empty.settings, core::ScriptSettings{});
+
+    const core::Script prefixed =
+        read_ok("<fd:FinalDraft xmlns:fd=\"urn:fd\"><fd:Content><fd:Paragraph fd:Type=\"Dialogue\">"
+                "<fd:Text>Hi</fd:Text></fd:Paragraph></fd:Content></fd:FinalDraft>");
+    EXPECT_EQ(dump(prefixed), "D: Hi\n");
+}
+
+TEST(FdxReader, ReadsKindsByTypeAndAlignment) {
+    const core::Script script = read_ok(
+        content("<Paragraph Type=\"Dialogue\" Alignment=\"Center\"><Text>a</Text></Paragraph>"
+                "<Paragraph Type=\"General\" Alignment=\"Center\"><Text>b</Text></Paragraph>"
+                "<Paragraph><Text>c</Text></Paragraph>"
+                "<Paragraph Type=\"Lyric\"><Text>d</Text></Paragraph>"
+                "<Paragraph Type=\"Lyrics\"><Text>e</Text></Paragraph>"
+                "<Paragraph Type=\"scene heading\"><Text>f</Text></Paragraph>"
+                "<Paragraph Type=\"Shot\" StartsNewPage=\"Yes\"><Text>g</Text></Paragraph>"
+                "<Paragraph Type=\"Action\"><Text>  </Text><Text> </Text></Paragraph>"
+                "<Paragraph Type=\"Transition\"><Text>CUT\r\nTO:\r</Text></Paragraph>"
+                "<Other><Paragraph><Text>deeper</Text></Paragraph></Other>"));
+    EXPECT_EQ(dump(script), "D: a\nZ: b\nA: c\nL: d\nL: e\nA: f\nS=: g\nT: CUT|TO:|\n");
+}
+
+TEST(FdxReader, ReadsRunsAndTheirStyles) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        "<Paragraph><Text Style=\"Bold\">Go</Text><Text Style=\"Bold\">od</Text>"
+        "<Text> day<!--!--></Text><Text Style=\"Bold+Small+Underline\"><b>x</b>y</Text>"
+        "<Text Style=\"Italic\"></Text><Text>a\r\n</Text><Text Style=\"Bold\">b</Text>"
+        "<Note><Text>ignored</Text></Note></Paragraph>",
+        pugi::parse_default | pugi::parse_comments));
+    const FdxText text = read_fdx_text(doc.first_child());
+    EXPECT_EQ(text.text, "Good day!xya\nb");
+    core::Mark bold_underline{{9, 11}, {true, false, true}};
+    EXPECT_EQ(text.marks, (std::vector{bold(0, 2), bold(2, 4), bold_underline, bold(13, 14)}));
+}
+
+TEST(FdxReader, ReadsDualDialogue) {
+    const core::Script script =
+        read_ok(content("<Paragraph Type=\"Action\"><Text>ignored</Text><DualDialogue>"
+                        "<Paragraph Type=\"Character\"><Text>A</Text></Paragraph>"
+                        "<Paragraph Type=\"Dialogue\"><Text>One</Text></Paragraph>"
+                        "<Paragraph Type=\"Character\"><Text>B</Text></Paragraph>"
+                        "<Paragraph Type=\"Dialogue\"><Text>Two</Text></Paragraph>"
+                        "</DualDialogue></Paragraph>"));
+    EXPECT_EQ(dump(script), "C: A\nD: One\nC^: B\nD: Two\n");
+}
+
+TEST(FdxReader, DropsScheneNumbersThatAreOrdinals) {
+    struct Case {
+        std::string_view name;
+        std::vector<std::string_view> numbers; // "" for none
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"ordinals", {"1", "", "3"}, "H: a\nH: b\nH: c\n"},
+        {"letters keep all", {"1", "2A"}, "H: a {1}\nH: b {2A}\n"},
+        {"trimmed ordinal", {"", "", "", " 4 "}, "H: a\nH: b\nH: c\nH: d\n"},
+        {"leading zero keeps", {"01"}, "H: a {01}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string paragraphs;
+        char text = 'a';
+        for (std::string_view number : c.numbers) {
+            paragraphs += "<Paragraph Type=\"Scene Heading\"";
+            if (!number.empty())
+                paragraphs += " Number=\"" + std::string(number) + "\"";
+            paragraphs += "><Text>" + std::string(1, text++) + "</Text></Paragraph>";
+        }
+        EXPECT_EQ(dump(read_ok(content(paragraphs))), c.expected);
+    }
+}
+
+TEST(FdxReader, ReadsRevisions) {
+    struct Case {
+        std::string_view active, mode;
+        std::uint8_t revision;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"+3", "Yes", 3, true},  {"0", "Yes", 0, false},  {"256", "Yes", 0, false},
+        {"-1", "Yes", 0, false}, {"3a", "Yes", 0, false}, {"2", "No", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.active);
+        const core::Script script =
+            read_ok("<FinalDraft><Revisions ActiveSet=\"" + std::string(c.active) +
+                    "\" RevisionMode=\"" + std::string(c.mode) + "\"/></FinalDraft>");
+        EXPECT_EQ(script.settings.revision, c.revision);
+        EXPECT_EQ(script.settings.mark_revisions, c.marks);
+    }
+    const core::Script levels =
+        read_ok(content("<Paragraph><Text RevisionID=\"2\">a</Text><Text RevisionID=\"5\">b</Text>"
+                        "<Text RevisionID=\"x\">c</Text></Paragraph>"
+                        "<Paragraph><Text RevisionID=\"0\">d</Text></Paragraph>"));
+    ASSERT_EQ(levels.blocks.size(), 2u);
+    EXPECT_EQ(levels.blocks[0].revision, 5);
+    EXPECT_EQ(levels.blocks[1].revision, std::nullopt);
+}
+
+TEST(FdxReader, ReadsTitlePageIntoFields) {
+    const auto title = [](std::string_view paragraphs) {
+        return read_ok("<FinalDraft><TitlePage><Content>" + std::string(paragraphs) +
+                       "</Content></TitlePage></FinalDraft>");
+    };
+    const core::Script film =
+        title("<Paragraph><Text> </Text></Paragraph>"
+              "<Paragraph Alignment=\"Center\"><Text>My Film</Text></Paragraph>"
+              "<Paragraph Alignment=\"Center\"><Text>Written By</Text></Paragraph>"
+              "<Paragraph Alignment=\"Center\"><Text>A. Writer</Text></Paragraph>"
+              "<Paragraph Alignment=\"Center\"><Text>Based on a </Text>"
+              "<Text Style=\"Underline\">story</Text></Paragraph>"
+              "<Paragraph Alignment=\"Right\"><Text>May</Text></Paragraph>"
+              "<Paragraph><Text>555 0100</Text></Paragraph>");
+    EXPECT_EQ(dump(film), "Title=My Film\nCredit=Written By\nAuthor=A. Writer\n"
+                          "Notes=Based on a story|May\nContact=555 0100\n");
+    EXPECT_EQ(film.title.fields[3].marks, std::vector{underline(11, 16)});
+
+    const core::Script credits = title("<Paragraph><Text>Film</Text></Paragraph>"
+                                       "<Paragraph><Text>by</Text></Paragraph>"
+                                       "<Paragraph><Text>by</Text></Paragraph>"
+                                       "<Paragraph><Text>Me</Text></Paragraph>");
+    EXPECT_EQ(dump(credits), "Title=Film\nCredit=by|by\nAuthor=Me\n");
+}
+
+TEST(FdxReader, ParsesSmallNumbers) {
+    EXPECT_EQ(parse_fdx_u8("255"), 255);
+    EXPECT_EQ(parse_fdx_u8("+7"), 7);
+    EXPECT_EQ(parse_fdx_u8("0"), 0);
+    for (std::string_view bad : {"", "+", "-", "-1", "256", "3a", " 3"})
+        EXPECT_EQ(parse_fdx_u8(bad), std::nullopt) << bad;
+}
+
+} // namespace
+} // namespace darv::formats

@@ -1,0 +1,164 @@
+#include "support/scripts.h"
+
+#include <darv/formats/fountain.h>
+
+#include <gtest/gtest.h>
+
+namespace darv::formats {
+namespace {
+
+using core::Block;
+using core::BlockKind;
+using testing::block;
+using testing::bold;
+using testing::dump;
+using testing::italic;
+using testing::underline;
+
+core::Script script_of(std::vector<Block> blocks) {
+    core::Script script;
+    script.blocks = std::move(blocks);
+    return script;
+}
+
+Block with_break(Block b) {
+    b.page_break_before = true;
+    return b;
+}
+
+Block dual(Block b) {
+    b.dual = true;
+    return b;
+}
+
+TEST(FountainWriter, WritesTitlePage) {
+    core::Script script;
+    script.title.fields.push_back({"Title", "Big\nFish", {}});
+    script.title.fields.push_back({"Credit", "written by", {bold(0, 7)}});
+    script.blocks.push_back(block(BlockKind::Action, "Go."));
+    EXPECT_EQ(write_fountain(script), "Title:\n    Big\n    Fish\nCredit: **written** by\n\nGo.\n");
+}
+
+TEST(FountainWriter, WritesEachKindWithTheMarkersItNeeds) {
+    struct Case {
+        std::string_view name;
+        Block block;
+        std::string_view line;
+    };
+    Block numbered = block(BlockKind::SceneHeading, "INT. TEA STALL - NIGHT");
+    numbered.scene_number = "12A";
+    const Case cases[] = {
+        {"heading", block(BlockKind::SceneHeading, "INT. TEA STALL - NIGHT"),
+         "INT. TEA STALL - NIGHT"},
+        {"Urdu heading", block(BlockKind::SceneHeading, "اندرونی۔ گھر - دن"), "اندرونی۔ گھر - دن"},
+        {"heading without prefix", block(BlockKind::SceneHeading, "THE ROOF"), ".THE ROOF"},
+        {"locked label", numbered, "INT. TEA STALL - NIGHT #12A#"},
+        {"dual cue", dual(block(BlockKind::Character, "ZARA")), "ZARA ^"},
+        {"Urdu cue", block(BlockKind::Character, "احمد"), "@احمد"},
+        {"mixed-case cue", block(BlockKind::Character, "Ahmed"), "@Ahmed"},
+        {"cue beginning with #", block(BlockKind::Character, "#1 FAN"), "@#1 FAN"},
+        {"action like a heading", block(BlockKind::Action, "INT. TEA STALL - NIGHT"),
+         "!INT. TEA STALL - NIGHT"},
+        {"action like a cue", block(BlockKind::Action, "AHMED (30s)"), "!AHMED (30s)"},
+        {"action with =", block(BlockKind::Action, "= not a synopsis"), "!= not a synopsis"},
+        {"action with [", block(BlockKind::Action, "[[x]]"), "![[x]]"},
+        {"plain action", block(BlockKind::Action, "He waits."), "He waits."},
+        {"TO: transition", block(BlockKind::Transition, "CUT TO:"), "CUT TO:"},
+        {"other transition", block(BlockKind::Transition, "FADE OUT."), "> FADE OUT."},
+        {"centred", block(BlockKind::Centered, "THE END"), "> THE END <"},
+        {"lyric of two lines", block(BlockKind::Lyric, "La\nLo"), "~La\n~Lo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(write_fountain(script_of({c.block})), std::string(c.line) + "\n");
+    }
+}
+
+TEST(FountainWriter, SeparatesBlocksAndSpeeches) {
+    const core::Script script = script_of({
+        block(BlockKind::SceneHeading, "INT. HOUSE - DAY"),
+        block(BlockKind::Character, "AHMED"),
+        block(BlockKind::Parenthetical, "(quietly)"),
+        block(BlockKind::Dialogue, "Sit."),
+        block(BlockKind::Action, "He sits."),
+    });
+    EXPECT_EQ(write_fountain(script), "INT. HOUSE - DAY\n\nAHMED\n(quietly)\nSit.\n\nHe sits.\n");
+}
+
+TEST(FountainWriter, WritesPageBreaksSoThatTheReaderKeepsTheKind) {
+    const core::Script script = script_of({
+        with_break(block(BlockKind::Action, "Opening.")),
+        with_break(block(BlockKind::SceneHeading, "INT. HOUSE - DAY")),
+        with_break(block(BlockKind::Character, "AHMED")),
+        block(BlockKind::Dialogue, "Hello."),
+        with_break(block(BlockKind::Transition, "CUT TO:")),
+        with_break(block(BlockKind::Centered, "END")),
+    });
+    const std::string text = write_fountain(script);
+    EXPECT_EQ(text, "===\nOpening.\n"
+                    "\n===\n\nINT. HOUSE - DAY\n"
+                    "\n===\n\nAHMED\nHello.\n"
+                    "\n===\n\nCUT TO:\n"
+                    "\n===\n> END <\n");
+    EXPECT_EQ(dump(read_fountain(text)), "A=: Opening.\nH=: INT. HOUSE - DAY\nC=: AHMED\n"
+                                         "D: Hello.\nT=: CUT TO:\nZ=: END\n");
+}
+
+TEST(FountainWriter, KeepsSpeechLinesThatLookLikeSections) {
+    const core::Script script = script_of({
+        block(BlockKind::Character, "#1 FAN"),
+        block(BlockKind::Dialogue, "#1 fan\n= equals\n===\n[[aside]]"),
+        block(BlockKind::Character, "BOB"),
+        block(BlockKind::Parenthetical, "#hashtag"),
+        block(BlockKind::Character, "ANN"),
+        block(BlockKind::Dialogue, "bold\n#bold"),
+    });
+    core::Script bolded = script;
+    bolded.blocks[5].marks = {bold(0, 10)};
+    const core::Script back = read_fountain(write_fountain(bolded));
+    // The parenthetical without brackets comes back as dialogue, as every such one does.
+    EXPECT_EQ(dump(back), "C: #1 FAN\nD: #1 fan|= equals|===|[[aside]]\nC: BOB\nD: #hashtag\n"
+                          "C: ANN\nD: bold|#bold\n");
+    EXPECT_EQ(back.blocks.back().marks, (std::vector{bold(0, 5), bold(5, 10)}));
+}
+
+TEST(FountainWriter, WritesNotesAfterTheirBlock) {
+    Block heading = block(BlockKind::SceneHeading, "INT. A - DAY");
+    heading.note = "first\n  \n";
+    EXPECT_EQ(write_fountain(script_of({heading})), "INT. A - DAY\n\n[[first]]\n");
+}
+
+TEST(EmphasisMarkup, WritesFlatRunsAndEscapes) {
+    EXPECT_EQ(emphasis_markup("a*b_c", {}), "a\\*b\\_c");
+    EXPECT_EQ(emphasis_markup("say hello now", {bold(4, 9)}), "say **hello** now");
+    EXPECT_EQ(emphasis_markup("abcdef", {bold(0, 6), italic(2, 4)}), "**ab*****cd*****ef**");
+    EXPECT_EQ(emphasis_markup("ab", {bold(0, 2), underline(0, 2)}), "_**ab**_");
+    EXPECT_EQ(emphasis_markup("", {bold(0, 2)}), "");
+}
+
+TEST(FountainRoundTrip, KeepsWhatTheWriterCarries) {
+    core::Script script;
+    script.title.fields.push_back({"Title", "Night *Train*", {bold(0, 5)}});
+    Block heading = block(BlockKind::SceneHeading, "EXT. STATION - NIGHT");
+    heading.scene_number = "4B";
+    heading.note = "rain all night";
+    Block emphasised = block(BlockKind::Action, "Rain _falls_ on **us**.");
+    emphasised.marks = {italic(5, 12), bold(13, 21)};
+    script.blocks = {
+        heading,
+        emphasised,
+        block(BlockKind::Character, "BOB (cont'd)"),
+        block(BlockKind::Parenthetical, "(beat)"),
+        block(BlockKind::Dialogue, "One.\nTwo."),
+        dual(block(BlockKind::Character, "MARY")),
+        block(BlockKind::Dialogue, "Three."),
+        block(BlockKind::Transition, "SMASH CUT TO:"),
+        block(BlockKind::Centered, "THE END"),
+        block(BlockKind::Lyric, "la la"),
+        with_break(block(BlockKind::SceneHeading, "INT. CAR - DAY")),
+    };
+    EXPECT_EQ(read_fountain(write_fountain(script)), script);
+}
+
+} // namespace
+} // namespace darv::formats

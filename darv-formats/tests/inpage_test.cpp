@@ -1,0 +1,162 @@
+#include "support/scripts.h"
+
+#include <darv/formats/inpage.h>
+
+#include <gtest/gtest.h>
+
+namespace darv::formats {
+namespace {
+
+using testing::dump;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes marker = {0x0D, 0, 0, 0, 0, 0};
+
+Bytes filler() {
+    Bytes b(2048, 0);
+    for (std::uint8_t n = 1; n <= 20; ++n)
+        b[(n - 1) * 4] = n;
+    b[80] = 0xFE;
+    for (std::size_t i = 81; i < 512; ++i)
+        b[i] = 0xFF;
+    return b;
+}
+
+// A record: the u32 length header (high half set to show it is ignored) and the data.
+Bytes record(const Bytes& data) {
+    const auto n = static_cast<std::uint32_t>(data.size());
+    Bytes out = {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8), 0x12,
+                 0x34};
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes text_bytes(std::string_view text, bool paragraph = true) {
+    Bytes out(text.begin(), text.end());
+    if (paragraph)
+        out.push_back(0x0D);
+    return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+std::vector<std::string> paragraphs_of(const Bytes& bytes) {
+    auto result = inpage_paragraphs(std::span<const std::uint8_t>(bytes));
+    return result.has_value() ? *result : std::vector<std::string>{"(error)"};
+}
+
+TEST(InPageReader, FailsWithoutText) {
+    EXPECT_FALSE(inpage_paragraphs(std::string_view("no marker here")).has_value());
+    EXPECT_FALSE(
+        inpage_paragraphs(std::span<const std::uint8_t>(join({marker, record(text_bytes("   "))})))
+            .has_value());
+    EXPECT_EQ(InPageError{}.text(), "no InPage text found: files from InPage 3 and later can be "
+                                    "opened in InPage and copied, or saved as text");
+}
+
+TEST(InPageReader, ReadsParagraphRecords) {
+    EXPECT_EQ(paragraphs_of(join({{1, 2}, marker, record({0x04, 0x81, 0x0D})})),
+              std::vector<std::string>{"ا"});
+    EXPECT_EQ(paragraphs_of(join({marker, record(text_bytes("one \rtwo"))})),
+              (std::vector<std::string>{"one", "two"}));
+    // A record that is no paragraph is skipped; reading goes on at the next marker.
+    EXPECT_EQ(paragraphs_of(join({marker,
+                                  record(text_bytes("junk", false)),
+                                  marker,
+                                  record(text_bytes("kept")),
+                                  {0xFF, 0xFF, 0xFF, 0xFF},
+                                  record(text_bytes("after end"))})),
+              std::vector<std::string>{"kept"});
+    // A record running past the end stops the reading; what was read stands.
+    EXPECT_EQ(paragraphs_of(join({marker, record(text_bytes("a")), {50, 0, 0, 0, 'x'}})),
+              std::vector<std::string>{"a"});
+    // An empty record followed by the end pattern stops; otherwise the marker scan resumes.
+    EXPECT_EQ(paragraphs_of(join({marker,
+                                  record(text_bytes("a")),
+                                  {0, 0, 0, 0},
+                                  {0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+                                  marker,
+                                  record(text_bytes("b"))})),
+              std::vector<std::string>{"a"});
+    EXPECT_EQ(paragraphs_of(join({marker,
+                                  record(text_bytes("a")),
+                                  {0, 0, 0, 0},
+                                  {7, 7},
+                                  marker,
+                                  record(text_bytes("b"))})),
+              (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(InPageReader, RemovesFillerBlocksFirst) {
+    const Bytes data = text_bytes("split across");
+    const Bytes head(data.begin(), data.begin() + 5);
+    const Bytes tail(data.begin() + 5, data.end());
+    Bytes bytes = join({marker,
+                        {static_cast<std::uint8_t>(data.size()), 0, 0, 0},
+                        head,
+                        filler(),
+                        tail,
+                        filler()});
+    EXPECT_EQ(paragraphs_of(bytes), std::vector<std::string>{"split across"});
+}
+
+TEST(InPageReader, FindsFillerInLargeFilesInLinearTime) {
+    // Many near-misses (the block's first 2047 bytes) make a naive scan quadratic.
+    Bytes near_miss = filler();
+    near_miss.back() = 1;
+    Bytes bytes = join({marker, record(text_bytes("x"))});
+    for (int i = 0; i < 400; ++i)
+        bytes.insert(bytes.end(), near_miss.begin(), near_miss.end());
+    EXPECT_EQ(paragraphs_of(bytes), std::vector<std::string>{"x"});
+}
+
+TEST(InPageDecoder, DecodesBytesAndCodes) {
+    EXPECT_EQ(decode_inpage_text(std::string_view("Ab\xE9\x01\xFF\t")), "Abé\t");
+    EXPECT_EQ(decode_inpage_text(std::string_view("\x04\x92\x04\xD5\x04\x21\x04")), "س۵\uFFFD");
+    EXPECT_EQ(decode_inpage_text(std::string_view("a\rb")), "a\nb");
+    EXPECT_EQ(decode_inpage_text(std::string_view("\x04\xF3\x04\xA6\x04\x0D")), "۔ہ\r");
+}
+
+TEST(InPageScript, RecognisesHeadingsCuesAndSpeech) {
+    const core::Script script = inpage_to_script({
+        "  int. house  ",
+        "Ali: (quietly) Sit down",
+        "علی：",
+        "INT. HOUSE",
+        "Note: call at 5",
+        "Scene 5: night",
+        "One two three four: x",
+        "Mr. Ali: hello",
+        std::string(25, 'n') + ": x",
+        "",
+        "منظر ۱",
+        "Sara: (only)",
+        "Bob:",
+        "",
+        "After.",
+    });
+    EXPECT_EQ(dump(script), "H: int. house\nC: Ali\nP: (quietly)\nD: Sit down\nC: علی\n"
+                            "D: INT. HOUSE\nC: Note\nD: call at 5\nA: Scene 5: night\n"
+                            "A: One two three four: x\nA: Mr. Ali: hello\nA: " +
+                                std::string(25, 'n') +
+                                ": x\nH: منظر ۱\nC: Sara\nP: (only)\nC: Bob\nA: After.\n");
+    EXPECT_EQ(dump(inpage_to_script({" ", ""})), "H: \n");
+}
+
+TEST(InPagePaste, DecodesOnlyTextWithTheLeadByte) {
+    EXPECT_EQ(inpage_paste_text("plain text"), std::nullopt);
+    EXPECT_EQ(inpage_paste_text("\x04\u2019"), "س");
+    // CR LF pastes as one line end, not an empty paragraph after every line.
+    EXPECT_EQ(inpage_paste_text("\x04\u2019\r\n\x04\u2019\r"), "س\nس\n");
+    EXPECT_EQ(encode_windows_1252("a\u20AC\u0081\u00FF\u0100"), (Bytes{'a', 0x80, 0x81, 0xFF}));
+    EXPECT_EQ(windows_1252_byte(U'\u0178'), 0x9F);
+    EXPECT_EQ(windows_1252_byte(U'\u0080'), std::nullopt);
+}
+
+} // namespace
+} // namespace darv::formats
