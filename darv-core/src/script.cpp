@@ -199,7 +199,7 @@ std::optional<std::string> Script::title_value(std::string_view key) const {
     return std::nullopt;
 }
 
-std::vector<IndexedBlock> Script::indexed_blocks() const {
+std::vector<IndexedBlock> Script::indexed_blocks() const& {
     std::vector<IndexedBlock> out;
     out.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {

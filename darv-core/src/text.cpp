@@ -75,23 +75,77 @@ std::string map_case(std::string_view text, CaseFunction function) {
     return out;
 }
 
-// Runs a break iterator over the text and returns its boundaries as byte offsets.
-template <typename Visit>
-void each_boundary(std::string_view text,
-                   icu::BreakIterator* (*make)(const icu::Locale&, UErrorCode&), Visit visit) {
-    UErrorCode status = U_ZERO_ERROR;
-    UTextPtr utext(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
-    std::unique_ptr<icu::BreakIterator> iterator(make(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) {
-        visit(std::size_t{0}, 0);
-        if (!text.empty()) {
-            visit(text.size(), 0);
+enum class BreakKind { Grapheme, Word };
+
+// Making a break iterator loads its rules, so each thread keeps one of each kind and only
+// points it at new text. Returns null when ICU cannot make one (no data), and callers fall back
+// to code point steps.
+icu::BreakIterator* break_iterator(BreakKind kind) {
+    auto make = [](BreakKind k) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            k == BreakKind::Grapheme
+                ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
+                : icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) {
+            made.reset();
         }
+        return made;
+    };
+    thread_local std::unique_ptr<icu::BreakIterator> grapheme = make(BreakKind::Grapheme);
+    thread_local std::unique_ptr<icu::BreakIterator> word = make(BreakKind::Word);
+    return kind == BreakKind::Grapheme ? grapheme.get() : word.get();
+}
+
+// A break iterator set on UTF-8 text through UText, so its positions are byte offsets. The
+// UText is closed, and the iterator let go of the text, when this goes out of scope.
+class BoundaryScan {
+public:
+    BoundaryScan(std::string_view text, BreakKind kind) : m_iterator(break_iterator(kind)) {
+        if (!m_iterator) {
+            return;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        m_text.reset(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
+        if (U_SUCCESS(status)) {
+            m_iterator->setText(m_text.get(), status);
+        }
+        if (U_FAILURE(status)) {
+            m_iterator = nullptr;
+        }
+    }
+    ~BoundaryScan() {
+        if (m_iterator) {
+            // Point the shared iterator away from the text that is about to go.
+            UErrorCode status = U_ZERO_ERROR;
+            UTextPtr empty(utext_openUTF8(nullptr, "", 0, &status));
+            m_iterator->setText(empty.get(), status);
+        }
+    }
+    BoundaryScan(const BoundaryScan&) = delete;
+    BoundaryScan& operator=(const BoundaryScan&) = delete;
+
+    icu::BreakIterator* iterator() const { return m_iterator; }
+
+private:
+    icu::BreakIterator* m_iterator;
+    UTextPtr m_text;
+};
+
+// Calls visit(offset, rule status) for every boundary of the text, 0 and the end included.
+template <typename Visit>
+void each_boundary(std::string_view text, BreakKind kind, Visit visit) {
+    BoundaryScan scan(text, kind);
+    icu::BreakIterator* it = scan.iterator();
+    if (!it) {
+        for (std::size_t i = 0; i < text.size(); i += decode_utf8(text, i).length) {
+            visit(i, 0);
+        }
+        visit(text.size(), 0);
         return;
     }
-    iterator->setText(utext.get(), status);
-    for (int32_t p = iterator->first(); p != icu::BreakIterator::DONE; p = iterator->next()) {
-        visit(std::size_t(p), iterator->getRuleStatus());
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next()) {
+        visit(std::size_t(p), it->getRuleStatus());
     }
 }
 
@@ -246,8 +300,7 @@ bool is_char_boundary(std::string_view text, std::size_t offset) {
 
 std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
     std::vector<std::size_t> out;
-    each_boundary(text, icu::BreakIterator::createCharacterInstance,
-                  [&](std::size_t p, int32_t) { out.push_back(p); });
+    each_boundary(text, BreakKind::Grapheme, [&](std::size_t p, int32_t) { out.push_back(p); });
     return out;
 }
 
@@ -255,15 +308,11 @@ std::size_t next_grapheme_boundary(std::string_view text, std::size_t offset) {
     if (offset >= text.size()) {
         return text.size();
     }
-    UErrorCode status = U_ZERO_ERROR;
-    UTextPtr utext(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) {
+    BoundaryScan scan(text, BreakKind::Grapheme);
+    if (!scan.iterator()) {
         return offset + decode_utf8(text, offset).length;
     }
-    iterator->setText(utext.get(), status);
-    int32_t p = iterator->following(int32_t(offset));
+    int32_t p = scan.iterator()->following(int32_t(offset));
     return p == icu::BreakIterator::DONE ? text.size() : std::size_t(p);
 }
 
@@ -272,15 +321,15 @@ std::size_t previous_grapheme_boundary(std::string_view text, std::size_t offset
         return 0;
     }
     offset = std::min(offset, text.size());
-    UErrorCode status = U_ZERO_ERROR;
-    UTextPtr utext(utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status));
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) {
-        return offset - decode_utf8_before(text, offset).length;
+    BoundaryScan scan(text, BreakKind::Grapheme);
+    if (!scan.iterator()) {
+        std::size_t p = offset - 1;
+        while (p > 0 && !is_char_boundary(text, p)) {
+            --p;
+        }
+        return p;
     }
-    iterator->setText(utext.get(), status);
-    int32_t p = iterator->preceding(int32_t(offset));
+    int32_t p = scan.iterator()->preceding(int32_t(offset));
     return p == icu::BreakIterator::DONE ? 0 : std::size_t(p);
 }
 
@@ -288,7 +337,7 @@ std::vector<WordSegment> word_segments(std::string_view text) {
     std::vector<WordSegment> out;
     std::size_t previous = 0;
     bool first = true;
-    each_boundary(text, icu::BreakIterator::createWordInstance, [&](std::size_t p, int32_t rule) {
+    each_boundary(text, BreakKind::Word, [&](std::size_t p, int32_t rule) {
         if (first) {
             first = false;
             previous = p;
@@ -308,8 +357,7 @@ std::vector<WordSegment> word_segments(std::string_view text) {
 
 std::vector<std::size_t> word_boundaries(std::string_view text) {
     std::vector<std::size_t> out;
-    each_boundary(text, icu::BreakIterator::createWordInstance,
-                  [&](std::size_t p, int32_t) { out.push_back(p); });
+    each_boundary(text, BreakKind::Word, [&](std::size_t p, int32_t) { out.push_back(p); });
     return out;
 }
 

@@ -244,7 +244,9 @@ struct Script {
     std::optional<std::string> title_text() const;
     // The value of the first title field with the key (ASCII case ignored).
     std::optional<std::string> title_value(std::string_view key) const;
-    std::vector<IndexedBlock> indexed_blocks() const;
+    // The entries point into this script, so a temporary script cannot hand them out.
+    std::vector<IndexedBlock> indexed_blocks() const&;
+    std::vector<IndexedBlock> indexed_blocks() const&& = delete;
     bool has_page_locks() const;
     // True when any SceneHeading block has a non-empty locked scene number.
     bool has_locked_scene_numbers() const;
