@@ -36,6 +36,9 @@ StoreResult<SnapshotColumns> snapshot_columns(Database& db) {
     if (!DARV_TRY(column_exists(db, "snapshots", "kind"))) {
         columns.kind = "'named'";
         columns.words = "-1";
+    } else if (!DARV_TRY(column_exists(db, "snapshots", "words"))) {
+        // A migration that stopped half way leaves a kind column without a words column.
+        columns.words = "-1";
     }
     if (!DARV_TRY(column_exists(db, "snapshots", "episode")))
         columns.episode_filter = "?1 = 0";
