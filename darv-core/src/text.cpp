@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 
@@ -35,6 +36,11 @@ UCaseMap* root_case_map() {
         return made;
     }();
     return map.get();
+}
+
+// ASCII maps to ASCII under the root locale's full case mapping, so such text needs no ICU call.
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
 }
 
 using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
@@ -193,6 +199,10 @@ void append_utf8(std::string& out, char32_t code_point) {
 }
 
 bool is_white_space(char32_t c) {
+    // Word counts test every character, so ASCII skips the property lookup.
+    if (c < 0x80) {
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    }
     return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
 }
 
@@ -241,10 +251,22 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string to_upper(std::string_view text) {
+    if (is_ascii(text)) {
+        std::string out(text);
+        for (char& b : out) {
+            if (b >= 'a' && b <= 'z') {
+                b = char(b - 'a' + 'A');
+            }
+        }
+        return out;
+    }
     return map_case(text, ucasemap_utf8ToUpper);
 }
 
 std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) {
+        return ascii_lower(text);
+    }
     return map_case(text, ucasemap_utf8ToLower);
 }
 
