@@ -155,15 +155,27 @@ bool needs_blank_line_before(const Block& block, std::string_view line) {
 } // namespace
 
 std::string emphasis_markup(std::string_view text, const std::vector<core::Mark>& marks) {
+    const std::vector<core::Run> runs = core::merge_marks(text.size(), marks);
+    // Between two italic runs that differ in bold and carry no underline, closing and reopening
+    // italic would put "*", "**" and "*" side by side; the reader takes that for two bold
+    // markers and the emphasis is lost. The italic marker is carried across such a boundary.
+    const auto carries_italic = [&runs](std::size_t left) {
+        const core::Emphasis& a = runs[left].emphasis;
+        const core::Emphasis& b = runs[left + 1].emphasis;
+        return a.italic && b.italic && !a.underline && !b.underline;
+    };
     std::string out;
     out.reserve(text.size() + 8 * marks.size());
-    for (const core::Run& run : core::merge_marks(text.size(), marks)) {
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const core::Run& run = runs[k];
         const core::Emphasis& e = run.emphasis;
+        const bool italic_open = e.italic && !(k > 0 && carries_italic(k - 1));
+        const bool italic_close = e.italic && !(k + 1 < runs.size() && carries_italic(k));
         if (e.underline)
             out += "_";
         if (e.bold)
             out += "**";
-        if (e.italic)
+        if (italic_open)
             out += "*";
         const std::size_t start = std::min<std::size_t>(run.range.start, text.size());
         const std::size_t end = std::min<std::size_t>(run.range.end, text.size());
@@ -172,7 +184,7 @@ std::string emphasis_markup(std::string_view text, const std::vector<core::Mark>
                 out.push_back('\\');
             out.push_back(c);
         }
-        if (e.italic)
+        if (italic_close)
             out += "*";
         if (e.bold)
             out += "**";

@@ -136,6 +136,16 @@ TEST(EmphasisMarkup, WritesFlatRunsAndEscapes) {
     EXPECT_EQ(emphasis_markup("", {bold(0, 2)}), "");
 }
 
+TEST(EmphasisMarkup, CarriesItalicAcrossABoldWord) {
+    // Closing and reopening italic around the bold word would write "****", two bold markers.
+    const std::vector<core::Mark> marks = {italic(0, 14), bold(4, 8)};
+    EXPECT_EQ(emphasis_markup("the bold word.", marks), "*the **bold** word.*");
+    const EmphasisParse back = parse_emphasis("*the **bold** word.*");
+    EXPECT_EQ(back.text, "the bold word.");
+    EXPECT_EQ(back.marks, (std::vector{bold(4, 8), italic(0, 14)}));
+    EXPECT_EQ(emphasis_markup("ab", {italic(0, 2), bold(1, 2), underline(1, 2)}), "*a*_***b***_");
+}
+
 TEST(FountainRoundTrip, KeepsWhatTheWriterCarries) {
     core::Script script;
     script.title.fields.push_back({"Title", "Night *Train*", {bold(0, 5)}});

@@ -3,6 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+namespace darv::core {
+void PrintTo(const Mark& mark, std::ostream* out) {
+    *out << "[" << mark.range.start << ", " << mark.range.end << ") "
+         << (mark.emphasis.bold ? "b" : "") << (mark.emphasis.italic ? "i" : "")
+         << (mark.emphasis.underline ? "u" : "");
+}
+} // namespace darv::core
+
 namespace darv::formats::testing {
 
 namespace {

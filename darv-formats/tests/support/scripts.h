@@ -4,9 +4,15 @@
 
 #include <darv/core/script.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace darv::core {
+// Readable marks in test failures: "[4, 8) b".
+void PrintTo(const Mark& mark, std::ostream* out);
+} // namespace darv::core
 
 namespace darv::formats::testing {
 
