@@ -1,0 +1,127 @@
+#pragma once
+
+// A headless window for tests: boots a program at a size, lays out its view, feeds synthetic
+// events on a fake clock with a fake clipboard, records every message handled and every task
+// returned, renders frames to RGBA and PNG, and dumps the laid-out tree.
+
+#include "darv/ui/interface.h"
+#include "darv/ui/page.h"
+#include "darv/ui/program.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace darv::ui {
+
+class FakeClipboard : public Clipboard {
+public:
+    std::optional<std::string> read() override { return text; }
+    void write(std::string t) override { text = std::move(t); }
+    std::optional<std::string> text;
+};
+
+struct HarnessOptions {
+    // Interface fonts; empty means the bundled faces of `fonts_dir`.
+    std::vector<FontFile> fonts;
+    std::filesystem::path fonts_dir;
+    float scale = 1;
+    float default_text_size = 16;
+    TextureLimits texture_limits;
+    Appearance appearance = Appearance::Light;
+};
+
+class HarnessCore {
+public:
+    HarnessCore(Size size, std::unique_ptr<ErasedProgram> program, HarnessOptions options);
+    ~HarnessCore();
+    HarnessCore(const HarnessCore&) = delete;
+    HarnessCore& operator=(const HarnessCore&) = delete;
+
+    Instant now() const { return m_now; }
+    // Moves the fake clock on, firing timers and due redraws on the way.
+    void advance(Duration by);
+    Status event(const Event& event);
+    Status move_cursor(Point p);
+    Status press(MouseButton button = MouseButton::Left);
+    Status release(MouseButton button = MouseButton::Left);
+    // Move, press and release.
+    void click(Point p, MouseButton button = MouseButton::Left);
+    Status scroll(ScrollDelta delta);
+    Status key(Key key, Modifiers modifiers = {}, std::optional<std::string> text = std::nullopt);
+    // One key press with its text per character, as typing does.
+    void type(std::string_view text);
+    void resize(Size size);
+    // Runs the executor's pending jobs here, delivering their messages.
+    void run_jobs();
+    std::size_t pending_jobs() const { return m_jobs.size(); }
+
+    // Prepares and draws one frame offscreen.
+    Screenshot render();
+    Result<void> save_png(const std::filesystem::path& path);
+    DumpNode dump();
+
+    std::vector<std::any>& handled();
+    std::vector<Task<std::any>>& returned();
+    FakeClipboard& clipboard() { return m_clipboard; }
+    const std::vector<WindowAction>& window_actions() const { return m_window_actions; }
+    void set_appearance(Appearance a);
+    UserInterface& ui();
+    FontSystem& fonts() { return *m_fonts; }
+    PagePipeline& page_pipeline();
+    ErasedProgram& program();
+
+private:
+    class HostImpl;
+    friend class HostImpl;
+    Instant m_now;
+    Size m_size;
+    HarnessOptions m_options;
+    FakeClipboard m_clipboard;
+    std::vector<WindowAction> m_window_actions;
+    std::vector<std::function<std::any()>> m_jobs;
+    Modifiers m_modifiers;
+    std::unique_ptr<FontSystem> m_fonts;
+    std::unique_ptr<HostImpl> m_host;
+    struct Rendering;
+    std::unique_ptr<Rendering> m_rendering;
+    struct DriverBox;
+    std::unique_ptr<DriverBox> m_driver;
+};
+
+template <typename S, typename M>
+class Harness : public HarnessCore {
+public:
+    Harness(Size size, Program<S, M> program, HarnessOptions options = {})
+        : HarnessCore(size, adapt(std::move(program)), std::move(options)) {}
+
+    S& state() { return static_cast<ProgramAdapter<S, M>&>(program()).state(); }
+    // Every message the program handled, in order.
+    std::vector<M> messages() {
+        std::vector<M> out;
+        for (const std::any& a : handled())
+            if (const M* m = std::any_cast<M>(&a))
+                out.push_back(*m);
+        return out;
+    }
+    // Every task boot and update returned, in order.
+    std::vector<Task<M>> tasks() {
+        std::vector<Task<M>> out;
+        for (const Task<std::any>& t : returned())
+            out.push_back(t.template map<M>([](std::any a) { return std::any_cast<M>(a); }));
+        return out;
+    }
+    void clear_log() {
+        handled().clear();
+        returned().clear();
+    }
+
+private:
+    static std::unique_ptr<ErasedProgram> adapt(Program<S, M> program) {
+        return std::make_unique<ProgramAdapter<S, M>>(std::move(program));
+    }
+};
+
+// The fonts folder the tests and tools use: DARV_FONTS_DIR when built with it.
+std::filesystem::path default_fonts_dir();
+
+} // namespace darv::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+// The live widget tree of a window: the current element tree, its kept state, its layout and
+// the pointer. Runtimes and the test harness drive it; it knows nothing of SDL.
+
+#include "darv/ui/operation.h"
+#include "darv/ui/widget.h"
+
+namespace darv::ui {
+
+class UserInterface {
+public:
+    UserInterface(FontSystem& fonts, float default_text_size)
+        : m_fonts(fonts), m_text_size(default_text_size) {}
+
+    // Replaces the element tree, keeping the state of widgets that match.
+    void rebuild(Element root);
+    void layout(Size window);
+    // Tracks the pointer and hands the event to the tree.
+    Status dispatch(const Event& event, Shell& shell);
+    void operate(Operation& operation);
+    void apply(const WidgetOperation& operation);
+    void draw(Renderer& renderer, const Theme& theme);
+    Interaction mouse_interaction() const;
+    DumpNode dump();
+
+    const Cursor& cursor() const { return m_cursor; }
+    Size size() const { return m_size; }
+    bool has_root() const { return static_cast<bool>(m_root); }
+    // The widget holding the keyboard focus, if any.
+    std::optional<std::string> focused();
+
+private:
+    FontSystem& m_fonts;
+    float m_text_size;
+    Element m_root;
+    Tree m_tree;
+    bool m_has_tree = false;
+    Node m_node;
+    Size m_size;
+    Cursor m_cursor;
+};
+
+} // namespace darv::ui

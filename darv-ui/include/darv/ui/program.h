@@ -1,0 +1,118 @@
+#pragma once
+
+// The application a runtime drives: boot, update, view, subscription, title and theme over a
+// state type and a message type; and the settings of the application and its window.
+
+#include "darv/ui/font.h"
+#include "darv/ui/style.h"
+#include "darv/ui/subscription.h"
+#include "darv/ui/task.h"
+#include "darv/ui/widget.h"
+
+#include <spdlog/spdlog.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace darv::ui {
+
+template <typename S, typename M>
+struct Program {
+    std::function<std::pair<S, Task<M>>()> boot;
+    std::function<Task<M>(S&, M)> update;
+    std::function<Element(const S&)> view;
+    std::function<Subscription<M>(const S&)> subscription = [](const S&) {
+        return Subscription<M>::none();
+    };
+    std::function<std::string(const S&)> title = [](const S&) { return std::string("Darv"); };
+    std::function<Theme(const S&)> theme = [](const S&) { return Theme::light(); };
+};
+
+// A window icon: RGBA rows, straight alpha.
+struct Icon {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    // None when the bytes do not hold width × height pixels.
+    static std::optional<Icon> from_rgba(std::vector<std::uint8_t> rgba, std::uint32_t width,
+                                         std::uint32_t height) {
+        if (width == 0 || height == 0 || rgba.size() != std::size_t(width) * height * 4)
+            return std::nullopt;
+        return Icon{width, height, std::move(rgba)};
+    }
+};
+
+struct Settings {
+    std::vector<FontFile> fonts; // in order; the first face of each file is registered
+    std::string default_family = "Inter";
+    float default_text_size = 16;
+    bool antialiasing = true;
+    // The system's light or dark appearance, asked at start and by appearance tasks.
+    std::function<Appearance()> system_appearance = [] { return Appearance::Light; };
+};
+
+struct WindowSettings {
+    Size size{1360, 880};
+    std::optional<Size> min_size = Size{880, 560};
+    std::optional<Icon> icon;
+    bool exit_on_close_request = false;
+    bool resizable = true;
+    bool decorations = true;
+    bool visible = true;
+};
+
+// The program with its types erased, as runtimes and harnesses drive it.
+class ErasedProgram {
+public:
+    virtual ~ErasedProgram() = default;
+    virtual Task<std::any> boot() = 0;
+    virtual Task<std::any> update(std::any message) = 0;
+    virtual Element view() = 0;
+    virtual Subscription<std::any> subscription() = 0;
+    virtual std::string title() = 0;
+    virtual Theme theme() = 0;
+};
+
+template <typename S, typename M>
+class ProgramAdapter : public ErasedProgram {
+public:
+    explicit ProgramAdapter(Program<S, M> program) : m_program(std::move(program)) {}
+
+    Task<std::any> boot() override {
+        auto [state, task] = m_program.boot();
+        m_state.emplace(std::move(state));
+        return erase(task);
+    }
+    Task<std::any> update(std::any message) override {
+        M* m = std::any_cast<M>(&message);
+        if (!m) {
+            spdlog::error("a widget published a message of type {}, not the program's",
+                          message.type().name());
+            return Task<std::any>::none();
+        }
+        return erase(m_program.update(*m_state, std::move(*m)));
+    }
+    Element view() override { return m_program.view(*m_state); }
+    Subscription<std::any> subscription() override {
+        return m_program.subscription(*m_state).template map<std::any>(
+            [](M m) { return std::any(std::move(m)); });
+    }
+    std::string title() override { return m_program.title(*m_state); }
+    Theme theme() override { return m_program.theme(*m_state); }
+
+    S& state() { return *m_state; }
+
+private:
+    static Task<std::any> erase(const Task<M>& task) {
+        return task.template map<std::any>([](M m) { return std::any(std::move(m)); });
+    }
+    Program<S, M> m_program;
+    std::optional<S> m_state;
+};
+
+} // namespace darv::ui

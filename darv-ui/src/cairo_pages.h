@@ -1,0 +1,59 @@
+#pragma once
+
+// Page primitives in a Cairo frame: textures are Cairo images, painted where the page sits.
+// Used by the software renderer path and by offscreen frames.
+
+#include "darv/ui/page.h"
+#include "darv/ui/renderer.h"
+#include "darv/ui/task.h"
+
+#include <map>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace darv::ui {
+
+class CairoTextureDevice : public TextureDevice, public PagePass {
+public:
+    explicit CairoTextureDevice(TextureLimits limits = {}) : m_limits(limits) {}
+    ~CairoTextureDevice() override;
+
+    TextureLimits max_texture_size() const override { return m_limits; }
+    TextureId create_texture(std::uint32_t width, std::uint32_t height) override;
+    void update_texture(TextureId texture, std::uint32_t top, std::uint32_t rows,
+                        const std::uint8_t* pixels, std::size_t pitch) override;
+    void destroy_texture(TextureId texture) override;
+    void draw_texture(TextureId texture, Rectangle bounds, Rectangle clip) override;
+
+    // The frame the next draws go to, with its device scale.
+    void set_target(cairo_t* cr, float scale) {
+        m_cr = cr;
+        m_scale = scale;
+    }
+
+private:
+    TextureLimits m_limits;
+    std::map<TextureId, cairo_surface_t*> m_textures;
+    TextureId m_next = 1;
+    cairo_t* m_cr = nullptr;
+    float m_scale = 1;
+};
+
+class CairoPageSink : public PageSink {
+public:
+    explicit CairoPageSink(TextureLimits limits = {}) : m_device(limits), m_pipeline(m_device) {}
+    void page(PagePrimitive& primitive, Rectangle bounds, Rectangle clip, cairo_t* cr) override;
+    void set_scale(float scale) { m_scale = scale; }
+    void end_frame() { trim_page_textures(m_pipeline); }
+    PagePipeline& pipeline() { return m_pipeline; }
+
+private:
+    CairoTextureDevice m_device;
+    PagePipeline m_pipeline;
+    float m_scale = 1;
+};
+
+// Premultiplied native ARGB32 pixels to straight RGBA.
+Screenshot screenshot_of(cairo_surface_t* surface);
+
+} // namespace darv::ui

@@ -1,0 +1,217 @@
+#include "darv/ui/harness.h"
+
+#include "cairo_pages.h"
+#include "darv/ui/font.h"
+#include "darv/ui/renderer.h"
+#include "driver.h"
+
+#include <cairo.h>
+
+namespace darv::ui {
+
+std::filesystem::path default_fonts_dir() {
+#ifdef DARV_FONTS_DIR
+    return DARV_FONTS_DIR;
+#else
+    return "assets/fonts";
+#endif
+}
+
+class HarnessCore::HostImpl : public Host {
+public:
+    explicit HostImpl(HarnessCore& core) : m_core(core) {}
+    Clipboard& clipboard() override { return m_core.m_clipboard; }
+    void window_action(const WindowAction& action) override {
+        m_core.m_window_actions.push_back(action);
+    }
+    std::optional<Screenshot> screenshot() override { return m_core.render(); }
+    Appearance appearance() override { return m_core.m_options.appearance; }
+    void spawn(std::function<std::any()> job) override { m_core.m_jobs.push_back(std::move(job)); }
+
+private:
+    HarnessCore& m_core;
+};
+
+struct HarnessCore::Rendering {
+    RenderCache cache;
+    CairoPageSink pages;
+    explicit Rendering(TextureLimits limits) : pages(limits) {}
+};
+
+struct HarnessCore::DriverBox {
+    Driver driver;
+};
+
+HarnessCore::HarnessCore(Size size, std::unique_ptr<ErasedProgram> program, HarnessOptions options)
+    : m_now(Instant{} + std::chrono::hours(1)), m_size(size), m_options(std::move(options)) {
+    std::vector<FontFile> files = m_options.fonts;
+    if (files.empty())
+        files = bundled_ui_fonts(m_options.fonts_dir.empty() ? default_fonts_dir()
+                                                             : m_options.fonts_dir);
+    m_fonts = DARV_MUST(FontSystem::create(files));
+    m_host = std::make_unique<HostImpl>(*this);
+    m_rendering = std::make_unique<Rendering>(m_options.texture_limits);
+    m_driver = std::make_unique<DriverBox>(
+        DriverBox{Driver(*m_host, *m_fonts, std::move(program), m_options.default_text_size)});
+    m_driver->driver.boot(size, m_now);
+}
+
+HarnessCore::~HarnessCore() = default;
+
+void HarnessCore::advance(Duration by) {
+    Instant end = m_now + by;
+    // Step through every deadline on the way so timers tick at their own instants.
+    while (true) {
+        std::optional<Instant> next = m_driver->driver.next_wakeup();
+        if (!next || *next > end)
+            break;
+        m_now = std::max(m_now, *next);
+        m_driver->driver.tick(m_now);
+        if (m_driver->driver.needs_redraw())
+            render();
+        if (m_driver->driver.next_wakeup() == next)
+            break; // nothing moved it on
+    }
+    m_now = end;
+    m_driver->driver.tick(m_now);
+}
+
+Status HarnessCore::event(const Event& e) {
+    if (auto* m = std::get_if<ModifiersChanged>(&e))
+        m_modifiers = m->modifiers;
+    return m_driver->driver.handle_event(e, m_now);
+}
+
+Status HarnessCore::move_cursor(Point p) {
+    return event(CursorMoved{p});
+}
+Status HarnessCore::press(MouseButton b) {
+    return event(ButtonPressed{b, m_now});
+}
+Status HarnessCore::release(MouseButton b) {
+    return event(ButtonReleased{b, m_now});
+}
+
+void HarnessCore::click(Point p, MouseButton b) {
+    move_cursor(p);
+    press(b);
+    release(b);
+}
+
+Status HarnessCore::scroll(ScrollDelta delta) {
+    return event(WheelScrolled{delta});
+}
+
+Status HarnessCore::key(Key k, Modifiers modifiers, std::optional<std::string> text) {
+    if (modifiers != m_modifiers)
+        event(ModifiersChanged{modifiers});
+    Status s = event(KeyPressed{k, std::move(text), modifiers, std::nullopt, false});
+    event(KeyReleased{k, modifiers, std::nullopt});
+    return s;
+}
+
+void HarnessCore::type(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t len = 1;
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xf0)
+            len = 4;
+        else if (c >= 0xe0)
+            len = 3;
+        else if (c >= 0xc0)
+            len = 2;
+        std::string ch(text.substr(i, len));
+        if (ch == "\n")
+            key(Key::named(NamedKey::Enter), m_modifiers, std::string("\r"));
+        else if (ch == " ")
+            key(Key::named(NamedKey::Space), m_modifiers, ch);
+        else
+            key(Key::character(ch), m_modifiers, ch);
+        i += len;
+    }
+}
+
+void HarnessCore::resize(Size size) {
+    m_size = size;
+    event(WindowResized{size});
+}
+
+void HarnessCore::run_jobs() {
+    while (!m_jobs.empty()) {
+        auto jobs = std::move(m_jobs);
+        m_jobs.clear();
+        for (auto& job : jobs)
+            m_driver->driver.deliver(job(), m_now);
+    }
+}
+
+Screenshot HarnessCore::render() {
+    Driver& driver = m_driver->driver;
+    driver.prepare_frame(m_now);
+    float scale = m_options.scale;
+    int w = int(std::ceil(m_size.width * scale)), h = int(std::ceil(m_size.height * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    m_rendering->pages.set_scale(scale);
+    Renderer renderer(cr, scale, m_rendering->cache, &m_rendering->pages);
+    driver.draw(renderer);
+    m_rendering->pages.end_frame();
+    cairo_destroy(cr);
+    Screenshot shot = screenshot_of(surface);
+    cairo_surface_destroy(surface);
+    return shot;
+}
+
+Result<void> HarnessCore::save_png(const std::filesystem::path& path) {
+    Screenshot shot = render();
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(shot.width), int(shot.height));
+    cairo_surface_flush(s);
+    std::uint8_t* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (std::uint32_t y = 0; y < shot.height; ++y)
+        for (std::uint32_t x = 0; x < shot.width; ++x) {
+            const std::uint8_t* p = &shot.rgba[(std::size_t(y) * shot.width + x) * 4];
+            std::uint32_t a = p[3];
+            auto pm = [&](std::uint32_t c) { return (c * a + 127) / 255; };
+            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
+                a << 24 | pm(p[0]) << 16 | pm(p[1]) << 8 | pm(p[2]);
+        }
+    cairo_surface_mark_dirty(s);
+    cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return darv::unexpected(Error{std::string("cannot write ") + path.string() + ": " +
+                                      cairo_status_to_string(status)});
+    return {};
+}
+
+DumpNode HarnessCore::dump() {
+    m_driver->driver.prepare_frame(m_now);
+    return m_driver->driver.ui().dump();
+}
+
+std::vector<std::any>& HarnessCore::handled() {
+    return m_driver->driver.handled();
+}
+std::vector<Task<std::any>>& HarnessCore::returned() {
+    return m_driver->driver.returned();
+}
+UserInterface& HarnessCore::ui() {
+    return m_driver->driver.ui();
+}
+PagePipeline& HarnessCore::page_pipeline() {
+    return m_rendering->pages.pipeline();
+}
+ErasedProgram& HarnessCore::program() {
+    return m_driver->driver.program();
+}
+
+void HarnessCore::set_appearance(Appearance a) {
+    m_options.appearance = a;
+    m_driver->driver.appearance_changed(a, m_now);
+}
+
+} // namespace darv::ui

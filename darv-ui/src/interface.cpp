@@ -1,0 +1,196 @@
+#include "darv/ui/interface.h"
+
+#include "darv/ui/font.h"
+#include "darv/ui/renderer.h"
+
+namespace darv::ui {
+
+namespace {
+
+class FocusOperation : public Operation {
+public:
+    explicit FocusOperation(std::optional<std::string> target) : m_target(std::move(target)) {}
+    void focusable(Focusable& f, const WidgetId& id) override {
+        if (m_target && id == m_target)
+            f.focus();
+        else
+            f.unfocus();
+    }
+
+private:
+    std::optional<std::string> m_target;
+};
+
+class FocusList : public Operation {
+public:
+    void focusable(Focusable& f, const WidgetId&) override {
+        if (f.is_focused())
+            current = all.size();
+        all.push_back(&f);
+    }
+    std::vector<Focusable*> all;
+    std::optional<std::size_t> current;
+};
+
+class ByIdOperation : public Operation {
+public:
+    explicit ByIdOperation(const WidgetOperation& op) : m_op(op) {}
+    void text_input(TextInputTarget& t, const WidgetId& id) override {
+        if (id != m_op.id)
+            return;
+        switch (m_op.kind) {
+        case WidgetOperation::Kind::SelectAll:
+            t.select_all();
+            break;
+        case WidgetOperation::Kind::MoveCursorToFront:
+            t.move_cursor_to_front();
+            break;
+        case WidgetOperation::Kind::MoveCursorToEnd:
+            t.move_cursor_to_end();
+            break;
+        case WidgetOperation::Kind::MoveCursorTo:
+            t.move_cursor_to(m_op.position);
+            break;
+        default:
+            break;
+        }
+    }
+    void scrollable(ScrollTarget& s, const WidgetId& id, Rectangle, Rectangle) override {
+        if (id != m_op.id)
+            return;
+        switch (m_op.kind) {
+        case WidgetOperation::Kind::ScrollTo:
+            s.scroll_to(m_op.absolute);
+            break;
+        case WidgetOperation::Kind::ScrollBy:
+            s.scroll_by(m_op.absolute);
+            break;
+        case WidgetOperation::Kind::SnapTo:
+            s.snap_to(m_op.relative);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    const WidgetOperation& m_op;
+};
+
+} // namespace
+
+void UserInterface::rebuild(Element root) {
+    if (!m_has_tree || !m_root || m_tree.tag != root->tag()) {
+        m_tree = Tree::of(root);
+        m_has_tree = true;
+    } else {
+        root->diff(m_tree);
+    }
+    m_root = std::move(root);
+}
+
+void UserInterface::layout(Size window) {
+    m_size = {std::max(0.0f, finite_or_zero(window.width)),
+              std::max(0.0f, finite_or_zero(window.height))};
+    if (!m_root)
+        return;
+    LayoutContext context{m_fonts, m_text_size};
+    m_node = m_root->layout(m_tree, Limits({0, 0}, m_size), context);
+    m_node.make_absolute();
+}
+
+Status UserInterface::dispatch(const Event& event, Shell& shell) {
+    if (auto* moved = std::get_if<CursorMoved>(&event))
+        m_cursor = Cursor::at(moved->position);
+    if (!m_root)
+        return Status::Ignored;
+    Status status = m_root->on_event(m_tree, event, m_node, m_cursor, shell);
+    if (std::holds_alternative<CursorLeft>(event))
+        m_cursor = Cursor::unavailable();
+    return status;
+}
+
+void UserInterface::operate(Operation& operation) {
+    if (m_root)
+        m_root->operate(m_tree, m_node, operation);
+}
+
+void UserInterface::apply(const WidgetOperation& op) {
+    using Kind = WidgetOperation::Kind;
+    switch (op.kind) {
+    case Kind::Focus: {
+        FocusOperation f(op.id);
+        operate(f);
+        break;
+    }
+    case Kind::Unfocus: {
+        FocusOperation f(std::nullopt);
+        operate(f);
+        break;
+    }
+    case Kind::FocusNext:
+    case Kind::FocusPrevious: {
+        FocusList list;
+        operate(list);
+        if (list.all.empty())
+            break;
+        std::size_t n = list.all.size();
+        std::size_t next = !list.current                ? (op.kind == Kind::FocusNext ? 0 : n - 1)
+                           : op.kind == Kind::FocusNext ? (*list.current + 1) % n
+                                                        : (*list.current + n - 1) % n;
+        for (std::size_t i = 0; i < n; ++i)
+            if (i != next)
+                list.all[i]->unfocus();
+        list.all[next]->focus();
+        break;
+    }
+    default: {
+        ByIdOperation by_id(op);
+        operate(by_id);
+        break;
+    }
+    }
+}
+
+void UserInterface::draw(Renderer& renderer, const Theme& theme) {
+    renderer.fill_quad({0, 0, m_size.width, m_size.height}, Quad{theme.background, {}, {}});
+    if (!m_root)
+        return;
+    DrawContext context{theme, theme.text, {0, 0, m_size.width, m_size.height}};
+    m_root->draw(m_tree, renderer, context, m_node, m_cursor);
+    OverlayList overlays;
+    m_root->overlay(m_tree, m_node, {}, overlays);
+    LayoutContext layout_context{m_fonts, m_text_size};
+    for (auto& overlay : overlays.overlays) {
+        Node node = overlay->layout(layout_context, m_size);
+        overlay->draw(renderer, context, node, m_cursor);
+    }
+}
+
+Interaction UserInterface::mouse_interaction() const {
+    return m_root ? m_root->mouse_interaction(m_tree, m_node, m_cursor) : Interaction::None;
+}
+
+DumpNode UserInterface::dump() {
+    if (!m_root)
+        return {};
+    DumpNode root = dump_element(m_root, m_tree, m_node);
+    OverlayList overlays;
+    m_root->overlay(m_tree, m_node, {}, overlays);
+    LayoutContext layout_context{m_fonts, m_text_size};
+    for (auto& overlay : overlays.overlays) {
+        Node node = overlay->layout(layout_context, m_size);
+        DumpNode d;
+        overlay->dump(node, d);
+        root.children.push_back(std::move(d));
+    }
+    return root;
+}
+
+std::optional<std::string> UserInterface::focused() {
+    FocusQuery query;
+    operate(query);
+    return query.focused;
+}
+
+} // namespace darv::ui

@@ -1,0 +1,271 @@
+#include "darv/ui/renderer.h"
+
+#include "darv/ui/font.h"
+#include "darv/ui/layout.h"
+#include "darv/ui/page.h"
+#include "darv/ui/svg.h"
+#include "svg_data.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace darv::ui {
+
+namespace {
+
+struct SurfaceRef {
+    cairo_surface_t* surface = nullptr;
+    std::uint64_t used = 0;
+};
+
+void box_blur_a8(std::uint8_t* data, int w, int h, int stride, int radius) {
+    std::vector<std::uint8_t> line(std::size_t(std::max(w, h)));
+    auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            int sum = 0, window = 2 * radius + 1;
+            for (int j = -radius; j <= radius; ++j)
+                sum += (j >= 0 && j < length) ? at(i, j) : 0;
+            for (int j = 0; j < length; ++j) {
+                line[std::size_t(j)] = std::uint8_t(sum / window);
+                int add = j + radius + 1, drop = j - radius;
+                sum += (add < length ? at(i, add) : 0) - (drop >= 0 ? at(i, drop) : 0);
+            }
+            for (int j = 0; j < length; ++j)
+                at(i, j) = line[std::size_t(j)];
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(h, w, [&](int y, int x) -> std::uint8_t& { return data[y * stride + x]; });
+        pass(w, h, [&](int x, int y) -> std::uint8_t& { return data[y * stride + x]; });
+    }
+}
+
+void set_color(cairo_t* cr, Color c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+} // namespace
+
+struct RenderCache::Impl {
+    using ShadowKey = std::tuple<int, int, int, int, int, int, int>;
+    std::map<ShadowKey, SurfaceRef> shadows;
+    using SvgKey = std::tuple<std::uintptr_t, int, int>;
+    std::map<SvgKey, SurfaceRef> svgs;
+    ~Impl() {
+        for (auto& [k, s] : shadows)
+            cairo_surface_destroy(s.surface);
+        for (auto& [k, s] : svgs)
+            cairo_surface_destroy(s.surface);
+    }
+};
+
+RenderCache::RenderCache() : m_impl(std::make_unique<Impl>()) {}
+RenderCache::~RenderCache() = default;
+std::size_t RenderCache::shadow_count() const {
+    return m_impl->shadows.size();
+}
+std::size_t RenderCache::svg_count() const {
+    return m_impl->svgs.size();
+}
+
+void rounded_rectangle_path(cairo_t* cr, Rectangle r, Radius radius) {
+    float limit = std::max(0.0f, std::min(r.width, r.height) / 2);
+    auto clamp = [&](float v) { return std::clamp(finite_or_zero(v), 0.0f, limit); };
+    float tl = clamp(radius.top_left), tr = clamp(radius.top_right);
+    float br = clamp(radius.bottom_right), bl = clamp(radius.bottom_left);
+    double x = r.x, y = r.y, w = r.width, h = r.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - tr, y + tr, tr, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - br, y + h - br, br, 0, M_PI / 2);
+    cairo_arc(cr, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
+    cairo_arc(cr, x + tl, y + tl, tl, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages)
+    : m_cr(cr), m_scale(scale), m_cache(cache), m_pages(pages) {
+    m_clips.push_back({-unbounded / 4, -unbounded / 4, unbounded, unbounded});
+}
+
+void Renderer::fill_quad(Rectangle b, const Quad& quad) {
+    if (!(b.width > 0) || !(b.height > 0))
+        return;
+    const Shadow& s = quad.shadow;
+    if (s.color.a > 0) {
+        if (s.blur_radius <= 0) {
+            rounded_rectangle_path(m_cr, b.translated(s.offset), quad.border.radius);
+            set_color(m_cr, s.color);
+            cairo_fill(m_cr);
+        } else {
+            float pad = std::ceil(s.blur_radius) + 1;
+            int w = int(std::ceil((b.width + 2 * pad) * m_scale));
+            int h = int(std::ceil((b.height + 2 * pad) * m_scale));
+            const Radius& r = quad.border.radius;
+            auto key = RenderCache::Impl::ShadowKey{w,
+                                                    h,
+                                                    int(r.top_left * m_scale),
+                                                    int(r.top_right * m_scale),
+                                                    int(r.bottom_right * m_scale),
+                                                    int(r.bottom_left * m_scale),
+                                                    int(s.blur_radius * m_scale)};
+            auto& entry = m_cache.impl().shadows[key];
+            if (!entry.surface) {
+                entry.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+                cairo_t* mc = cairo_create(entry.surface);
+                cairo_scale(mc, m_scale, m_scale);
+                rounded_rectangle_path(mc, {pad, pad, b.width, b.height}, r);
+                cairo_set_source_rgba(mc, 0, 0, 0, 1);
+                cairo_fill(mc);
+                cairo_destroy(mc);
+                cairo_surface_flush(entry.surface);
+                // Three box blurs approximate a Gaussian of sigma = blur / 2.
+                int radius = std::max(1, int(std::lround(s.blur_radius / 2 * m_scale * 0.87)));
+                box_blur_a8(cairo_image_surface_get_data(entry.surface), w, h,
+                            cairo_image_surface_get_stride(entry.surface), radius);
+                cairo_surface_mark_dirty(entry.surface);
+                cairo_surface_set_device_scale(entry.surface, m_scale, m_scale);
+            }
+            set_color(m_cr, s.color);
+            cairo_mask_surface(m_cr, entry.surface, b.x + s.offset.x - pad, b.y + s.offset.y - pad);
+        }
+    }
+    if (quad.background && quad.background->a > 0) {
+        rounded_rectangle_path(m_cr, b, quad.border.radius);
+        set_color(m_cr, *quad.background);
+        cairo_fill(m_cr);
+    }
+    float bw = std::min(quad.border.width, std::min(b.width, b.height) / 2);
+    if (bw > 0 && quad.border.color.a > 0) {
+        const Radius& r = quad.border.radius;
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+        rounded_rectangle_path(m_cr, b, r);
+        rounded_rectangle_path(
+            m_cr, {b.x + bw, b.y + bw, b.width - 2 * bw, b.height - 2 * bw},
+            Radius(std::max(0.0f, r.top_left - bw), std::max(0.0f, r.top_right - bw),
+                   std::max(0.0f, r.bottom_right - bw), std::max(0.0f, r.bottom_left - bw)));
+        set_color(m_cr, quad.border.color);
+        cairo_fill(m_cr);
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+    }
+}
+
+void Renderer::draw_paragraph(const Paragraph& paragraph, Point position, Color color) {
+    if (color.a <= 0)
+        return;
+    cairo_move_to(m_cr, position.x - paragraph.origin_x(), position.y);
+    set_color(m_cr, color);
+    pango_cairo_show_layout(m_cr, paragraph.layout());
+    cairo_new_path(m_cr);
+}
+
+void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> tint) {
+    if (!svg.is_valid() || !(b.width > 0) || !(b.height > 0))
+        return;
+    int w = int(std::ceil(b.width * m_scale)), h = int(std::ceil(b.height * m_scale));
+    auto& entry = m_cache.impl().svgs[{svg.id(), w, h}];
+    if (!entry.surface) {
+        entry.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* sc = cairo_create(entry.surface);
+        RsvgRectangle viewport{0, 0, double(w), double(h)};
+        rsvg_handle_render_document(svg.data()->handle, sc, &viewport, nullptr);
+        cairo_destroy(sc);
+        cairo_surface_set_device_scale(entry.surface, m_scale, m_scale);
+    }
+    cairo_save(m_cr);
+    if (tint) {
+        set_color(m_cr, *tint);
+        cairo_mask_surface(m_cr, entry.surface, b.x, b.y);
+    } else {
+        cairo_set_source_surface(m_cr, entry.surface, b.x, b.y);
+        cairo_paint(m_cr);
+    }
+    cairo_restore(m_cr);
+}
+
+void Renderer::draw_geometry(const Geometry& geometry, Point origin) {
+    cairo_save(m_cr);
+    cairo_translate(m_cr, origin.x, origin.y);
+    for (const Shape& s : geometry) {
+        std::visit(
+            [&](const auto& g) {
+                using T = std::decay_t<decltype(g)>;
+                set_color(m_cr, g.color);
+                if constexpr (std::is_same_v<T, shape::FillRect>) {
+                    cairo_rectangle(m_cr, g.rect.x, g.rect.y, g.rect.width, g.rect.height);
+                    cairo_fill(m_cr);
+                } else if constexpr (std::is_same_v<T, shape::FillRoundedRect>) {
+                    rounded_rectangle_path(m_cr, g.rect, Radius(g.radius));
+                    cairo_fill(m_cr);
+                } else if constexpr (std::is_same_v<T, shape::StrokeRoundedRect>) {
+                    rounded_rectangle_path(m_cr, g.rect, Radius(g.radius));
+                    cairo_set_line_width(m_cr, g.width);
+                    cairo_stroke(m_cr);
+                } else if constexpr (std::is_same_v<T, shape::Line>) {
+                    cairo_move_to(m_cr, g.from.x, g.from.y);
+                    cairo_line_to(m_cr, g.to.x, g.to.y);
+                    cairo_set_line_width(m_cr, g.width);
+                    cairo_stroke(m_cr);
+                } else if constexpr (std::is_same_v<T, shape::Polygon>) {
+                    if (g.points.empty())
+                        return;
+                    cairo_move_to(m_cr, g.points[0].x, g.points[0].y);
+                    for (std::size_t i = 1; i < g.points.size(); ++i)
+                        cairo_line_to(m_cr, g.points[i].x, g.points[i].y);
+                    cairo_close_path(m_cr);
+                    if (g.fill) {
+                        cairo_fill(m_cr);
+                    } else {
+                        cairo_set_line_width(m_cr, g.width);
+                        cairo_stroke(m_cr);
+                    }
+                } else if constexpr (std::is_same_v<T, shape::Circle>) {
+                    cairo_new_sub_path(m_cr);
+                    cairo_arc(m_cr, g.center.x, g.center.y, g.radius, 0, 2 * M_PI);
+                    if (g.fill) {
+                        cairo_fill(m_cr);
+                    } else {
+                        cairo_set_line_width(m_cr, g.width);
+                        cairo_stroke(m_cr);
+                    }
+                }
+            },
+            s);
+    }
+    cairo_restore(m_cr);
+}
+
+void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
+    if (m_pages)
+        m_pages->page(primitive, bounds.translated(m_translation), clip(), m_cr);
+}
+
+void Renderer::push_clip(Rectangle b) {
+    cairo_save(m_cr);
+    cairo_rectangle(m_cr, b.x, b.y, b.width, b.height);
+    cairo_clip(m_cr);
+    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
+}
+
+void Renderer::pop_clip() {
+    cairo_restore(m_cr);
+    m_clips.pop_back();
+}
+
+void Renderer::push_translation(Vector offset) {
+    cairo_save(m_cr);
+    cairo_translate(m_cr, offset.x, offset.y);
+    m_translations.push_back(m_translation);
+    m_translation = m_translation + offset;
+}
+
+void Renderer::pop_translation() {
+    cairo_restore(m_cr);
+    m_translation = m_translations.back();
+    m_translations.pop_back();
+}
+
+} // namespace darv::ui

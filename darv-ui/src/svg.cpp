@@ -1,0 +1,23 @@
+#include "darv/ui/svg.h"
+
+#include "svg_data.h"
+
+namespace darv::ui {
+
+SvgHandle SvgHandle::from_memory(std::string svg_text) {
+    SvgHandle h;
+    auto data = std::make_shared<Data>();
+    GError* error = nullptr;
+    data->handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_text.data()),
+                                             gsize(svg_text.size()), &error);
+    if (error)
+        g_error_free(error);
+    h.m_data = std::move(data);
+    return h;
+}
+
+bool SvgHandle::is_valid() const {
+    return m_data && m_data->handle;
+}
+
+} // namespace darv::ui

@@ -1,0 +1,106 @@
+#include "support/test_app.h"
+
+#include <gtest/gtest.h>
+
+using namespace darv::ui;
+using namespace darv::ui::testing;
+
+namespace {
+
+std::vector<std::string> pressed(Harness<AppState, Message>& h) {
+    std::vector<std::string> out;
+    for (const Message& m : h.messages())
+        if (auto* p = std::get_if<Pressed>(&m))
+            out.push_back(p->what);
+    return out;
+}
+
+} // namespace
+
+TEST(Layout, ColumnRowSpacingPaddingAndFill) {
+    Harness<AppState, Message> h(
+        {400, 300}, program_with([](const AppState&) {
+            return Element(
+                column(row(container(text("A")).width(50).height(20).id("a"),
+                           container(text("B")).width(Length::fill()).height(20).id("b"),
+                           container(text("C")).width(Length::fill_portion(3)).height(20).id("c"))
+                           .spacing(10)
+                           .width(Length::fill()),
+                       container(space()).width(100).height(30).id("d"))
+                    .padding(Padding(5, 20))
+                    .spacing(4)
+                    .align_x(Alignment::Center)
+                    .width(Length::fill()));
+        }),
+        options());
+    DumpNode d = h.dump();
+    // The row is 360 wide: 50 fixed, 2 × 10 spacing, 290 shared 1 : 3.
+    EXPECT_EQ(d.find_id("a")->bounds, (Rectangle{20, 5, 50, 20}));
+    EXPECT_EQ(d.find_id("b")->bounds, (Rectangle{80, 5, 72.5f, 20}));
+    EXPECT_EQ(d.find_id("c")->bounds, (Rectangle{162.5f, 5, 217.5f, 20}));
+    // Centred in the column's inner width of 360.
+    EXPECT_EQ(d.find_id("d")->bounds, (Rectangle{150, 29, 100, 30}));
+}
+
+TEST(Layout, ZeroAndNaNSizesDoNotBreakLayout) {
+    for (Size size : {Size{0, 0}, Size{NAN, NAN}, Size{1, 1}}) {
+        Harness<AppState, Message> h(
+            size, program_with([](const AppState&) {
+                return Element(
+                    container(column(text("x"), space(Length::fill(), Length::fixed(NAN))))
+                        .padding(40)
+                        .width(Length::fill())
+                        .id("box"));
+            }),
+            options());
+        DumpNode d = h.dump();
+        const DumpNode* box = d.find_id("box");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(std::isfinite(box->bounds.width));
+        EXPECT_GE(box->bounds.width, 0);
+        h.render();
+    }
+}
+
+TEST(Button, FiresOnReleaseInsideAndIsDisabledWithoutMessage) {
+    Harness<AppState, Message> h(
+        {300, 100}, program_with([](const AppState&) {
+            return Element(row(button(text("Save")).on_press(Message(Pressed{"save"})).width(100),
+                               button(text("Off")).width(100)));
+        }),
+        options());
+    h.click({20, 10});
+    EXPECT_EQ(pressed(h), std::vector<std::string>{"save"});
+    // Press inside, release outside: nothing.
+    h.move_cursor({20, 10});
+    h.press();
+    h.move_cursor({250, 80});
+    h.release();
+    // Disabled button.
+    h.click({150, 10});
+    EXPECT_EQ(pressed(h), std::vector<std::string>{"save"});
+    EXPECT_EQ(h.state().presses, 1);
+    EXPECT_NE(h.dump().find_text("(disabled)"), nullptr);
+}
+
+TEST(Stack, OpaqueLayerTakesPressesAndTransparentOneLetsThemThrough) {
+    auto view = [](bool panel_background) {
+        return [panel_background](const AppState&) {
+            ContainerStyle style;
+            if (panel_background)
+                style.background = Color::white;
+            return Element(stack(mouse_area(space(Length::fill(), Length::fill()))
+                                     .on_press(Message(Pressed{"backdrop"})),
+                                 container(container(space(100, 100)).style(style)).center()));
+        };
+    };
+    Harness<AppState, Message> opaque({400, 400}, program_with(view(true)), options());
+    opaque.click({200, 200});
+    EXPECT_TRUE(pressed(opaque).empty());
+    opaque.click({10, 10});
+    EXPECT_EQ(pressed(opaque), std::vector<std::string>{"backdrop"});
+
+    Harness<AppState, Message> clear({400, 400}, program_with(view(false)), options());
+    clear.click({200, 200});
+    EXPECT_EQ(pressed(clear), std::vector<std::string>{"backdrop"});
+}
