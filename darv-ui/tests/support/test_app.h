@@ -24,11 +24,11 @@ struct Ticked {
     int period_ms = 0;
     bool operator==(const Ticked&) const = default;
 };
-struct Key {
+struct KeyMessage {
     KeyPressed key;
-    bool operator==(const Key&) const = default;
+    bool operator==(const KeyMessage&) const = default;
 };
-using Message = std::variant<Pressed, Scrolled, Ticked, Key>;
+using Message = std::variant<Pressed, Scrolled, Ticked, KeyMessage>;
 
 // The state the view is built from; `view` builds whatever the test sets.
 struct AppState {
@@ -58,7 +58,7 @@ inline Program<AppState, Message> program_with(std::function<Element(const AppSt
             list.push_back(Subscription<Message>::events(
                 [](const Event& e, Status, WindowId) -> std::optional<Message> {
                     if (auto* k = std::get_if<KeyPressed>(&e))
-                        return Message(Key{*k});
+                        return Message(KeyMessage{*k});
                     return std::nullopt;
                 }));
         return Subscription<Message>::batch(std::move(list));

@@ -1,0 +1,95 @@
+#include "support/test_app.h"
+
+#include <gtest/gtest.h>
+
+using namespace darv::ui;
+using namespace darv::ui::testing;
+
+namespace {
+
+Program<AppState, Message> list_program(Alignment anchor_x = Alignment::Start) {
+    return program_with([anchor_x](const AppState&) {
+        Column rows;
+        for (int i = 0; i < 20; ++i)
+            rows.push(container(text("row " + std::to_string(i))).height(50).width(600));
+        return Element(scrollable(std::move(rows))
+                           .id("list")
+                           .direction(ScrollDirection::Both)
+                           .horizontal_scrollbar(Scrollbar{6, 3, 6, anchor_x})
+                           .height(200)
+                           .width(300)
+                           .on_scroll([](const Viewport& v) { return Message(Scrolled{v}); }));
+    });
+}
+
+std::vector<Viewport> reports(Harness<AppState, Message>& h) {
+    std::vector<Viewport> out;
+    for (const Message& m : h.messages())
+        if (auto* s = std::get_if<Scrolled>(&m))
+            out.push_back(s->viewport);
+    return out;
+}
+
+} // namespace
+
+TEST(Scrollable, ReportsViewportOnFirstFrameScrollAndOperations) {
+    Harness<AppState, Message> h({400, 400}, list_program(), options());
+    h.render();
+    ASSERT_EQ(reports(h).size(), 1u);
+    EXPECT_EQ(reports(h)[0].offset, (Vector{0, 0}));
+    EXPECT_EQ(reports(h)[0].content_bounds.height, 1000);
+    EXPECT_EQ(reports(h)[0].bounds, (Rectangle{0, 0, 300, 200}));
+    h.render(); // unchanged: no new report
+    EXPECT_EQ(reports(h).size(), 1u);
+
+    h.move_cursor({100, 100});
+    h.scroll(ScrollDelta{ScrollDelta::Unit::Lines, 0, -1});
+    EXPECT_EQ(reports(h).back().offset, (Vector{0, 60}));
+    h.scroll(ScrollDelta{ScrollDelta::Unit::Pixels, 0, -15});
+    EXPECT_EQ(reports(h).back().offset, (Vector{0, 75}));
+    h.scroll(ScrollDelta{ScrollDelta::Unit::Lines, 0, 10}); // clamped at the top
+    EXPECT_EQ(reports(h).back().offset, (Vector{0, 0}));
+
+    h.ui().apply(WidgetOperation::scroll_to("list", {std::nullopt, 500.0f}));
+    h.render();
+    EXPECT_EQ(reports(h).back().offset, (Vector{0, 500}));
+    h.ui().apply(WidgetOperation::snap_to("list", {std::nullopt, 1.0f}));
+    h.render();
+    EXPECT_EQ(reports(h).back().offset, (Vector{0, 800}));
+    EXPECT_FLOAT_EQ(*reports(h).back().relative_offset().y, 1.0f);
+    h.ui().apply(WidgetOperation::scroll_by("list", {std::nullopt, -100.0f}));
+    h.render();
+    EXPECT_EQ(reports(h).back().offset, (Vector{0, 700}));
+}
+
+TEST(Scrollable, EndAnchorStartsAtTheFarEdgeAndResizeReports) {
+    Harness<AppState, Message> h({400, 400}, list_program(Alignment::End), options());
+    h.render();
+    EXPECT_EQ(reports(h).back().offset.x, 300);
+    h.resize({250, 400});
+    h.render();
+    EXPECT_EQ(reports(h).back().bounds.width, 250);
+    EXPECT_EQ(reports(h).back().offset.x, 350);
+}
+
+TEST(Scrollable, ContentSeesTheCursorShiftedByTheOffset) {
+    Harness<AppState, Message> h(
+        {400, 400}, program_with([](const AppState&) {
+            Column rows;
+            for (int i = 0; i < 10; ++i)
+                rows.push(button(text(std::to_string(i)))
+                              .on_press(Message(Pressed{std::to_string(i)}))
+                              .height(50));
+            return Element(scrollable(std::move(rows)).id("list").height(100));
+        }),
+        options());
+    h.ui().apply(WidgetOperation::scroll_to("list", {std::nullopt, 100.0f}));
+    h.click({10, 10});
+    // Clicks below the scrollable do not reach rows scrolled under it.
+    h.click({10, 150});
+    std::vector<std::string> pressed;
+    for (const Message& m : h.messages())
+        if (auto* p = std::get_if<Pressed>(&m))
+            pressed.push_back(p->what);
+    EXPECT_EQ(pressed, std::vector<std::string>{"2"});
+}
