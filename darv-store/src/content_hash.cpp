@@ -36,6 +36,13 @@ public:
         m_out += '"';
         std::size_t offset = 0;
         while (offset < value.size()) {
+            // Printable ASCII other than the two escaped characters is the common case.
+            const char byte = value[offset];
+            if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+                m_out += byte;
+                ++offset;
+                continue;
+            }
             const auto decoded = core::decode_utf8(value, offset);
             const char32_t c = decoded.code_point;
             switch (c) {

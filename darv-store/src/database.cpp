@@ -51,6 +51,8 @@ void harden(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // The store never attaches a second database, so no statement may.
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
 }
 
 } // namespace

@@ -126,8 +126,11 @@ TEST(Database, RunsNoTriggersOrViewsFromTheFile) {
         ASSERT_TRUE(db.execute("INSERT INTO t VALUES (1)").has_value());
         EXPECT_FALSE(db.prepare("SELECT v FROM w").has_value());
         EXPECT_FALSE(db.execute("SELECT load_extension('x')").has_value());
+        EXPECT_FALSE(
+            db.execute("ATTACH '" + dir.file("elsewhere.db").string() + "' AS other").has_value());
     }
     EXPECT_EQ(testing::query_int(file, "SELECT count(*) FROM spy"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere.db")));
 }
 
 TEST(Database, SerializesAndDeserializesWithoutTouchingTheCallersBytes) {
