@@ -1,3 +1,4 @@
+#include <darv/core/script.h>
 #include <darv/store/database.h>
 
 #include <sqlite3.h>
@@ -28,19 +29,6 @@ std::string_view storage_class_name(int type) {
     default:
         return "NULL";
     }
-}
-
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 // Hardening for databases that may come from anyone: no schema code runs with our privileges,
@@ -262,7 +250,8 @@ StoreResult<Database> Database::open(const std::filesystem::path& path, OpenMode
             StoreError::sqlite(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)));
     // This SQLite is built to read names beginning with "file:" as URIs even without the URI
     // flag, and ":memory:" is never a file; a "./" in front makes both plain relative paths.
-    if (name == ":memory:" || starts_with_ignoring_ascii_case(name, "file:"))
+    if (name == ":memory:" ||
+        core::ascii_eq_ignore_case(std::string_view(name).substr(0, 5), "file:"))
         name = "./" + name;
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {

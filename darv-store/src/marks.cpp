@@ -1,3 +1,4 @@
+#include <darv/core/text.h>
 #include <darv/store/marks.h>
 
 #include <algorithm>
@@ -22,10 +23,6 @@ std::optional<std::uint64_t> parse_offset(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
-}
-
-bool is_continuation_byte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 } // namespace
@@ -88,9 +85,9 @@ std::vector<core::Mark> fit_marks(std::vector<core::Mark> marks, std::string_vie
         std::uint64_t end = std::min(mark.range.end, length);
         if (start > end)
             std::swap(start, end);
-        while (start > 0 && start < length && is_continuation_byte(text[start]))
+        while (!core::is_char_boundary(text, start))
             --start;
-        while (end < length && is_continuation_byte(text[end]))
+        while (!core::is_char_boundary(text, end))
             ++end;
         mark.range = {start, end};
     }
