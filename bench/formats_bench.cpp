@@ -1,0 +1,124 @@
+// Reading and writing a feature-length script in every interchange format.
+//
+//   formats_bench [script.fountain] [benchmark options]
+//
+// Without a path the feature-length corpus sample is used.
+
+#include <darv/formats/docx.h>
+#include <darv/formats/fdx.h>
+#include <darv/formats/fountain.h>
+#include <darv/formats/inpage.h>
+#include <darv/formats/text.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_fountain;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+const darv::core::Script& script() {
+    static const darv::core::Script s = darv::formats::read_fountain(g_fountain);
+    return s;
+}
+
+const std::string& fdx_text() {
+    static const std::string text = darv::formats::write_fdx(script());
+    return text;
+}
+
+void set_bytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ReadFountain(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::read_fountain(g_fountain));
+    set_bytes(state, g_fountain.size());
+}
+
+void BM_WriteFountain(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_fountain(script()));
+}
+
+void BM_ReadFdx(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::read_fdx(fdx_text()));
+    set_bytes(state, fdx_text().size());
+}
+
+void BM_WriteFdx(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_fdx(script()));
+}
+
+void BM_WriteDocx(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_docx(script()));
+}
+
+void BM_WritePlainText(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_plain_text(script()));
+}
+
+// The filler scan over a large file without any text in it (4 MiB of near-misses).
+void BM_InPageFillerScan(benchmark::State& state) {
+    std::vector<std::uint8_t> near_miss(2048, 0);
+    for (std::uint8_t n = 1; n <= 20; ++n)
+        near_miss[(n - 1) * 4] = n;
+    near_miss[80] = 0xFE;
+    for (std::size_t i = 81; i < 512; ++i)
+        near_miss[i] = 0xFF;
+    near_miss.back() = 1;
+    std::vector<std::uint8_t> file;
+    for (int i = 0; i < 2048; ++i)
+        file.insert(file.end(), near_miss.begin(), near_miss.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::inpage_paragraphs(std::span(file)));
+    set_bytes(state, file.size());
+}
+
+BENCHMARK(BM_ReadFountain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFountain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFdx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFdx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InPageFillerScan)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string path = std::string(DARV_CORPUS_DIR) + "/fountain/big-fish.fountain";
+    if (argc > 1 && argv[1][0] != '-') {
+        path = argv[1];
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
+    g_fountain = read_file(path);
+    if (g_fountain.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "script: %s (%zu bytes, %zu blocks)\n", path.c_str(), g_fountain.size(),
+                 script().blocks.size());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
