@@ -71,6 +71,18 @@ TEST(FdxWriter, EscapesAndDropsWhatXmlCannotHold) {
     EXPECT_EQ(out, "ab\tc&lt;d&amp;e&quot;f'g\nhijklm\uFFFDn");
 }
 
+TEST(FdxWriter, WritesDocumentsItsReaderAccepts) {
+    // Characters XML 1.0 refuses would make the reader refuse the whole document.
+    core::Script script = script_of({block(BlockKind::Action, "a\uFFFEb\uFFFF\x0B\xED\xB0\x80"
+                                                              "c")});
+    script.title.fields = {{"Title", "T\x01", {}}};
+    script.blocks[0].scene_number = "\x02";
+    const auto back = read_fdx(write_fdx(script));
+    ASSERT_TRUE(back.has_value()) << back.error().text();
+    EXPECT_EQ(back->blocks[0].text, "abc");
+    EXPECT_EQ(back->title.fields[0].value, "T");
+}
+
 TEST(FdxWriter, WritesDualDialoguePairs) {
     Block second = block(BlockKind::Character, "B");
     second.dual = true;
