@@ -83,7 +83,8 @@ StoreResult<void> write_episodes(Database& db, const std::optional<Serial>& seri
         const auto found = stored.find(pos);
         if (found != stored.end() && found->second.id == episode->id && found->second.hash == hash)
             continue;
-        DARV_TRY(insert.run_with(pos, episode->id, *episode->image, hash));
+        DARV_TRY(
+            insert.run_with(pos, episode->id, episode->image ? *episode->image : Bytes(), hash));
     }
     return {};
 }

@@ -49,7 +49,10 @@ Episode Episode::from_image(SharedImage image, std::int64_t id) {
 bool Episode::operator==(const Episode& other) const {
     if (id != other.id || hash != other.hash)
         return false;
-    return image == other.image || *image == *other.image;
+    if (image == other.image)
+        return true;
+    const Bytes none;
+    return (image ? *image : none) == (other.image ? *other.image : none);
 }
 
 StoreResult<Bytes> episode_image_from_editor(const core::Script& script) {
