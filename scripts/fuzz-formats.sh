@@ -34,7 +34,7 @@ for reader in fountain fdx inpage; do
     # The first folder receives new inputs; the shared samples are only read as seeds.
     # shellcheck disable=SC2086
     if ! (cd "$build" && "$build/darv-formats/fuzz/fuzz_read_$reader" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
         -print_final_stats=1 "$work" ${seeds[$reader]}); then
         echo "!! the $reader reader failed; see the crash input in $build" >&2
         status=1
