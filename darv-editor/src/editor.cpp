@@ -1,6 +1,7 @@
 #include "darv/editor/editor.h"
 
 #include "offsets.h"
+#include "splice.h"
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
@@ -117,13 +118,7 @@ void Editor::replace_blocks(std::size_t first, std::size_t end, std::vector<core
     // 3-4. Splice.
     Selection before = m_selection;
     std::size_t inserted = blocks.size();
-    auto range_begin = doc.begin() + static_cast<std::ptrdiff_t>(first);
-    auto range_end = doc.begin() + static_cast<std::ptrdiff_t>(end);
-    std::vector<core::Block> removed(std::make_move_iterator(range_begin),
-                                     std::make_move_iterator(range_end));
-    range_begin = doc.erase(range_begin, range_end);
-    doc.insert(range_begin, std::make_move_iterator(blocks.begin()),
-               std::make_move_iterator(blocks.end()));
+    std::vector<core::Block> removed = splice_blocks(doc, first, end - first, std::move(blocks));
 
     // 5. The caret.
     m_affinity.reset();

@@ -1,5 +1,7 @@
 #include "darv/editor/history.h"
 
+#include "splice.h"
+
 #include <cassert>
 #include <iterator>
 #include <utility>
@@ -34,13 +36,9 @@ bool merges(const UndoHistory& history, const HistoryEntry& entry) {
 // inverse entry.
 HistoryEntry apply_inverse(HistoryEntry entry, std::vector<core::Block>& blocks) {
     assert(entry.first <= blocks.size() && entry.inserted <= blocks.size() - entry.first);
-    auto begin = blocks.begin() + static_cast<std::ptrdiff_t>(entry.first);
-    auto end = begin + static_cast<std::ptrdiff_t>(entry.inserted);
-    std::vector<core::Block> taken(std::make_move_iterator(begin), std::make_move_iterator(end));
-    begin = blocks.erase(begin, end);
     std::size_t put_back = entry.removed.size();
-    blocks.insert(begin, std::make_move_iterator(entry.removed.begin()),
-                  std::make_move_iterator(entry.removed.end()));
+    std::vector<core::Block> taken =
+        splice_blocks(blocks, entry.first, entry.inserted, std::move(entry.removed));
 
     HistoryEntry inverse;
     inverse.removed = std::move(taken);
