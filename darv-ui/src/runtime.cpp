@@ -26,7 +26,13 @@ namespace {
 class Executor {
 public:
     explicit Executor(Uint32 wake_event) : m_wake_event(wake_event) {
-        m_thread = std::thread([this] { work(); });
+        // An SDL thread, so SDL's per-thread data is released when it ends.
+        m_thread = SDL_CreateThread(
+            [](void* self) {
+                static_cast<Executor*>(self)->work();
+                return 0;
+            },
+            "darv-executor", this);
     }
     ~Executor() {
         {
@@ -34,7 +40,8 @@ public:
             m_stop = true;
         }
         m_ready.notify_all();
-        m_thread.join();
+        if (m_thread)
+            SDL_WaitThread(m_thread, nullptr);
     }
     void spawn(std::function<std::any()> job) {
         {
@@ -78,7 +85,7 @@ private:
     std::deque<std::function<std::any()>> m_jobs;
     std::vector<std::any> m_results;
     bool m_stop = false;
-    std::thread m_thread;
+    SDL_Thread* m_thread = nullptr;
 };
 
 class SdlClipboard : public Clipboard {
@@ -467,6 +474,11 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         return darv::unexpected(
             Error{std::string("cannot create the renderer: ") + SDL_GetError()});
     bool gpu = supports_premultiplied(sdl.renderer);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl.renderer, &info) == 0)
+        spdlog::info("renderer {}: {}", info.name,
+                     gpu ? "page textures under the interface layer"
+                         : "whole frame composed in Cairo");
 
     auto fonts = FontSystem::create(settings.fonts, settings.default_family);
     if (!fonts)

@@ -1,0 +1,197 @@
+// One real window under Xvfb: it opens, takes keys typed by xdotool, and shows the same frame
+// as the offscreen render of the same state.
+
+#include <darv/ui/harness.h>
+#include <darv/ui/runtime.h>
+#include <darv/ui/ui.h>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+extern char** environ;
+
+using namespace darv::ui;
+
+namespace {
+
+struct Typed {
+    std::string text;
+};
+struct Shot {
+    Screenshot screenshot;
+};
+using Msg = std::variant<Typed, Shot>;
+
+struct WindowState {
+    std::string typed;
+    std::optional<Screenshot> shot;
+};
+
+constexpr std::string_view expected_text = "Hi there";
+
+// A synthetic page picture: a vertical gradient with a dark band.
+std::shared_ptr<const darv::core::PageRaster> page_picture() {
+    static auto raster = [] {
+        std::vector<std::uint8_t> px(64 * 32 * 4);
+        for (std::size_t y = 0; y < 32; ++y)
+            for (std::size_t x = 0; x < 64; ++x) {
+                std::uint8_t* p = &px[(y * 64 + x) * 4];
+                bool band = y >= 12 && y < 16;
+                p[0] = band ? 20 : std::uint8_t(255 - y * 3);
+                p[1] = band ? 20 : std::uint8_t(200 + x / 2);
+                p[2] = band ? 20 : 240;
+                p[3] = 255;
+            }
+        return std::make_shared<const darv::core::PageRaster>(
+            darv::core::PageRaster::whole(64, 32, std::move(px), 1));
+    }();
+    return raster;
+}
+
+Program<WindowState, Msg> typing_program() {
+    Program<WindowState, Msg> p;
+    p.boot = [] { return std::pair(WindowState{}, Task<Msg>::none()); };
+    p.update = [](WindowState& s, Msg m) {
+        if (auto* t = std::get_if<Typed>(&m)) {
+            s.typed += t->text;
+            if (s.typed == expected_text)
+                return Task<Msg>::batch({Task<Msg>::screenshot([](Screenshot shot) {
+                                             return Msg(Shot{std::move(shot)});
+                                         }),
+                                         Task<Msg>::close_window()});
+        } else if (auto* shot = std::get_if<Shot>(&m)) {
+            s.shot = std::move(shot->screenshot);
+        }
+        return Task<Msg>::none();
+    };
+    p.view = [](const WindowState& s) {
+        return Element(container(column(text("Typed:").size(14),
+                                        container(text(s.typed).size(24))
+                                            .padding(8)
+                                            .style(ContainerStyle{
+                                                std::nullopt,
+                                                Color::hex(0xf4f2ec),
+                                                Border{Color::hex(0xc96442), 1.5f, Radius(6)},
+                                                {}}),
+                                        page(PagePrimitive{0, page_picture()}, 64, 32))
+                                     .spacing(6))
+                           .padding(20));
+    };
+    p.subscription = [](const WindowState&) {
+        return Subscription<Msg>::events(
+            [](const Event& e, Status, WindowId) -> std::optional<Msg> {
+                if (auto* k = std::get_if<KeyPressed>(&e); k && k->text)
+                    return Msg(Typed{*k->text});
+                return std::nullopt;
+            });
+    };
+    p.title = [](const WindowState&) { return std::string("darv-window-test"); };
+    return p;
+}
+
+pid_t spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int run_and_wait(std::vector<std::string> args) {
+    pid_t pid = spawn(std::move(args));
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
+    int display = 90 + int(getpid() % 500);
+    std::string name = ":" + std::to_string(display);
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    ASSERT_GT(xvfb, 0);
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    setenv("DISPLAY", name.c_str(), 1);
+
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (run_and_wait({"xdotool", "search", "--sync", "--name", "darv-window-test",
+                              "windowfocus", "--sync", "%1", "type", "--delay", "30",
+                              std::string(expected_text)}) == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    Settings settings;
+    settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
+    WindowSettings window;
+    window.size = {400, 200};
+    window.min_size.reset();
+    WindowState final_state;
+    Program<WindowState, Msg> program = typing_program();
+    auto update = program.update;
+    program.update = [&final_state, update](WindowState& s, Msg m) {
+        Task<Msg> t = update(s, std::move(m));
+        final_state = s;
+        return t;
+    };
+    darv::Result<void> result;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's GL driver leaves allocations behind when SDL unloads it; their stacks cannot
+        // be symbolised after the unload, so library suppressions do not match them.
+        __lsan::ScopedDisabler mesa_leaks;
+#endif
+        result = run(settings, window, program);
+    }
+    typist.join();
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    ASSERT_EQ(final_state.typed, expected_text);
+    ASSERT_TRUE(final_state.shot.has_value());
+
+    // The same state rendered offscreen.
+    HarnessOptions options;
+    options.fonts_dir = DARV_FONTS_DIR;
+    Program<WindowState, Msg> replay = typing_program();
+    replay.boot = [] {
+        return std::pair(WindowState{std::string(expected_text), {}}, Task<Msg>::none());
+    };
+    Harness<WindowState, Msg> h({400, 200}, replay, options);
+    Screenshot offscreen = h.render();
+    const Screenshot& shown = *final_state.shot;
+    ASSERT_EQ(shown.width, offscreen.width);
+    ASSERT_EQ(shown.height, offscreen.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(shown.rgba[i + c]) - int(offscreen.rgba[i + c])) > 2) {
+                ++differing;
+                break;
+            }
+    EXPECT_EQ(differing, 0u);
+}
