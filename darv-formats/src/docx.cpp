@@ -102,12 +102,13 @@ std::string_view logical_align(Align align) {
     return "start";
 }
 
-std::string_view physical_align(Align align, bool rtl) {
+// Transitional alignment values, read from the paragraph's start side.
+std::string_view start_side_align(Align align) {
     switch (align) {
     case Align::Start:
-        return rtl ? "right" : "left";
+        return "left";
     case Align::End:
-        return rtl ? "left" : "right";
+        return "right";
     case Align::Center:
         return "center";
     }
@@ -208,11 +209,15 @@ void write_block(std::string& body, const Block& block, bool page_break) {
         body += "<w:bidi/>";
     body += "<w:spacing";
     attribute(body, "w:before", style.spacing_before);
+    // In a paragraph marked <w:bidi/>, Word and LibreOffice read w:left, w:right and the "left"
+    // and "right" alignments from the paragraph's own start side, so the values are those of a
+    // left-to-right paragraph: a right-to-left cue then sits 3168 from the right edge and 720 from
+    // the left, aligned right. Swapping them would mirror the layout back to the left.
     body += " w:after=\"0\"/><w:ind";
-    attribute(body, "w:left", rtl ? style.end : style.start);
-    attribute(body, "w:right", rtl ? style.start : style.end);
+    attribute(body, "w:left", style.start);
+    attribute(body, "w:right", style.end);
     body += "/><w:jc";
-    attribute(body, "w:val", physical_align(style.align, rtl));
+    attribute(body, "w:val", start_side_align(style.align));
     body += "/></w:pPr>";
     write_docx_runs(body, block.text, block.marks);
     body += "</w:p>";

@@ -143,6 +143,8 @@ TEST(DocxWriter, WritesTitlePage) {
     EXPECT_THAT(section_of(script), HasSubstr("<w:titlePg/>"));
 }
 
+// The right-to-left cue keeps the left-to-right values: inside a <w:bidi/> paragraph consumers
+// read them from the right edge, so the cue is mirrored and right-aligned on the page.
 TEST(DocxWriter, WritesBlockParagraphs) {
     Block first = block(BlockKind::SceneHeading, "INT. X - DAY");
     first.page_break_before = true;
@@ -156,7 +158,7 @@ TEST(DocxWriter, WritesBlockParagraphs) {
               "INT. X - DAY</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:pStyle w:val=\"Character\"/><w:keepNext/><w:pageBreakBefore/>"
               "<w:bidi/><w:spacing w:before=\"240\" w:after=\"0\"/>"
-              "<w:ind w:left=\"720\" w:right=\"3168\"/><w:jc w:val=\"right\"/></w:pPr>"
+              "<w:ind w:left=\"3168\" w:right=\"720\"/><w:jc w:val=\"left\"/></w:pPr>"
               "<w:r><w:rPr><w:rtl/></w:rPr><w:t xml:space=\"preserve\">احمد</w:t></w:r></w:p>");
 
     core::Script titled = script_of({first});
