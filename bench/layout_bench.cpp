@@ -188,7 +188,7 @@ void BM_ColdUrduPagination(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages);
 }
 
-BENCHMARK(BM_ColdPagination)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdPagination)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WarmRepaginationAfterTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdUrduPagination)
     ->Arg(1)

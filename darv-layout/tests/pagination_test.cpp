@@ -164,6 +164,36 @@ TEST_F(Pagination, SpeechNeverEndsAPageOnAParenthetical) {
     EXPECT_NE(lines_of_block(p, 1, 3), nullptr);
 }
 
+TEST_F(Pagination, ShortSpeechMovesWhole) {
+    // A cue and a 3-line dialogue that do not fit: fewer than four lines never break.
+    core::Script script = script_of({{BlockKind::Action, action_lines(50)},
+                                     {BlockKind::Character, "Edward"},
+                                     {BlockKind::Dialogue, dialogue_lines(3)}});
+    PaginatedScript p = paginate(ts, script);
+    ASSERT_EQ(p.pages.size(), 2u);
+    EXPECT_EQ(lines_of_block(p, 0, 1), nullptr);
+    EXPECT_FLOAT_EQ(item_top(p, *lines_of_block(p, 1, 1)), 72);
+    EXPECT_TRUE(items_of(p.pages[0], PlacedItemKind::More).empty());
+}
+
+TEST_F(Pagination, TransitionStaysWithTheEndOfASpeech) {
+    // The speech alone fits on page 1; with the transition after it, it breaks 2 + 2 so that
+    // the transition starts page 2 below the speech's last lines.
+    core::Script script = script_of({{BlockKind::Action, action_lines(47)},
+                                     {BlockKind::Character, "Edward"},
+                                     {BlockKind::Dialogue, dialogue_lines(4)},
+                                     {BlockKind::Transition, "cut to:"}});
+    PaginatedScript p = paginate(ts, script);
+    ASSERT_EQ(p.pages.size(), 2u);
+    EXPECT_EQ(lines_of_block(p, 0, 2)->end_line, 2u);
+    EXPECT_EQ(lines_of_block(p, 1, 2)->first_line, 2u);
+    EXPECT_NE(lines_of_block(p, 1, 3), nullptr);
+
+    script.blocks.pop_back();
+    p = paginate(ts, script);
+    EXPECT_EQ(p.pages.size(), 1u);
+}
+
 TEST_F(Pagination, ContinuedMarkerIsNotRepeated) {
     core::Script script = script_of({{BlockKind::Action, action_lines(44)},
                                      {BlockKind::Character, "Edward (cont'd)"},
