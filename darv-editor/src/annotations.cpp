@@ -2,6 +2,7 @@
 // on one block.
 
 #include "darv/editor/editor.h"
+#include "offsets.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,9 @@ namespace darv::editor {
 bool Editor::add_comment(std::size_t block, core::Comment comment) {
     if (block >= m_script.blocks.size()) {
         return false;
+    }
+    for (std::string* text : {&comment.quote, &comment.text, &comment.author, &comment.day}) {
+        *text = valid_utf8(*text);
     }
     core::Block copy = m_script.blocks[block];
     copy.comments.push_back(std::move(comment));
@@ -98,12 +102,13 @@ void Editor::remove_alternate(std::size_t block, std::uint64_t version) {
     replace_one(block, std::move(copy), EditKind::Structure);
 }
 
-void Editor::set_block_note(std::size_t block, std::string_view note) {
+void Editor::set_block_note(std::size_t block, std::string_view raw_note) {
+    const std::string note = valid_utf8(raw_note);
     if (block >= m_script.blocks.size() || m_script.blocks[block].note == note) {
         return;
     }
     core::Block copy = m_script.blocks[block];
-    copy.note = std::string(note);
+    copy.note = note;
     replace_one(block, std::move(copy), EditKind::Typing);
 }
 

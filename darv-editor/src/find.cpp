@@ -243,7 +243,8 @@ void Editor::select_range(const FindMatch& match) {
     m_history.open = false;
 }
 
-void Editor::replace_all(const std::vector<FindMatch>& matches, std::string_view replacement) {
+void Editor::replace_all(const std::vector<FindMatch>& matches, std::string_view raw_replacement) {
+    const std::string replacement = valid_utf8(raw_replacement);
     std::vector<FindMatch> valid;
     for (const FindMatch& m : matches) {
         if (m.block < m_script.blocks.size()) {
@@ -269,7 +270,7 @@ void Editor::replace_all(const std::vector<FindMatch>& matches, std::string_view
 std::size_t Editor::rename_character(std::string_view old_name, std::string_view new_name) {
     // Copies: the names may be views into the blocks this rewrites.
     std::string from(core::trim_white_space(old_name));
-    std::string to(core::trim_white_space(new_name));
+    std::string to(core::trim_white_space(valid_utf8(new_name)));
     if (from.empty() || to.empty() || from == to) {
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "darv/editor/scenes.h"
 
 #include "darv/editor/editor.h"
+#include "offsets.h"
 
 #include <darv/core/scene_labels.h>
 
@@ -126,7 +127,8 @@ bool Editor::move_scene_to(std::size_t from, std::size_t to) {
     return true;
 }
 
-bool Editor::omit_scene(std::size_t scene, std::string_view omitted_text) {
+bool Editor::omit_scene(std::size_t scene, std::string_view raw_text) {
+    const std::string omitted_text = valid_utf8(raw_text);
     std::vector<SceneRange> ranges = scene_ranges();
     if (scene >= ranges.size()) {
         return false;
@@ -138,8 +140,7 @@ bool Editor::omit_scene(std::size_t scene, std::string_view omitted_text) {
         if (a - n == 1 && doc[n].text == omitted_text) {
             return false;
         }
-        core::Block omitted =
-            core::make_block(core::BlockKind::SceneHeading, std::string(omitted_text));
+        core::Block omitted = core::make_block(core::BlockKind::SceneHeading, omitted_text);
         omitted.scene_number = doc[n].scene_number;
         std::vector<core::Block> blocks;
         blocks.push_back(std::move(omitted));

@@ -4,6 +4,7 @@
 #include "darv/editor/title.h"
 
 #include "darv/editor/editor.h"
+#include "offsets.h"
 
 #include <darv/core/emphasis.h>
 #include <darv/core/scene_labels.h>
@@ -64,7 +65,9 @@ std::vector<core::Mark> carry_marks(std::string_view old_text, const std::vector
     return core::marks_after_insert(kept, a, new_text.size() - a - s);
 }
 
-void Editor::set_title_field(std::string_view key, std::string_view value) {
+void Editor::set_title_field(std::string_view raw_key, std::string_view raw_value) {
+    const std::string key = valid_utf8(raw_key);
+    const std::string value = valid_utf8(raw_value);
     std::vector<core::TitleField>& fields = m_script.title.fields;
     core::TitleField* field = m_script.title.field_mut(key);
     if (field) {
@@ -93,7 +96,9 @@ void Editor::set_title_field(std::string_view key, std::string_view value) {
     ++m_change_count;
 }
 
-void Editor::set_character_note(std::string_view name, std::string_view note) {
+void Editor::set_character_note(std::string_view raw_name, std::string_view raw_note) {
+    const std::string name = valid_utf8(raw_name);
+    const std::string note = valid_utf8(raw_note);
     std::string_view key = core::trim_white_space(core::character_key(name));
     if (key.empty()) {
         return;

@@ -67,7 +67,8 @@ SplitBlock Editor::split_at_selection() const {
     return split;
 }
 
-void Editor::insert_str(std::string_view text, EditKind kind) {
+void Editor::insert_str(std::string_view raw_text, EditKind kind) {
+    const std::string text = valid_utf8(raw_text);
     SplitBlock split = split_at_selection();
     core::Block& b = split.block;
     b.text.insert(split.offset, text);
@@ -113,7 +114,8 @@ void Editor::insert_line_break() {
     insert_str("\n", EditKind::Other);
 }
 
-void Editor::insert_multiline(std::string_view text) {
+void Editor::insert_multiline(std::string_view raw_text) {
+    const std::string text = valid_utf8(raw_text);
     // 1-2. Normalise line ends and cut into lines.
     std::string normal;
     normal.reserve(text.size());
@@ -204,7 +206,8 @@ void Editor::delete_range_in_block(std::size_t block, std::size_t start, std::si
 }
 
 void Editor::replace_in_block(std::size_t block, std::size_t start, std::size_t end,
-                              std::string_view text) {
+                              std::string_view raw_text) {
+    const std::string text = valid_utf8(raw_text);
     if (block >= m_script.blocks.size()) {
         return;
     }

@@ -232,5 +232,26 @@ TEST(Bounds, CallerPositionsAreClampedOrRefused) {
     EXPECT_EQ(split.block.text, "a");
 }
 
+// Text from callers (keys, clipboard, panels) never puts invalid UTF-8 into a block.
+TEST(Bounds, InvalidUtf8FromCallersBecomesReplacementCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    Editor editor(testing::script_from_marked("A: ab"));
+    editor.set_caret(0, 1, false);
+    editor.type_text("\xFF");
+    EXPECT_EQ(editor.script().blocks[0].text, "a" + replacement + "b");
+    editor.insert_multiline("\xC3\n\xED\xA0\x80");
+    ASSERT_EQ(editor.script().blocks.size(), 2u);
+    EXPECT_EQ(editor.script().blocks[0].text, "a" + replacement + replacement);
+    EXPECT_EQ(editor.script().blocks[1].text, replacement + replacement + replacement + "b");
+    editor.replace_in_block(1, 0, 0, "\xF4\x90\x80\x80");
+    EXPECT_EQ(editor.script().blocks[1].text.substr(0, 12),
+              replacement + replacement + replacement + replacement);
+    editor.set_block_note(0, "ok \xE2\x82");
+    EXPECT_EQ(editor.script().blocks[0].note, "ok " + replacement + replacement);
+    // Well-formed text passes unchanged.
+    editor.replace_in_block(0, 0, 0, "ñ€😀");
+    EXPECT_TRUE(editor.script().blocks[0].text.starts_with("ñ€😀"));
+}
+
 } // namespace
 } // namespace darv::editor
