@@ -274,6 +274,11 @@ Result<core::Script, FdxError> read_fdx(std::string_view text) {
 
     core::Script script;
     if (const pugi::xml_node content = fdx_child_element(root, "Content")) {
+        // Blocks are large; one allocation for the usual one block per paragraph.
+        std::size_t paragraphs = 0;
+        for (pugi::xml_node child = content.first_child(); child; child = child.next_sibling())
+            ++paragraphs;
+        script.blocks.reserve(paragraphs);
         for (pugi::xml_node paragraph : content.children()) {
             if (paragraph.type() != pugi::node_element ||
                 local_name(paragraph.name()) != "Paragraph")

@@ -385,6 +385,14 @@ core::Script read_fountain(std::string_view text) {
         }
     }
 
+    // Blocks are large and growing the list one reallocation at a time dominates reading a long
+    // script; paragraphs (a line after a blank one) times two is a close upper estimate.
+    std::size_t paragraphs = 0;
+    for (std::size_t i = body; i < lines.size(); ++i) {
+        if ((i == body || is_blank(lines[i - 1])) && !is_blank(lines[i]))
+            ++paragraphs;
+    }
+    script.blocks.reserve(2 * paragraphs);
     BodyReader(script.blocks).read(lines, body);
     for (Block& block : script.blocks) {
         EmphasisParse parsed = parse_emphasis(block.text);
