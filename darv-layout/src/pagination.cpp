@@ -50,6 +50,41 @@ std::string LaidPage::label_text() const {
     return label ? *label : std::to_string(number);
 }
 
+BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
+                           const std::vector<BlockColumn>& columns,
+                           const std::vector<bool>& continued) {
+    const auto& blocks = script.blocks;
+    const bool urdu = script.settings.language == core::Language::Urdu;
+    std::vector<DisplayText> displays;
+    displays.reserve(blocks.size());
+    std::vector<LayoutRequest> requests;
+    requests.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const KindGeometry& g = kind_geometry(blocks[i].kind);
+        const bool rtl = blocks[i].is_rtl(urdu);
+        std::optional<std::string_view> suffix;
+        if (i < continued.size() && continued[i]) {
+            suffix = rtl ? continued_text_urdu : continued_text;
+        }
+        displays.push_back(block_display_text(blocks[i].text, blocks[i].marks, g.upper, suffix));
+        const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
+        requests.push_back({displays.back().text, nullptr, rtl, full ? g.width : g.dual_width,
+                            full ? static_cast<TextAlign>(g.align) : TextAlign::Start});
+    }
+    // The texts are in place now; point the requests at their marks.
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        requests[i].text = displays[i].text;
+        requests[i].marks = &displays[i].marks;
+    }
+    BlockLayouts out;
+    out.layouts = typesetter.layout_block_texts(requests);
+    out.offset_maps.reserve(blocks.size());
+    for (DisplayText& display : displays) {
+        out.offset_maps.push_back(std::move(display.map));
+    }
+    return out;
+}
+
 PaginatedScript paginate(Typesetter& typesetter, const core::Script& script) {
     return Paginator(typesetter, script).run();
 }
@@ -479,31 +514,9 @@ PaginatedScript Paginator::run() {
     // 5. Block layouts, built together so that misses can be shaped in parallel.
     m_continued = core::continued_flags(m_script);
     m_continued.resize(blocks.size(), false);
-    std::vector<DisplayText> displays;
-    displays.reserve(blocks.size());
-    std::vector<LayoutRequest> requests;
-    requests.reserve(blocks.size());
-    std::vector<bool> rtl(blocks.size());
-    std::vector<BlockBox> boxes(blocks.size());
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        rtl[i] = block_rtl(i);
-        boxes[i] = box_of(i);
-        std::optional<std::string_view> suffix;
-        if (m_continued[i]) {
-            suffix = rtl[i] ? continued_text_urdu : continued_text;
-        }
-        displays.push_back(block_display_text(blocks[i].text, blocks[i].marks,
-                                              kind_geometry(blocks[i].kind).upper, suffix));
-    }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        requests.push_back(
-            {displays[i].text, &displays[i].marks, rtl[i], boxes[i].width, boxes[i].align});
-    }
-    m_out.layouts = m_typesetter.layout_block_texts(requests);
-    m_out.offset_maps.reserve(blocks.size());
-    for (DisplayText& display : displays) {
-        m_out.offset_maps.push_back(std::move(display.map));
-    }
+    BlockLayouts laid = block_layouts(m_typesetter, m_script, m_columns, m_continued);
+    m_out.layouts = std::move(laid.layouts);
+    m_out.offset_maps = std::move(laid.offset_maps);
     const std::vector<std::string> labels = core::scene_labels(m_script);
     m_scene_labels.assign(blocks.size(), std::nullopt);
     std::size_t k = 0;

@@ -91,6 +91,19 @@ struct KindGeometry {
 
 const KindGeometry& kind_geometry(core::BlockKind kind);
 
+// The layouts of all blocks, in block order, and how each block's offsets map into its layout.
+struct BlockLayouts {
+    std::vector<TextLayoutPtr> layouts;
+    std::vector<OffsetMap> offset_maps;
+};
+
+// Lays out every block at its kind's width and alignment in its column (a dual column: the dual
+// width, start alignment), upper-cased where the kind asks, with " (CONT'D)" or " (جاری)" where
+// `continued` is set. Misses of the typesetter's cache are shaped in parallel.
+BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
+                           const std::vector<BlockColumn>& columns,
+                           const std::vector<bool>& continued);
+
 // Typesets the whole script. Never fails.
 PaginatedScript paginate(Typesetter& typesetter, const core::Script& script);
 
