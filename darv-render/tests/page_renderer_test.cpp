@@ -119,7 +119,11 @@ TEST(PageRenderer, HighlightColourFollowsThePageBackground) {
         layout::PaginatedScript pages; // no pages: background and highlights only
         PageRenderer renderer(0);
         renderer.set_page_colours(c.colours);
-        renderer.set_highlights({{0, 10, 10, 20, 20}, {1, 30, 30, 40, 40}, {0, 50, -5, 60, 5}});
+        // A highlight with a coordinate that is not a number is skipped; it must not spoil the
+        // rest of the page.
+        float nan = std::nanf("");
+        renderer.set_highlights(
+            {{0, nan, 0, 5, 5}, {0, 10, 10, 20, 20}, {1, 30, 30, 40, 40}, {0, 50, -5, 60, 5}});
         BandImage image = render_page(renderer, pages, 0, 2);
         EXPECT_EQ(pixel(image, 30, 30), c.shade);
         EXPECT_EQ(pixel(image, 70, 70), c.background); // another page's highlight
