@@ -181,9 +181,10 @@ FontSystem::~FontSystem() {
 }
 
 std::string FontSystem::family_list(const Font& font) const {
-    std::string list = font.family.empty() ? m_default_family : font.family;
+    const std::string& first = font.family.empty() ? m_default_family : font.family;
+    std::string list = first;
     for (const std::string& f : m_families)
-        if (f != list)
+        if (f != first)
             list += "," + f;
     return list;
 }
