@@ -42,6 +42,13 @@ public:
     void resize(Size window);
 
     bool needs_redraw() const { return m_needs_redraw; }
+    // Whether the program listens for light and dark changes of the system.
+    bool wants_appearance() const {
+        for (const auto& source : m_subscription.sources)
+            if (std::holds_alternative<Subscription<std::any>::AppearanceChanges>(source))
+                return true;
+        return false;
+    }
     std::optional<Instant> next_wakeup() const;
     UserInterface& ui() { return m_ui; }
     const Theme& theme() const { return m_theme; }

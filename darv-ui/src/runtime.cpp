@@ -492,11 +492,18 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         SDL_StartTextInput();
         driver.boot(window.logical_size(), Clock::now());
         bool close_requested = false;
+        // The system appearance has no change event in SDL2: ask it now and then while the
+        // program listens for changes.
+        constexpr auto appearance_poll = std::chrono::seconds(2);
+        Instant next_appearance_poll = Clock::now() + appearance_poll;
         while (!window.is_closing() &&
                !(close_requested && window_settings.exit_on_close_request)) {
             // Sleep until an event, the next timer, or the next requested redraw.
             int timeout = driver.needs_redraw() ? 0 : 1000;
-            if (auto next = driver.next_wakeup()) {
+            std::optional<Instant> next = driver.next_wakeup();
+            if (driver.wants_appearance() && (!next || next_appearance_poll < *next))
+                next = next_appearance_poll;
+            if (next) {
                 auto ms =
                     std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now());
                 timeout = std::clamp(int(ms.count()), 0, timeout);
@@ -521,6 +528,10 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
             for (std::any& result : window.executor().take_results())
                 driver.deliver(std::move(result), Clock::now());
             driver.tick(Clock::now());
+            if (driver.wants_appearance() && Clock::now() >= next_appearance_poll) {
+                next_appearance_poll = Clock::now() + appearance_poll;
+                driver.appearance_changed(settings.system_appearance(), Clock::now());
+            }
             if (driver.needs_redraw() && !window.is_closing())
                 window.render(false);
         }

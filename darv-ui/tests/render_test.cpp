@@ -168,3 +168,42 @@ TEST(Text, DumpShowsTheResolvedFaceAndFallsBackByCharacter) {
     EXPECT_NE(d.find_text("مناظر")->font.find("Gulzar"), std::string::npos);
     EXPECT_EQ(d.find_text("Scenes")->colors[0].second, Color::hex(0x2b2822));
 }
+
+namespace {
+
+// A caret that blinks by asking for a redraw at the next half second.
+class Blink : public CanvasProgramFor<int> {
+public:
+    explicit Blink(std::shared_ptr<int> draws) : m_draws(std::move(draws)) {}
+    Geometry draw(const int&, Rectangle, const Cursor&) const override {
+        ++*m_draws;
+        return {};
+    }
+    std::optional<CanvasAction> update(int&, const Event& e, Rectangle, const Cursor&) override {
+        if (auto* r = std::get_if<RedrawRequested>(&e)) {
+            CanvasAction a;
+            a.redraw_at = r->now + std::chrono::milliseconds(500);
+            return a;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<int> m_draws;
+};
+
+} // namespace
+
+TEST(Canvas, RedrawAtAFutureInstantWakesTheLoopThen) {
+    auto draws = std::make_shared<int>(0);
+    Harness<AppState, Message> h({100, 100}, program_with([draws](const AppState&) {
+                                     return Element(canvas(Blink(draws)).width(10).height(10));
+                                 }),
+                                 options());
+    h.render();
+    int first = *draws;
+    h.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(*draws, first);
+    h.advance(std::chrono::milliseconds(1700)); // due at 0.5, 1.0, 1.5 and 2.0 s
+    EXPECT_EQ(*draws, first + 4);
+}

@@ -100,3 +100,38 @@ TEST(Tasks, PerformRunsOnTheExecutorAndYieldsOneMessage) {
     EXPECT_EQ(h.state().presses, 42);
     EXPECT_EQ(h.messages().size(), 1u);
 }
+
+TEST(Subscription, AppearanceChangesArriveOnceEachAndFramesTickPerDrawnFrame) {
+    struct S {
+        std::vector<Appearance> seen;
+        int frames = 0;
+    };
+    using M = std::variant<Appearance, Instant>;
+    Program<S, M> p;
+    p.boot = [] { return std::pair(S{}, Task<M>::none()); };
+    p.update = [](S& s, M m) {
+        if (auto* a = std::get_if<Appearance>(&m))
+            s.seen.push_back(*a);
+        else
+            ++s.frames;
+        return Task<M>::none();
+    };
+    p.view = [](const S&) { return Element(space()); };
+    p.subscription = [](const S& s) {
+        std::vector<Subscription<M>> list{
+            Subscription<M>::appearance_changes([](Appearance a) { return M(a); })};
+        if (s.frames < 3)
+            list.push_back(Subscription<M>::frames([](Instant t) { return M(t); }));
+        return Subscription<M>::batch(std::move(list));
+    };
+    HarnessOptions o;
+    o.fonts_dir = DARV_FONTS_DIR;
+    Harness<S, M> h({10, 10}, p, o);
+    h.set_appearance(Appearance::Dark);
+    h.set_appearance(Appearance::Dark);
+    h.set_appearance(Appearance::Light);
+    EXPECT_EQ(h.state().seen, (std::vector<Appearance>{Appearance::Dark, Appearance::Light}));
+    for (int i = 0; i < 5; ++i)
+        h.render();
+    EXPECT_EQ(h.state().frames, 3); // the source goes once the state stops asking for it
+}
