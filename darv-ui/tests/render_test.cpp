@@ -207,3 +207,21 @@ TEST(Canvas, RedrawAtAFutureInstantWakesTheLoopThen) {
     h.advance(std::chrono::milliseconds(1700)); // due at 0.5, 1.0, 1.5 and 2.0 s
     EXPECT_EQ(*draws, first + 4);
 }
+
+TEST(Renderer, HiDpiFramesAreScaledFromLogicalPixels) {
+    HarnessOptions o = options();
+    o.scale = 2;
+    Harness<AppState, Message> h(
+        {50, 20}, program_with([](const AppState&) {
+            return Element(container(space(10, 10))
+                               .padding(5)
+                               .style(ContainerStyle{std::nullopt, Color::hex(0x000000), {}, {}}));
+        }),
+        o);
+    Screenshot s = h.render();
+    EXPECT_EQ(s.width, 100u);
+    EXPECT_EQ(s.height, 40u);
+    EXPECT_EQ(pixel(s, 39, 39)[0], 0);   // inside the 20 × 20 logical box
+    EXPECT_EQ(pixel(s, 41, 10)[0], 255); // beyond it
+    EXPECT_EQ(h.dump().find_kind("container")->bounds, (Rectangle{0, 0, 20, 20}));
+}

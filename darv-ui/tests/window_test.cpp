@@ -195,3 +195,12 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
             }
     EXPECT_EQ(differing, 0u);
 }
+
+TEST(Window, RunReportsAnErrorWhenNoWindowCanBeCreated) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    Settings settings;
+    auto result = run(settings, WindowSettings{}, typing_program());
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().message.find("video"), std::string::npos);
+}
