@@ -124,7 +124,11 @@ int run_and_wait(std::vector<std::string> args) {
 TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
     if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
+    // A display number nobody else uses.
     int display = 90 + int(getpid() % 500);
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        ++display;
     std::string name = ":" + std::to_string(display);
     pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     ASSERT_GT(xvfb, 0);
