@@ -194,18 +194,11 @@ void Container::operate(Tree& tree, const Node& node, Operation& operation) {
     operate_children(m_content, tree, node, operation);
 }
 
+// A container never captures by itself, so mouse areas around it still see presses; a
+// background hides the layers beneath it in a stack (see Stack::layer_cursors).
 Status Container::on_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
                            Shell& shell) {
-    Status status = dispatch_children(m_content, tree, event, node, cursor, shell);
-    if (status == Status::Ignored && cursor.is_over(node.bounds) &&
-        (std::holds_alternative<ButtonPressed>(event) ||
-         std::holds_alternative<ButtonReleased>(event) ||
-         std::holds_alternative<WheelScrolled>(event))) {
-        ContainerStyle style = m_style ? m_style(Theme{}) : ContainerStyle{};
-        if (style.background && style.background->a > 0)
-            return Status::Captured;
-    }
-    return status;
+    return dispatch_children(m_content, tree, event, node, cursor, shell);
 }
 
 Interaction Container::mouse_interaction(const Tree& tree, const Node& node,

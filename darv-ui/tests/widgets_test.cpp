@@ -104,3 +104,27 @@ TEST(Stack, OpaqueLayerTakesPressesAndTransparentOneLetsThemThrough) {
     clear.click({200, 200});
     EXPECT_EQ(pressed(clear), std::vector<std::string>{"backdrop"});
 }
+
+TEST(MouseArea, PressesOnAPaintedBoxReachTheAreaAroundItButNotControlsInside) {
+    Harness<AppState, Message> h(
+        {300, 100}, program_with([](const AppState&) {
+            ContainerStyle window;
+            window.background = Color::hex(0xf4f2ec);
+            return Element(
+                mouse_area(container(row(button(text("New")).on_press(Message(Pressed{"new"}))))
+                               .style(window)
+                               .width(Length::fill())
+                               .height(44))
+                    .on_press(Message(Pressed{"drag"}))
+                    .on_double_click(Message(Pressed{"maximize"})));
+        }),
+        options());
+    h.click({5, 5});
+    h.click({250, 30});
+    h.click({250, 30});
+    std::vector<std::string> expected{"new", "drag", "drag", "maximize"};
+    std::vector<std::string> got;
+    for (const Message& m : h.messages())
+        got.push_back(std::get<Pressed>(m).what);
+    EXPECT_EQ(got, expected);
+}
