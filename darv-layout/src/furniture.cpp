@@ -48,22 +48,6 @@ const std::vector<core::Mark> no_marks;
 
 } // namespace
 
-std::string localized_digits(bool urdu, std::string_view text) {
-    if (!urdu) {
-        return std::string(text);
-    }
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            core::append_utf8(out, U'\u06F0' + static_cast<char32_t>(c - '0'));
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void Paginator::place_title_page() {
     const float w = m_out.page_width;
     const float h = m_out.page_height;
@@ -129,8 +113,8 @@ void Paginator::place_scene_numbers(std::size_t block, float heading_top) {
     if (!m_script.settings.scene_numbers || !m_scene_labels[block]) {
         return;
     }
-    const std::string label = localized_digits(m_script.settings.numerals == core::Numerals::Urdu,
-                                               *m_scene_labels[block]);
+    const std::string label = core::localized_digits(
+        m_script.settings.numerals == core::Numerals::Urdu, *m_scene_labels[block]);
     const TextLayout& heading = layout_at(block);
     const float d = heading.lines.empty() ? 0.0f : heading.lines[0].baseline - heading.lines[0].top;
     const bool rtl = block_rtl(block);
@@ -217,7 +201,7 @@ void Paginator::place_page_numbers() {
         if (text == "1") {
             continue;
         }
-        const std::string shown = urdu_digits ? localized_digits(true, text) : text + ".";
+        const std::string shown = urdu_digits ? core::localized_digits(true, text) : text + ".";
         const std::size_t layout = append_layout(
             m_typesetter.layout_block_text(shown, no_marks, urdu_language, 72, TextAlign::End));
         const TextLayout& l = layout_at(layout);

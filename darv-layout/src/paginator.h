@@ -88,7 +88,4 @@ private:
     float m_y = 0;
 };
 
-// ASCII digits rewritten as Urdu digits (U+06F0..U+06F9) when `urdu` is set.
-std::string localized_digits(bool urdu, std::string_view text);
-
 } // namespace darv::layout
