@@ -113,8 +113,22 @@ void Button::dump(const Tree& tree, const Node& node, DumpNode& out) const {
 
 // --- Toggler ------------------------------------------------------------------------------
 
-Node Toggler::layout(Tree&, const Limits& limits, LayoutContext&) {
-    return Node(limits.resolve(Length::shrink(), Length::shrink(), {2 * m_size, m_size}));
+Node Toggler::layout(Tree&, const Limits& limits, LayoutContext& context) {
+    Size intrinsic{2 * m_size, m_size};
+    m_paragraph.reset();
+    if (!m_label.empty()) {
+        TextSpec spec{
+            m_label, {}, m_text_size.value_or(context.default_text_size), {}, Wrapping::None};
+        m_paragraph = context.fonts.paragraph(spec);
+        intrinsic.width += m_paragraph->size().width + m_spacing;
+        intrinsic.height = std::max(intrinsic.height, m_paragraph->size().height);
+    }
+    return Node(limits.resolve(Length::shrink(), Length::shrink(), intrinsic));
+}
+
+Rectangle Toggler::track(const Node& node) const {
+    const Rectangle& b = node.bounds;
+    return {b.right() - 2 * m_size, b.y + (b.height - m_size) / 2, 2 * m_size, m_size};
 }
 
 TogglerStyle Toggler::resolved(const Theme& theme, const Node& node, const Cursor& cursor) const {
@@ -128,7 +142,12 @@ TogglerStyle Toggler::resolved(const Theme& theme, const Node& node, const Curso
 void Toggler::draw(const Tree&, Renderer& renderer, const DrawContext& context, const Node& node,
                    const Cursor& cursor) const {
     TogglerStyle style = resolved(context.theme, node, cursor);
-    Rectangle track = node.bounds;
+    if (m_paragraph)
+        renderer.draw_paragraph(
+            *m_paragraph,
+            {node.bounds.x, node.bounds.y + (node.bounds.height - m_paragraph->size().height) / 2},
+            style.text_color.value_or(context.text_color));
+    Rectangle track = this->track(node);
     renderer.fill_quad(track, Quad{style.background,
                                    Border{style.background_border_color,
                                           style.background_border_width, Radius(999)},
@@ -161,7 +180,8 @@ bool Toggler::is_opaque_at(const Tree&, const Node& node, Point point) const {
 }
 
 void Toggler::dump(const Tree&, const Node& node, DumpNode& out) const {
-    out.text = m_is_toggled ? "on" : "off";
+    out.text = m_label.empty() ? (m_is_toggled ? "on" : "off")
+                               : m_label + (m_is_toggled ? " (on)" : " (off)");
     TogglerStyle style = resolved(Theme{}, node, Cursor{});
     out.colors.emplace_back("track", style.background);
     out.colors.emplace_back("knob", style.foreground);

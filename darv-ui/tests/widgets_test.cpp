@@ -128,3 +128,21 @@ TEST(MouseArea, PressesOnAPaintedBoxReachTheAreaAroundItButNotControlsInside) {
         got.push_back(std::get<Pressed>(m).what);
     EXPECT_EQ(got, expected);
 }
+
+TEST(Toggler, PublishesTheFlippedValueAndIsDisabledWithoutHandler) {
+    Harness<AppState, Message> h(
+        {300, 100}, program_with([](const AppState&) {
+            return Element(column(toggler(true).label("Typewriter").on_toggle([](bool on) {
+                return Message(Pressed{on ? "on" : "off"});
+            }),
+                                  toggler(false).label("Locked")));
+        }),
+        options());
+    DumpNode d = h.dump();
+    const DumpNode* t = d.find_text("Typewriter (on)");
+    ASSERT_NE(t, nullptr);
+    h.click(t->bounds.center());
+    h.click(d.find_text("Locked (off)")->bounds.center());
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(std::get<Pressed>(h.messages()[0]).what, "off");
+}

@@ -40,7 +40,11 @@ struct AppState {
 
 inline Program<AppState, Message> program_with(std::function<Element(const AppState&)> view) {
     Program<AppState, Message> p;
-    p.boot = [view] { return std::pair(AppState{view}, Task<Message>::none()); };
+    p.boot = [view] {
+        AppState s;
+        s.view = view;
+        return std::pair(std::move(s), Task<Message>::none());
+    };
     p.update = [](AppState& s, Message m) {
         if (std::holds_alternative<Pressed>(m))
             ++s.presses;

@@ -3,6 +3,7 @@
 // Buttons and toggle switches.
 
 #include "darv/ui/builder.h"
+#include "darv/ui/font.h"
 #include "darv/ui/widget.h"
 
 namespace darv::ui {
@@ -80,13 +81,22 @@ public:
     DARV_UI_MAPPER(Toggler, on_toggle, bool, m_on_toggle)
     DARV_UI_SET(Toggler, size, float, m_size)
     DARV_UI_SET(Toggler, style, TogglerStyleFn, m_style)
+    // A label before the switch, in the style's text colour.
+    DARV_UI_SET(Toggler, label, std::string, m_label)
+    DARV_UI_SET(Toggler, text_size, std::optional<float>, m_text_size)
+    DARV_UI_SET(Toggler, spacing, float, m_spacing)
 
 private:
+    Rectangle track(const Node& node) const;
     TogglerStyle resolved(const Theme& theme, const Node& node, const Cursor& cursor) const;
     bool m_is_toggled;
     std::function<std::any(bool)> m_on_toggle;
     float m_size = 20;
     TogglerStyleFn m_style;
+    std::string m_label;
+    std::optional<float> m_text_size;
+    float m_spacing = 10;
+    std::shared_ptr<const Paragraph> m_paragraph;
 };
 
 inline Toggler toggler(bool is_toggled) {
