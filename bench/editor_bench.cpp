@@ -6,6 +6,7 @@
 //     editor_bench [script.fountain] [benchmark flags]
 
 #include "darv/editor/editor.h"
+#include "support/script_argument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,14 +154,8 @@ BENCHMARK(BM_Undo)->Apply(sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    // An optional script path comes first, before the benchmark library's own flags.
-    if (argc > 1 && std::strncmp(argv[1], "--", 2) != 0) {
-        corpus_path = argv[1];
-        for (int i = 1; i + 1 < argc; ++i) {
-            argv[i] = argv[i + 1];
-        }
-        --argc;
-    }
+    if (auto path_argument = darv::bench::take_script_argument(argc, argv))
+        corpus_path = *path_argument;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

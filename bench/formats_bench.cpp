@@ -4,6 +4,8 @@
 //
 // Without a path the feature-length corpus sample is used.
 
+#include "support/script_argument.h"
+
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
@@ -104,12 +106,8 @@ BENCHMARK(BM_InPageFillerScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     std::string path = std::string(DARV_CORPUS_DIR) + "/fountain/big-fish.fountain";
-    if (argc > 1 && argv[1][0] != '-') {
-        path = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    if (auto path_argument = darv::bench::take_script_argument(argc, argv))
+        path = *path_argument;
     g_fountain = read_file(path);
     if (g_fountain.empty()) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());

@@ -3,6 +3,8 @@
 // export job runs it.
 // Usage: pdf_bench [script.fountain] [benchmark options]
 
+#include "support/script_argument.h"
+
 #include <darv/layout/fonts.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
@@ -97,12 +99,8 @@ BENCHMARK(BM_OpenPaginateWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        g_script_path = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    if (auto path_argument = darv::bench::take_script_argument(argc, argv))
+        g_script_path = *path_argument;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

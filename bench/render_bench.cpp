@@ -2,6 +2,8 @@
 // pixels), whole on the calling thread and in 8 bands on 4 workers.
 // Usage: render_bench [script.fountain] [benchmark options]
 
+#include "support/script_argument.h"
+
 #include <darv/layout/fonts.h>
 #include <darv/layout/locate.h>
 #include <darv/layout/pagination.h>
@@ -123,12 +125,8 @@ BENCHMARK(BM_RenderOneBand)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        g_script_path = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    if (auto path_argument = darv::bench::take_script_argument(argc, argv))
+        g_script_path = *path_argument;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,8 @@
 // Without a path the Fountain corpus's "big-fish.fountain" is used when the Fountain reader is
 // built, else a generated script of 4,000 blocks.
 
+#include "support/script_argument.h"
+
 #include <darv/store/content_hash.h>
 #include <darv/store/document.h>
 #include <darv/store/script_image.h>
@@ -210,12 +212,8 @@ BENCHMARK(BM_VersionContentHash)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        g_script_path = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    if (auto path_argument = darv::bench::take_script_argument(argc, argv))
+        g_script_path = *path_argument;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
