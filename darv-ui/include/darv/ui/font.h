@@ -128,7 +128,8 @@ public:
     FontSystem(const FontSystem&) = delete;
     FontSystem& operator=(const FontSystem&) = delete;
 
-    // A cached paragraph for the spec; cache entries not used during two trims are dropped.
+    // A cached paragraph for the given paragraph description; cache entries not used during two
+    // trims are dropped.
     std::shared_ptr<const Paragraph> paragraph(const TextSpec& spec);
     // A fresh paragraph with no caching, for widgets that edit its attributes.
     // `decorate` may add per-range attributes (byte ranges of the text) before layout.
