@@ -485,7 +485,8 @@ void Paginator::place_dual(const Unit& unit) {
     };
     column(unit.first, unit.end);
     column(unit.right_first, unit.right_end);
-    m_y += blank_before + h;
+    // (y + blank) + h, not y + (blank + h): the two can differ in the last bit of a float.
+    m_y = m_y + blank_before + h;
 }
 
 PaginatedScript Paginator::run() {

@@ -271,6 +271,27 @@ TEST_F(Pagination, DualDialogueSitsInTwoColumns) {
     EXPECT_FLOAT_EQ(item_top(p, *lines_of_block(p, 0, 4)), 72 + right_height + 12);
 }
 
+TEST_F(Pagination, DualDialogueAdvancesByBlankThenHeight) {
+    // Urdu line heights are not exact in floats: after the pair, y is (y + blank) + height,
+    // evaluated in that order.
+    const std::string sentence = "یہ ایک بہت لمبی بات ہے جو کئی سطروں پر پھیلی ہوئی ہے۔ ";
+    core::Script script = script_of({{BlockKind::Action, sentence + sentence},
+                                     {BlockKind::Character, "ندیم"},
+                                     {BlockKind::Dialogue, sentence + sentence},
+                                     {BlockKind::Character, "ندیم"},
+                                     {BlockKind::Dialogue, "ہاں"},
+                                     {BlockKind::Action, "x"}});
+    script.blocks[3].dual = true;
+    PaginatedScript p = paginate(ts, script);
+    ASSERT_EQ(p.pages.size(), 1u);
+    const float y = 72.0f + p.layouts[0]->height;
+    const float h = std::max(p.layouts[1]->height + p.layouts[2]->height,
+                             p.layouts[3]->height + p.layouts[4]->height);
+    const float after = y + 12.0f + h;
+    ASSERT_NE(after, y + (12.0f + h)); // the fixture shows the difference
+    EXPECT_EQ(item_top(p, *lines_of_block(p, 0, 5)), after + 12.0f);
+}
+
 TEST_F(Pagination, ForcedBreaksNeverMakeEmptyPages) {
     core::Script script = script_of(
         {{BlockKind::Action, "One."}, {BlockKind::Action, "Two."}, {BlockKind::Action, "Three."}});
