@@ -3,6 +3,7 @@
 #include "darv/formats/fdx.h"
 #include "darv/formats/zip.h"
 #include "dual_dialogue.h"
+#include "title_keys.h"
 #include "xml_text.h"
 
 #include <darv/core/emphasis.h>
@@ -223,16 +224,8 @@ void write_block(std::string& body, const Block& block, bool page_break) {
     body += "</w:p>";
 }
 
-constexpr std::array<std::string_view, 5> named_title_keys = {"title", "credit", "author",
-                                                              "authors", "source"};
-
-bool is_named_title_key(std::string_view key) {
-    for (std::string_view name : named_title_keys) {
-        if (core::ascii_eq_ignore_case(key, name))
-            return true;
-    }
-    return false;
-}
+using detail::is_named_title_key;
+using detail::named_title_keys;
 
 void write_title_page(std::string& body, const core::TitlePage& title) {
     bool first = true;

@@ -1,5 +1,7 @@
 #include "darv/formats/text.h"
 
+#include "title_keys.h"
+
 #include <darv/core/scene_labels.h>
 #include <darv/core/text.h>
 
@@ -56,16 +58,8 @@ std::vector<std::string_view> split_at_line_feeds(std::string_view text) {
     }
 }
 
-constexpr std::array<std::string_view, 5> named_title_keys = {"title", "credit", "author",
-                                                              "authors", "source"};
-
-bool is_named_title_key(std::string_view key) {
-    for (std::string_view name : named_title_keys) {
-        if (core::ascii_eq_ignore_case(key, name))
-            return true;
-    }
-    return false;
-}
+using detail::is_named_title_key;
+using detail::named_title_keys;
 
 void write_title_page(std::string& out, const core::TitlePage& title) {
     bool named_written = false;
