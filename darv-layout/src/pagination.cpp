@@ -193,15 +193,7 @@ float Paginator::look_ahead(std::size_t next) const {
         return a;
     }
     case UnitKind::DualSpeech: {
-        float left = 0;
-        for (std::size_t b = unit.first; b < unit.end; ++b) {
-            left += block_height(b);
-        }
-        float right = 0;
-        for (std::size_t b = unit.right_first; b < unit.right_end; ++b) {
-            right += block_height(b);
-        }
-        return blank(kind) + std::max(left, right);
+        return blank(kind) + dual_height(unit);
     }
     }
     return 0;
@@ -456,7 +448,8 @@ void Paginator::place_speech(const Unit& unit, float look_next, bool next_is_tra
     }
 }
 
-void Paginator::place_dual(const Unit& unit) {
+// The taller of the two columns of a dual pair.
+float Paginator::dual_height(const Unit& unit) const {
     float left = 0;
     for (std::size_t b = unit.first; b < unit.end; ++b) {
         left += block_height(b);
@@ -465,7 +458,11 @@ void Paginator::place_dual(const Unit& unit) {
     for (std::size_t b = unit.right_first; b < unit.right_end; ++b) {
         right += block_height(b);
     }
-    const float h = std::max(left, right);
+    return std::max(left, right);
+}
+
+void Paginator::place_dual(const Unit& unit) {
+    const float h = dual_height(unit);
     float blank_before = 0;
     if (!at_top()) {
         blank_before = blank(m_script.blocks[unit.first].kind);

@@ -50,6 +50,7 @@ private:
     float lines_height(const TextLayout& layout, std::size_t a, std::size_t end) const;
     float layout_height(const TextLayout& layout) const;
     float block_height(std::size_t block) const;
+    float dual_height(const Unit& unit) const;
     std::vector<SpeechLine> speech_lines(std::size_t first, std::size_t end) const;
     float speech_lines_height(const std::vector<SpeechLine>& lines, std::size_t a,
                               std::size_t end) const;
