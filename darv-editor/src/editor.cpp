@@ -147,18 +147,15 @@ void Editor::replace_one(std::size_t block, core::Block replacement, EditKind ki
 }
 
 bool Editor::undo() {
-    std::optional<Selection> restore = history_undo_step(m_history, m_script.blocks);
-    if (!restore) {
-        return false;
-    }
-    m_selection = *restore;
-    ++m_change_count;
-    m_preferred_x.reset();
-    return true;
+    return restore_history_step(history_undo_step(m_history, m_script.blocks));
 }
 
 bool Editor::redo() {
-    std::optional<Selection> restore = history_redo_step(m_history, m_script.blocks);
+    return restore_history_step(history_redo_step(m_history, m_script.blocks));
+}
+
+// After an undo or redo step: the step's selection, and one more change.
+bool Editor::restore_history_step(std::optional<Selection> restore) {
     if (!restore) {
         return false;
     }

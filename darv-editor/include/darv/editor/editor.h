@@ -230,6 +230,7 @@ private:
     bool rewrite_all(std::vector<core::Block> blocks);
     void replace_one(std::size_t block, core::Block replacement, EditKind kind);
     Instant now() const;
+    bool restore_history_step(std::optional<Selection> restore);
 
     core::Script m_script;
     UndoHistory m_history;
