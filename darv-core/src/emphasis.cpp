@@ -99,22 +99,51 @@ std::vector<Mark> marks_concat(const std::vector<Mark>& first, const std::vector
 
 std::vector<Run> emphasis_runs(const std::vector<std::uint64_t>& boundaries,
                                const std::vector<Mark>& marks) {
+    // A mark covers [b, c) when it starts at or before b and ends at or after c. Over ascending
+    // boundaries the pairs it covers are therefore one consecutive stretch, found by two binary
+    // searches; a count per flag is raised where the stretch begins and lowered where it ends,
+    // and one walk over the pairs reads the flags off the running counts. Testing every mark
+    // against every pair instead made a text with thousands of marks take seconds.
+    const std::size_t pairs = boundaries.empty() ? 0 : boundaries.size() - 1;
+    struct Counts {
+        std::int64_t bold = 0, italic = 0, underline = 0;
+    };
+    std::vector<Counts> delta(pairs + 1);
+    const auto add = [](Counts& c, const Emphasis& e, std::int64_t by) {
+        c.bold += e.bold ? by : 0;
+        c.italic += e.italic ? by : 0;
+        c.underline += e.underline ? by : 0;
+    };
+    for (const Mark& m : marks) {
+        if (!m.emphasis.bold && !m.emphasis.italic && !m.emphasis.underline) {
+            continue;
+        }
+        // Pairs i with boundaries[i] >= start and boundaries[i + 1] <= end.
+        const std::size_t first = static_cast<std::size_t>(
+            std::lower_bound(boundaries.begin(), boundaries.end(), m.range.start) -
+            boundaries.begin());
+        const std::size_t past = static_cast<std::size_t>(
+            std::upper_bound(boundaries.begin(), boundaries.end(), m.range.end) -
+            boundaries.begin());
+        if (past == 0 || first >= past - 1) {
+            continue;
+        }
+        add(delta[first], m.emphasis, 1);
+        add(delta[past - 1], m.emphasis, -1);
+    }
     std::vector<Run> out;
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-        std::uint64_t b = boundaries[i];
-        std::uint64_t c = boundaries[i + 1];
+    out.reserve(pairs);
+    Counts open;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        open.bold += delta[i].bold;
+        open.italic += delta[i].italic;
+        open.underline += delta[i].underline;
+        const std::uint64_t b = boundaries[i];
+        const std::uint64_t c = boundaries[i + 1];
         if (b >= c) {
             continue;
         }
-        Run run{{b, c}, {}};
-        for (const Mark& m : marks) {
-            if (m.range.start <= b && m.range.end >= c) {
-                run.emphasis.bold |= m.emphasis.bold;
-                run.emphasis.italic |= m.emphasis.italic;
-                run.emphasis.underline |= m.emphasis.underline;
-            }
-        }
-        out.push_back(run);
+        out.push_back({{b, c}, {open.bold > 0, open.italic > 0, open.underline > 0}});
     }
     return out;
 }

@@ -87,6 +87,57 @@ TEST(Marks, StyleRunsCoverTheWholeText) {
               (Marks{bold(0, 2), mark(2, 6, true, false, true)}));
 }
 
+TEST(Marks, RunsCombineEveryMarkCoveringThem) {
+    // Boundaries that miss mark ends, overlapping marks, a mark with several flags, an empty
+    // mark, a reversed one and one past the last boundary: each pair gets exactly the flags of
+    // the marks that start at or before it and end at or after it.
+    const Marks marks = {bold(1, 7),      italic(0, 3),   mark(3, 9, false, true, true),
+                         underline(4, 4), bold(8, 5),     italic(6, 40),
+                         bold(2, 3),      plain(0, 9)};
+    EXPECT_EQ(emphasis_runs({0, 2, 3, 3, 5, 8, 9}, marks),
+              (Marks{italic(0, 2), mark(2, 3, true, true), mark(3, 5, true, true, true),
+                     mark(5, 8, false, true, true), mark(8, 9, false, true, true)}));
+    EXPECT_EQ(emphasis_runs({}, marks), Marks{});
+    EXPECT_EQ(emphasis_runs({4}, marks), Marks{});
+}
+
+TEST(Marks, RunsOfManyMarksMatchTheirDefinition) {
+    // Thousands of marks, as a long block typed with emphasis throughout produces.
+    Marks marks;
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 5000;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t a = next();
+        const std::uint64_t b = a + next() % 40;
+        marks.push_back(mark(a, b, i % 3 == 0, i % 3 == 1, i % 5 == 0));
+    }
+    const Marks runs = merge_marks(5000, marks);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().range.start, 0u);
+    EXPECT_EQ(runs.back().range.end, 5000u);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(runs[i].range.start, runs[i - 1].range.end);
+            EXPECT_NE(runs[i].emphasis, runs[i - 1].emphasis);
+        }
+        // Every byte of the run carries the flags of the marks over that byte.
+        for (std::uint64_t at : {runs[i].range.start, runs[i].range.end - 1}) {
+            Emphasis expected;
+            for (const Mark& m : marks) {
+                if (m.range.start <= at && at < m.range.end) {
+                    expected.bold |= m.emphasis.bold;
+                    expected.italic |= m.emphasis.italic;
+                    expected.underline |= m.emphasis.underline;
+                }
+            }
+            EXPECT_EQ(runs[i].emphasis, expected) << at;
+        }
+    }
+}
+
 TEST(Marks, RangeHasEmphasis) {
     EmphasisFlags italic_only{false, true, false};
     struct Case {

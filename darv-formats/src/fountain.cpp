@@ -5,8 +5,6 @@
 
 #include <unicode/uchar.h>
 
-#include <array>
-
 namespace darv::formats {
 
 using core::Block;
@@ -18,10 +16,18 @@ bool is_blank(std::string_view line) {
     return core::trim_white_space(line).empty();
 }
 
-// CR LF pairs become LF, and so does a CR on its own: files saved with classic Mac line ends
-// would otherwise read as one single line. Then boneyards ("/* ... */") are cut out. The search
-// for the closing "*/" starts at the opening "/*" itself, so "/*/" is a complete boneyard.
+// Fountain keeps an empty line inside an element (a speech, a note) with a line of two spaces.
+bool is_two_spaces(std::string_view line) {
+    return line == "  ";
+}
+
+// A byte-order mark is dropped first, or the first line would not be recognised. CR LF pairs
+// become LF, and so does a CR on its own: files saved with classic Mac line ends would otherwise
+// read as one single line. Then boneyards ("/* ... */") are cut out. The search for the closing
+// "*/" starts at the opening "/*" itself, so "/*/" is a complete boneyard.
 std::string prepare(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     std::string joined;
     joined.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -75,54 +81,183 @@ bool is_note_line(std::string_view t) {
     return t.size() >= 4 && t.starts_with("[[") && t.ends_with("]]");
 }
 
-// The body walk: one instance per read, holding the two states and the blocks made so far.
+bool is_synopsis_line(std::string_view t) {
+    return t.starts_with('=') && !is_page_break_line(t);
+}
+
+// A body line with its notes ("[[...]]") cut out. A note may sit inside a line or run over
+// several lines, up to a blank one; what it holds is kept apart from the text.
+struct BodyLine {
+    std::string_view text;
+    std::string cut; // the text when notes were cut out of it (`text` then views this)
+    std::string note;
+    // Held notes and nothing else: such a line is not blank, and it is no part of the text.
+    bool note_only = false;
+
+    bool is_blank() const { return !note_only && formats::is_blank(text); }
+};
+
+void add_note_text(std::string& note, std::string_view text) {
+    const std::string_view t = core::trim_white_space(text);
+    if (t.empty())
+        return;
+    if (!note.empty())
+        note.push_back('\n');
+    note.append(t);
+}
+
+// Cuts the notes out of the body lines. A line that is one whole note ("[[...]]", trimmed) is
+// read as that note, even when its text holds "]]" or "[[" again.
+std::vector<BodyLine> body_lines(const std::vector<std::string_view>& lines, std::size_t first) {
+    std::vector<BodyLine> out(lines.size() - first);
+    // Where the unread part of a line starts: a note closed on it leaves the rest to read.
+    std::size_t resume = 0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        BodyLine& line = out[i - first];
+        const std::string_view raw = lines[i];
+        const std::size_t from = resume;
+        resume = 0;
+        if (from == 0) {
+            const std::string_view t = core::trim_white_space(raw);
+            if (is_note_line(t)) {
+                add_note_text(line.note, t.substr(2, t.size() - 4));
+                line.note_only = true;
+                continue;
+            }
+            if (raw.find("[[") == std::string_view::npos) {
+                line.text = raw;
+                continue;
+            }
+        }
+        bool had_note = from > 0;
+        std::size_t pos = from;
+        while (true) {
+            const std::size_t open = raw.find("[[", pos);
+            if (open == std::string_view::npos) {
+                line.cut.append(raw.substr(pos));
+                break;
+            }
+            const std::size_t close = raw.find("]]", open + 2);
+            if (close != std::string_view::npos) {
+                line.cut.append(raw.substr(pos, open - pos));
+                add_note_text(line.note, raw.substr(open + 2, close - open - 2));
+                had_note = true;
+                pos = close + 2;
+                continue;
+            }
+            // The note goes on over the next lines; it ends at a blank line when unclosed.
+            std::size_t end = i + 1;
+            while (end < lines.size() && lines[end].find("]]") == std::string_view::npos &&
+                   (is_two_spaces(lines[end]) || !is_blank(lines[end])))
+                ++end;
+            if (end >= lines.size() || lines[end].find("]]") == std::string_view::npos) {
+                line.cut.append(raw.substr(pos));
+                break;
+            }
+            line.cut.append(raw.substr(pos, open - pos));
+            std::string note(raw.substr(open + 2));
+            for (std::size_t j = i + 1; j <= end; ++j) {
+                const std::string_view part =
+                    j < end ? lines[j] : lines[j].substr(0, lines[j].find("]]"));
+                note.push_back('\n');
+                note.append(core::trim_white_space(part));
+                if (j < end)
+                    out[j - first].note_only = true;
+            }
+            add_note_text(line.note, note);
+            had_note = true;
+            // The closing line is read on from just after its "]]".
+            i = end - 1;
+            resume = lines[end].find("]]") + 2;
+            break;
+        }
+        line.text = line.cut;
+        if (had_note && formats::is_blank(line.text))
+            line.note_only = true;
+    }
+    return out;
+}
+
+// The body walk: one instance per read, holding the states and the blocks made so far.
 class BodyReader {
 public:
     explicit BodyReader(std::vector<Block>& blocks) : m_blocks(blocks) {}
 
-    void read(const std::vector<std::string_view>& lines, std::size_t first) {
-        for (std::size_t i = first; i < lines.size(); ++i) {
-            const bool previous_blank = i == first || is_blank(lines[i - 1]);
-            const bool next_blank = i + 1 >= lines.size() || is_blank(lines[i + 1]);
-            read_line(lines[i], previous_blank, next_blank);
-        }
+    void read(const std::vector<BodyLine>& lines) {
+        m_lines = &lines;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            read_line(i);
     }
 
 private:
-    void read_line(std::string_view line, bool previous_blank, bool next_blank) {
+    bool previous_blank(std::size_t i) const { return i == 0 || (*m_lines)[i - 1].is_blank(); }
+
+    // The next line as the tests for headings, transitions and cues see it: synopses and notes
+    // right after a line do not count, so they neither make a heading a cue nor give a cue its
+    // speech.
+    bool next_blank_past_notes(std::size_t i) const {
+        std::size_t j = i + 1;
+        while (j < m_lines->size() && ((*m_lines)[j].note_only ||
+                                       is_synopsis_line(core::trim_white_space((*m_lines)[j].text))))
+            ++j;
+        return j >= m_lines->size() || (*m_lines)[j].is_blank();
+    }
+
+    void read_line(std::size_t i) {
+        const BodyLine& body_line = (*m_lines)[i];
+        const bool after_centered = m_centered_line;
+        m_centered_line = false;
+        if (body_line.note_only) {
+            // A note on its own belongs to the scene heading before it, if any.
+            if (!m_blocks.empty() && m_blocks.back().kind == BlockKind::SceneHeading)
+                add_note_text(m_blocks.back().note, body_line.note);
+            return;
+        }
+        // A note inside a line belongs to the block that line made or went into.
+        if (read_text(i, body_line.text, after_centered) && !body_line.note.empty())
+            add_note_text(m_blocks.back().note, body_line.note);
+    }
+
+    // Reads one line of text; false when the line made no block and went into none.
+    bool read_text(std::size_t i, std::string_view line, bool after_centered) {
         const std::string_view t = core::trim_white_space(line);
+        if (m_speech && is_two_spaces(line)) {
+            empty_speech_line();
+            return true;
+        }
         if (t.empty()) {
             m_speech = false;
-            return;
+            return false;
         }
         if (is_page_break_line(t)) {
             m_page_break = true;
             m_speech = false;
-            return;
-        }
-        if (is_note_line(t)) {
-            if (!m_blocks.empty() && m_blocks.back().kind == BlockKind::SceneHeading) {
-                std::string& note = m_blocks.back().note;
-                if (!note.empty())
-                    note.push_back('\n');
-                note.append(core::trim_white_space(t.substr(2, t.size() - 4)));
-            }
-            return;
+            return false;
         }
         if (t.front() == '#' || t.front() == '=')
-            return; // section or synopsis
+            return false; // section or synopsis
         if (m_speech) {
             read_speech_line(t);
-            return;
+            return true;
         }
-        if (read_forced(t, previous_blank, next_blank))
-            return;
-        read_recognised(line, t, previous_blank, next_blank);
+        if (read_forced(i, t, after_centered))
+            return true;
+        read_recognised(i, line, t);
+        return true;
+    }
+
+    void empty_speech_line() {
+        if (!m_blocks.empty() && m_blocks.back().kind == BlockKind::Dialogue)
+            m_blocks.back().text.push_back('\n');
+        else
+            push_speech(BlockKind::Dialogue, "");
     }
 
     void read_speech_line(std::string_view t) {
         if (t.front() == '(' && t.size() >= 2 && t.back() == ')') {
             push_speech(BlockKind::Parenthetical, t);
+        } else if (t.front() == '~') {
+            push_speech(BlockKind::Lyric, core::trim_white_space(t.substr(1)));
         } else if (!m_blocks.empty() && m_blocks.back().kind == BlockKind::Dialogue) {
             m_blocks.back().text.push_back('\n');
             m_blocks.back().text.append(t);
@@ -131,30 +266,43 @@ private:
         }
     }
 
-    bool read_forced(std::string_view t, bool previous_blank, bool next_blank) {
+    bool read_forced(std::size_t i, std::string_view t, bool after_centered) {
         const std::string_view rest = core::trim_white_space(t.substr(1));
         switch (t.front()) {
         case '!':
-            action(rest, previous_blank);
+            action(rest, previous_blank(i));
             return true;
         case '.': {
-            if (t.starts_with(".."))
-                return false;
             if (t.size() == 1) {
                 push(BlockKind::SceneHeading, "");
                 return true;
             }
+            // Only a letter or digit after the dot forces a heading, so that lines beginning
+            // with an ellipsis (". . ." or "...") stay what they are.
+            const char32_t c = core::decode_utf8(t, 1).code_point;
+            if (!core::is_alphabetic(c) && !core::is_numeric(c))
+                return false;
             SceneNumberSplit split = split_scene_number(rest);
             push(BlockKind::SceneHeading, split.heading).scene_number = std::move(split.label);
             return true;
         }
         case '>':
-            if (t.size() == 1)
+            if (t.size() == 1) {
                 push(BlockKind::Transition, "");
-            else if (t.back() == '<')
-                push(BlockKind::Centered, core::trim_white_space(t.substr(1, t.size() - 2)));
-            else
+            } else if (t.back() == '<') {
+                const std::string_view inner = core::trim_white_space(t.substr(1, t.size() - 2));
+                // Centred lines in a row are one centred block of several lines.
+                if (after_centered && !m_page_break && !m_blocks.empty() &&
+                    m_blocks.back().kind == BlockKind::Centered) {
+                    m_blocks.back().text.push_back('\n');
+                    m_blocks.back().text.append(inner);
+                } else {
+                    push(BlockKind::Centered, inner);
+                }
+                m_centered_line = true;
+            } else {
                 push(BlockKind::Transition, rest);
+            }
             return true;
         case '@': {
             std::string_view name = rest;
@@ -164,7 +312,7 @@ private:
                 dual = true;
             }
             push(BlockKind::Character, name).dual = dual;
-            m_speech = !next_blank;
+            m_speech = !next_blank_past_notes(i);
             return true;
         }
         case '~':
@@ -176,9 +324,9 @@ private:
         }
     }
 
-    void read_recognised(std::string_view line, std::string_view t, bool previous_blank,
-                         bool next_blank) {
-        if (previous_blank && next_blank) {
+    void read_recognised(std::size_t i, std::string_view line, std::string_view t) {
+        const bool before_blank = previous_blank(i);
+        if (before_blank && next_blank_past_notes(i)) {
             SceneNumberSplit split = split_scene_number(t);
             if (core::looks_like_scene_heading(split.heading)) {
                 push(BlockKind::SceneHeading, split.heading).scene_number = std::move(split.label);
@@ -188,7 +336,7 @@ private:
                 push(BlockKind::Transition, t);
                 return;
             }
-        } else if (previous_blank) {
+        } else if (before_blank) {
             const bool dual = t.ends_with('^');
             const std::string_view name =
                 dual ? core::trim_white_space_end(t.substr(0, t.size() - 1)) : t;
@@ -198,7 +346,7 @@ private:
                 return;
             }
         }
-        action(core::trim_white_space_end(line), previous_blank);
+        action(core::trim_white_space_end(line), before_blank);
     }
 
     void action(std::string_view text, bool previous_blank) {
@@ -229,13 +377,29 @@ private:
     }
 
     std::vector<Block>& m_blocks;
+    const std::vector<BodyLine>* m_lines = nullptr;
     bool m_speech = false;
     bool m_page_break = false;
+    bool m_centered_line = false; // the line just read was a centred one
 };
 
 bool is_title_key_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
            c == '_';
+}
+
+// A title page needs a first key with a value, or with value lines or further keys after it: a
+// lone "FADE IN:" or "CUT TO:" with a blank line after it is the first line of the script.
+bool starts_title_page(const std::vector<std::string_view>& lines) {
+    const std::optional<TitleLineParts> first = parse_title_line(lines[0]);
+    if (!first)
+        return false;
+    if (!is_blank(first->value))
+        return true;
+    if (lines.size() < 2 || is_blank(lines[1]))
+        return false;
+    return lines[1].front() == ' ' || lines[1].front() == '\t' ||
+           parse_title_line(lines[1]).has_value();
 }
 
 } // namespace
@@ -278,84 +442,23 @@ SceneNumberSplit split_scene_number(std::string_view line) {
 }
 
 bool is_character_name(std::string_view text) {
-    // A parenthesised extension ("(cont'd)", "(on the radio)") may be in any case.
-    const std::string_view name = text.substr(0, text.find('('));
+    std::string_view name = core::trim_white_space(text);
+    if (name.ends_with('^'))
+        name = core::trim_white_space_end(name.substr(0, name.size() - 1));
+    // An extension closing the cue ("(cont'd)", "(on the radio)") may be in any case; a bracket
+    // inside a sentence ("THE DOOR (which is red) swings open.") is no extension.
+    if (name.ends_with(')'))
+        name = name.substr(0, name.find('('));
     bool has_capital = false;
     for (std::size_t i = 0; i < name.size();) {
         const core::DecodedChar d = core::decode_utf8(name, i);
         i += d.length;
-        const char32_t c = d.code_point;
-        if (c >= 'A' && c <= 'Z') {
-            has_capital = true;
-        } else if (c >= 'a' && c <= 'z') {
+        const auto c = static_cast<UChar32>(d.code_point);
+        if (u_isULowercase(c))
             return false;
-        } else if (c >= 0x80 &&
-                   (u_isULowercase(static_cast<UChar32>(c)) || core::is_alphabetic(c))) {
-            return false;
-        }
+        has_capital = has_capital || u_isUUppercase(c);
     }
     return has_capital;
-}
-
-EmphasisParse parse_emphasis(std::string_view text) {
-    enum class Token : std::uint8_t { Literal, Bold, Italic, Underline };
-    struct Piece {
-        Token token;
-        std::string_view text;
-    };
-    std::vector<Piece> pieces;
-    std::array<std::size_t, 3> totals{};
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '_')) {
-            pieces.push_back({Token::Literal, text.substr(i + 1, 1)});
-            i += 2;
-        } else if (c == '*' && i + 1 < text.size() && text[i + 1] == '*') {
-            pieces.push_back({Token::Bold, "**"});
-            ++totals[0];
-            i += 2;
-        } else if (c == '*') {
-            pieces.push_back({Token::Italic, "*"});
-            ++totals[1];
-            ++i;
-        } else if (c == '_') {
-            pieces.push_back({Token::Underline, "_"});
-            ++totals[2];
-            ++i;
-        } else {
-            std::size_t j = i + 1;
-            while (j < text.size() && text[j] != '*' && text[j] != '_' && text[j] != '\\')
-                ++j;
-            pieces.push_back({Token::Literal, text.substr(i, j - i)});
-            i = j;
-        }
-    }
-
-    EmphasisParse out;
-    out.text.reserve(text.size());
-    std::array<std::size_t, 3> seen{};
-    std::array<std::uint64_t, 3> opened_at{};
-    for (const Piece& piece : pieces) {
-        if (piece.token == Token::Literal) {
-            out.text.append(piece.text);
-            continue;
-        }
-        const std::size_t kind = static_cast<std::size_t>(piece.token) - 1;
-        const std::size_t n = seen[kind]++;
-        if (n + 1 == totals[kind] && totals[kind] % 2 == 1) {
-            out.text.append(piece.text); // the odd one out stays as written
-        } else if (n % 2 == 0) {
-            opened_at[kind] = out.text.size();
-        } else if (out.text.size() > opened_at[kind]) {
-            core::Mark mark;
-            mark.range = {opened_at[kind], out.text.size()};
-            mark.emphasis.bold = kind == 0;
-            mark.emphasis.italic = kind == 1;
-            mark.emphasis.underline = kind == 2;
-            out.marks.push_back(mark);
-        }
-    }
-    return out;
 }
 
 core::Script read_fountain(std::string_view text) {
@@ -364,7 +467,7 @@ core::Script read_fountain(std::string_view text) {
     const std::vector<std::string_view> lines = split_lines(prepared);
 
     std::size_t body = 0;
-    if (parse_title_line(lines[0])) {
+    if (starts_title_page(lines)) {
         std::vector<core::TitleField>& fields = script.title.fields;
         for (; body < lines.size() && !is_blank(lines[body]); ++body) {
             if (std::optional<TitleLineParts> parts = parse_title_line(lines[body])) {
@@ -385,15 +488,16 @@ core::Script read_fountain(std::string_view text) {
         }
     }
 
+    std::vector<BodyLine> body_text = body_lines(lines, body);
     // Blocks are large and growing the list one reallocation at a time dominates reading a long
     // script; paragraphs (a line after a blank one) times two is a close upper estimate.
     std::size_t paragraphs = 0;
-    for (std::size_t i = body; i < lines.size(); ++i) {
-        if ((i == body || is_blank(lines[i - 1])) && !is_blank(lines[i]))
+    for (std::size_t i = 0; i < body_text.size(); ++i) {
+        if ((i == 0 || body_text[i - 1].is_blank()) && !body_text[i].is_blank())
             ++paragraphs;
     }
     script.blocks.reserve(2 * paragraphs);
-    BodyReader(script.blocks).read(lines, body);
+    BodyReader(script.blocks).read(body_text);
     for (Block& block : script.blocks) {
         EmphasisParse parsed = parse_emphasis(block.text);
         block.text = std::move(parsed.text);

@@ -1,6 +1,7 @@
 #include "darv/formats/fountain.h"
 
-#include <darv/core/emphasis.h>
+#include "fountain_emphasis.h"
+
 #include <darv/core/heading.h>
 #include <darv/core/text.h>
 
@@ -11,21 +12,33 @@ using core::BlockKind;
 
 namespace {
 
-// Lines split at LF; a CR before the LF is dropped and a final LF gives no empty last line.
-std::vector<std::string_view> value_lines(std::string_view text) {
+// An empty pair of bold markers: it reads back as nothing, and a line that starts with it
+// starts with neither a marker character nor white space. Only used where no marker is open.
+constexpr std::string_view empty_pair = "****";
+
+// Lines split at every LF; a CR just before an LF is dropped.
+std::vector<std::string_view> text_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t lf = text.find('\n', start);
-        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        std::string_view line = text.substr(start, end - start);
-        if (lf != std::string_view::npos && line.ends_with('\r'))
+    while (true) {
+        const std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        std::string_view line = text.substr(start, lf - start);
+        if (line.ends_with('\r'))
             line.remove_suffix(1);
         lines.push_back(line);
-        if (lf == std::string_view::npos)
-            break;
         start = lf + 1;
     }
+}
+
+// The same, where a final LF gives no empty last line.
+std::vector<std::string_view> value_lines(std::string_view text) {
+    std::vector<std::string_view> lines = text_lines(text);
+    if (lines.size() > 1 && lines.back().empty() && text.ends_with('\n'))
+        lines.pop_back();
     return lines;
 }
 
@@ -34,11 +47,12 @@ bool is_speech_kind(BlockKind kind) {
            kind == BlockKind::Lyric;
 }
 
-// First characters that make the reader take a line for something other than what it is.
+// First characters that make the reader take a line outside a speech for another element.
 bool starts_with_marker(std::string_view text) {
-    if (text.empty())
+    const std::string_view t = core::trim_white_space(text);
+    if (t.empty())
         return false;
-    switch (text.front()) {
+    switch (t.front()) {
     case '@':
     case '>':
     case '~':
@@ -57,84 +71,167 @@ bool is_to_transition(std::string_view text) {
     return text.size() > 2 && is_character_name(text) && text.ends_with("TO:");
 }
 
-// Inside a speech the reader drops lines that begin with '#' or '=' (sections, synopses, page
-// breaks) and note lines. Two empty bold markers in front read back as nothing, so such a line
-// keeps its text; markers of a run that spans the line still pair up the same way, because the
-// two added markers pair with each other.
-std::string guard_speech_lines(std::string_view markup) {
+bool starts_with_markup(std::string_view line) {
+    const std::string_view t = core::trim_white_space(line);
+    return !t.empty() && (t.front() == '*' || t.front() == '_');
+}
+
+// A block's text written line by line. The lines that need a guard are chosen on the plain
+// text; markup is cut at their starts, so that the guard can stand in front of a line without
+// breaking a marker pair that would otherwise span it.
+struct MarkedLines {
+    std::vector<std::string_view> plain;
+    std::vector<std::string> marked;
+    std::vector<bool> guarded;
+};
+
+template <typename NeedsGuard>
+MarkedLines marked_lines(const Block& block, NeedsGuard needs_guard) {
+    MarkedLines out;
+    out.plain = text_lines(block.text);
+    std::vector<std::size_t> cuts;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < out.plain.size(); ++i) {
+        const bool guard = needs_guard(i, out.plain[i]);
+        out.guarded.push_back(guard);
+        if (guard && i > 0)
+            cuts.push_back(offset);
+        offset += out.plain[i].size() + 1;
+    }
+    const std::string m = detail::emphasis_markup_cut(block.text, block.marks, cuts);
+    // Markup never holds a line feed of its own, so its lines are those of the text.
+    for (std::string_view line : text_lines(m))
+        out.marked.emplace_back(line);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
     std::string out;
-    out.reserve(markup.size() + 8);
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t lf = markup.find('\n', start);
-        const std::size_t end = lf == std::string_view::npos ? markup.size() : lf;
-        const std::string_view line = markup.substr(start, end - start);
-        const std::string_view t = core::trim_white_space(line);
-        if (!t.empty() && (t.front() == '#' || t.front() == '=' ||
-                           (t.size() >= 4 && t.starts_with("[[") && t.ends_with("]]"))))
-            out.append("****");
-        out.append(line);
-        if (lf == std::string_view::npos)
-            break;
-        out.push_back('\n');
-        start = lf + 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out.push_back('\n');
+        out += lines[i];
     }
     return out;
 }
 
-std::string block_line(const Block& block) {
+// Inside a speech the reader drops lines beginning with '#' or '=' (sections, synopses, page
+// breaks), reads "~" lines as lyrics and bracketed lines as parentheticals, and ends the speech
+// at a blank line; an empty line is kept as a line of two spaces.
+std::string speech_text(const Block& block) {
+    const bool dialogue = block.kind == BlockKind::Dialogue;
+    MarkedLines lines = marked_lines(block, [&](std::size_t, std::string_view plain) {
+        const std::string_view t = core::trim_white_space(plain);
+        return !t.empty() && (t.front() == '#' || t.front() == '=' || t.front() == '~' ||
+                              (dialogue && t.front() == '(' && t.size() >= 2 && t.back() == ')'));
+    });
+    for (std::size_t i = 0; i < lines.marked.size(); ++i) {
+        if (core::trim_white_space(lines.plain[i]).empty())
+            lines.marked[i] = "  ";
+        else if (lines.guarded[i] && !starts_with_markup(lines.marked[i]))
+            lines.marked[i].insert(0, empty_pair);
+    }
+    return joined(lines.marked);
+}
+
+// An action (or a shot, read back as one). Its first line is forced with '!' whenever the
+// reader would see another element there; a later line that the reader would take for a
+// section, synopsis, page break or forced element gets the empty pair in front, which keeps its
+// leading white space, and an empty later line is written as a lone '!'.
+std::string action_text(const Block& block, bool first_of_script) {
+    MarkedLines lines = marked_lines(block, [](std::size_t i, std::string_view plain) {
+        return i > 0 && starts_with_marker(plain);
+    });
+    std::string& first = lines.marked[0];
+    const std::string_view plain = lines.plain[0];
+    const bool forced = core::trim_white_space(plain).empty() ||
+                        core::looks_like_scene_heading(plain) ||
+                        is_character_name(plain) || starts_with_marker(plain) ||
+                        (first_of_script && parse_title_line(first));
+    if (forced) {
+        const bool leading_space = !first.empty() && first != core::trim_white_space_start(first);
+        first.insert(0, leading_space ? "!" + std::string(empty_pair) : "!");
+    }
+    for (std::size_t i = 1; i < lines.marked.size(); ++i) {
+        if (core::trim_white_space(lines.plain[i]).empty())
+            lines.marked[i] = "!";
+        else if (lines.guarded[i] && !starts_with_markup(lines.marked[i]))
+            lines.marked[i].insert(0, empty_pair);
+    }
+    return joined(lines.marked);
+}
+
+std::string heading_line(const Block& block, bool first_of_script) {
     const std::string m = emphasis_markup(block.text, block.marks);
     std::string line;
+    if (core::looks_like_scene_heading(m) && !(first_of_script && parse_title_line(m))) {
+        line = m;
+    } else {
+        // A dot forces a heading only before a letter or digit; a heading that starts with
+        // anything else cannot be forced and comes back as action, with its text unchanged.
+        const std::string_view rest = core::trim_white_space_start(m);
+        if (rest.empty()) {
+            line = ".";
+        } else {
+            const char32_t c = core::decode_utf8(rest, 0).code_point;
+            line = core::is_alphabetic(c) || core::is_numeric(c) ? "." + std::string(rest) : m;
+        }
+    }
+    // An empty label would read back as part of the heading text.
+    if (block.scene_number && !block.scene_number->empty())
+        line += " #" + *block.scene_number + "#";
+    return line;
+}
+
+std::string block_text(const Block& block, bool first_of_script) {
     switch (block.kind) {
     case BlockKind::SceneHeading:
-        if (!core::looks_like_scene_heading(block.text))
-            line = ".";
-        line += m;
-        // An empty label would read back as part of the heading text.
-        if (block.scene_number && !block.scene_number->empty())
-            line += " #" + *block.scene_number + "#";
-        break;
+        return heading_line(block, first_of_script);
     case BlockKind::Action:
-        if (core::looks_like_scene_heading(block.text) || is_character_name(block.text) ||
-            starts_with_marker(block.text))
-            line = "!";
-        line += m;
-        break;
-    case BlockKind::Character:
-        if (!is_character_name(block.text) || starts_with_marker(block.text))
+    case BlockKind::Shot:
+        return action_text(block, first_of_script);
+    case BlockKind::Character: {
+        const std::string m = emphasis_markup(block.text, block.marks);
+        std::string line;
+        if (!is_character_name(block.text) || starts_with_marker(block.text) ||
+            (first_of_script && parse_title_line(m)))
             line = "@";
         line += m;
         if (block.dual)
             line += " ^";
-        break;
+        return line;
+    }
     case BlockKind::Parenthetical:
     case BlockKind::Dialogue:
-        line = guard_speech_lines(m);
-        break;
-    case BlockKind::Shot:
-        line = m;
-        break;
-    case BlockKind::Transition:
-        if (!is_to_transition(block.text))
-            line = "> ";
-        line += m;
-        break;
-    case BlockKind::Centered:
-        line = "> " + m + " <";
-        break;
-    case BlockKind::Lyric: {
-        bool first = true;
-        for (std::string_view l : value_lines(m)) {
-            if (!first)
-                line.push_back('\n');
-            first = false;
-            line += "~";
-            line += l;
+        return speech_text(block);
+    case BlockKind::Transition: {
+        const std::string m = emphasis_markup(block.text, block.marks);
+        if (is_to_transition(m) && !(first_of_script && parse_title_line(m)))
+            return m;
+        return "> " + m;
+    }
+    case BlockKind::Centered: {
+        // One centred line per line of the text; the reader joins centred lines in a row.
+        const std::string m = emphasis_markup(block.text, block.marks);
+        std::string out;
+        for (std::string_view line : text_lines(m)) {
+            if (!out.empty())
+                out.push_back('\n');
+            out += "> ";
+            out += line;
+            out += " <";
         }
-        break;
+        return out;
+    }
+    case BlockKind::Lyric: {
+        // Every lyric line is a block of its own when read, so emphasis is cut at each line.
+        MarkedLines lines = marked_lines(block, [](std::size_t, std::string_view) { return true; });
+        for (std::string& line : lines.marked)
+            line.insert(0, "~");
+        return joined(lines.marked);
     }
     }
-    return line;
+    return {};
 }
 
 // Headings, cues and "TO:" transitions written without a marker are recognised only after a
@@ -152,88 +249,92 @@ bool needs_blank_line_before(const Block& block, std::string_view line) {
     }
 }
 
-} // namespace
-
-std::string emphasis_markup(std::string_view text, const std::vector<core::Mark>& marks) {
-    const std::vector<core::Run> runs = core::merge_marks(text.size(), marks);
-    // Between two italic runs that differ in bold and carry no underline, closing and reopening
-    // italic would put "*", "**" and "*" side by side; the reader takes that for two bold
-    // markers and the emphasis is lost. The italic marker is carried across such a boundary.
-    const auto carries_italic = [&runs](std::size_t left) {
-        const core::Emphasis& a = runs[left].emphasis;
-        const core::Emphasis& b = runs[left + 1].emphasis;
-        return a.italic && b.italic && !a.underline && !b.underline;
-    };
-    std::string out;
-    out.reserve(text.size() + 8 * marks.size());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const core::Run& run = runs[k];
-        const core::Emphasis& e = run.emphasis;
-        const bool italic_open = e.italic && !(k > 0 && carries_italic(k - 1));
-        const bool italic_close = e.italic && !(k + 1 < runs.size() && carries_italic(k));
-        if (e.underline)
-            out += "_";
-        if (e.bold)
-            out += "**";
-        if (italic_open)
-            out += "*";
-        const std::size_t start = std::min<std::size_t>(run.range.start, text.size());
-        const std::size_t end = std::min<std::size_t>(run.range.end, text.size());
-        for (char c : text.substr(start, end - start)) {
-            if (c == '*' || c == '_')
-                out.push_back('\\');
-            out.push_back(c);
-        }
-        if (italic_close)
-            out += "*";
-        if (e.bold)
-            out += "**";
-        if (e.underline)
-            out += "_";
+// The lines of a note, trimmed, without the empty ones.
+std::vector<std::string_view> note_lines(std::string_view note) {
+    std::vector<std::string_view> out;
+    for (std::string_view line : value_lines(note)) {
+        const std::string_view t = core::trim_white_space(line);
+        if (!t.empty())
+            out.push_back(t);
     }
     return out;
 }
 
-std::string write_fountain(const core::Script& script) {
-    std::string out;
-    for (const core::TitleField& field : script.title.fields) {
-        const std::string m = emphasis_markup(field.value, field.marks);
-        if (m.find('\n') == std::string::npos) {
+void write_title_page(const core::TitlePage& title, std::string& out) {
+    for (std::size_t k = 0; k < title.fields.size(); ++k) {
+        const core::TitleField& field = title.fields[k];
+        // A blank line would end the title page, so an empty line of a value is written as the
+        // empty pair, which reads back as nothing; markup is cut there so that no pair spans it.
+        const std::vector<std::string_view> plain = text_lines(field.value);
+        std::vector<std::size_t> cuts;
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (i > 0 && core::trim_white_space(plain[i]).empty())
+                cuts.push_back(offset);
+            offset += plain[i].size() + 1;
+        }
+        const std::string m = detail::emphasis_markup_cut(field.value, field.marks, cuts);
+        const std::vector<std::string_view> lines = text_lines(m);
+        // A first key with nothing after it and a blank line below would read as script text.
+        const bool lone_empty_first = k == 0 && m.empty() && title.fields.size() == 1;
+        if (lines.size() == 1 && !lone_empty_first) {
             out += field.key + ": " + m + "\n";
             continue;
         }
         out += field.key + ":\n";
-        for (std::string_view line : value_lines(m)) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             out += "    ";
-            out += line;
+            if (core::trim_white_space(plain[i]).empty())
+                out += empty_pair;
+            else
+                out += lines[i];
             out += "\n";
         }
     }
-    if (!script.title.fields.empty())
+    if (!title.fields.empty())
         out += "\n";
+}
+
+} // namespace
+
+std::string write_fountain(const core::Script& script) {
+    std::string out;
+    write_title_page(script.title, out);
 
     std::optional<BlockKind> previous;
     for (std::size_t i = 0; i < script.blocks.size(); ++i) {
         const Block& block = script.blocks[i];
         const bool tight = is_speech_kind(block.kind) && previous &&
                            (*previous == BlockKind::Character || is_speech_kind(*previous));
-        const std::string line = block_line(block);
+        // Only a first line of the whole text can be taken for a title-page key.
+        const bool first_of_script =
+            i == 0 && script.title.fields.empty() && !block.page_break_before;
+        std::string text = block_text(block, first_of_script);
         if (block.page_break_before) {
             out += i == 0 ? "===\n" : "\n===\n";
-            if (!tight && needs_blank_line_before(block, line))
+            if (!tight && needs_blank_line_before(block, text))
                 out += "\n";
         } else if (i > 0 && !tight) {
             out += "\n";
         }
-        out += line;
+        const std::vector<std::string_view> note = note_lines(block.note);
+        if (block.kind != BlockKind::SceneHeading && !note.empty()) {
+            // Any other block keeps its note inside its last line, where the reader cuts it out
+            // again without ending a speech or a paragraph.
+            text += " [[";
+            for (std::size_t n = 0; n < note.size(); ++n) {
+                if (n > 0)
+                    text += "\n";
+                text += note[n];
+            }
+            text += "]]";
+        }
+        out += text;
         out += "\n";
-        if (!core::trim_white_space(block.note).empty()) {
-            for (std::string_view note_line : value_lines(block.note)) {
-                const std::string_view t = core::trim_white_space(note_line);
-                if (t.empty())
-                    continue;
+        if (block.kind == BlockKind::SceneHeading) {
+            for (std::string_view line : note) {
                 out += "\n[[";
-                out += t;
+                out += line;
                 out += "]]\n";
             }
         }

@@ -72,33 +72,10 @@ core::Script with_listed_losses(const core::Script& script) {
     const std::vector<Block>& blocks = script.blocks;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         Block block = blocks[i];
-        const bool tight =
-            i > 0 && is_speech(block.kind) &&
-            (blocks[i - 1].kind == BlockKind::Character || is_speech(blocks[i - 1].kind));
-        // An empty action or speech line is an empty line, and gone.
-        if (block.text.empty() && block.kind != BlockKind::SceneHeading &&
-            block.kind != BlockKind::Character && block.kind != BlockKind::Transition &&
-            block.kind != BlockKind::Centered)
+        // An empty speech right after its cue is a blank line there, and gone.
+        if (block.text.empty() && i > 0 && blocks[i - 1].kind == BlockKind::Character &&
+            (block.kind == BlockKind::Dialogue || block.kind == BlockKind::Parenthetical))
             continue;
-        // A lyric inside a speech comes back as dialogue text with its "~".
-        if (block.kind == BlockKind::Lyric && tight) {
-            std::vector<core::Mark> marks;
-            for (const core::Mark& m : block.marks)
-                marks.push_back({{m.range.start + 1, m.range.end + 1}, m.emphasis});
-            const std::string text = "~" + block.text;
-            if (!out.blocks.empty() && out.blocks.back().kind == BlockKind::Dialogue) {
-                Block& last = out.blocks.back();
-                const std::uint64_t shift = last.text.size() + 1;
-                last.text += "\n" + text;
-                for (const core::Mark& m : marks)
-                    last.marks.push_back(
-                        {{m.range.start + shift, m.range.end + shift}, m.emphasis});
-                continue;
-            }
-            block.kind = BlockKind::Dialogue;
-            block.text = text;
-            block.marks = marks;
-        }
         // A cue without a speech after it is a lone capitalised line: action.
         if (block.kind == BlockKind::Character && is_plain_cue_line(block)) {
             const bool speech_follows = i + 1 < blocks.size() && is_speech(blocks[i + 1].kind) &&

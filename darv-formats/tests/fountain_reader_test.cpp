@@ -74,6 +74,54 @@ TEST(FountainReader, ReadsElementsByTheirRules) {
     }
 }
 
+TEST(FountainReader, ReadsFountainAsOtherToolsWriteIt) {
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBFINT. HOUSE - DAY\n\nText.", "H: INT. HOUSE - DAY\nA: Text.\n"},
+        {"two spaces keep a speech going", "BOB\nOne.\n  \nTwo.\n(beat)\n  \nThree.",
+         "C: BOB\nD: One.||Two.\nP: (beat)\nD: |Three.\n"},
+        {"three spaces end it", "BOB\nOne.\n   \nTwo.", "C: BOB\nD: One.\nA: Two.\n"},
+        {"accented and Cyrillic cues", "JOSÉ\nHola.\n\nЗОЯ\nПривет.",
+         "C: JOSÉ\nD: Hola.\nC: ЗОЯ\nD: Привет.\n"},
+        {"lyrics under a cue", "BOB\n~La la\n~Lo lo\nSpoken.",
+         "C: BOB\nL: La la\nL: Lo lo\nD: Spoken.\n"},
+        {"note inside a line", "He waits. [[check the timing]]\nStill.",
+         "A: He waits.|Still. [[check the timing]]\n"},
+        {"note inside a heading", "\nINT. A - DAY [[night shoot]]\n\n",
+         "H: INT. A - DAY [[night shoot]]\n"},
+        {"note over lines", "Text.\n[[A note\n  \nover lines]]\nMore.\n\nINT. B - DAY\n\n[[one\ntwo]]",
+         "A: Text.|More.\nH: INT. B - DAY [[one|two]]\n"},
+        {"unclosed note before a blank line is text", "[[open\n\nText.", "A: [[open\nA: Text.\n"},
+        {"synopsis under a heading", "\nINT. HOUSE - DAY\n= They meet.\n\nText.",
+         "H: INT. HOUSE - DAY\nA: Text.\n"},
+        {"note under a heading", "\nINT. HOUSE - DAY\n[[rain]]\n\n", "H: INT. HOUSE - DAY [[rain]]\n"},
+        {"note under a capitalised line", "\nBANG!\n[[loud]]\n\n", "A: BANG!\n"},
+        {"ellipsis is no forced heading", ". . . and waits.\n\n.2ND FLOOR",
+         "A: . . . and waits.\nH: 2ND FLOOR\n"},
+        {"centred lines in a row", "> A <\n> B <\n\n> C <", "Z: A|B\nZ: C\n"},
+        {"bracket inside a sentence", "THE DOOR (which is red) swings open.\nA man enters.",
+         "A: THE DOOR (which is red) swings open.|A man enters.\n"},
+        {"extension with dual mark", "BOB (on the phone) ^\nYes.", "C^: BOB (on the phone)\nD: Yes.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dump(read_fountain(c.text)), c.blocks);
+    }
+}
+
+TEST(FountainReader, ReadsALoneFirstKeyLineAsScript) {
+    const Case cases[] = {
+        {"transition", "CUT TO:\n\nINT. HOUSE - DAY\n\n", "T: CUT TO:\nH: INT. HOUSE - DAY\n"},
+        {"fade in", "FADE IN:\n\nText.", "A: FADE IN:\nA: Text.\n"},
+        {"key with a value", "Later: the sun sets.\n\nText.", "Later=the sun sets.\nA: Text.\n"},
+        {"key with value lines", "Title:\n    Big Fish\n\n", "Title=Big Fish\n"},
+        {"empty key then another key", "Title:\nAuthor: Me\n\n", "Title=\nAuthor=Me\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dump(read_fountain(c.text)), c.blocks);
+    }
+}
+
 TEST(FountainReader, ReadsTitlePage) {
     const Case cases[] = {
         {"credit line", "Credit: Written by\n\nINT. X - DAY\n\n",
@@ -131,6 +179,14 @@ TEST(ParseEmphasis, PairsMarkersPerKind) {
         {"bold italic", "***both***", "both", {bold(0, 4), italic(0, 4)}},
         {"odd marker stays", "*a* *b", "a *b", {italic(0, 1)}},
         {"pairs regardless of nesting", "_a *b_ c*", "a b c", {underline(0, 3), italic(2, 5)}},
+        // A marker pairs only where it touches its text.
+        {"markers before numbers", "*69 and then *23", "*69 and then *23", {}},
+        {"closer after a space", "**bold **", "**bold **", {}},
+        {"lone markers between spaces", "* not * but *this*", "* not * but this",
+         {italic(12, 16)}},
+        {"a later opener replaces one that never closed", "*a *b*", "*a b", {italic(3, 4)}},
+        {"markers across lines", "*wet\nrain*", "wet\nrain", {italic(0, 8)}},
+        {"empty pair inside a stretch", "**a [****[b**", "a [[b", {bold(0, 3), bold(3, 5)}},
     };
     for (const EmphasisCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,14 +216,30 @@ TEST(ParseTitleLine, SplitsKeyAndValue) {
 }
 
 TEST(IsCharacterName, NeedsCapitalsBeforeTheExtension) {
-    EXPECT_TRUE(is_character_name("AHMED (30s)"));
-    EXPECT_TRUE(is_character_name("BOB (cont'd)"));
-    EXPECT_TRUE(is_character_name("DR. NO"));
-    EXPECT_FALSE(is_character_name("Ahmed"));
-    EXPECT_FALSE(is_character_name("احمد"));
-    EXPECT_FALSE(is_character_name("ÉMILE"));
-    EXPECT_FALSE(is_character_name("(beat)"));
-    EXPECT_FALSE(is_character_name("123"));
+    struct NameCase {
+        std::string_view text;
+        bool is_name;
+    };
+    const NameCase cases[] = {
+        {"AHMED (30s)", true},
+        {"BOB (cont'd)", true},
+        {"BOB (on the phone) ^", true},
+        {"DR. NO", true},
+        {"JOSÉ", true},
+        {"ZOË (V.O.)", true},
+        {"ИВАН", true},
+        {"Ahmed", false},
+        {"Иван", false},
+        {"ÉMILE dit", false},
+        {"احمد", false}, // a script without case needs "@"
+        {"(beat)", false},
+        {"123", false},
+        // A bracket that does not close the line is part of a sentence.
+        {"THE DOOR (which is red) swings open.", false},
+        {"BOB (cont'd) waves", false},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(is_character_name(c.text), c.is_name) << c.text;
 }
 
 } // namespace

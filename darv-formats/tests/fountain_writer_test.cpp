@@ -61,9 +61,11 @@ TEST(FountainWriter, WritesEachKindWithTheMarkersItNeeds) {
          "!INT. TEA STALL - NIGHT"},
         {"action like a cue", block(BlockKind::Action, "AHMED (30s)"), "!AHMED (30s)"},
         {"action with =", block(BlockKind::Action, "= not a synopsis"), "!= not a synopsis"},
-        {"action with [", block(BlockKind::Action, "[[x]]"), "![[x]]"},
+        {"action with [", block(BlockKind::Action, "[x]"), "![x]"},
+        {"brackets that would open a note", block(BlockKind::Action, "a [[b]]"), "a [****[b]]"},
         {"plain action", block(BlockKind::Action, "He waits."), "He waits."},
-        {"TO: transition", block(BlockKind::Transition, "CUT TO:"), "CUT TO:"},
+        {"TO: transition opening the script", block(BlockKind::Transition, "CUT TO:"),
+         "> CUT TO:"},
         {"other transition", block(BlockKind::Transition, "FADE OUT."), "> FADE OUT."},
         {"centred", block(BlockKind::Centered, "THE END"), "> THE END <"},
         {"lyric of two lines", block(BlockKind::Lyric, "La\nLo"), "~La\n~Lo"},
@@ -107,7 +109,7 @@ TEST(FountainWriter, WritesPageBreaksSoThatTheReaderKeepsTheKind) {
 TEST(FountainWriter, KeepsSpeechLinesThatLookLikeSections) {
     const core::Script script = script_of({
         block(BlockKind::Character, "#1 FAN"),
-        block(BlockKind::Dialogue, "#1 fan\n= equals\n===\n[[aside]]"),
+        block(BlockKind::Dialogue, "#1 fan\n= equals\n===\n[[aside]]\n~not sung\n(not aside)"),
         block(BlockKind::Character, "BOB"),
         block(BlockKind::Parenthetical, "#hashtag"),
         block(BlockKind::Character, "ANN"),
@@ -117,9 +119,10 @@ TEST(FountainWriter, KeepsSpeechLinesThatLookLikeSections) {
     bolded.blocks[5].marks = {bold(0, 10)};
     const core::Script back = read_fountain(write_fountain(bolded));
     // The parenthetical without brackets comes back as dialogue, as every such one does.
-    EXPECT_EQ(dump(back), "C: #1 FAN\nD: #1 fan|= equals|===|[[aside]]\nC: BOB\nD: #hashtag\n"
-                          "C: ANN\nD: bold|#bold\n");
-    EXPECT_EQ(back.blocks.back().marks, (std::vector{bold(0, 5), bold(5, 10)}));
+    EXPECT_EQ(dump(back), "C: #1 FAN\nD: #1 fan|= equals|===|[[aside]]|~not sung|(not aside)\n"
+                          "C: BOB\nD: #hashtag\nC: ANN\nD: bold|#bold\n");
+    // The guard cuts the bold stretch at the line start; only the line feed loses its bold.
+    EXPECT_EQ(back.blocks.back().marks, (std::vector{bold(0, 4), bold(5, 10)}));
 }
 
 TEST(FountainWriter, WritesNotesAfterTheirBlock) {
@@ -131,19 +134,112 @@ TEST(FountainWriter, WritesNotesAfterTheirBlock) {
 TEST(EmphasisMarkup, WritesFlatRunsAndEscapes) {
     EXPECT_EQ(emphasis_markup("a*b_c", {}), "a\\*b\\_c");
     EXPECT_EQ(emphasis_markup("say hello now", {bold(4, 9)}), "say **hello** now");
-    EXPECT_EQ(emphasis_markup("abcdef", {bold(0, 6), italic(2, 4)}), "**ab*****cd*****ef**");
+    EXPECT_EQ(emphasis_markup("abcdef", {bold(0, 6), italic(2, 4)}), "**ab*cd*ef**");
     EXPECT_EQ(emphasis_markup("ab", {bold(0, 2), underline(0, 2)}), "_**ab**_");
     EXPECT_EQ(emphasis_markup("", {bold(0, 2)}), "");
 }
 
-TEST(EmphasisMarkup, CarriesItalicAcrossABoldWord) {
+TEST(EmphasisMarkup, PutsMarkersOnlyWhereAStretchBeginsOrEnds) {
     // Closing and reopening italic around the bold word would write "****", two bold markers.
     const std::vector<core::Mark> marks = {italic(0, 14), bold(4, 8)};
     EXPECT_EQ(emphasis_markup("the bold word.", marks), "*the **bold** word.*");
     const EmphasisParse back = parse_emphasis("*the **bold** word.*");
     EXPECT_EQ(back.text, "the bold word.");
     EXPECT_EQ(back.marks, (std::vector{bold(4, 8), italic(0, 14)}));
-    EXPECT_EQ(emphasis_markup("ab", {italic(0, 2), bold(1, 2), underline(1, 2)}), "*a*_***b***_");
+    EXPECT_EQ(emphasis_markup("ab", {italic(0, 2), bold(1, 2), underline(1, 2)}), "*a_**b***_");
+}
+
+TEST(EmphasisMarkup, KeepsMarkersAwayFromWhiteSpace) {
+    // A marker next to white space does not pair, so the white space at the ends of a stretch
+    // stays outside its markers.
+    struct MarkupCase {
+        std::string_view name, text;
+        std::vector<core::Mark> marks;
+        std::string_view markup;
+    };
+    const MarkupCase cases[] = {
+        {"trailing space", "say it now", {bold(0, 4)}, "**say** it now"},
+        {"leading space", "say it now", {italic(3, 6)}, "say *it* now"},
+        {"only white space", "a   b", {underline(1, 4)}, "a   b"},
+        {"overlap ending at a space", "one two", {bold(0, 4), italic(4, 7)}, "**one** *two*"},
+        {"across a line", "wet\nrain", {italic(0, 8)}, "*wet\nrain*"},
+    };
+    for (const MarkupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string markup = emphasis_markup(c.text, c.marks);
+        EXPECT_EQ(markup, c.markup);
+        EXPECT_EQ(parse_emphasis(markup).text, c.text);
+    }
+}
+
+TEST(FountainWriter, GuardsEveryLineTheReaderWouldMisread) {
+    struct GuardCase {
+        std::string_view name;
+        std::vector<Block> blocks;
+        std::string_view text;
+    };
+    const GuardCase cases[] = {
+        {"capitalised first line of an action",
+         {block(BlockKind::Action, "THE DOOR BURSTS OPEN.\nA man runs in.")},
+         "!THE DOOR BURSTS OPEN.\nA man runs in.\n"},
+        {"sentence-case action after capitals",
+         {block(BlockKind::Action, "A man runs in.\nTHE DOOR BURSTS OPEN.")},
+         "A man runs in.\nTHE DOOR BURSTS OPEN.\n"},
+        {"indented capitals", {block(BlockKind::Action, "  BOOM\nIt falls.")},
+         "!****  BOOM\nIt falls.\n"},
+        {"later lines of an action",
+         {block(BlockKind::Action, "He waits.\n# one\n= two\n.three\n===\n  @four\n\n!five")},
+         "He waits.\n****# one\n****= two\n****.three\n****===\n****  @four\n!\n****!five\n"},
+        {"first action that reads as a key", {block(BlockKind::Action, "Later: the sun sets.")},
+         "!Later: the sun sets.\n"},
+        {"first cue that reads as a key",
+         {block(BlockKind::Character, "BOB:"), block(BlockKind::Dialogue, "Hi.")},
+         "@BOB:\nHi.\n"},
+        {"empty action", {block(BlockKind::Action, "")}, "!\n"},
+        {"blank line in a speech",
+         {block(BlockKind::Character, "BOB"), block(BlockKind::Dialogue, "One.\n\nTwo.")},
+         "BOB\nOne.\n  \nTwo.\n"},
+        {"lyric after a speech",
+         {block(BlockKind::Character, "BOB"), block(BlockKind::Dialogue, "Hi."),
+          block(BlockKind::Lyric, "La\nLo")},
+         "BOB\nHi.\n~La\n~Lo\n"},
+        {"centred lines", {block(BlockKind::Centered, "A\nB")}, "> A <\n> B <\n"},
+        {"heading that cannot be forced", {block(BlockKind::SceneHeading, "(FLASHBACK)")},
+         "(FLASHBACK)\n"},
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = write_fountain(script_of(c.blocks));
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST(FountainWriter, WritesTitleValuesThatReadBackWhole) {
+    core::Script script;
+    script.title.fields.push_back({"Notes", "one\n\ntwo\n", {bold(0, 8)}});
+    script.title.fields.push_back({"Contact", "", {}});
+    script.blocks.push_back(block(BlockKind::Action, "Go."));
+    const std::string text = write_fountain(script);
+    EXPECT_EQ(text, "Notes:\n    **one**\n    ****\n    **two**\n    ****\nContact: \n\nGo.\n");
+    const core::Script back = read_fountain(text);
+    EXPECT_EQ(dump(back), "Notes=one||two|\nContact=\nA: Go.\n");
+    EXPECT_EQ(back.title.fields[0].marks, (std::vector{bold(0, 3), bold(5, 8)}));
+
+    // A lone field with nothing in it still opens a title page.
+    core::Script lone;
+    lone.title.fields.push_back({"Title", "", {}});
+    EXPECT_EQ(read_fountain(write_fountain(lone)).title, lone.title);
+}
+
+TEST(FountainWriter, KeepsNotesOfEveryBlockInsideItsLastLine) {
+    Block cue = block(BlockKind::Character, "BOB");
+    cue.note = "loud";
+    Block speech = block(BlockKind::Dialogue, "One.\nTwo.");
+    speech.note = "first\nsecond";
+    const core::Script script = script_of({cue, speech, block(BlockKind::Action, "Done.")});
+    const std::string text = write_fountain(script);
+    EXPECT_EQ(text, "BOB [[loud]]\nOne.\nTwo. [[first\nsecond]]\n\nDone.\n");
+    EXPECT_EQ(read_fountain(text), script);
 }
 
 TEST(FountainRoundTrip, KeepsWhatTheWriterCarries) {
