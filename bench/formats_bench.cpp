@@ -77,6 +77,42 @@ void BM_WritePlainText(benchmark::State& state) {
         benchmark::DoNotOptimize(darv::formats::write_plain_text(script()));
 }
 
+// One block whose every other word is emphasised, as a long pasted passage can be: writing it
+// must stay proportional to its marks (6,000 and 75,000 of them).
+darv::core::Script many_marks_script(std::size_t words) {
+    darv::core::Block block;
+    block.kind = darv::core::BlockKind::Action;
+    for (std::size_t i = 0; i < words; ++i) {
+        const std::uint64_t start = block.text.size();
+        block.text += "word ";
+        if (i % 2 == 0) {
+            darv::core::Mark mark;
+            mark.range = {start, start + 4};
+            mark.emphasis.bold = i % 4 == 0;
+            mark.emphasis.italic = i % 4 == 2;
+            block.marks.push_back(mark);
+        }
+    }
+    darv::core::Script script;
+    script.blocks.push_back(std::move(block));
+    return script;
+}
+
+void BM_WriteFountainManyMarks(benchmark::State& state) {
+    const darv::core::Script s = many_marks_script(2 * static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_fountain(s));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadFountainManyMarks(benchmark::State& state) {
+    const std::string text = darv::formats::write_fountain(
+        many_marks_script(2 * static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::read_fountain(text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The filler scan over a large file without any text in it (4 MiB of near-misses).
 void BM_InPageFillerScan(benchmark::State& state) {
     std::vector<std::uint8_t> near_miss(2048, 0);
@@ -96,6 +132,8 @@ void BM_InPageFillerScan(benchmark::State& state) {
 
 BENCHMARK(BM_ReadFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFdx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFdx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDocx)->Unit(benchmark::kMillisecond);

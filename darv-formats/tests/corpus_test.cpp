@@ -18,6 +18,13 @@ using core::Block;
 using core::BlockKind;
 using testing::corpus_file;
 using testing::dump;
+using testing::italic;
+
+// Fountain as other writing tools write it, each of its paragraphs a case the reader once got
+// wrong.
+std::string other_tools_sample() {
+    return testing::read_file(std::string(DARV_TEST_DATA_DIR) + "/fountain/other-tools.fountain");
+}
 
 constexpr std::string_view fountain_samples[] = {
     "fountain/big-fish.fountain",

@@ -266,5 +266,38 @@ TEST(FountainRoundTrip, KeepsWhatTheWriterCarries) {
     EXPECT_EQ(read_fountain(write_fountain(script)), script);
 }
 
+TEST(FountainRoundTrip, KeepsTextThatLooksLikeMarkup) {
+    // No title page, so the first block could be taken for a title key.
+    Block action = block(BlockKind::Action,
+                         "THE DOOR BURSTS OPEN.\n# not a section\n= nor a synopsis\n.nor a heading"
+                         "\n===\n[[nor a note]]\n  @indented\n\n~ends the paragraph? no");
+    action.marks = {bold(0, 8), italic(9, 20)};
+    Block bracket = block(BlockKind::Action, "THE DOOR (which is red) swings open.\nA cat.");
+    bracket.marks = {italic(4, 40)};
+    Block speech = block(BlockKind::Dialogue, "One *star*.\n\n#two\n~three\n(four)\n");
+    speech.marks = {underline(0, 3), bold(18, 22)};
+    Block noted = block(BlockKind::Action, "");
+    noted.note = "an empty line with a note";
+    Block title = block(BlockKind::Transition, "FADE TO:");
+    title.marks = {italic(0, 8)};
+    const core::Script script = script_of({
+        block(BlockKind::Transition, "CUT TO:"),
+        action,
+        block(BlockKind::Character, "JOSÉ"),
+        speech,
+        block(BlockKind::Lyric, "Sing"),
+        block(BlockKind::Dialogue, "Spoken."),
+        block(BlockKind::Centered, "THE\n\nEND"),
+        bracket,
+        noted,
+        title,
+        block(BlockKind::Lyric, ""),
+    });
+    const std::string text = write_fountain(script);
+    const core::Script back = read_fountain(text);
+    EXPECT_EQ(dump(back), dump(script)) << text;
+    EXPECT_EQ(back, script);
+}
+
 } // namespace
 } // namespace darv::formats

@@ -40,14 +40,20 @@ core::Script read_fountain(std::string_view text);
 
 std::optional<TitleLineParts> parse_title_line(std::string_view line);
 SceneNumberSplit split_scene_number(std::string_view line);
-// Whether the text can stand as a character cue: the name before the first "(" holds an ASCII
-// capital and no lower-case or non-ASCII letter, so "BOB (cont'd)" qualifies and "Bob" does not.
+// Whether the text can stand as a character cue: it holds a capital letter (any script with
+// case) and no lower-case one, so "JOSÉ" qualifies and "Bob" does not; names in a script
+// without case, such as Urdu, need "@". A bracketed extension that ends the text ("BOB
+// (cont'd)", optionally followed by "^") may be in any case.
 bool is_character_name(std::string_view text);
+// Markers pair only where they touch their text: an opening marker is followed, and a closing
+// one preceded, by a character other than white space.
 EmphasisParse parse_emphasis(std::string_view text);
 
 // The script as Fountain text: UTF-8, every line ended by one LF.
 std::string write_fountain(const core::Script& script);
-// The text with "*", "**" and "_" markup for its marks; literal '*' and '_' are escaped.
+// The text with "*", "**" and "_" markup for its marks; literal '*' and '_' are escaped, and
+// "[[" is written so that it opens no note. White space at the ends of an emphasised stretch
+// is written outside its markers.
 std::string emphasis_markup(std::string_view text, const std::vector<core::Mark>& marks);
 
 } // namespace darv::formats
