@@ -155,16 +155,14 @@ std::vector<BodyLine> body_lines(const std::vector<std::string_view>& lines, std
                 break;
             }
             line.cut.append(raw.substr(pos, open - pos));
-            std::string note(raw.substr(open + 2));
+            // One note line per line of the note, trimmed; its empty lines are not kept.
+            add_note_text(line.note, raw.substr(open + 2));
             for (std::size_t j = i + 1; j <= end; ++j) {
-                const std::string_view part =
-                    j < end ? lines[j] : lines[j].substr(0, lines[j].find("]]"));
-                note.push_back('\n');
-                note.append(core::trim_white_space(part));
+                add_note_text(line.note,
+                              j < end ? lines[j] : lines[j].substr(0, lines[j].find("]]")));
                 if (j < end)
                     out[j - first].note_only = true;
             }
-            add_note_text(line.note, note);
             had_note = true;
             // The closing line is read on from just after its "]]".
             i = end - 1;

@@ -117,7 +117,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // Inside a speech the reader drops lines beginning with '#' or '=' (sections, synopses, page
 // breaks), reads "~" lines as lyrics and bracketed lines as parentheticals, and ends the speech
-// at a blank line; an empty line is kept as a line of two spaces.
+// at a blank line; an empty line is kept as a line of two spaces, or as the empty pair when it
+// is the first line.
 std::string speech_text(const Block& block) {
     const bool dialogue = block.kind == BlockKind::Dialogue;
     MarkedLines lines = marked_lines(block, [&](std::size_t, std::string_view plain) {
@@ -126,8 +127,9 @@ std::string speech_text(const Block& block) {
                               (dialogue && t.front() == '(' && t.size() >= 2 && t.back() == ')'));
     });
     for (std::size_t i = 0; i < lines.marked.size(); ++i) {
+        // A line of two spaces right after a cue would leave the cue without its speech.
         if (core::trim_white_space(lines.plain[i]).empty())
-            lines.marked[i] = "  ";
+            lines.marked[i] = i == 0 ? std::string(empty_pair) : "  ";
         else if (lines.guarded[i] && !starts_with_markup(lines.marked[i]))
             lines.marked[i].insert(0, empty_pair);
     }
@@ -183,7 +185,14 @@ std::string heading_line(const Block& block, bool first_of_script) {
     return line;
 }
 
-std::string block_text(const Block& block, bool first_of_script) {
+// A cue written without "@" is one only with its speech on the next line; a cue left without
+// one (at the end, before a page break or before any other block) is forced.
+bool speech_follows(const std::vector<Block>& blocks, std::size_t i) {
+    return i + 1 < blocks.size() && is_speech_kind(blocks[i + 1].kind) &&
+           !blocks[i + 1].page_break_before;
+}
+
+std::string block_text(const Block& block, bool first_of_script, bool has_speech) {
     switch (block.kind) {
     case BlockKind::SceneHeading:
         return heading_line(block, first_of_script);
@@ -193,7 +202,7 @@ std::string block_text(const Block& block, bool first_of_script) {
     case BlockKind::Character: {
         const std::string m = emphasis_markup(block.text, block.marks);
         std::string line;
-        if (!is_character_name(block.text) || starts_with_marker(block.text) ||
+        if (!has_speech || !is_character_name(block.text) || starts_with_marker(block.text) ||
             (first_of_script && parse_title_line(m)))
             line = "@";
         line += m;
@@ -309,7 +318,7 @@ std::string write_fountain(const core::Script& script) {
         // Only a first line of the whole text can be taken for a title-page key.
         const bool first_of_script =
             i == 0 && script.title.fields.empty() && !block.page_break_before;
-        std::string text = block_text(block, first_of_script);
+        std::string text = block_text(block, first_of_script, speech_follows(script.blocks, i));
         if (block.page_break_before) {
             out += i == 0 ? "===\n" : "\n===\n";
             if (!tight && needs_blank_line_before(block, text))

@@ -60,42 +60,6 @@ core::Script normalise(core::Script script) {
     return script;
 }
 
-bool is_speech(BlockKind kind) {
-    return kind == BlockKind::Parenthetical || kind == BlockKind::Dialogue ||
-           kind == BlockKind::Lyric;
-}
-
-bool is_plain_cue_line(const Block& block) {
-    return is_character_name(block.text) &&
-           (block.text.empty() ||
-            std::string_view("@>~.!#[=").find(block.text[0]) == std::string_view::npos);
-}
-
-// The script as writing it and reading it back should give it: the losses that the writer's
-// description lists for scripts like these, and nothing else.
-core::Script with_listed_losses(const core::Script& script) {
-    core::Script out = script;
-    out.blocks.clear();
-    const std::vector<Block>& blocks = script.blocks;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        Block block = blocks[i];
-        // An empty speech right after its cue is a blank line there, and gone.
-        if (block.text.empty() && i > 0 && blocks[i - 1].kind == BlockKind::Character &&
-            (block.kind == BlockKind::Dialogue || block.kind == BlockKind::Parenthetical))
-            continue;
-        // A cue without a speech after it is a lone capitalised line: action.
-        if (block.kind == BlockKind::Character && is_plain_cue_line(block)) {
-            const bool speech_follows = i + 1 < blocks.size() && is_speech(blocks[i + 1].kind) &&
-                                        !blocks[i + 1].text.starts_with('\n') &&
-                                        !blocks[i + 1].text.empty();
-            if (!speech_follows)
-                block.kind = BlockKind::Action;
-        }
-        out.blocks.push_back(std::move(block));
-    }
-    return out;
-}
-
 TEST(Corpus, FountainSamplesOpen) {
     const core::Script big_fish = read_fountain(corpus_file("fountain/big-fish.fountain"));
     const auto headings =
@@ -127,12 +91,41 @@ TEST(Corpus, FountainSamplesOpen) {
     }
 }
 
+TEST(Corpus, OtherToolsSampleReadsAsItsWriterMeant) {
+    const core::Script script = read_fountain(other_tools_sample());
+    EXPECT_TRUE(script.title.fields.empty());
+    EXPECT_EQ(dump(script), "A: FADE IN:\n"
+                            "H: EXT. TEA STALL - NIGHT\n"
+                            "A: Rain hammers the tin roof.|. . . and the kettle whistles."
+                            " [[check the rain rig]]\n"
+                            "C: ZOË (O.S.)\n"
+                            "D: Is anyone there?||I can see the light.\n"
+                            "C: JOSÉ\n"
+                            "L: Chai, chai, garam chai\n"
+                            "L: Sweet as the rain\n"
+                            "D: We're closing.\n"
+                            "A: THE DOOR (which is red) swings open.|A stray cat slips in.\n"
+                            "Z: THE|END\n"
+                            "C^: ИВАН\n"
+                            "P: (quietly)\n"
+                            "D: *69 and then *23 stalls in the rain.\n"
+                            "T: CUT TO:\n");
+    ASSERT_EQ(script.blocks.size(), 15u);
+    EXPECT_EQ(script.blocks[7].marks, std::vector{italic(0, 5)});
+    EXPECT_TRUE(script.blocks[13].marks.empty());
+}
+
 TEST(Corpus, FountainSamplesSurviveWritingAndReading) {
-    for (std::string_view name : fountain_samples) {
+    std::vector<std::pair<std::string, std::string>> samples;
+    for (std::string_view name : fountain_samples)
+        samples.emplace_back(name, corpus_file(name));
+    samples.emplace_back("other-tools.fountain", other_tools_sample());
+    for (const auto& [name, text] : samples) {
         SCOPED_TRACE(name);
-        const core::Script script = read_fountain(corpus_file(name));
+        const core::Script script = read_fountain(text);
         ASSERT_GT(script.blocks.size(), 1u);
-        const core::Script expected = normalise(with_listed_losses(script));
+        // Everything the reader makes, the writer writes so that it reads back the same.
+        const core::Script expected = normalise(script);
         const core::Script back = normalise(read_fountain(write_fountain(script)));
         EXPECT_EQ(dump(back), dump(expected));
         EXPECT_EQ(back, expected);

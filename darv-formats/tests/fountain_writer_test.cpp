@@ -53,7 +53,7 @@ TEST(FountainWriter, WritesEachKindWithTheMarkersItNeeds) {
         {"Urdu heading", block(BlockKind::SceneHeading, "اندرونی۔ گھر - دن"), "اندرونی۔ گھر - دن"},
         {"heading without prefix", block(BlockKind::SceneHeading, "THE ROOF"), ".THE ROOF"},
         {"locked label", numbered, "INT. TEA STALL - NIGHT #12A#"},
-        {"dual cue", dual(block(BlockKind::Character, "ZARA")), "ZARA ^"},
+        {"cue without a speech after it", dual(block(BlockKind::Character, "ZARA")), "@ZARA ^"},
         {"Urdu cue", block(BlockKind::Character, "احمد"), "@احمد"},
         {"mixed-case cue", block(BlockKind::Character, "Ahmed"), "@Ahmed"},
         {"cue beginning with #", block(BlockKind::Character, "#1 FAN"), "@#1 FAN"},
