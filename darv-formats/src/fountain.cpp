@@ -110,6 +110,14 @@ void add_note_text(std::string& note, std::string_view text) {
 // read as that note, even when its text holds "]]" or "[[" again.
 std::vector<BodyLine> body_lines(const std::vector<std::string_view>& lines, std::size_t first) {
     std::vector<BodyLine> out(lines.size() - first);
+    // For each line, the first line from it on that holds "]]" or is blank (two spaces are not
+    // blank here): where a note left open further up ends, or fails to.
+    std::vector<std::size_t> stop(lines.size() + 1, lines.size());
+    for (std::size_t j = lines.size(); j-- > first;) {
+        const bool ends = lines[j].find("]]") != std::string_view::npos ||
+                          (is_blank(lines[j]) && !is_two_spaces(lines[j]));
+        stop[j] = ends ? j : stop[j + 1];
+    }
     // Where the unread part of a line starts: a note closed on it leaves the rest to read.
     std::size_t resume = 0;
     for (std::size_t i = first; i < lines.size(); ++i) {
@@ -146,10 +154,7 @@ std::vector<BodyLine> body_lines(const std::vector<std::string_view>& lines, std
                 continue;
             }
             // The note goes on over the next lines; it ends at a blank line when unclosed.
-            std::size_t end = i + 1;
-            while (end < lines.size() && lines[end].find("]]") == std::string_view::npos &&
-                   (is_two_spaces(lines[end]) || !is_blank(lines[end])))
-                ++end;
+            const std::size_t end = stop[i + 1];
             if (end >= lines.size() || lines[end].find("]]") == std::string_view::npos) {
                 line.cut.append(raw.substr(pos));
                 break;

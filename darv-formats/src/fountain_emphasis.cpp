@@ -68,6 +68,12 @@ std::vector<Piece> tokens(std::string_view text) {
     return pieces;
 }
 
+// A marker written just after a backslash would read as an escaped character, and a star just
+// after a slash would open a boneyard; a stretch is narrowed until no marker follows either.
+bool touches_marker_badly(char before) {
+    return before == '\\' || before == '/';
+}
+
 // A stretch [start, end) of one flag, as the writer puts markers around it.
 struct Span {
     std::size_t start;
@@ -75,17 +81,26 @@ struct Span {
 };
 
 // For one flag: the maximal stretches of runs carrying it, cut at every cut position, with
-// white space at both ends left out; stretches of nothing but white space are gone. Cuts lie
-// just after a line feed, so two stretches of one flag never touch.
+// white space at both ends left out (and a slash or backslash where a marker would follow it);
+// stretches left empty are gone. Cuts lie just after a line feed, so two stretches of one flag
+// never touch.
 std::vector<Span> flag_spans(std::string_view text, const std::vector<core::Run>& runs,
                              bool core::Emphasis::*flag, const std::vector<std::size_t>& cuts) {
     std::vector<Span> spans;
     const auto add = [&](std::size_t start, std::size_t end) {
-        const std::string_view piece = text.substr(start, end - start);
-        const std::string_view kept = core::trim_white_space(piece);
-        if (!kept.empty()) {
-            const std::size_t s = start + static_cast<std::size_t>(kept.data() - piece.data());
-            spans.push_back({s, s + kept.size()});
+        while (start < end) {
+            const std::string_view piece = text.substr(start, end - start);
+            const std::string_view kept = core::trim_white_space(piece);
+            start += static_cast<std::size_t>(kept.data() - piece.data());
+            end = start + kept.size();
+            if (start < end && start > 0 && touches_marker_badly(text[start - 1])) {
+                ++start;
+            } else if (start < end && touches_marker_badly(text[end - 1])) {
+                --end;
+            } else {
+                spans.push_back({start, end});
+                return;
+            }
         }
     };
     std::size_t k = 0;

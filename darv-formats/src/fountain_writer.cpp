@@ -329,7 +329,10 @@ std::string write_fountain(const core::Script& script) {
         const std::vector<std::string_view> note = note_lines(block.note);
         if (block.kind != BlockKind::SceneHeading && !note.empty()) {
             // Any other block keeps its note inside its last line, where the reader cuts it out
-            // again without ending a speech or a paragraph.
+            // again without ending a speech or a paragraph. An empty speech line of two spaces
+            // would not stay one with the note after it, so it becomes the empty pair.
+            if (text == "  " || text.ends_with("\n  "))
+                text.replace(text.size() - 2, 2, empty_pair);
             text += " [[";
             for (std::size_t n = 0; n < note.size(); ++n) {
                 if (n > 0)
