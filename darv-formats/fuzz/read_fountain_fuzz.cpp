@@ -9,6 +9,31 @@
 #include <cstdint>
 #include <string_view>
 
+namespace {
+
+// Everything of a script that Fountain carries, emphasis aside (white space at the ends of a
+// stretch may lose it).
+bool same_in_fountain(const darv::core::Script& a, const darv::core::Script& b) {
+    if (a.blocks.size() != b.blocks.size() || a.title.fields.size() != b.title.fields.size())
+        return false;
+    for (std::size_t i = 0; i < a.title.fields.size(); ++i) {
+        if (a.title.fields[i].key != b.title.fields[i].key ||
+            a.title.fields[i].value != b.title.fields[i].value)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.blocks.size(); ++i) {
+        const darv::core::Block& x = a.blocks[i];
+        const darv::core::Block& y = b.blocks[i];
+        if (x.kind != y.kind || x.text != y.text || x.dual != y.dual ||
+            x.page_break_before != y.page_break_before || x.scene_number != y.scene_number ||
+            x.note != y.note)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const darv::core::Script script = darv::formats::read_fountain(text);
@@ -16,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string fdx = darv::formats::write_fdx(script);
     if (!darv::formats::read_fdx(fdx).has_value())
         __builtin_trap();
-    (void)darv::formats::write_fountain(script);
+    // Whatever the reader makes, the Fountain writer writes so that it reads back the same.
+    if (!same_in_fountain(darv::formats::read_fountain(darv::formats::write_fountain(script)),
+                          script))
+        __builtin_trap();
     (void)darv::formats::write_plain_text(script);
     (void)darv::formats::write_docx(script);
     return 0;
