@@ -93,9 +93,11 @@ std::vector<Span> flag_spans(std::string_view text, const std::vector<core::Run>
             const std::string_view kept = core::trim_white_space(piece);
             start += static_cast<std::size_t>(kept.data() - piece.data());
             end = start + kept.size();
-            if (start < end && start > 0 && touches_marker_badly(text[start - 1])) {
-                ++start;
-            } else if (start < end && touches_marker_badly(text[end - 1])) {
+            if (start == end)
+                return;
+            if (start > 0 && touches_marker_badly(text[start - 1])) {
+                start += core::decode_utf8(text, start).length;
+            } else if (touches_marker_badly(text[end - 1])) {
                 --end;
             } else {
                 spans.push_back({start, end});

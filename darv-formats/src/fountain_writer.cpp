@@ -319,6 +319,10 @@ std::string write_fountain(const core::Script& script) {
         const bool first_of_script =
             i == 0 && script.title.fields.empty() && !block.page_break_before;
         std::string text = block_text(block, first_of_script, speech_follows(script.blocks, i));
+        // Any other first line that would read as a title key (a speech without its cue) is
+        // forced as action, which keeps its text.
+        if (first_of_script && parse_title_line(text.substr(0, text.find('\n'))))
+            text.insert(0, "!");
         if (block.page_break_before) {
             out += i == 0 ? "===\n" : "\n===\n";
             if (!tight && needs_blank_line_before(block, text))

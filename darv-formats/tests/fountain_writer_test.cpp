@@ -163,6 +163,9 @@ TEST(EmphasisMarkup, KeepsMarkersAwayFromWhiteSpace) {
         {"only white space", "a   b", {underline(1, 4)}, "a   b"},
         {"overlap ending at a space", "one two", {bold(0, 4), italic(4, 7)}, "**one** *two*"},
         {"across a line", "wet\nrain", {italic(0, 8)}, "*wet\nrain*"},
+        // A star after a slash would open a boneyard, a marker after a backslash be escaped.
+        {"after a slash", "and/éor", {bold(4, 8)}, "and/é**or**"},
+        {"ending in a backslash", "a\\ b", {italic(0, 2)}, "*a*\\ b"},
     };
     for (const MarkupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +198,8 @@ TEST(FountainWriter, GuardsEveryLineTheReaderWouldMisread) {
         {"first cue that reads as a key",
          {block(BlockKind::Character, "BOB:"), block(BlockKind::Dialogue, "Hi.")},
          "@BOB:\nHi.\n"},
+        {"first speech that reads as a key", {block(BlockKind::Dialogue, "Note: later.")},
+         "!Note: later.\n"},
         {"empty action", {block(BlockKind::Action, "")}, "!\n"},
         {"blank line in a speech",
          {block(BlockKind::Character, "BOB"), block(BlockKind::Dialogue, "One.\n\nTwo.")},
