@@ -77,8 +77,9 @@ bool is_page_break_line(std::string_view t) {
     return t.size() >= 3 && t.find_first_not_of('=') == std::string_view::npos;
 }
 
+// A trimmed line that is one note: "[[a]] text [[b]]" is two notes with text between them.
 bool is_note_line(std::string_view t) {
-    return t.size() >= 4 && t.starts_with("[[") && t.ends_with("]]");
+    return t.size() >= 4 && t.starts_with("[[") && t.find("]]", 2) == t.size() - 2;
 }
 
 bool is_synopsis_line(std::string_view t) {
@@ -106,8 +107,7 @@ void add_note_text(std::string& note, std::string_view text) {
     note.append(t);
 }
 
-// Cuts the notes out of the body lines. A line that is one whole note ("[[...]]", trimmed) is
-// read as that note, even when its text holds "]]" or "[[" again.
+// Cuts the notes out of the body lines.
 std::vector<BodyLine> body_lines(const std::vector<std::string_view>& lines, std::size_t first) {
     std::vector<BodyLine> out(lines.size() - first);
     // For each line, the first line from it on that holds "]]" or is blank (two spaces are not

@@ -90,6 +90,7 @@ TEST(FountainReader, ReadsFountainAsOtherToolsWriteIt) {
          "H: INT. A - DAY [[night shoot]]\n"},
         {"note over lines", "Text.\n[[A note\n  \nover lines]]\nMore.\n\nINT. B - DAY\n\n[[one\ntwo]]",
          "A: Text.|More.\nH: INT. B - DAY [[one|two]]\n"},
+        {"two notes with text between", "Text.\n[[a]] more [[b]]", "A: Text.| more [[a|b]]\n"},
         {"unclosed note before a blank line is text", "[[open\n\nText.", "A: [[open\nA: Text.\n"},
         {"synopsis under a heading", "\nINT. HOUSE - DAY\n= They meet.\n\nText.",
          "H: INT. HOUSE - DAY\nA: Text.\n"},
