@@ -90,13 +90,11 @@ MarkedLines marked_lines(const Block& block, NeedsGuard needs_guard) {
     MarkedLines out;
     out.plain = text_lines(block.text);
     std::vector<std::size_t> cuts;
-    std::size_t offset = 0;
     for (std::size_t i = 0; i < out.plain.size(); ++i) {
         const bool guard = needs_guard(i, out.plain[i]);
         out.guarded.push_back(guard);
         if (guard && i > 0)
-            cuts.push_back(offset);
-        offset += out.plain[i].size() + 1;
+            cuts.push_back(static_cast<std::size_t>(out.plain[i].data() - block.text.data()));
     }
     const std::string m = detail::emphasis_markup_cut(block.text, block.marks, cuts);
     // Markup never holds a line feed of its own, so its lines are those of the text.
@@ -276,11 +274,9 @@ void write_title_page(const core::TitlePage& title, std::string& out) {
         // empty pair, which reads back as nothing; markup is cut there so that no pair spans it.
         const std::vector<std::string_view> plain = text_lines(field.value);
         std::vector<std::size_t> cuts;
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i < plain.size(); ++i) {
-            if (i > 0 && core::trim_white_space(plain[i]).empty())
-                cuts.push_back(offset);
-            offset += plain[i].size() + 1;
+        for (std::size_t i = 1; i < plain.size(); ++i) {
+            if (core::trim_white_space(plain[i]).empty())
+                cuts.push_back(static_cast<std::size_t>(plain[i].data() - field.value.data()));
         }
         const std::string m = detail::emphasis_markup_cut(field.value, field.marks, cuts);
         const std::vector<std::string_view> lines = text_lines(m);
