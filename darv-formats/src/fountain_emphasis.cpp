@@ -130,6 +130,9 @@ std::vector<Span> flag_spans(std::string_view text, const std::vector<core::Run>
 } // namespace
 
 EmphasisParse parse_emphasis(std::string_view text) {
+    // Most lines of a script hold no markup at all.
+    if (text.find_first_of("*_\\") == std::string_view::npos)
+        return EmphasisParse{std::string(text), {}};
     const std::vector<Piece> pieces = tokens(text);
 
     // 1. Pairing, each kind on its own: a marker closes the open one of its kind when it can
@@ -190,45 +193,60 @@ std::string emphasis_markup_cut(std::string_view text, const std::vector<core::M
     // freely. At one position the closers come first ("*", "**", "_"), then the openers ("_",
     // "**", "*"); there is at most one marker of each kind there, so a row of stars is always
     // one bold and one italic marker however the reader splits it.
-    const std::vector<core::Run> runs = core::merge_marks(text.size(), marks);
     struct Event {
         std::size_t at;
         std::uint8_t order; // closers 0-2, then openers 3-5
         std::string_view marker;
     };
     std::vector<Event> events;
-    const auto collect = [&](bool core::Emphasis::*flag, std::string_view marker,
-                             std::uint8_t close_order, std::uint8_t open_order) {
-        for (const Span& span : flag_spans(text, runs, flag, cuts)) {
-            events.push_back({span.start, open_order, marker});
-            events.push_back({span.end, close_order, marker});
-        }
-    };
-    collect(&core::Emphasis::italic, "*", 0, 5);
-    collect(&core::Emphasis::bold, "**", 1, 4);
-    collect(&core::Emphasis::underline, "_", 2, 3);
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
+    if (!marks.empty()) {
+        const std::vector<core::Run> runs = core::merge_marks(text.size(), marks);
+        const auto collect = [&](bool core::Emphasis::*flag, std::string_view marker,
+                                 std::uint8_t close_order, std::uint8_t open_order) {
+            for (const Span& span : flag_spans(text, runs, flag, cuts)) {
+                events.push_back({span.start, open_order, marker});
+                events.push_back({span.end, close_order, marker});
+            }
+        };
+        collect(&core::Emphasis::italic, "*", 0, 5);
+        collect(&core::Emphasis::bold, "**", 1, 4);
+        collect(&core::Emphasis::underline, "_", 2, 3);
+        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+            return a.at != b.at ? a.at < b.at : a.order < b.order;
+        });
+    }
 
     std::string out;
     out.reserve(text.size() + 3 * events.size() + 8);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        for (; next < events.size() && events[next].at == i; ++next)
-            out.append(events[next].marker);
-        if (i == text.size())
-            break;
-        const char c = text[i];
-        if (c == '*' || c == '_') {
-            out.push_back('\\');
-        } else if (c == '[' && !out.empty() && out.back() == '[') {
-            // "[[" would open a note; an empty pair of bold markers between the brackets reads
-            // back as nothing, and inside a bold stretch it closes and reopens it in place.
-            out.append("****");
+    const auto append_text = [&](std::size_t from, std::size_t to) {
+        while (from < to) {
+            const std::size_t special = text.find_first_of("*_[", from);
+            if (special == std::string_view::npos || special >= to) {
+                out.append(text.substr(from, to - from));
+                return;
+            }
+            out.append(text.substr(from, special - from));
+            const char c = text[special];
+            if (c == '[') {
+                // "[[" would open a note; an empty pair of bold markers between the brackets
+                // reads back as nothing, and inside a bold stretch it closes and reopens it in
+                // place.
+                if (!out.empty() && out.back() == '[')
+                    out.append("****");
+            } else {
+                out.push_back('\\');
+            }
+            out.push_back(c);
+            from = special + 1;
         }
-        out.push_back(c);
+    };
+    std::size_t done = 0;
+    for (const Event& event : events) {
+        append_text(done, event.at);
+        done = std::max(done, event.at);
+        out.append(event.marker);
     }
+    append_text(done, text.size());
     return out;
 }
 
