@@ -213,7 +213,8 @@ std::string block_text(const Block& block, bool first_of_script, bool has_speech
         return speech_text(block);
     case BlockKind::Transition: {
         const std::string m = emphasis_markup(block.text, block.marks);
-        if (is_to_transition(m) && !(first_of_script && parse_title_line(m)))
+        if (is_to_transition(m) && !starts_with_marker(m) &&
+            !(first_of_script && parse_title_line(m)))
             return m;
         return "> " + m;
     }

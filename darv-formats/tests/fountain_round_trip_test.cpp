@@ -33,7 +33,7 @@ std::vector<std::array<bool, 3>> visible_emphasis(const std::string& text,
 constexpr std::string_view tricky_lines[] = {
     "", "", "", "  ", "   ", "\t", "INT. HOUSE - DAY", "BOB", "JOSÉ ^", "ИВАН", "x ^",
     "BOB (v.o.)", "THE (x) y", "(beat)", "Hello.", "  indented", "~La", "  ~x", "~", "> A <",
-    "><", ">", "> FADE", "CUT TO:", "FADE IN:", "Title: X", "Key:", "  val", "!BANG", "!", "@bob",
+    "><", ">", "> FADE", ">!CUT TO:", "CUT TO:", "FADE IN:", "Title: X", "Key:", "  val", "!BANG", "!", "@bob",
     "@", ".2ND", ".", ". . . x", "# Act", "  #x", "= syn", "===", "[[note]]", "[[open", "close]]",
     "x [[n]] y", "[[a]] [[b]]", "[[", "]]", "/* bone", "*/", "*it*", "**b** x", "_u_", "a * b",
     "\\*", "\\_", "a\\", "a\\b", "_", "**", "*", "*a", "b*", "** x **", "_a_b_", "***c***",

@@ -67,6 +67,7 @@ TEST(FountainWriter, WritesEachKindWithTheMarkersItNeeds) {
         {"TO: transition opening the script", block(BlockKind::Transition, "CUT TO:"),
          "> CUT TO:"},
         {"other transition", block(BlockKind::Transition, "FADE OUT."), "> FADE OUT."},
+        {"TO: transition with a marker", block(BlockKind::Transition, "!CUT TO:"), "> !CUT TO:"},
         {"centred", block(BlockKind::Centered, "THE END"), "> THE END <"},
         {"lyric of two lines", block(BlockKind::Lyric, "La\nLo"), "~La\n~Lo"},
     };
