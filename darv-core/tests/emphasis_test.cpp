@@ -91,8 +91,8 @@ TEST(Marks, RunsCombineEveryMarkCoveringThem) {
     // Boundaries that miss mark ends, overlapping marks, a mark with several flags, an empty
     // mark, a reversed one and one past the last boundary: each pair gets exactly the flags of
     // the marks that start at or before it and end at or after it.
-    const Marks marks = {bold(1, 7),      italic(0, 3),   mark(3, 9, false, true, true),
-                         underline(4, 4), bold(8, 5),     italic(6, 40),
+    const Marks marks = {bold(1, 7),      italic(0, 3), mark(3, 9, false, true, true),
+                         underline(4, 4), bold(8, 5),   italic(6, 40),
                          bold(2, 3),      plain(0, 9)};
     EXPECT_EQ(emphasis_runs({0, 2, 3, 3, 5, 8, 9}, marks),
               (Marks{italic(0, 2), mark(2, 3, true, true), mark(3, 5, true, true, true),

@@ -200,8 +200,9 @@ private:
     // speech.
     bool next_blank_past_notes(std::size_t i) const {
         std::size_t j = i + 1;
-        while (j < m_lines->size() && ((*m_lines)[j].note_only ||
-                                       is_synopsis_line(core::trim_white_space((*m_lines)[j].text))))
+        while (j < m_lines->size() &&
+               ((*m_lines)[j].note_only ||
+                is_synopsis_line(core::trim_white_space((*m_lines)[j].text))))
             ++j;
         return j >= m_lines->size() || (*m_lines)[j].is_blank();
     }

@@ -1,5 +1,4 @@
 #include "darv/formats/fountain.h"
-
 #include "fountain_emphasis.h"
 
 #include <darv/core/heading.h>
@@ -145,9 +144,8 @@ std::string action_text(const Block& block, bool first_of_script) {
     std::string& first = lines.marked[0];
     const std::string_view plain = lines.plain[0];
     const bool forced = core::trim_white_space(plain).empty() ||
-                        core::looks_like_scene_heading(plain) ||
-                        is_character_name(plain) || starts_with_marker(plain) ||
-                        (first_of_script && parse_title_line(first));
+                        core::looks_like_scene_heading(plain) || is_character_name(plain) ||
+                        starts_with_marker(plain) || (first_of_script && parse_title_line(first));
     if (forced) {
         const bool leading_space = !first.empty() && first != core::trim_white_space_start(first);
         first.insert(0, leading_space ? "!" + std::string(empty_pair) : "!");

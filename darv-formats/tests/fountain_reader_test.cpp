@@ -76,7 +76,8 @@ TEST(FountainReader, ReadsElementsByTheirRules) {
 
 TEST(FountainReader, ReadsFountainAsOtherToolsWriteIt) {
     const Case cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBFINT. HOUSE - DAY\n\nText.", "H: INT. HOUSE - DAY\nA: Text.\n"},
+        {"byte-order mark", "\xEF\xBB\xBFINT. HOUSE - DAY\n\nText.",
+         "H: INT. HOUSE - DAY\nA: Text.\n"},
         {"two spaces keep a speech going", "BOB\nOne.\n  \nTwo.\n(beat)\n  \nThree.",
          "C: BOB\nD: One.||Two.\nP: (beat)\nD: |Three.\n"},
         {"three spaces end it", "BOB\nOne.\n   \nTwo.", "C: BOB\nD: One.\nA: Two.\n"},
@@ -88,20 +89,23 @@ TEST(FountainReader, ReadsFountainAsOtherToolsWriteIt) {
          "A: He waits.|Still. [[check the timing]]\n"},
         {"note inside a heading", "\nINT. A - DAY [[night shoot]]\n\n",
          "H: INT. A - DAY [[night shoot]]\n"},
-        {"note over lines", "Text.\n[[A note\n  \nover lines]]\nMore.\n\nINT. B - DAY\n\n[[one\ntwo]]",
+        {"note over lines",
+         "Text.\n[[A note\n  \nover lines]]\nMore.\n\nINT. B - DAY\n\n[[one\ntwo]]",
          "A: Text.|More.\nH: INT. B - DAY [[one|two]]\n"},
         {"two notes with text between", "Text.\n[[a]] more [[b]]", "A: Text.| more [[a|b]]\n"},
         {"unclosed note before a blank line is text", "[[open\n\nText.", "A: [[open\nA: Text.\n"},
         {"synopsis under a heading", "\nINT. HOUSE - DAY\n= They meet.\n\nText.",
          "H: INT. HOUSE - DAY\nA: Text.\n"},
-        {"note under a heading", "\nINT. HOUSE - DAY\n[[rain]]\n\n", "H: INT. HOUSE - DAY [[rain]]\n"},
+        {"note under a heading", "\nINT. HOUSE - DAY\n[[rain]]\n\n",
+         "H: INT. HOUSE - DAY [[rain]]\n"},
         {"note under a capitalised line", "\nBANG!\n[[loud]]\n\n", "A: BANG!\n"},
         {"ellipsis is no forced heading", ". . . and waits.\n\n.2ND FLOOR",
          "A: . . . and waits.\nH: 2ND FLOOR\n"},
         {"centred lines in a row", "> A <\n> B <\n\n> C <", "Z: A|B\nZ: C\n"},
         {"bracket inside a sentence", "THE DOOR (which is red) swings open.\nA man enters.",
          "A: THE DOOR (which is red) swings open.|A man enters.\n"},
-        {"extension with dual mark", "BOB (on the phone) ^\nYes.", "C^: BOB (on the phone)\nD: Yes.\n"},
+        {"extension with dual mark", "BOB (on the phone) ^\nYes.",
+         "C^: BOB (on the phone)\nD: Yes.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,8 +187,7 @@ TEST(ParseEmphasis, PairsMarkersPerKind) {
         // A marker pairs only where it touches its text.
         {"markers before numbers", "*69 and then *23", "*69 and then *23", {}},
         {"closer after a space", "**bold **", "**bold **", {}},
-        {"lone markers between spaces", "* not * but *this*", "* not * but this",
-         {italic(12, 16)}},
+        {"lone markers between spaces", "* not * but *this*", "* not * but this", {italic(12, 16)}},
         {"a later opener replaces one that never closed", "*a *b*", "*a b", {italic(3, 4)}},
         {"markers across lines", "*wet\nrain*", "wet\nrain", {italic(0, 8)}},
         {"empty pair inside a stretch", "**a [****[b**", "a [[b", {bold(0, 3), bold(3, 5)}},
