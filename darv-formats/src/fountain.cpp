@@ -360,7 +360,7 @@ EmphasisParse parse_emphasis(std::string_view text) {
 
 core::Script read_fountain(std::string_view text) {
     core::Script script;
-    const std::string prepared = prepare(text);
+    const std::string prepared = prepare(core::valid_utf8(text));
     const std::vector<std::string_view> lines = split_lines(prepared);
 
     std::size_t body = 0;
