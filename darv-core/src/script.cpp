@@ -220,6 +220,93 @@ bool Script::has_locked_scene_numbers() const {
     });
 }
 
+namespace {
+
+// The text made well-formed with each mark moved onto the bytes it covered: a replaced byte
+// grows to the three bytes of U+FFFD, so every later offset shifts.
+void make_marked_text_valid(std::string& text, std::vector<Mark>& marks) {
+    if (is_valid_utf8(text)) {
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + 16);
+    std::vector<std::uint64_t> moved(text.size() + 1);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8_sequence_length(text, i);
+        const std::size_t taken = length == 0 ? 1 : length;
+        for (std::size_t k = 0; k < taken; ++k) {
+            moved[i + k] = out.size();
+        }
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(text, i, length);
+        }
+        i += taken;
+    }
+    moved[text.size()] = out.size();
+    for (Mark& mark : marks) {
+        mark.range.start = moved[std::min<std::uint64_t>(mark.range.start, text.size())];
+        mark.range.end = moved[std::min<std::uint64_t>(mark.range.end, text.size())];
+    }
+    text = std::move(out);
+}
+
+} // namespace
+
+// Calls visit(text, marks) on every text of the script, with the marks over it or null.
+template <typename S, typename Visit>
+void visit_texts(S& script, Visit visit) {
+    for (auto& field : script.title.fields) {
+        visit(field.key, nullptr);
+        visit(field.value, &field.marks);
+    }
+    for (auto& block : script.blocks) {
+        visit(block.text, &block.marks);
+        visit(block.note, nullptr);
+        if (block.scene_number) {
+            visit(*block.scene_number, nullptr);
+        }
+        if (block.page_lock) {
+            visit(block.page_lock->label, nullptr);
+        }
+        for (auto& comment : block.comments) {
+            visit(comment.quote, nullptr);
+            visit(comment.text, nullptr);
+            visit(comment.author, nullptr);
+            visit(comment.day, nullptr);
+        }
+        for (auto& alternate : block.alternates) {
+            visit(alternate.text, &alternate.marks);
+        }
+    }
+    for (auto& profile : script.profiles) {
+        visit(profile.name, nullptr);
+        visit(profile.note, nullptr);
+    }
+    for (auto& day : script.writing) {
+        visit(day.day, nullptr);
+    }
+}
+
+void make_valid_utf8(Script& script) {
+    visit_texts(script, [](std::string& text, std::vector<Mark>* marks) {
+        if (marks != nullptr) {
+            make_marked_text_valid(text, *marks);
+        } else {
+            make_valid_utf8(text);
+        }
+    });
+}
+
+bool is_valid_utf8(const Script& script) {
+    bool valid = true;
+    visit_texts(script, [&](const std::string& text, const std::vector<Mark>*) {
+        valid = valid && is_valid_utf8(text);
+    });
+    return valid;
+}
+
 std::optional<Profile> Script::profile_for(std::string_view name) const {
     std::string key = to_upper(character_key(name));
     for (const Profile& p : profiles) {

@@ -198,6 +198,85 @@ void append_utf8(std::string& out, char32_t code_point) {
     out.append(reinterpret_cast<const char*>(buffer), std::size_t(length));
 }
 
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    // The second byte's range is narrower after four leads: that is where overlong forms,
+    // surrogates and values past U+10FFFF would start.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead == 0xE0) {
+        low = 0xA0;
+    } else if (lead == 0xED) {
+        high = 0x9F;
+    } else if (lead == 0xF0) {
+        low = 0x90;
+    } else if (lead == 0xF4) {
+        high = 0x8F;
+    }
+    const unsigned char second = byte(at + 1);
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        // ASCII runs are the common case and need no sequence check.
+        if (uint8_t(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8_sequence_length(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string valid_utf8(std::string_view text) {
+    std::string out(text);
+    make_valid_utf8(out);
+    return out;
+}
+
+void make_valid_utf8(std::string& text) {
+    if (is_valid_utf8(text)) {
+        return;
+    }
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8_sequence_length(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    text = std::move(out);
+}
+
 bool is_white_space(char32_t c) {
     // Word counts test every character, so ASCII skips the property lookup.
     if (c < 0x80) {
@@ -318,6 +397,14 @@ bool is_char_boundary(std::string_view text, std::size_t offset) {
         return false;
     }
     return (uint8_t(text[offset]) & 0xC0) != 0x80;
+}
+
+std::size_t floor_char_boundary(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    while (offset > 0 && !is_char_boundary(text, offset)) {
+        --offset;
+    }
+    return offset;
 }
 
 std::vector<std::size_t> grapheme_boundaries(std::string_view text) {

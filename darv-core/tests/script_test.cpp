@@ -213,5 +213,40 @@ TEST(ScriptSettings, DefaultsAndPaperSizes) {
     EXPECT_EQ(paper_size(Paper::A4), (PaperSize{595, 842}));
 }
 
+TEST(Script, MakeValidUtf8MendsEveryTextAndMovesMarks) {
+    const std::string r = "\xEF\xBF\xBD";
+    Script s;
+    s.title.fields = {{"Ti\xFFtle", "a\xFF" "bold", {mark(2, 6, true, false, false)}}};
+    Block b = make_block(BlockKind::Action, "\xFE\xFFone two", {mark(2, 5, false, true, false)});
+    b.note = "n\xC3";
+    b.scene_number = "1\x80";
+    b.page_lock = PageLock{"2\xFF", false};
+    b.comments.push_back({"q\xFF", "t\xFF", "a\xFF", "d\xFF", false});
+    b.alternates.push_back({"x\xFFyz", {mark(2, 4, true, false, false)}});
+    s.blocks.push_back(b);
+    s.blocks.push_back(make_block(BlockKind::Action, "fine", {mark(0, 4, true, false, false)}));
+    s.profiles.push_back({"N\xFF", "p\xFF"});
+
+    EXPECT_FALSE(is_valid_utf8(s));
+    make_valid_utf8(s);
+    EXPECT_TRUE(is_valid_utf8(s));
+    EXPECT_EQ(s.title.fields[0].key, "Ti" + r + "tle");
+    EXPECT_EQ(s.title.fields[0].value, "a" + r + "bold");
+    EXPECT_EQ(s.title.fields[0].marks[0].range, (ByteRange{4, 8})); // still over "bold"
+    const Block& out = s.blocks[0];
+    EXPECT_EQ(out.text, r + r + "one two");
+    EXPECT_EQ(out.marks[0].range, (ByteRange{6, 9})); // still over "one"
+    EXPECT_EQ(out.note, "n" + r);
+    EXPECT_EQ(*out.scene_number, "1" + r);
+    EXPECT_EQ(out.page_lock->label, "2" + r);
+    EXPECT_EQ(out.comments[0].quote + out.comments[0].text + out.comments[0].author +
+                  out.comments[0].day,
+              "q" + r + "t" + r + "a" + r + "d" + r);
+    EXPECT_EQ(out.alternates[0].text, "x" + r + "yz");
+    EXPECT_EQ(out.alternates[0].marks[0].range, (ByteRange{4, 6}));
+    EXPECT_EQ(s.blocks[1].marks[0].range, (ByteRange{0, 4}));
+    EXPECT_EQ(s.profiles[0].name + s.profiles[0].note, "N" + r + "p" + r);
+}
+
 } // namespace
 } // namespace darv::core

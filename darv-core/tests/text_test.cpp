@@ -135,6 +135,44 @@ TEST(Text, DecodingNeverReadsPastTheEnd) {
     EXPECT_FALSE(is_char_boundary("aé", 2));
     EXPECT_TRUE(is_char_boundary("aé", 3));
     EXPECT_FALSE(is_char_boundary("aé", 4));
+    EXPECT_EQ(floor_char_boundary("aé", 2), 1u);
+    EXPECT_EQ(floor_char_boundary("aé", 9), 3u);
+}
+
+TEST(Text, ValidatesUtf8Strictly) {
+    EXPECT_TRUE(is_valid_utf8(""));
+    EXPECT_TRUE(is_valid_utf8("abc \xD8\xB5 \xE2\x80\x8C \xF0\x9F\x8E\xAC"));
+    for (const char* bad : {"\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                            "\xF8\x88\x80\x80\x80", "\xE2\x80"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(is_valid_utf8(bad));
+    }
+}
+
+TEST(Text, InvalidUtf8BecomesOneReplacementPerByte) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string_view name, text;
+        std::string valid;
+    };
+    const Case cases[] = {
+        {"well-formed text is kept", "aé👍ے", "aé👍ے"},
+        {"a byte order mark of the wrong width", "\xFF\xFE" "INT.", r + r + "INT."},
+        {"truncated sequence", "ok \xE2\x82", "ok " + r + r},
+        {"overlong slash", "\xC0\xAF", r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"stray continuation between letters", "a\x80z", "a" + r + "z"},
+        {"a replacement character itself stays", r, r},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(valid_utf8(c.text), c.valid);
+        EXPECT_EQ(is_valid_utf8(c.text), c.valid == c.text);
+        EXPECT_TRUE(is_valid_utf8(c.valid));
+    }
+    EXPECT_EQ(utf8_sequence_length("\xF0\x9F\x91\x8D", 0), 4u);
+    EXPECT_EQ(utf8_sequence_length("\xF0\x9F\x91", 0), 0u);
 }
 
 } // namespace

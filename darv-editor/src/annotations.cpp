@@ -2,7 +2,8 @@
 // on one block.
 
 #include "darv/editor/editor.h"
-#include "offsets.h"
+
+#include <darv/core/text.h>
 
 #include <algorithm>
 #include <utility>
@@ -14,7 +15,7 @@ bool Editor::add_comment(std::size_t block, core::Comment comment) {
         return false;
     }
     for (std::string* text : {&comment.quote, &comment.text, &comment.author, &comment.day}) {
-        *text = valid_utf8(*text);
+        *text = core::valid_utf8(*text);
     }
     core::Block copy = m_script.blocks[block];
     copy.comments.push_back(std::move(comment));
@@ -103,7 +104,7 @@ void Editor::remove_alternate(std::size_t block, std::uint64_t version) {
 }
 
 void Editor::set_block_note(std::size_t block, std::string_view raw_note) {
-    const std::string note = valid_utf8(raw_note);
+    const std::string note = core::valid_utf8(raw_note);
     if (block >= m_script.blocks.size() || m_script.blocks[block].note == note) {
         return;
     }

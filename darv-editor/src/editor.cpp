@@ -1,10 +1,10 @@
 #include "darv/editor/editor.h"
 
-#include "offsets.h"
 #include "splice.h"
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
+#include <darv/core/text.h>
 
 #include <algorithm>
 #include <cassert>
@@ -15,6 +15,8 @@ namespace darv::editor {
 
 Editor::Editor(core::Script script)
     : m_script(std::move(script)), m_clock([] { return std::chrono::steady_clock::now(); }) {
+    // Scripts come from files and other programs; the engine only ever holds well-formed text.
+    core::make_valid_utf8(m_script);
     if (m_script.blocks.empty()) {
         m_script.blocks.push_back(core::make_block(core::BlockKind::SceneHeading));
     }
@@ -30,7 +32,7 @@ Instant Editor::now() const {
 
 TextPos Editor::clamp(TextPos pos) const {
     std::size_t block = std::min(pos.block, m_script.blocks.size() - 1);
-    return {block, floor_char_boundary(m_script.blocks[block].text, pos.byte)};
+    return {block, core::floor_char_boundary(m_script.blocks[block].text, pos.byte)};
 }
 
 std::size_t Editor::caret_block() const {

@@ -3,7 +3,6 @@
 #include "darv/editor/find.h"
 
 #include "darv/editor/editor.h"
-#include "offsets.h"
 
 #include <darv/core/emphasis.h>
 #include <darv/core/scene_labels.h>
@@ -135,7 +134,7 @@ std::vector<core::Block> apply_matches(const std::vector<core::Block>& doc,
         core::Block& block = copies[m.block - first];
         std::size_t& limit = applied_from[m.block - first];
         if (m.end < m.start || m.end > block.text.size() || m.end > limit ||
-            !on_char_boundary(block.text, m.start) || !on_char_boundary(block.text, m.end)) {
+            !core::is_char_boundary(block.text, m.start) || !core::is_char_boundary(block.text, m.end)) {
             continue;
         }
         std::string replacement =
@@ -244,7 +243,7 @@ void Editor::select_range(const FindMatch& match) {
 }
 
 void Editor::replace_all(const std::vector<FindMatch>& matches, std::string_view raw_replacement) {
-    const std::string replacement = valid_utf8(raw_replacement);
+    const std::string replacement = core::valid_utf8(raw_replacement);
     std::vector<FindMatch> valid;
     for (const FindMatch& m : matches) {
         if (m.block < m_script.blocks.size()) {
@@ -270,7 +269,7 @@ void Editor::replace_all(const std::vector<FindMatch>& matches, std::string_view
 std::size_t Editor::rename_character(std::string_view old_name, std::string_view new_name) {
     // Copies: the names may be views into the blocks this rewrites.
     std::string from(core::trim_white_space(old_name));
-    std::string to(core::trim_white_space(valid_utf8(new_name)));
+    std::string to(core::trim_white_space(core::valid_utf8(new_name)));
     if (from.empty() || to.empty() || from == to) {
         return 0;
     }

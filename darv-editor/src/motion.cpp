@@ -99,21 +99,33 @@ void move_horizontal(Editor& editor, const layout::PaginatedScript& pages,
     const layout::LayoutCursor cursor = layout::make_cursor(text, at, upstream);
 
     // 6. Move in visual order.
-    layout::LayoutCursor moved = cursor;
-    switch (unit) {
-    case MoveUnit::Cluster:
-        moved = layout::move_cursor_cluster(text, cursor, right);
-        break;
-    case MoveUnit::Word:
-        moved = layout::move_cursor_word(text, cursor, right);
-        break;
-    case MoveUnit::LineEdge:
-        moved = layout::move_cursor_line_edge(text, cursor, forward);
-        break;
-    }
+    auto step = [&](layout::LayoutCursor from) {
+        switch (unit) {
+        case MoveUnit::Cluster:
+            return layout::move_cursor_cluster(text, from, right);
+        case MoveUnit::Word:
+            return layout::move_cursor_word(text, from, right);
+        case MoveUnit::LineEdge:
+            break;
+        }
+        return layout::move_cursor_line_edge(text, from, forward);
+    };
+    layout::LayoutCursor moved = step(cursor);
 
-    // 7. Back to the block's text; a move that went nowhere continues in the next block.
-    const std::size_t byte = layout::unmap_layout_offset(map, moved.offset);
+    // 7. Back to the block's text; a move that went nowhere continues in the next block. A
+    // character whose laid-out form is several ("ß" capitalised as "SS", a pasted "ﬃ") gives
+    // several layout steps that map onto one text position: step on while the position stays
+    // and the layout cursor still moves, so the caret visits every character.
+    std::size_t byte = layout::unmap_layout_offset(map, moved.offset);
+    while (unit != MoveUnit::LineEdge && byte == caret.byte && moved != cursor &&
+           moved.upstream == cursor.upstream) {
+        const layout::LayoutCursor again = step(moved);
+        if (again == moved) {
+            break;
+        }
+        moved = again;
+        byte = layout::unmap_layout_offset(map, moved.offset);
+    }
     TextPos target{caret.block, byte};
     const bool same_block =
         byte != caret.byte || unit == MoveUnit::LineEdge || moved.upstream != cursor.upstream;

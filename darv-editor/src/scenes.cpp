@@ -1,9 +1,9 @@
 #include "darv/editor/scenes.h"
 
 #include "darv/editor/editor.h"
-#include "offsets.h"
 
 #include <darv/core/scene_labels.h>
+#include <darv/core/text.h>
 
 #include <algorithm>
 #include <utility>
@@ -120,7 +120,7 @@ bool Editor::move_scene_to(std::size_t from, std::size_t to) {
 }
 
 bool Editor::omit_scene(std::size_t scene, std::string_view raw_text) {
-    const std::string omitted_text = valid_utf8(raw_text);
+    const std::string omitted_text = core::valid_utf8(raw_text);
     std::vector<SceneRange> ranges = scene_ranges();
     if (scene >= ranges.size()) {
         return false;

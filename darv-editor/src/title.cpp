@@ -4,7 +4,6 @@
 #include "darv/editor/title.h"
 
 #include "darv/editor/editor.h"
-#include "offsets.h"
 
 #include <darv/core/emphasis.h>
 #include <darv/core/scene_labels.h>
@@ -66,8 +65,8 @@ std::vector<core::Mark> carry_marks(std::string_view old_text, const std::vector
 }
 
 void Editor::set_title_field(std::string_view raw_key, std::string_view raw_value) {
-    const std::string key = valid_utf8(raw_key);
-    const std::string value = valid_utf8(raw_value);
+    const std::string key = core::valid_utf8(raw_key);
+    const std::string value = core::valid_utf8(raw_value);
     std::vector<core::TitleField>& fields = m_script.title.fields;
     core::TitleField* field = m_script.title.field(key);
     if (field) {
@@ -97,8 +96,8 @@ void Editor::set_title_field(std::string_view raw_key, std::string_view raw_valu
 }
 
 void Editor::set_character_note(std::string_view raw_name, std::string_view raw_note) {
-    const std::string name = valid_utf8(raw_name);
-    const std::string note = valid_utf8(raw_note);
+    const std::string name = core::valid_utf8(raw_name);
+    const std::string note = core::valid_utf8(raw_note);
     std::string_view key = core::trim_white_space(core::character_key(name));
     if (key.empty()) {
         return;

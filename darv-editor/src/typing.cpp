@@ -2,7 +2,6 @@
 // copies of the old ones and calls replace_blocks once, so each is one undo step.
 
 #include "darv/editor/editor.h"
-#include "offsets.h"
 
 #include <darv/core/emphasis.h>
 #include <darv/core/heading.h>
@@ -68,7 +67,7 @@ SplitBlock Editor::split_at_selection() const {
 }
 
 void Editor::insert_str(std::string_view raw_text, EditKind kind) {
-    const std::string text = valid_utf8(raw_text);
+    const std::string text = core::valid_utf8(raw_text);
     SplitBlock split = split_at_selection();
     core::Block& b = split.block;
     b.text.insert(split.offset, text);
@@ -115,7 +114,7 @@ void Editor::insert_line_break() {
 }
 
 void Editor::insert_multiline(std::string_view raw_text) {
-    const std::string text = valid_utf8(raw_text);
+    const std::string text = core::valid_utf8(raw_text);
     // 1-2. Normalise line ends and cut into lines.
     std::string normal;
     normal.reserve(text.size());
@@ -197,7 +196,7 @@ void Editor::delete_range_in_block(std::size_t block, std::size_t start, std::si
     core::Block copy = m_script.blocks[block];
     start = std::min(start, copy.text.size());
     end = std::min(end, copy.text.size());
-    if (end < start || !on_char_boundary(copy.text, start) || !on_char_boundary(copy.text, end)) {
+    if (end < start || !core::is_char_boundary(copy.text, start) || !core::is_char_boundary(copy.text, end)) {
         return;
     }
     copy.text.erase(start, end - start);
@@ -207,14 +206,14 @@ void Editor::delete_range_in_block(std::size_t block, std::size_t start, std::si
 
 void Editor::replace_in_block(std::size_t block, std::size_t start, std::size_t end,
                               std::string_view raw_text) {
-    const std::string text = valid_utf8(raw_text);
+    const std::string text = core::valid_utf8(raw_text);
     if (block >= m_script.blocks.size()) {
         return;
     }
     core::Block copy = m_script.blocks[block];
     start = std::min(start, copy.text.size());
     end = std::min(end, copy.text.size());
-    if (end < start || !on_char_boundary(copy.text, start) || !on_char_boundary(copy.text, end)) {
+    if (end < start || !core::is_char_boundary(copy.text, start) || !core::is_char_boundary(copy.text, end)) {
         return;
     }
     copy.marks = core::marks_after_delete(copy.marks, start, end);

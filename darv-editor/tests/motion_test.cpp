@@ -1,6 +1,7 @@
 #include "darv/editor/motion.h"
 #include "support/marked_text.h"
 
+#include <darv/core/text.h>
 #include <darv/layout/locate.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
@@ -117,6 +118,33 @@ TEST(Motion, MixedLineVisitsEveryPositionOnce) {
         xs.push_back(layout::caret_rect(f.pages, 0, b).x);
     }
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+}
+
+// A heading is laid out in capitals, where one letter can become several ("ß" is "SS", the
+// ligature "ﬃ" is "FFI"); Right and Shift+Right still stop at every character of the text.
+TEST(Motion, RightVisitsEveryCharacterOfACapitalisedHeading) {
+    for (std::string_view heading : {"INT. STRAßE - DAY", "INT. Oﬃce - DAY"}) {
+        SCOPED_TRACE(heading);
+        for (SelectMode mode : {SelectMode::Move, SelectMode::Extend}) {
+            Fixture f("H: |" + std::string(heading) + "\nA: next");
+            std::vector<std::size_t> expected;
+            for (std::size_t b = 1; b <= heading.size(); ++b)
+                if (core::is_char_boundary(heading, b))
+                    expected.push_back(b);
+            std::vector<std::size_t> visited;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                f.right(mode);
+                ASSERT_EQ(f.editor.selection().caret.block, 0u) << "left the heading after "
+                                                                << ::testing::PrintToString(visited);
+                visited.push_back(f.editor.selection().caret.byte);
+            }
+            EXPECT_EQ(visited, expected);
+            f.right(mode);
+            EXPECT_EQ(f.editor.selection().caret, (TextPos{1, 0}));
+            const TextPos anchor = mode == SelectMode::Extend ? TextPos{0, 0} : TextPos{1, 0};
+            EXPECT_EQ(f.editor.selection().anchor, anchor);
+        }
+    }
 }
 
 TEST(Motion, SoftWrapFirstChangesTheSide) {

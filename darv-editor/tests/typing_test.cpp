@@ -253,5 +253,19 @@ TEST(Bounds, InvalidUtf8FromCallersBecomesReplacementCharacters) {
     EXPECT_TRUE(editor.script().blocks[0].text.starts_with("ñ€😀"));
 }
 
+// A script handed in (read from a file, restored from a version) is made well-formed too, and
+// the caret then steps over each replacement as one character.
+TEST(Bounds, InvalidUtf8InAScriptBecomesReplacementCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    core::Script script;
+    script.blocks.push_back(core::make_block(core::BlockKind::Action, "\xFF\xFEHi"));
+    Editor editor(std::move(script));
+    EXPECT_EQ(editor.script().blocks[0].text, replacement + replacement + "Hi");
+    editor.set_caret(0, 4, SelectMode::Move);
+    EXPECT_EQ(editor.selection().caret.byte, 3u);
+    editor.delete_backward();
+    EXPECT_EQ(editor.script().blocks[0].text, replacement + "Hi");
+}
+
 } // namespace
 } // namespace darv::editor

@@ -1,5 +1,6 @@
 #include "fdx_reader.h"
 
+#include "xml_check.h"
 #include "xml_text.h"
 
 #include <darv/core/text.h>
@@ -254,7 +255,21 @@ void append_shifted_marks(std::vector<core::Mark>& marks, const std::vector<core
         marks.push_back({{mark.range.start + offset, mark.range.end + offset}, mark.emphasis});
 }
 
-Result<core::Script, FdxError> read_fdx(std::string_view text) {
+Result<core::Script, FdxError> read_fdx(std::string_view raw) {
+    // Bytes that are not UTF-8 read as U+FFFD, as in every reader; well-formed text is not copied.
+    std::string valid_copy;
+    std::string_view text = raw;
+    if (!core::is_valid_utf8(raw)) {
+        valid_copy = core::valid_utf8(raw);
+        text = valid_copy;
+    }
+    // The rules the parser does not check, and references it would turn into invalid text.
+    const detail::XmlCheck check = detail::check_xml(text);
+    if (!check.error.empty())
+        return darv::unexpected(FdxError{check.error});
+    if (check.mended)
+        text = *check.mended;
+
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), parse_options, pugi::encoding_utf8);
@@ -316,6 +331,9 @@ Result<core::Script, FdxError> read_fdx(std::string_view text) {
             script.settings.mark_revisions = attribute_value(revisions, "RevisionMode") == "Yes";
         }
     }
+    // Where the check above could not follow the text the parser may still have made bytes
+    // from a bad reference; none of them reaches the script.
+    core::make_valid_utf8(script);
     return script;
 }
 

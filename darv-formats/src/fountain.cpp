@@ -467,7 +467,7 @@ bool is_character_name(std::string_view text) {
 
 core::Script read_fountain(std::string_view text) {
     core::Script script;
-    const std::string prepared = prepare(text);
+    const std::string prepared = prepare(core::valid_utf8(text));
     const std::vector<std::string_view> lines = split_lines(prepared);
 
     std::size_t body = 0;

@@ -40,6 +40,72 @@ TEST(FdxReader, RefusesWhatIsNotFinalDraft) {
     EXPECT_EQ(error_of(""), "not a Final Draft file: No document element found at 1:1");
 }
 
+TEST(FdxReader, RefusesXmlThatIsNotWellFormed) {
+    struct Case {
+        std::string_view name, text, error;
+    };
+    const Case cases[] = {
+        {"two root elements", "<FinalDraft/>\n<FinalDraft/>", "Second root element at 2:1"},
+        {"text after the root", "<FinalDraft></FinalDraft>\n  junk", "Text after the root element at 2:3"},
+        {"text before the root", "junk<FinalDraft/>", "Text before the root element at 1:1"},
+        {"a bare ampersand", "<FinalDraft><Content>\nR & D</Content></FinalDraft>",
+         "'&' that starts no character or entity reference at 2:3"},
+        {"an entity XML does not define", "<FinalDraft>caf&eacute;</FinalDraft>",
+         "'&' that starts no character or entity reference at 1:16"},
+        {"a bare ampersand in an attribute", "<FinalDraft a=\"R&D\"/>",
+         "'&' that starts no character or entity reference at 1:17"},
+        {"a repeated attribute", "<FinalDraft>\n<Content a=\"1\" a=\"2\"/></FinalDraft>",
+         "Repeated attribute 'a' at 2:16"},
+        {"a < in an attribute", "<FinalDraft a=\"<\"/>", "'<' in an attribute value at 1:16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(error_of(c.text), "not a Final Draft file: " + std::string(c.error));
+    }
+    // What is well-formed still reads: references, comments, CDATA, a declaration and a BOM.
+    EXPECT_EQ(dump(read_ok("\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- a -->\n<FinalDraft>"
+                           "<Content><Paragraph Type=\"Action\" A='&quot;'>"
+                           "<Text>&lt;&amp;&#65;&#x42;<![CDATA[&<]]></Text></Paragraph>"
+                           "</Content></FinalDraft>\n<!-- b -->\n")),
+              "A: <&AB&<\n");
+}
+
+// Character references to what UTF-8 text cannot hold become U+FFFD, a surrogate pair written
+// as two references its one character, and the text after them stays.
+TEST(FdxReader, CharacterReferencesAlwaysGiveWellFormedText) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string_view name, text;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a lone high surrogate", "A&#xD800;Z", "A" + r + "Z"},
+        {"a lone low surrogate", "A&#56320;Z", "A" + r + "Z"},
+        {"a pair as two references", "A&#xD83D;&#xDE00;Z", "A\xF0\x9F\x98\x80Z"},
+        {"high then not low", "A&#xD83D;&#x41;Z", "A" + r + "AZ"},
+        {"past U+10FFFF", "A&#x110000;Z", "A" + r + "Z"},
+        {"a huge number", "A&#99999999999999999999;Z", "A" + r + "Z"},
+        {"NUL", "A&#0;Z", "A" + r + "Z"},
+        {"a control XML forbids", "A&#x1;Z", "A" + r + "Z"},
+        {"U+FFFE", "A&#xFFFE;Z", "A" + r + "Z"},
+        {"valid ones untouched", "&#x627;&#1585;&#x1F600;", "ار\xF0\x9F\x98\x80"},
+        {"raw bytes that are not UTF-8", "A\xFF\xFEZ", "A" + r + r + "Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Script script = read_ok(content(
+            "<Paragraph Type=\"Action\"><Text>" + std::string(c.text) + "</Text></Paragraph>"));
+        ASSERT_EQ(script.blocks.size(), 1u);
+        EXPECT_EQ(script.blocks[0].text, c.read);
+    }
+    // In a title page and an attribute value too.
+    const core::Script titled = read_ok(
+        "<FinalDraft><TitlePage><Content><Paragraph><Text>T&#xDFFF;</Text></Paragraph>"
+        "</Content></TitlePage></FinalDraft>");
+    ASSERT_EQ(titled.title.fields.size(), 1u);
+    EXPECT_EQ(titled.title.fields[0].value, "T" + r);
+}
+
 TEST(FdxReader, ReadsEmptyAndPrefixedDocuments) {
     const core::Script empty = read_ok("<FinalDraft/>");
     EXPECT_TRUE(empty.blocks.empty());

@@ -2,6 +2,8 @@
 
 #include <darv/formats/inpage.h>
 
+#include <darv/core/text.h>
+
 #include <gtest/gtest.h>
 
 namespace darv::formats {
@@ -120,6 +122,20 @@ TEST(InPageDecoder, DecodesBytesAndCodes) {
     EXPECT_EQ(decode_inpage_text(std::string_view("\x04\x92\x04\xD5\x04\x21\x04")), "س۵\uFFFD");
     EXPECT_EQ(decode_inpage_text(std::string_view("a\rb")), "a\nb");
     EXPECT_EQ(decode_inpage_text(std::string_view("\x04\xF3\x04\xA6\x04\x0D")), "۔ہ\r");
+}
+
+// Every byte and every code after the lead byte decodes to well-formed UTF-8, so no InPage file
+// can put invalid text into a script.
+TEST(InPageDecoder, EveryByteGivesWellFormedText) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes.push_back(static_cast<char>(b));
+        bytes += '\x04';
+        bytes.push_back(static_cast<char>(b));
+    }
+    const std::string decoded = decode_inpage_text(bytes);
+    EXPECT_TRUE(core::is_valid_utf8(decoded));
+    EXPECT_TRUE(core::is_valid_utf8(*inpage_paste_text("\x04\xFF\xFE\x80\x04")));
 }
 
 TEST(InPageScript, RecognisesHeadingsCuesAndSpeech) {

@@ -1,5 +1,7 @@
 #include "darv/render/glyph_painter.h"
 
+#include "shown_glyphs.h"
+
 #include <darv/render/cairo_handle.h>
 
 #include <algorithm>
@@ -25,15 +27,7 @@ cairo_glyph_t to_cairo_glyph(const layout::Glyph& glyph, float baseline) {
                          double(baseline) + glyph.y_offset};
 }
 
-// The run's glyphs in visual order, empty ones left out, with the clusters and text that
-// cairo needs to record what each glyph stands for. Clusters arrive in visual order; for a
-// right-to-left run that is backward through the text, so the text is gathered backward too.
-struct ShownGlyphs {
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
-    std::string text;
-    bool backward = false;
-};
+} // namespace
 
 ShownGlyphs collect_glyphs(const layout::TextLayout& layout, const layout::GlyphRun& run,
                            float baseline, bool with_text) {
@@ -73,12 +67,15 @@ ShownGlyphs collect_glyphs(const layout::TextLayout& layout, const layout::Glyph
     auto append = [&](const std::pair<std::uint32_t, std::uint32_t>& range) {
         shown.text.append(layout.text, range.first, range.second - range.first);
     };
-    if (shown.backward)
-        std::for_each(ranges.rbegin(), ranges.rend(), append);
-    else
-        std::for_each(ranges.begin(), ranges.end(), append);
+    if (shown.backward) {
+        std::reverse(shown.clusters.begin(), shown.clusters.end());
+        std::reverse(ranges.begin(), ranges.end());
+    }
+    std::for_each(ranges.begin(), ranges.end(), append);
     return shown;
 }
+
+namespace {
 
 void set_paint(cairo_t* cr, const layout::Rgba& paint) {
     cairo_set_source_rgba(cr, paint.r / 255.0, paint.g / 255.0, paint.b / 255.0, paint.a / 255.0);

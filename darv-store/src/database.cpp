@@ -1,4 +1,5 @@
 #include <darv/core/script.h>
+#include <darv/core/text.h>
 #include <darv/store/database.h>
 
 #include <sqlite3.h>
@@ -45,49 +46,6 @@ void harden(sqlite3* db) {
 
 } // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code_point = 0;
-        char32_t minimum = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            code_point = c & 0x1F;
-            minimum = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            code_point = c & 0x0F;
-            minimum = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            code_point = c & 0x07;
-            minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (n - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            code_point = (code_point << 6) | (s[i + k] & 0x3F);
-        }
-        if (code_point < minimum || code_point > 0x10FFFF ||
-            (code_point >= 0xD800 && code_point <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // Statement
 
 Statement::Statement(Statement&& other) noexcept
@@ -115,6 +73,12 @@ StoreResult<void> Statement::bind(int index, std::int64_t value) {
 }
 
 StoreResult<void> Statement::bind(int index, std::string_view text) {
+    // Reading refuses text that is not UTF-8, so none is written: a file that saved must open.
+    std::string mended;
+    if (!core::is_valid_utf8(text)) {
+        mended = core::valid_utf8(text);
+        text = mended;
+    }
     const int rc = sqlite3_bind_text64(m_statement, index, text.data(), text.size(),
                                        SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK)
@@ -195,7 +159,7 @@ StoreResult<std::string> Statement::text(int column) const {
         return std::string();
     }
     std::string value(data, static_cast<std::size_t>(size));
-    if (!is_valid_utf8(value))
+    if (!core::is_valid_utf8(value))
         return darv::unexpected(column_error(column, "UTF-8 text", "text that is not UTF-8"));
     return value;
 }

@@ -55,7 +55,7 @@ std::string create_statement(const TableDefinition& table, bool if_not_exists) {
 }
 
 std::string document_schema() {
-    std::string sql = "PRAGMA journal_mode = DELETE;\nPRAGMA synchronous = FULL;\n";
+    std::string sql;
     for (const auto& table : script_tables)
         sql += create_statement(table, true);
     sql += create_statement(snapshots_table, true);
@@ -141,6 +141,11 @@ const std::string& script_schema() {
 StoreResult<Database> open_document(const std::filesystem::path& path) {
     auto db = DARV_TRY(Database::open(path, OpenMode::ReadWriteCreate));
     DARV_TRY(db.set_busy_timeout(busy_timeout_ms));
+    DARV_TRY(db.execute("PRAGMA journal_mode = DELETE;\nPRAGMA synchronous = FULL;"));
+    // The check and the creation are one write transaction: another program creating or saving
+    // the same new file waits, instead of showing us its half-made tables or its first rows
+    // between two of our reads, and two column migrations never run at once.
+    auto creating = DARV_TRY(Transaction::begin(db));
     if (!DARV_TRY(may_write_into(db)))
         return darv::unexpected(StoreError::not_darv_script());
     DARV_TRY(db.execute(document_schema()));
@@ -149,6 +154,7 @@ StoreResult<Database> open_document(const std::filesystem::path& path) {
     DARV_TRY(add_column_if_missing(db, "snapshots", "hash", "INTEGER NOT NULL DEFAULT 0"));
     DARV_TRY(add_column_if_missing(db, "snapshots", "episode", "INTEGER NOT NULL DEFAULT 0"));
     DARV_TRY(add_column_if_missing(db, "episodes", "hash", "INTEGER NOT NULL DEFAULT 0"));
+    DARV_TRY(creating.commit());
     return db;
 }
 

@@ -6,6 +6,7 @@
 #include <darv/store/script_rows.h>
 
 #include <limits>
+#include <optional>
 
 namespace darv::store {
 
@@ -285,7 +286,15 @@ StoreResult<void> read_writing_log(Database& db, std::vector<core::WritingDay>& 
 
 } // namespace
 
-StoreResult<void> write_script(Database& db, const Script& script) {
+StoreResult<void> write_script(Database& db, const Script& given) {
+    // Reading refuses text that is not UTF-8. A script holding some (an import the readers did
+    // not mend) is mended here, marks moved with their text, so that what saved always opens.
+    std::optional<Script> mended;
+    if (!core::is_valid_utf8(given)) {
+        mended = given;
+        core::make_valid_utf8(*mended);
+    }
+    const Script& script = mended ? *mended : given;
     for (const char* table :
          {"meta", "title", "blocks", "notes", "tags", "revisions", "scene_numbers", "profiles",
           "writing", "writing_hours", "page_locks", "comments", "alternates"}) {

@@ -147,15 +147,5 @@ TEST(Database, SerializesAndDeserializesWithoutTouchingTheCallersBytes) {
     EXPECT_EQ(image, copy);
 }
 
-TEST(Utf8, ValidatesStrictly) {
-    EXPECT_TRUE(is_valid_utf8(""));
-    EXPECT_TRUE(is_valid_utf8("abc \xD8\xB5 \xE2\x80\x8C \xF0\x9F\x8E\xAC"));
-    for (const char* bad : {"\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                            "\xF8\x88\x80\x80\x80", "\xE2\x80"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_FALSE(is_valid_utf8(bad));
-    }
-}
-
 } // namespace
 } // namespace darv::store

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 namespace darv::store {
 namespace {
@@ -197,6 +200,31 @@ TEST(MetaInteger, AcceptsSignedDecimalOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parse_meta_integer(c.text), c.value);
+    }
+}
+
+// Two programs saving a new document at the same moment: the check for another program's file
+// and the creation are one transaction, so neither sees the other's half-made tables or its
+// first rows as a foreign database.
+TEST(OpenDocument, TwoProgramsCreatingOneNewDocumentBothSucceed) {
+    TempDir dir;
+    const core::Script script = testing::long_script(20);
+    for (int round = 0; round < 25; ++round) {
+        const auto file = dir.file("race-" + std::to_string(round) + ".darv");
+        std::array<std::optional<StoreError>, 2> failed;
+        std::array<std::thread, 2> programs;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            programs[i] = std::thread([&, i] {
+                auto saved = save_document(file, script);
+                if (!saved.has_value())
+                    failed[i] = saved.error();
+            });
+        }
+        for (auto& program : programs)
+            program.join();
+        for (const auto& error : failed)
+            ASSERT_FALSE(error.has_value()) << "round " << round << ": " << error->message();
+        EXPECT_EQ(load_script_only(file).value(), script);
     }
 }
 

@@ -51,6 +51,36 @@ TEST(Document, SavesAndLoadsAPlainScript) {
     EXPECT_EQ(meta(file, "format"), "1");
 }
 
+// Text that is not UTF-8 (a surrogate as an old Final Draft import made it, a stray byte) is
+// mended on the way in, so the saved document and its versions always open again.
+TEST(Document, TextThatIsNotUtf8IsMendedSoTheDocumentOpens) {
+    TempDir dir;
+    const auto file = dir.file("mended.darv");
+    const std::string r = "\xEF\xBF\xBD";
+    core::Script script = titled("A\xED\xA0\x80Z bold");
+    script.blocks[0].marks = {{{5, 9}, {true, false, false}}};
+    script.blocks[0].note = "note \xFF";
+    ASSERT_TRUE(save_document(file, script).has_value());
+    const auto loaded = load_document(file);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    EXPECT_EQ(loaded->script.blocks[0].text, "A" + r + r + r + "Z bold");
+    EXPECT_EQ(loaded->script.blocks[0].marks[0].range, (core::ByteRange{11, 15})); // "bold"
+    EXPECT_EQ(loaded->script.blocks[0].note, "note " + r);
+
+    // An episode image of such a script opens too.
+    Serial serial;
+    serial.after.push_back(episode("B\xC3", 2));
+    serial.episode_id = 1;
+    serial.next_episode_id = 3;
+    ASSERT_TRUE(save_document(file, script, serial).has_value());
+    const auto with_episodes = load_document(file);
+    ASSERT_TRUE(with_episodes.has_value()) << with_episodes.error().message();
+    ASSERT_TRUE(with_episodes->serial.has_value());
+    const auto other = episode_script_from_image(*with_episodes->serial->after[0].image);
+    ASSERT_TRUE(other.has_value()) << other.error().message();
+    EXPECT_EQ(other->blocks[0].text, "B" + r);
+}
+
 TEST(Document, SavesASerialAndRewritesOnlyChangedEpisodes) {
     TempDir dir;
     const auto file = dir.file("serial.darv");

@@ -250,11 +250,19 @@ struct Script {
     bool has_page_locks() const;
     // True when any SceneHeading block has a non-empty locked scene number.
     bool has_locked_scene_numbers() const;
-    // The profile whose name equals the character key of the cue text, compared exactly.
+    // The first profile whose name, upper-cased, equals the character key of the cue text
+    // upper-cased (full Unicode case mapping, so the cue "NDEEM (V.O.)" finds "Ndeem").
     std::optional<Profile> profile_for(std::string_view name) const;
 
     bool operator==(const Script&) const = default;
 };
+
+// Every text of the script made well-formed UTF-8 (see valid_utf8), the marks over a text moved
+// with the bytes they covered. Scripts read from files pass through this, so no invalid byte
+// reaches the editor, the layout or a saved document.
+void make_valid_utf8(Script& script);
+// Whether every text of the script is well-formed UTF-8.
+bool is_valid_utf8(const Script& script);
 
 // One row of the fixed revision colour table.
 struct RevisionColour {

@@ -26,6 +26,17 @@ DecodedChar decode_utf8(std::string_view text, std::size_t offset);
 DecodedChar decode_utf8_before(std::string_view text, std::size_t offset);
 void append_utf8(std::string& out, char32_t code_point);
 
+// The length of the well-formed UTF-8 sequence at byte `at` (below text.size()), or 0 when the
+// bytes there are not one (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+// True when the whole text is well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+// Text from outside (files, keys, the clipboard) as the program keeps it: each byte that does
+// not begin a well-formed UTF-8 sequence becomes U+FFFD. Well-formed text comes back unchanged.
+std::string valid_utf8(std::string_view text);
+// The same in place; text that is already well-formed is not copied.
+void make_valid_utf8(std::string& text);
+
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
 // The Unicode Alphabetic property.
@@ -58,6 +69,9 @@ bool lower_per_char_eq(std::string_view a, std::string_view b);
 
 // True when `offset` lies on a code point boundary of the text (0 and size() included).
 bool is_char_boundary(std::string_view text, std::size_t offset);
+// The offset limited to the text's length and moved back to the start of the character it
+// falls in.
+std::size_t floor_char_boundary(std::string_view text, std::size_t offset);
 
 // Extended grapheme cluster boundaries, from 0 to text.size() inclusive (just 0 for empty text).
 std::vector<std::size_t> grapheme_boundaries(std::string_view text);

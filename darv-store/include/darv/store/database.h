@@ -24,10 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr int no_row_code = 12; // SQLITE_NOTFOUND
 inline constexpr std::string_view no_row_text = "query returned no rows";
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
 // One prepared statement. Parameters are numbered from 1 (?1, ?2, ...); `bind_all` resets the
 // statement and binds every parameter in order, so one statement serves every row of a loop.
 class Statement {
