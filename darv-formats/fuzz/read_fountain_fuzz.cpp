@@ -1,5 +1,6 @@
 // Any bytes through the Fountain reader, then the script back through every writer.
 
+#include <darv/core/text.h>
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
@@ -11,6 +12,21 @@
 
 namespace {
 
+// The text with each line trimmed: the reader trims most lines, so white space at the ends of a
+// line that only emphasis markers kept (as in "BRICK ****") does not come back.
+std::string trimmed_lines(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lf = text.find('\n', start);
+        out.append(darv::core::trim_white_space(text.substr(start, lf - start)));
+        if (lf == std::string_view::npos)
+            return out;
+        out.push_back('\n');
+        start = lf + 1;
+    }
+}
+
 // Everything of a script that Fountain carries, emphasis aside (white space at the ends of a
 // stretch may lose it).
 bool same_in_fountain(const darv::core::Script& a, const darv::core::Script& b) {
@@ -18,15 +34,15 @@ bool same_in_fountain(const darv::core::Script& a, const darv::core::Script& b) 
         return false;
     for (std::size_t i = 0; i < a.title.fields.size(); ++i) {
         if (a.title.fields[i].key != b.title.fields[i].key ||
-            a.title.fields[i].value != b.title.fields[i].value)
+            trimmed_lines(a.title.fields[i].value) != trimmed_lines(b.title.fields[i].value))
             return false;
     }
     for (std::size_t i = 0; i < a.blocks.size(); ++i) {
         const darv::core::Block& x = a.blocks[i];
         const darv::core::Block& y = b.blocks[i];
-        if (x.kind != y.kind || x.text != y.text || x.dual != y.dual ||
-            x.page_break_before != y.page_break_before || x.scene_number != y.scene_number ||
-            x.note != y.note)
+        if (x.kind != y.kind || trimmed_lines(x.text) != trimmed_lines(y.text) ||
+            x.dual != y.dual || x.page_break_before != y.page_break_before ||
+            x.scene_number != y.scene_number || x.note != y.note)
             return false;
     }
     return true;

@@ -338,7 +338,7 @@ std::string write_fountain(const core::Script& script) {
                     text += "\n";
                 text += note[n];
             }
-            text += "]]";
+            text += note.back().ends_with(']') ? " ]]" : "]]";
         }
         out += text;
         out += "\n";
@@ -346,7 +346,8 @@ std::string write_fountain(const core::Script& script) {
             for (std::string_view line : note) {
                 out += "\n[[";
                 out += line;
-                out += "]]\n";
+                // A bracket ending the note would close it one character early.
+                out += line.ends_with(']') ? " ]]\n" : "]]\n";
             }
         }
         previous = block.kind;

@@ -127,8 +127,10 @@ TEST(FountainWriter, KeepsSpeechLinesThatLookLikeSections) {
 
 TEST(FountainWriter, WritesNotesAfterTheirBlock) {
     Block heading = block(BlockKind::SceneHeading, "INT. A - DAY");
-    heading.note = "first\n  \n";
-    EXPECT_EQ(write_fountain(script_of({heading})), "INT. A - DAY\n\n[[first]]\n");
+    heading.note = "first\n  \n[second]";
+    const std::string text = write_fountain(script_of({heading}));
+    EXPECT_EQ(text, "INT. A - DAY\n\n[[first]]\n\n[[[second] ]]\n");
+    EXPECT_EQ(read_fountain(text).blocks[0].note, "first\n[second]");
 }
 
 TEST(EmphasisMarkup, WritesFlatRunsAndEscapes) {
@@ -244,10 +246,10 @@ TEST(FountainWriter, KeepsNotesOfEveryBlockInsideItsLastLine) {
     Block cue = block(BlockKind::Character, "BOB");
     cue.note = "loud";
     Block speech = block(BlockKind::Dialogue, "One.\nTwo.");
-    speech.note = "first\nsecond";
+    speech.note = "first\n[second]";
     const core::Script script = script_of({cue, speech, block(BlockKind::Action, "Done.")});
     const std::string text = write_fountain(script);
-    EXPECT_EQ(text, "BOB [[loud]]\nOne.\nTwo. [[first\nsecond]]\n\nDone.\n");
+    EXPECT_EQ(text, "BOB [[loud]]\nOne.\nTwo. [[first\n[second] ]]\n\nDone.\n");
     EXPECT_EQ(read_fountain(text), script);
 }
 
