@@ -340,6 +340,10 @@ std::string write_fountain(const core::Script& script) {
             }
             text += note.back().ends_with(']') ? " ]]" : "]]";
         }
+        // The reader drops a byte-order mark at the very start, so a text that begins with
+        // U+FEFF is put on the second line.
+        if (out.empty() && text.starts_with("\xEF\xBB\xBF"))
+            out += "\n";
         out += text;
         out += "\n";
         if (block.kind == BlockKind::SceneHeading) {

@@ -206,6 +206,8 @@ TEST(FountainWriter, GuardsEveryLineTheReaderWouldMisread) {
          {block(BlockKind::Dialogue, "Note: later.")},
          "!Note: later.\n"},
         {"empty action", {block(BlockKind::Action, "")}, "!\n"},
+        {"first text beginning with U+FEFF", {block(BlockKind::Action, "\xEF\xBB\xBFx")},
+         "\n\xEF\xBB\xBFx\n"},
         {"blank line in a speech",
          {block(BlockKind::Character, "BOB"), block(BlockKind::Dialogue, "One.\n\nTwo.")},
          "BOB\nOne.\n  \nTwo.\n"},
