@@ -219,9 +219,11 @@ std::string emphasis_markup_cut(std::string_view text, const std::vector<core::M
     std::string out;
     out.reserve(text.size() + 3 * events.size() + 8);
     const auto append_text = [&](std::size_t from, std::size_t to) {
+        // The search stops at `to`: markers are many, and the rest of the text long.
+        const std::string_view window = text.substr(0, to);
         while (from < to) {
-            const std::size_t special = text.find_first_of("*_[", from);
-            if (special == std::string_view::npos || special >= to) {
+            const std::size_t special = window.find_first_of("*_[", from);
+            if (special == std::string_view::npos) {
                 out.append(text.substr(from, to - from));
                 return;
             }
