@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include <darv/layout/shape_cache.h>
+
 #include <darv/core/emphasis.h>
 #include <darv/core/text.h>
 #include <darv/layout/offset_map.h>
@@ -109,6 +111,7 @@ struct Engine::Impl {
     std::unordered_map<PangoFont*, FontInfo> font_info;
 
     Impl(FontContext f, FontSettings s) : fonts(std::move(f)), settings(std::move(s)) {
+        install_shape_cache();
         FcConfig* config =
             fonts->uses_system_fonts() ? FcInitLoadConfigAndFonts() : FcConfigCreate();
         for (const auto& file : fonts->files()) {

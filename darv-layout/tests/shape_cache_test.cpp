@@ -1,0 +1,163 @@
+#include "support/fonts.h"
+
+#include <darv/layout/shape_cache.h>
+#include <darv/layout/typesetter.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace darv::layout {
+namespace {
+
+using testing::make_typesetter;
+
+// Everything a reader of the layout sees, except its id.
+void expect_same_layout(const TextLayout& a, const TextLayout& b) {
+    ASSERT_EQ(a.text, b.text);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.cursor_stops, b.cursor_stops);
+    EXPECT_EQ(a.word_starts, b.word_starts);
+    EXPECT_EQ(a.word_ends, b.word_ends);
+    ASSERT_EQ(a.lines.size(), b.lines.size());
+    for (std::size_t l = 0; l < a.lines.size(); ++l) {
+        SCOPED_TRACE("line " + std::to_string(l));
+        const LayoutLine& x = a.lines[l];
+        const LayoutLine& y = b.lines[l];
+        EXPECT_EQ(x.start, y.start);
+        EXPECT_EQ(x.end, y.end);
+        EXPECT_EQ(x.top, y.top);
+        EXPECT_EQ(x.baseline, y.baseline);
+        EXPECT_EQ(x.x, y.x);
+        EXPECT_EQ(x.width, y.width);
+        ASSERT_EQ(x.runs.size(), y.runs.size());
+        for (std::size_t r = 0; r < x.runs.size(); ++r) {
+            const GlyphRun& p = x.runs[r];
+            const GlyphRun& q = y.runs[r];
+            EXPECT_EQ(p.font->id(), q.font->id());
+            EXPECT_EQ(p.start, q.start);
+            EXPECT_EQ(p.end, q.end);
+            EXPECT_EQ(p.x, q.x);
+            EXPECT_EQ(p.width, q.width);
+            EXPECT_EQ(p.bidi_level, q.bidi_level);
+            EXPECT_EQ(p.glyphs, q.glyphs);
+            EXPECT_EQ(p.clusters, q.clusters);
+        }
+    }
+}
+
+// Urdu paragraphs of the length drama serials have, from the sample script's sentences, with
+// digits, punctuation, English words and emphasis in places.
+std::vector<std::string> urdu_paragraphs() {
+    const std::vector<std::string> sentences = {
+        "بارش کی آواز۔ ایک پرانا پنکھا آہستہ آہستہ گھوم رہا ہے۔",
+        "میز پر چائے کی دو پیالیاں رکھی ہیں۔",
+        "اتنی بارش تو پچھلے ۱۲ سال میں نہیں ہوئی۔",
+        "بجلی بھی گئی ہوئی ہے۔ موم بتی کہاں رکھی ہے؟",
+        "الماری کے دوسرے خانے میں۔ اور سنو، دروازہ بند کر دینا۔",
+        "پانی گھٹنوں تک ہے۔ ایک رکشہ پھنسا ہوا ہے۔ ڈرائیور، عمران (۳۵)، چھتری کے بغیر کھڑا ہے۔",
+        "کوئی ہے؟ ذرا دھکا لگا دو! Kamran opens the cupboard.",
+        "یہ گھر بھی ہماری طرح بوڑھا ہو گیا ہے 2026 میں۔",
+    };
+    std::vector<std::string> out = sentences;
+    for (std::size_t n = 0; n < 12; ++n) {
+        std::string p;
+        for (std::size_t k = 0; k < 3 + n % 5; ++k) {
+            p += sentences[(n * 3 + k) % sentences.size()];
+            p += n % 4 == 1 ? "  " : " ";
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+struct Request {
+    std::string text;
+    std::vector<core::Mark> marks;
+    bool rtl;
+    float width;
+    TextAlign align;
+};
+
+std::vector<Request> requests() {
+    std::vector<Request> out;
+    for (const std::string& p : urdu_paragraphs()) {
+        out.push_back({p, {}, true, 432, TextAlign::Start});
+        out.push_back({p, {}, true, 252, TextAlign::Start});
+        out.push_back({p, {}, false, 252, TextAlign::Centre});
+        core::Mark bold;
+        bold.range = {3, std::uint64_t(p.size() / 2)};
+        bold.emphasis.bold = true;
+        core::Mark italic;
+        italic.range = {std::uint64_t(p.size() / 3), std::uint64_t(p.size())};
+        italic.emphasis.italic = true;
+        out.push_back({p, {bold, italic}, true, 252, TextAlign::Start});
+    }
+    out.push_back({"INT. RICKSHAW - CONTINUOUS  Rain hammers the canvas roof. IMRAN wipes the "
+                   "mirror with his sleeve.",
+                   {},
+                   false,
+                   432,
+                   TextAlign::Start});
+    return out;
+}
+
+TEST(ShapeCache, LayoutsEqualThoseShapedWithoutIt) {
+    const auto all = requests();
+    std::vector<TextLayoutPtr> reference;
+    set_shape_cache_enabled(false);
+    {
+        Typesetter ts = make_typesetter();
+        for (const Request& r : all) {
+            reference.push_back(
+                ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {}));
+        }
+    }
+    set_shape_cache_enabled(true);
+    clear_shape_cache();
+    // Twice: the first round fills the cache (words repeat across paragraphs), the second
+    // answers every word from it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Typesetter ts = make_typesetter();
+        const ShapeCacheStats before = shape_cache_stats();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(all[i].text);
+            const Request& r = all[i];
+            expect_same_layout(*reference[i], *ts.layout_styled_text(r.text, r.marks, r.rtl,
+                                                                     r.width, r.align, 12, {}));
+        }
+        const ShapeCacheStats after = shape_cache_stats();
+        EXPECT_GT(after.hits, before.hits);
+        if (round == 1) {
+            EXPECT_EQ(after.misses, before.misses) << "every word was shaped before";
+        }
+    }
+}
+
+TEST(ShapeCache, EditReshapesOnlyTheChangedWord) {
+    const std::string paragraph = urdu_paragraphs().back();
+    Typesetter ts = make_typesetter();
+    ts.layout_styled_text(paragraph, {}, true, 252, TextAlign::Start, 12, {});
+    std::string edited = paragraph;
+    // A letter typed at the end of the first word.
+    edited.insert(edited.find(' '), "ا");
+    const ShapeCacheStats before = shape_cache_stats();
+    TextLayoutPtr got = ts.layout_styled_text(edited, {}, true, 252, TextAlign::Start, 12, {});
+    const ShapeCacheStats after = shape_cache_stats();
+    // The changed word, and the neighbours that see it within their five characters of context
+    // (Pango may shape an item twice while breaking lines).
+    EXPECT_LE(after.misses - before.misses, 8u);
+    EXPECT_GT(after.hits - before.hits, 40u);
+
+    set_shape_cache_enabled(false);
+    TextLayoutPtr reference =
+        ts.layout_styled_text(edited, {}, true, 252, TextAlign::Start, 12, {});
+    set_shape_cache_enabled(true);
+    expect_same_layout(*reference, *got);
+}
+
+} // namespace
+} // namespace darv::layout
