@@ -209,4 +209,28 @@ std::vector<BandImage> render_page_bands(const PageRenderer& renderer,
     return images;
 }
 
+void render_page_bands_into(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                            std::size_t page, float scale, std::span<const core::RowBand> bands,
+                            std::vector<BandImage>& out) {
+    if (out.size() < bands.size())
+        out.resize(bands.size());
+    std::uint32_t width = page_pixel_width(pages, scale);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const core::RowBand& band = bands[i];
+        out[i].width = width;
+        out[i].height =
+            band.bottom > band.top ? std::min(band.bottom - band.top, max_canvas_side) : 1;
+        out[i].rgba.resize(std::size_t(width) * out[i].height * 4);
+    }
+    auto band = [&](std::size_t i) {
+        render_rows(renderer, pages, page, scale, width, bands[i].top, out[i].height,
+                    out[i].rgba.data());
+    };
+    if (renderer.worker_threads() == 0 || bands.size() == 1)
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            band(i);
+    else
+        renderer.pool().run(bands.size(), band);
+}
+
 } // namespace darv::render

@@ -102,11 +102,22 @@ TEST(PageRenderer, BandsDrawingOnlyNearbyLinesMatchTheWholePage) {
                                    whole.rgba.begin() + std::ptrdiff_t(row * top)));
         }
     }
-    // Split over workers, a tall band is the same again.
+    // Split over workers, a tall band is the same again, and so are bands drawn side by side.
     PageRenderer threaded(4);
     render_page_band_into(threaded, pages, 0, screen_scale, 100, 1900, band);
     EXPECT_TRUE(std::equal(band.rgba.begin(), band.rgba.end(),
                            whole.rgba.begin() + std::ptrdiff_t(row * 100)));
+    const std::vector<core::RowBand> bands = {{0, 264}, {528, 792}, {1848, 2112}, {900, 901}};
+    std::vector<BandImage> images;
+    for (int round = 0; round < 2; ++round) {
+        render_page_bands_into(threaded, pages, 0, screen_scale, bands, images);
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(images[i].rgba.size(), row * (bands[i].bottom - bands[i].top));
+            EXPECT_TRUE(std::equal(images[i].rgba.begin(), images[i].rgba.end(),
+                                   whole.rgba.begin() + std::ptrdiff_t(row * bands[i].top)));
+        }
+    }
 }
 
 TEST(PageRenderer, SizesAreClamped) {

@@ -102,4 +102,11 @@ std::vector<BandImage> render_page_bands(const PageRenderer& renderer,
                                          const layout::PaginatedScript& pages, std::size_t page,
                                          float scale, std::span<const core::RowBand> bands);
 
+// Several bands of one page into `out` (one image per band, storage reused), the bands spread
+// over the renderer's threads when there is more than one: after an edit the changed bands are
+// drawn side by side.
+void render_page_bands_into(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                            std::size_t page, float scale, std::span<const core::RowBand> bands,
+                            std::vector<BandImage>& out);
+
 } // namespace darv::render
