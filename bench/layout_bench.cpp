@@ -134,6 +134,32 @@ void BM_ColdUrduPagination(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages);
 }
 
+// A speech of one 20,000-letter Urdu word, and an action paragraph of 300,000 characters: layout
+// time stays linear in the length of a paragraph, whatever it holds.
+void BM_PaginateLongParagraph(benchmark::State& state) {
+    Script script;
+    script.blocks.push_back(darv::bench::block(BlockKind::Character, "NASREEN"));
+    std::string text;
+    if (state.range(0) == 0) {
+        while (text.size() < 40000) {
+            text += "ب";
+        }
+        script.blocks.push_back(darv::bench::block(BlockKind::Dialogue, text));
+    } else {
+        while (text.size() < 300000) {
+            text += "lorem ipsum dolor sit amet ";
+        }
+        script.blocks.push_back(darv::bench::block(BlockKind::Action, text));
+    }
+    for (auto _ : state) {
+        clear_shape_cache();
+        Typesetter ts(fonts(), default_font_settings());
+        benchmark::DoNotOptimize(paginate(ts, script));
+    }
+    state.SetLabel(state.range(0) == 0 ? "20,000-letter Urdu word" : "300,000-character paragraph");
+}
+
+BENCHMARK(BM_PaginateLongParagraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdPagination)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WarmRepaginationAfterTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdUrduPagination)

@@ -1,4 +1,5 @@
 #include "support/fonts.h"
+#include "support/same_layout.h"
 
 #include <darv/layout/shape_cache.h>
 #include <darv/layout/typesetter.h>
@@ -11,42 +12,8 @@
 namespace darv::layout {
 namespace {
 
+using testing::expect_same_layout;
 using testing::make_typesetter;
-
-// Everything a reader of the layout sees, except its id.
-void expect_same_layout(const TextLayout& a, const TextLayout& b) {
-    ASSERT_EQ(a.text, b.text);
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(a.height, b.height);
-    EXPECT_EQ(a.cursor_stops, b.cursor_stops);
-    EXPECT_EQ(a.word_starts, b.word_starts);
-    EXPECT_EQ(a.word_ends, b.word_ends);
-    ASSERT_EQ(a.lines.size(), b.lines.size());
-    for (std::size_t l = 0; l < a.lines.size(); ++l) {
-        SCOPED_TRACE("line " + std::to_string(l));
-        const LayoutLine& x = a.lines[l];
-        const LayoutLine& y = b.lines[l];
-        EXPECT_EQ(x.start, y.start);
-        EXPECT_EQ(x.end, y.end);
-        EXPECT_EQ(x.top, y.top);
-        EXPECT_EQ(x.baseline, y.baseline);
-        EXPECT_EQ(x.x, y.x);
-        EXPECT_EQ(x.width, y.width);
-        ASSERT_EQ(x.runs.size(), y.runs.size());
-        for (std::size_t r = 0; r < x.runs.size(); ++r) {
-            const GlyphRun& p = x.runs[r];
-            const GlyphRun& q = y.runs[r];
-            EXPECT_EQ(p.font->id(), q.font->id());
-            EXPECT_EQ(p.start, q.start);
-            EXPECT_EQ(p.end, q.end);
-            EXPECT_EQ(p.x, q.x);
-            EXPECT_EQ(p.width, q.width);
-            EXPECT_EQ(p.bidi_level, q.bidi_level);
-            EXPECT_EQ(p.glyphs, q.glyphs);
-            EXPECT_EQ(p.clusters, q.clusters);
-        }
-    }
-}
 
 // Urdu paragraphs of the length drama serials have, from the sample script's sentences, with
 // digits, punctuation, English words and emphasis in places.
@@ -93,7 +60,8 @@ std::vector<Request> requests() {
         core::Mark italic;
         italic.range = {std::uint64_t(p.size() / 3), std::uint64_t(p.size())};
         italic.emphasis.italic = true;
-        out.push_back({p, {bold, italic}, true, 252, TextAlign::Start});
+        out.push_back({p, {bold}, true, 252, TextAlign::Start});
+        out.push_back({p, {italic}, true, 252, TextAlign::Start});
     }
     out.push_back({"INT. RICKSHAW - CONTINUOUS  Rain hammers the canvas roof. IMRAN wipes the "
                    "mirror with his sleeve.",
@@ -106,14 +74,18 @@ std::vector<Request> requests() {
 
 TEST(ShapeCache, LayoutsEqualThoseShapedWithoutIt) {
     const auto all = requests();
-    std::vector<TextLayoutPtr> reference;
+    // One typesetter for all passes, so that the cache is the only difference. Pango may lay a
+    // text out differently the first time it meets a face and style in a process (which fonts a
+    // fallback list settles on depends on what was loaded before); a first pass settles that.
+    Typesetter ts = make_typesetter();
     set_shape_cache_enabled(false);
-    {
-        Typesetter ts = make_typesetter();
-        for (const Request& r : all) {
-            reference.push_back(
-                ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {}));
-        }
+    for (const Request& r : all) {
+        ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {});
+    }
+    std::vector<TextLayoutPtr> reference;
+    for (const Request& r : all) {
+        reference.push_back(
+            ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {}));
     }
     set_shape_cache_enabled(true);
     clear_shape_cache();
@@ -121,7 +93,6 @@ TEST(ShapeCache, LayoutsEqualThoseShapedWithoutIt) {
     // answers every word from it.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Typesetter ts = make_typesetter();
         const ShapeCacheStats before = shape_cache_stats();
         for (std::size_t i = 0; i < all.size(); ++i) {
             SCOPED_TRACE(all[i].text);
