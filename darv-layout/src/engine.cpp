@@ -372,8 +372,12 @@ struct Engine::Impl {
                 const float ascent = from_units(baseline - logical.y);
                 const float descent = from_units(logical.y + logical.height - baseline);
                 LayoutLine l;
-                l.start = static_cast<std::uint32_t>(line->start_index);
-                l.end = static_cast<std::uint32_t>(line->start_index + line->length);
+                // Pango can report a last line reaching past the text (an italic run that
+                // ends the text, for one); lines never do here.
+                const auto text_size = static_cast<std::uint32_t>(out.text.size());
+                l.start = std::min(static_cast<std::uint32_t>(line->start_index), text_size);
+                l.end = std::min(static_cast<std::uint32_t>(line->start_index + line->length),
+                                 text_size);
                 l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
                 l.top = top;
                 l.bottom = top + pitch;
@@ -431,6 +435,9 @@ struct Engine::Impl {
             lay_out_in_pieces(out, text, marks, width, align, size, brush, pitch);
         } else {
             lay_out(out, marks, width, align, size, brush, pitch);
+            if (std::isfinite(width)) {
+                mend_space_run_wraps(out, marks, width, align, size, brush, pitch);
+            }
         }
 
         for (const LayoutLine& l : out.lines) {
@@ -447,6 +454,161 @@ struct Engine::Impl {
     // for every line the word is broken over), and its coordinates overflow on a paragraph of a
     // few hundred thousand characters. Long paragraphs, and paragraphs with long words, are
     // therefore laid out piece by piece (see `lay_out_in_pieces`).
+    // The lines of `out.text` from offset `from` (a line start) on, laid out alone and moved to
+    // their place: offsets of `out.text`, tops continuing from `top`. The piece's own direction
+    // mark (a zero-width glyph) is left out.
+    std::vector<LayoutLine> lines_from(const TextLayout& out, std::size_t from,
+                                       const std::vector<core::Mark>& marks, float width,
+                                       TextAlign align, float size, Rgba brush, float pitch,
+                                       float top) {
+        const std::uint32_t mark = static_cast<std::uint32_t>(direction_mark_len);
+        // From the start of the text, the piece's mark is the text's own and stays.
+        const bool own_mark = from < mark;
+        from = std::max<std::size_t>(from, mark);
+        TextLayout piece;
+        piece.rtl = out.rtl;
+        piece.text = out.text.substr(0, mark);
+        piece.text.append(out.text.substr(from));
+        const std::uint64_t start = from - mark;
+        std::vector<core::Mark> piece_marks;
+        for (const core::Mark& m : marks) {
+            if (m.range.end > start) {
+                core::Mark shifted = m;
+                shifted.range = {std::max(m.range.start, start) - start, m.range.end - start};
+                piece_marks.push_back(shifted);
+            }
+        }
+        lay_out(piece, piece_marks, width, align, size, brush, pitch, top);
+        const std::uint32_t shift = static_cast<std::uint32_t>(start);
+        for (LayoutLine& line : piece.lines) {
+            if (own_mark) {
+                continue; // the piece is the text itself
+            }
+            line.start = line.start < mark ? static_cast<std::uint32_t>(from) : line.start + shift;
+            line.end += shift;
+            std::erase_if(line.runs, [&](const GlyphRun& r) { return r.end <= mark; });
+            for (GlyphRun& run : line.runs) {
+                auto at = std::find_if(run.clusters.begin(), run.clusters.end(),
+                                       [&](const Cluster& c) { return c.end <= mark; });
+                if (at != run.clusters.end()) {
+                    const std::uint32_t first = at->first_glyph;
+                    const std::uint32_t count = at->glyph_count;
+                    run.glyphs.erase(run.glyphs.begin() + first,
+                                     run.glyphs.begin() + first + count);
+                    run.clusters.erase(at);
+                    for (Cluster& c : run.clusters) {
+                        if (c.first_glyph > first) {
+                            c.first_glyph -= count;
+                        }
+                    }
+                }
+                run.start = std::max(run.start, mark) + shift;
+                run.end += shift;
+                for (Cluster& c : run.clusters) {
+                    c.start += shift;
+                    c.end += shift;
+                }
+            }
+        }
+        return std::move(piece.lines);
+    }
+
+    // Pango leaves only one trailing space of a wrapped line out of its width: a line that
+    // fits, followed by two spaces (after a sentence), is wrapped a word early. Such a line is
+    // laid out again at a width that makes room for the extra spaces, kept when what it then
+    // holds before its spaces fits the real width, and the rest of the text follows it.
+    void mend_space_run_wraps(TextLayout& out, const std::vector<core::Mark>& marks, float width,
+                              TextAlign align, float size, Rgba brush, float pitch) {
+        const std::string& t = out.text;
+        for (std::size_t i = 0; i + 1 < out.lines.size(); ++i) {
+            const LayoutLine& line = out.lines[i];
+            const LayoutLine& next = out.lines[i + 1];
+            if (line.hard_break) {
+                continue;
+            }
+            // The next line's first word and the spaces after it.
+            std::size_t p = next.start;
+            while (p < next.end && t[p] != ' ') {
+                ++p;
+            }
+            std::size_t q = p;
+            while (q < t.size() && t[q] == ' ') {
+                ++q;
+            }
+            if (q - p < 2 || p == next.start) {
+                continue;
+            }
+            // The word's width, and one space's, from the next line's clusters.
+            float word = 0;
+            float space = 0;
+            for (const GlyphRun& run : next.runs) {
+                for (const Cluster& c : run.clusters) {
+                    if (c.start >= next.start && c.end <= p) {
+                        word += c.width;
+                    } else if (c.start == p) {
+                        space = c.width;
+                    }
+                }
+            }
+            // The line's text before its trailing spaces, then the spaces it already has.
+            float content = 0;
+            std::size_t e = line.end;
+            while (e > line.start && t[e - 1] == ' ') {
+                --e;
+            }
+            for (const GlyphRun& run : line.runs) {
+                for (const Cluster& c : run.clusters) {
+                    if (c.end <= e) {
+                        content += c.width;
+                    }
+                }
+            }
+            const float spaces_before = space * float(line.end - e);
+            if (space <= 0 || content + spaces_before + word > width + 1e-3f) {
+                continue;
+            }
+            const float extra = space * float(q - p);
+            std::vector<LayoutLine> wider = lines_from(out, line.start, marks, width + extra, align,
+                                                       size, brush, pitch, line.top);
+            if (wider.empty() || wider[0].end != q) {
+                continue;
+            }
+            // Aligned within the wider width: moved to where its alignment puts it in the real
+            // one, as a line of its width.
+            LayoutLine mended = std::move(wider[0]);
+            mended.width = content + spaces_before + word;
+            float place = 0;
+            if (align == TextAlign::Centre) {
+                place = (width - mended.width) / 2;
+            } else if ((align == TextAlign::Start) == out.rtl) {
+                place = width - mended.width;
+            }
+            const float shift = place - mended.x;
+            mended.x = place;
+            for (GlyphRun& run : mended.runs) {
+                run.x += shift;
+                for (Glyph& g : run.glyphs) {
+                    g.x += shift;
+                }
+                for (Cluster& c : run.clusters) {
+                    c.x += shift;
+                }
+            }
+            std::vector<LayoutLine> rest =
+                q < t.size()
+                    ? lines_from(out, q, marks, width, align, size, brush, pitch, mended.bottom)
+                    : std::vector<LayoutLine>{};
+            out.lines.resize(i);
+            out.lines.push_back(std::move(mended));
+            for (LayoutLine& l : rest) {
+                out.lines.push_back(std::move(l));
+            }
+        }
+        for (LayoutLine& l : out.lines) {
+            l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
+        }
+    }
+
     static bool needs_pieces(std::string_view text) {
         if (text.size() > piece_paragraph_bytes) {
             return true;
