@@ -55,33 +55,41 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
                            const std::vector<bool>& continued) {
     const auto& blocks = script.blocks;
     const bool urdu = script.settings.language == core::Language::Urdu;
-    std::vector<DisplayText> displays;
-    displays.reserve(blocks.size());
+    BlockLayouts out;
+    out.offset_maps.resize(blocks.size());
     std::vector<LayoutRequest> requests;
     requests.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const KindGeometry& g = kind_geometry(blocks[i].kind);
-        const bool rtl = blocks[i].is_rtl(urdu);
+        const core::Block& b = blocks[i];
+        const KindGeometry& g = kind_geometry(b.kind);
+        const bool rtl = b.is_rtl(urdu);
         std::optional<std::string_view> suffix;
         if (i < continued.size() && continued[i]) {
             suffix = rtl ? continued_text_urdu : continued_text;
         }
-        displays.push_back(block_display_text(blocks[i].text, blocks[i].marks, g.upper, suffix));
         const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
-        requests.push_back({displays.back().text, nullptr, rtl, full ? g.width : g.dual_width,
-                            full ? static_cast<TextAlign>(g.align) : TextAlign::Start});
+        LayoutRequest request{{},
+                              nullptr,
+                              rtl,
+                              full ? g.width : g.dual_width,
+                              full ? static_cast<TextAlign>(g.align) : TextAlign::Start};
+        const bool marks_inside = std::all_of(b.marks.begin(), b.marks.end(), [&](const auto& m) {
+            return m.range.start <= b.text.size() && m.range.end <= b.text.size();
+        });
+        if (!g.upper && !suffix && marks_inside) {
+            // Shown as written: the block's own text and marks, no copies.
+            request.text = b.text;
+            request.marks = &b.marks;
+            out.offset_maps[i].source_len = b.text.size();
+        } else {
+            const DisplayText& display = typesetter.block_display(b.text, b.marks, g.upper, suffix);
+            request.text = display.text;
+            request.marks = &display.marks;
+            out.offset_maps[i] = display.map;
+        }
+        requests.push_back(request);
     }
-    // The texts are in place now; point the requests at their marks.
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        requests[i].text = displays[i].text;
-        requests[i].marks = &displays[i].marks;
-    }
-    BlockLayouts out;
     out.layouts = typesetter.layout_block_texts(requests);
-    out.offset_maps.reserve(blocks.size());
-    for (DisplayText& display : displays) {
-        out.offset_maps.push_back(std::move(display.map));
-    }
     return out;
 }
 
