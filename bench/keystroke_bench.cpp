@@ -7,6 +7,7 @@
 //
 //     keystroke_bench [benchmark flags]
 //
+// The argument is the renderer's worker threads (-1: the default for this machine).
 // Each benchmark reports the median and 90th percentile of a keystroke in milliseconds and each
 // step's share of the total.
 
@@ -155,6 +156,9 @@ struct Chain {
 
 void run_chain(benchmark::State& state, const core::Script& script, core::BlockKind kind, Key key) {
     Chain chain(script, kind);
+    if (state.range(0) >= 0)
+        chain.renderer.set_worker_threads(std::uint16_t(state.range(0)));
+    state.counters["render_threads"] = chain.renderer.worker_threads();
     std::array<double, StepCount> spent{};
     std::vector<double> totals;
     std::uint64_t n = 0;
@@ -204,10 +208,18 @@ void BM_KeystrokeUrduEnter(benchmark::State& state) {
     run_chain(state, urdu(), core::BlockKind::Dialogue, Key::Enter);
 }
 
-BENCHMARK(BM_KeystrokeEnglishLetter)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeEnglishEnter)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeUrduLetter)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeUrduEnter)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeEnglishLetter)
+    ->Arg(-1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeEnglishEnter)
+    ->Arg(-1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeUrduLetter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
