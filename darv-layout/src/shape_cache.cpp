@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -246,7 +249,15 @@ void shape(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
 using AddUtf8 = void (*)(hb_buffer_t*, const char*, int, unsigned int, int);
 
 AddUtf8 real_add_utf8() {
-    static const AddUtf8 real = reinterpret_cast<AddUtf8>(dlsym(RTLD_NEXT, "hb_buffer_add_utf8"));
+    static const AddUtf8 real = [] {
+        auto found = reinterpret_cast<AddUtf8>(dlsym(RTLD_NEXT, "hb_buffer_add_utf8"));
+        if (found == nullptr) {
+            // Only a program linking HarfBuzz statically gets here; text could not be shaped.
+            std::fprintf(stderr, "darv: HarfBuzz's hb_buffer_add_utf8 not found: %s\n", dlerror());
+            std::abort();
+        }
+        return found;
+    }();
     return real;
 }
 
