@@ -45,7 +45,7 @@ Node Svg::layout(Tree&, const Limits& limits, LayoutContext&) {
     Size intrinsic{16, 16};
     if (m_handle.is_valid()) {
         double w = 0, h = 0;
-        if (rsvg_handle_get_intrinsic_size_in_pixels(m_handle.data()->handle, &w, &h))
+        if (rsvg_handle_get_intrinsic_size_in_pixels(m_handle.data()->handle.get(), &w, &h))
             intrinsic = {float(w), float(h)};
     }
     return Node(limits.width(m_width).height(m_height).resolve(m_width, m_height, intrinsic));

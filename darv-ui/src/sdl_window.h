@@ -7,6 +7,7 @@
 #include "darv/ui/renderer.h"
 #include "driver.h"
 #include "executor.h"
+#include "handles.h"
 #include "page_sink.h"
 
 #include <SDL.h>
@@ -20,11 +21,10 @@ public:
     std::optional<std::string> read() override {
         if (!SDL_HasClipboardText())
             return std::nullopt;
-        char* text = SDL_GetClipboardText();
+        SdlCharPtr text(SDL_GetClipboardText());
         std::optional<std::string> out;
         if (text && *text)
-            out = text;
-        SDL_free(text);
+            out = text.get();
         return out;
     }
     void write(std::string text) override { SDL_SetClipboardText(text.c_str()); }
@@ -79,12 +79,13 @@ private:
     SdlClipboard m_clipboard;
     Driver* m_driver = nullptr;
     std::string m_title;
-    SDL_Texture* m_frame_texture = nullptr;
+    SdlTexturePtr m_frame_texture;
+    CairoSurfacePtr m_frame_surface;
     int m_frame_w = 0, m_frame_h = 0;
     RenderCache m_cache;
     CairoPageSink m_cpu_pages;
     SdlPageSink m_gpu_pages;
-    std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
+    std::map<Interaction, SdlCursorPtr> m_cursors;
     bool m_closing = false;
 };
 
