@@ -77,7 +77,7 @@ void Driver::run_task(const Task<std::any>& task, Instant now) {
                 for (const T& t : a.tasks)
                     run_task(t, now);
             } else if constexpr (std::is_same_v<A, T::Perform>) {
-                m_host.spawn(a.job);
+                m_host.spawn(a.job, a.kind);
             } else if constexpr (std::is_same_v<A, T::Widget>) {
                 if (m_dirty)
                     m_pending_operations.push_back(a.operation);

@@ -35,7 +35,12 @@ public:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool gpu, Settings& settings,
               Uint32 wake_event)
         : m_window(window), m_renderer(renderer), m_gpu(gpu), m_settings(settings),
-          m_executor(wake_event), m_gpu_pages(renderer, 1) {}
+          m_executor([wake_event] {
+              SDL_Event wake{};
+              wake.type = wake_event;
+              SDL_PushEvent(&wake);
+          }),
+          m_gpu_pages(renderer, 1) {}
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -46,6 +51,9 @@ public:
     std::optional<Screenshot> screenshot() override { return render(true); }
     Appearance appearance() override { return m_settings.system_appearance(); }
     void spawn(std::function<std::any()> job) override { m_executor.spawn(std::move(job)); }
+    void spawn(std::function<std::any()> job, JobKind kind) override {
+        m_executor.spawn(std::move(job), kind);
+    }
     void set_title(const std::string& title) override {
         if (title != m_title) {
             m_title = title;
