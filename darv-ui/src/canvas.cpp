@@ -20,6 +20,9 @@ Status Canvas::on_event(Tree& tree, const Event& event, const Node& node, const 
                         Shell& shell) {
     std::optional<CanvasAction> action =
         m_program->update_any(tree.state, event, node.bounds, cursor);
+    // A canvas may draw from the pointer without saying so: moves over it always draw.
+    if (std::holds_alternative<CursorMoved>(event) && cursor.is_over(node.bounds))
+        shell.request_redraw();
     if (!action)
         return Status::Ignored;
     if (action->message)

@@ -271,6 +271,15 @@ void Renderer::push_clip(Rectangle b) {
     m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
 }
 
+void Renderer::push_clip(Rectangle b, Radius radius) {
+    if (radius.is_zero())
+        return push_clip(b);
+    cairo_save(m_cr);
+    rounded_rectangle_path(m_cr, b, radius);
+    cairo_clip(m_cr);
+    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
+}
+
 void Renderer::pop_clip() {
     cairo_restore(m_cr);
     m_clips.pop_back();

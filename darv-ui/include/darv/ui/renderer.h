@@ -65,6 +65,8 @@ public:
     void draw_page(PagePrimitive& primitive, Rectangle bounds);
 
     void push_clip(Rectangle bounds);
+    // Clips to a rounded box; the tracked clip (for page pictures) is its bounding rectangle.
+    void push_clip(Rectangle bounds, Radius radius);
     void pop_clip();
     void push_translation(Vector offset);
     void pop_translation();
