@@ -193,3 +193,29 @@ TEST(MouseArea, ADragThatLeavesTheAreaKeepsReportingUntilRelease) {
     h.move_cursor({160, 70}); // released: no longer reported
     EXPECT_EQ(pressed(h), (std::vector<std::string>{"10,10", "150,60", "released"}));
 }
+
+TEST(Button, AlignsItsContentAndIsFoundById) {
+    struct Case {
+        Alignment align;
+        float expected_x; // of the 20-wide content in a 200-wide button with 10 px padding
+    };
+    for (const Case& c :
+         {Case{Alignment::Start, 10}, Case{Alignment::Center, 90}, Case{Alignment::End, 170}}) {
+        SCOPED_TRACE(int(c.align));
+        Alignment align = c.align;
+        Harness<AppState, Message> h({300, 100}, program_with([align](const AppState&) {
+                                         return Element(button(container(space(20, 10)).id("label"))
+                                                            .id("menu-row")
+                                                            .width(200)
+                                                            .padding(Padding(5, 10))
+                                                            .align_x(align)
+                                                            .on_press(Message(Pressed{"row"})));
+                                     }),
+                                     options());
+        DumpNode d = h.dump();
+        ASSERT_NE(d.find_id("menu-row"), nullptr);
+        EXPECT_FLOAT_EQ(d.find_id("label")->bounds.x, c.expected_x);
+        h.click(d.find_id("menu-row")->bounds.center());
+        EXPECT_EQ(pressed(h), std::vector<std::string>{"row"});
+    }
+}
