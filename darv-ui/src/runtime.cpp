@@ -1,6 +1,7 @@
 #include "darv/ui/runtime.h"
 
 #include "darv/ui/font.h"
+#include "handles.h"
 #include "sdl_events.h"
 #include "sdl_window.h"
 
@@ -11,32 +12,30 @@ namespace darv::ui {
 
 namespace {
 
+// The video system, then the window and its renderer; released in the reverse order.
 struct SdlSession {
-    bool video = false;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    ~SdlSession() {
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-        if (video)
-            SDL_Quit();
-    }
+    struct Video {
+        bool is_started = false;
+        ~Video() {
+            if (is_started)
+                SDL_Quit();
+        }
+    } video;
+    SdlWindowPtr window;
+    SdlRendererPtr renderer;
 };
 
 // Whether the renderer can blend premultiplied pixels; the software renderer cannot.
 bool supports_premultiplied(SDL_Renderer* renderer) {
-    SDL_Texture* probe =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1, 1);
+    SdlTexturePtr probe(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1, 1));
     if (!probe)
         return false;
     int rc = SDL_SetTextureBlendMode(
-        probe,
+        probe.get(),
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD));
-    SDL_DestroyTexture(probe);
     return rc == 0;
 }
 
@@ -49,7 +48,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
-    sdl.video = true;
+    sdl.video.is_started = true;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -57,33 +56,31 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         flags |= SDL_WINDOW_BORDERLESS;
     if (!window_settings.visible)
         flags |= SDL_WINDOW_HIDDEN;
-    sdl.window =
-        SDL_CreateWindow("Darv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         int(window_settings.size.width), int(window_settings.size.height), flags);
+    sdl.window.reset(SDL_CreateWindow("Darv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      int(window_settings.size.width),
+                                      int(window_settings.size.height), flags));
     if (!sdl.window)
         return darv::unexpected(Error{std::string("cannot create the window: ") + SDL_GetError()});
     if (window_settings.min_size)
-        SDL_SetWindowMinimumSize(sdl.window, int(window_settings.min_size->width),
+        SDL_SetWindowMinimumSize(sdl.window.get(), int(window_settings.min_size->width),
                                  int(window_settings.min_size->height));
     if (window_settings.icon) {
         Icon& icon = *window_settings.icon;
-        SDL_Surface* s =
+        SdlSurfacePtr s(
             SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width), int(icon.height),
-                                               32, int(icon.width * 4), SDL_PIXELFORMAT_ABGR8888);
-        if (s) {
-            SDL_SetWindowIcon(sdl.window, s);
-            SDL_FreeSurface(s);
-        }
+                                               32, int(icon.width * 4), SDL_PIXELFORMAT_ABGR8888));
+        if (s)
+            SDL_SetWindowIcon(sdl.window.get(), s.get());
     }
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+    sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!sdl.renderer)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+        sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!sdl.renderer)
         return darv::unexpected(
             Error{std::string("cannot create the renderer: ") + SDL_GetError()});
-    bool gpu = supports_premultiplied(sdl.renderer);
+    bool gpu = supports_premultiplied(sdl.renderer.get());
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(sdl.renderer, &info) == 0)
+    if (SDL_GetRendererInfo(sdl.renderer.get(), &info) == 0)
         spdlog::info("renderer {}: {}", info.name,
                      gpu ? "page textures under the interface layer"
                          : "whole frame composed in Cairo");
@@ -93,7 +90,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         return darv::unexpected(fonts.error());
     Uint32 wake_event = SDL_RegisterEvents(1);
     {
-        SdlWindow window(sdl.window, sdl.renderer, gpu, settings, wake_event);
+        SdlWindow window(sdl.window.get(), sdl.renderer.get(), gpu, settings, wake_event);
         Driver driver(window, **fonts, std::move(program), settings.default_text_size);
         window.attach(driver);
         EventTranslator translator;

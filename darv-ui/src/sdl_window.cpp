@@ -1,5 +1,6 @@
 #include "sdl_window.h"
 
+#include "handles.h"
 #include "x11_move.h"
 
 #include <SDL_syswm.h>
@@ -34,14 +35,31 @@ SDL_SystemCursor system_cursor(Interaction i) {
     }
 }
 
+// SDL has no closed hand among its system cursors: a 16 × 16 one drawn here, white with a
+// black outline ('#' black, '.' white, ' ' clear).
+SDL_Cursor* grabbing_cursor() {
+    static const char* rows[16] = {
+        "                ", "                ", "                ", "                ",
+        "    ## ## ##    ", "   #..#..#..##  ", "   #........#.# ", "  ##.........#. ",
+        " #.#..........# ", " #............# ", "  #...........# ", "   #.........#  ",
+        "    #........#  ", "     #......#   ", "     #......#   ", "                "};
+    Uint8 data[32] = {}, mask[32] = {};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            char c = rows[y][x];
+            Uint8 bit = Uint8(0x80 >> (x % 8));
+            if (c == '#')
+                data[y * 2 + x / 8] |= bit;
+            if (c != ' ')
+                mask[y * 2 + x / 8] |= bit;
+        }
+    SDL_Cursor* cursor = SDL_CreateCursor(data, mask, 16, 16, 8, 8);
+    return cursor ? cursor : SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+}
+
 } // namespace
 
-SdlWindow::~SdlWindow() {
-    if (m_frame_texture)
-        SDL_DestroyTexture(m_frame_texture);
-    for (auto& [k, c] : m_cursors)
-        SDL_FreeCursor(c);
-}
+SdlWindow::~SdlWindow() = default;
 
 void SdlWindow::window_action(const WindowAction& action) {
     switch (action.kind) {
@@ -83,39 +101,51 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     if (dw <= 0 || dh <= 0)
         return std::nullopt;
     if (!m_frame_texture || dw != m_frame_w || dh != m_frame_h) {
-        if (m_frame_texture)
-            SDL_DestroyTexture(m_frame_texture);
-        m_frame_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, dw, dh);
+        m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, dw, dh));
+        m_frame_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
+        if (!m_frame_texture) {
+            // Try again at the next frame; the window stays as it was drawn last.
+            spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
+            return std::nullopt;
+        }
         m_frame_w = dw;
         m_frame_h = dh;
         if (m_gpu)
             SDL_SetTextureBlendMode(
-                m_frame_texture, SDL_ComposeCustomBlendMode(
-                                     SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                     SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD));
+                m_frame_texture.get(),
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD));
         else
-            SDL_SetTextureBlendMode(m_frame_texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    PageSink* pages = nullptr;
-    if (m_gpu) {
-        m_gpu_pages.set_scale(scale);
-        pages = &m_gpu_pages;
-    } else {
-        m_cpu_pages.set_scale(scale);
-        pages = &m_cpu_pages;
+    // One frame surface, kept while the size stays, cleared for each frame.
+    cairo_surface_t* surface = m_frame_surface.get();
+    {
+        CairoPtr cr(cairo_create(surface));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        if (!m_settings.antialiasing)
+            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_scale(cr.get(), scale, scale);
+        PageSink* pages = nullptr;
+        if (m_gpu) {
+            m_gpu_pages.set_scale(scale);
+            pages = &m_gpu_pages;
+        } else {
+            m_cpu_pages.set_scale(scale);
+            pages = &m_cpu_pages;
+        }
+        Renderer renderer(cr.get(), scale, m_cache, pages);
+        m_driver->draw(renderer);
     }
-    Renderer renderer(cr, scale, m_cache, pages);
-    m_driver->draw(renderer);
-    cairo_destroy(cr);
+    m_cache.end_frame();
     cairo_surface_flush(surface);
-    SDL_UpdateTexture(m_frame_texture, nullptr, cairo_image_surface_get_data(surface),
+    SDL_UpdateTexture(m_frame_texture.get(), nullptr, cairo_image_surface_get_data(surface),
                       cairo_image_surface_get_stride(surface));
-    cairo_surface_destroy(surface);
 
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
@@ -123,7 +153,7 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
         m_gpu_pages.draw_pages();
     else
         m_cpu_pages.end_frame();
-    SDL_RenderCopy(m_renderer, m_frame_texture, nullptr, nullptr);
+    SDL_RenderCopy(m_renderer, m_frame_texture.get(), nullptr, nullptr);
     std::optional<Screenshot> shot;
     if (capture) {
         Screenshot s;
@@ -140,12 +170,14 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
 }
 
 void SdlWindow::update_cursor() {
-    SDL_SystemCursor id = system_cursor(m_driver->ui().mouse_interaction());
-    auto& cursor = m_cursors[id];
+    Interaction interaction = m_driver->ui().mouse_interaction();
+    SdlCursorPtr& cursor = m_cursors[interaction];
     if (!cursor)
-        cursor = SDL_CreateSystemCursor(id);
-    if (cursor && SDL_GetCursor() != cursor)
-        SDL_SetCursor(cursor);
+        cursor.reset(interaction == Interaction::Grabbing
+                         ? grabbing_cursor()
+                         : SDL_CreateSystemCursor(system_cursor(interaction)));
+    if (cursor && SDL_GetCursor() != cursor.get())
+        SDL_SetCursor(cursor.get());
 }
 
 } // namespace darv::ui

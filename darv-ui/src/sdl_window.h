@@ -7,6 +7,7 @@
 #include "darv/ui/renderer.h"
 #include "driver.h"
 #include "executor.h"
+#include "handles.h"
 #include "page_sink.h"
 
 #include <SDL.h>
@@ -20,11 +21,10 @@ public:
     std::optional<std::string> read() override {
         if (!SDL_HasClipboardText())
             return std::nullopt;
-        char* text = SDL_GetClipboardText();
+        SdlCharPtr text(SDL_GetClipboardText());
         std::optional<std::string> out;
         if (text && *text)
-            out = text;
-        SDL_free(text);
+            out = text.get();
         return out;
     }
     void write(std::string text) override { SDL_SetClipboardText(text.c_str()); }
@@ -35,7 +35,12 @@ public:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool gpu, Settings& settings,
               Uint32 wake_event)
         : m_window(window), m_renderer(renderer), m_gpu(gpu), m_settings(settings),
-          m_executor(wake_event), m_gpu_pages(renderer, 1) {}
+          m_executor([wake_event] {
+              SDL_Event wake{};
+              wake.type = wake_event;
+              SDL_PushEvent(&wake);
+          }),
+          m_gpu_pages(renderer, 1) {}
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -46,6 +51,9 @@ public:
     std::optional<Screenshot> screenshot() override { return render(true); }
     Appearance appearance() override { return m_settings.system_appearance(); }
     void spawn(std::function<std::any()> job) override { m_executor.spawn(std::move(job)); }
+    void spawn(std::function<std::any()> job, JobKind kind) override {
+        m_executor.spawn(std::move(job), kind);
+    }
     void set_title(const std::string& title) override {
         if (title != m_title) {
             m_title = title;
@@ -79,12 +87,13 @@ private:
     SdlClipboard m_clipboard;
     Driver* m_driver = nullptr;
     std::string m_title;
-    SDL_Texture* m_frame_texture = nullptr;
+    SdlTexturePtr m_frame_texture;
+    CairoSurfacePtr m_frame_surface;
     int m_frame_w = 0, m_frame_h = 0;
     RenderCache m_cache;
     CairoPageSink m_cpu_pages;
     SdlPageSink m_gpu_pages;
-    std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
+    std::map<Interaction, SdlCursorPtr> m_cursors;
     bool m_closing = false;
 };
 

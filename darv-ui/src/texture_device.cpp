@@ -17,22 +17,19 @@ SdlTextureDevice::SdlTextureDevice(SDL_Renderer* renderer, float scale)
     }
 }
 
-SdlTextureDevice::~SdlTextureDevice() {
-    for (auto& [id, t] : m_textures)
-        SDL_DestroyTexture(t);
-}
+SdlTextureDevice::~SdlTextureDevice() = default;
 
 TextureId SdlTextureDevice::create_texture(std::uint32_t w, std::uint32_t h) {
-    SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888,
-                                       SDL_TEXTUREACCESS_STREAMING, int(w), int(h));
+    SdlTexturePtr t(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888,
+                                      SDL_TEXTUREACCESS_STREAMING, int(w), int(h)));
     if (!t) {
         spdlog::warn("cannot create a {}x{} page texture: {}", w, h, SDL_GetError());
         return 0;
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
     TextureId id = m_next++;
-    m_textures[id] = t;
+    m_textures[id] = std::move(t);
     return id;
 }
 
@@ -42,16 +39,15 @@ void SdlTextureDevice::update_texture(TextureId id, std::uint32_t top, std::uint
     if (found == m_textures.end())
         return;
     int w = 0;
-    SDL_QueryTexture(found->second, nullptr, nullptr, &w, nullptr);
+    SDL_QueryTexture(found->second.get(), nullptr, nullptr, &w, nullptr);
     SDL_Rect band{0, int(top), w, int(rows)};
-    SDL_UpdateTexture(found->second, &band, pixels, int(pitch));
+    SDL_UpdateTexture(found->second.get(), &band, pixels, int(pitch));
 }
 
 void SdlTextureDevice::destroy_texture(TextureId id) {
     auto found = m_textures.find(id);
     if (found == m_textures.end())
         return;
-    SDL_DestroyTexture(found->second);
     m_textures.erase(found);
 }
 
@@ -64,7 +60,7 @@ void SdlTextureDevice::draw_texture(TextureId id, Rectangle b, Rectangle clip) {
                 int(std::ceil(c.width * m_scale)), int(std::ceil(c.height * m_scale))};
     SDL_RenderSetClipRect(m_renderer, &cr);
     SDL_FRect dst{b.x * m_scale, b.y * m_scale, b.width * m_scale, b.height * m_scale};
-    SDL_RenderCopyF(m_renderer, found->second, nullptr, &dst);
+    SDL_RenderCopyF(m_renderer, found->second.get(), nullptr, &dst);
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 

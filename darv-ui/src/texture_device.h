@@ -3,6 +3,7 @@
 // Page textures on the GPU: RGBA bytes, drawn without blending (pages are opaque).
 
 #include "darv/ui/page.h"
+#include "handles.h"
 
 #include <SDL.h>
 
@@ -29,7 +30,7 @@ private:
     SDL_Renderer* m_renderer;
     float m_scale;
     TextureLimits m_limits;
-    std::map<TextureId, SDL_Texture*> m_textures;
+    std::map<TextureId, SdlTexturePtr> m_textures;
     TextureId m_next = 1;
 };
 

@@ -11,9 +11,8 @@ namespace {
 Element rail_row(const AppState&) {
     return Element(column(
         hover(container(space(200, 40)).id("row"),
-              row(horizontal_space(),
-                  tooltip(container(text("pill")).id("pill"), text("Explains the pill"),
-                          TooltipPosition::Bottom))
+              row(horizontal_space(), tooltip(container(text("pill")).id("pill"),
+                                              text("Explains the pill"), TooltipPosition::Bottom))
                   .width(Length::fill())),
         space(200, 200)));
 }
@@ -48,10 +47,10 @@ TEST(Tooltip, EachPositionPlacesTheTipOnItsSideOfTheAnchor) {
         TooltipPosition position = c.position;
         Harness<AppState, Message> h(
             {400, 400}, program_with([position](const AppState&) {
-                return Element(container(tooltip(container(space(20, 20)).id("anchor"),
-                                                 text("Tip"), position)
-                                             .gap(4))
-                                   .center());
+                return Element(
+                    container(tooltip(container(space(20, 20)).id("anchor"), text("Tip"), position)
+                                  .gap(4))
+                        .center());
             }),
             options());
         Rectangle anchor = h.dump().find_id("anchor")->bounds;
@@ -80,5 +79,75 @@ TEST(Tooltip, EachPositionPlacesTheTipOnItsSideOfTheAnchor) {
         default:
             break;
         }
+    }
+}
+
+namespace {
+
+// Forty rail rows, each lighting up on hover and showing a pill button while hovered.
+Element rail(const AppState&) {
+    std::vector<Element> rows;
+    for (int i = 0; i < 40; ++i) {
+        std::string id = "row-" + std::to_string(i);
+        auto look = [](const Theme&, ContainerStatus status) {
+            ContainerStyle s;
+            if (status == ContainerStatus::Hovered)
+                s.background = Color::hex(0xdde4ff);
+            return s;
+        };
+        rows.push_back(Element(hover(
+            container(text("Scene " + std::to_string(i))).style(look).width(300).height(20).id(id),
+            row(horizontal_space(),
+                button(text("…")).on_press(Message(Pressed{id})).id(id + "-pill").padding(0))
+                .width(Length::fill()))));
+    }
+    return Element(column(std::move(rows)));
+}
+
+} // namespace
+
+TEST(Frames, PointerMovesThatChangeNoLookDrawNothing) {
+    Harness<AppState, Message> h({320, 900}, program_with(rail), options());
+    h.move_cursor({10, 5});
+    EXPECT_TRUE(h.needs_redraw()); // the first row lights up and shows its pill
+    Screenshot lit = h.render();
+    const std::uint8_t* p = &lit.rgba[(5 * std::size_t(lit.width) + 150) * 4];
+    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{0xdd, 0xe4, 0xff}));
+    h.move_cursor({40, 8});
+    EXPECT_FALSE(h.needs_redraw()); // same row, nothing else under the pointer
+    h.move_cursor({10, 25});
+    EXPECT_TRUE(h.needs_redraw()); // the next row
+    h.render();
+    // Onto the pill: it turns hovered, and the pointer becomes a hand.
+    DumpNode d = h.dump();
+    const DumpNode* pill = d.find_id("row-1-pill");
+    ASSERT_NE(pill, nullptr);
+    h.move_cursor(pill->bounds.center());
+    EXPECT_TRUE(h.needs_redraw());
+    h.render();
+    h.click(pill->bounds.center());
+    EXPECT_EQ(h.messages().size(), 1u);
+}
+
+TEST(Container, HitTestsAndDumpsUseTheFramesTheme) {
+    // A sheet that is painted only in the dark theme hides the button beneath it only there.
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto program = program_with([](const AppState&) {
+            auto sheet = [](const Theme& theme) {
+                ContainerStyle s;
+                if (theme.name == "Dark")
+                    s.background = Color::hex(0x101010);
+                return s;
+            };
+            return Element(stack(button(text("Under")).on_press(Message(Pressed{"under"})),
+                                 container(space(200, 200)).style(sheet).id("sheet")));
+        });
+        program.theme = [dark](const AppState&) { return dark ? Theme::dark() : Theme::light(); };
+        Harness<AppState, Message> h({200, 200}, program, options());
+        h.click({10, 10});
+        EXPECT_EQ(h.messages().size(), dark ? 0u : 1u);
+        DumpNode d = h.dump();
+        EXPECT_EQ(d.find_id("sheet")->colors.empty(), !dark);
     }
 }
