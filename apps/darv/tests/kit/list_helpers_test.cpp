@@ -28,8 +28,9 @@ TEST(ListHelpers, FuzzyScoresFollowTheGreedyScan) {
         SCOPED_TRACE(::testing::Message() << c.candidate << " / " << c.query);
         MatchResult r = fuzzy_match_score(c.candidate, c.query);
         EXPECT_EQ(r.matched, c.result.matched);
-        if (c.result.matched)
+        if (c.result.matched) {
             EXPECT_EQ(r.score, c.result.score);
+        }
     }
 }
 
