@@ -141,8 +141,25 @@ TEST(Gallery, EveryBlockRendersInsideTheWindowInEachPaletteAndLanguage) {
             // The hover pill of a version row.
             const ui::DumpNode* row = root.find_id("gallery-hover-row");
             ASSERT_NE(row, nullptr);
-            h->move_cursor({row->bounds.center().x, row->bounds.center().y});
-            h->render();
+            const ui::DumpNode& placement = row->children.at(0).children.at(1);
+            std::vector<ui::Rectangle> actions;
+            each_node(placement, [&](const ui::DumpNode& n) {
+                if (n.kind == "button")
+                    actions.push_back(n.bounds);
+            });
+            ASSERT_EQ(actions.size(), 2u);
+            std::sort(actions.begin(), actions.end(),
+                      [](const auto& a, const auto& b) { return a.x < b.x; });
+            ui::Point between{actions[0].right() + 1, actions[0].center().y};
+            h->move_cursor(row->bounds.center());
+            ui::Screenshot hovered = h->render();
+            // The pill is drawn over the row's end only while the row is hovered, inside the row.
+            EXPECT_TRUE(row->bounds.contains(between));
+            EXPECT_EQ(rtl, between.x < row->bounds.center().x);
+            EXPECT_EQ(pixel(hovered, int(between.x), int(between.y)), rgb_of(p.surface));
+            ui::Point outline{actions[0].x - 2, actions[0].center().y};
+            EXPECT_NE(pixel(hovered, int(outline.x), int(outline.y)),
+                      pixel(shot, int(outline.x), int(outline.y)));
             save(*h, shot_name(index, language, "-hover"));
         }
     }
