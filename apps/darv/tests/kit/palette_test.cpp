@@ -43,6 +43,7 @@ TEST(Palette, AppearanceChoosesThePaletteAndTheThemeFollows) {
         EXPECT_EQ(theme.primary, palette().accent);
         EXPECT_EQ(theme.danger, palette().danger);
         EXPECT_EQ(theme_name(palette_index()), c.theme);
+        EXPECT_EQ(theme.name, c.theme);
     }
 }
 
