@@ -34,7 +34,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target fuzz_read_fountain fuzz_read_fdx fuzz_read_inpage --parallel 4
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+export G_SLICE=always-malloc
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 corpus="$root/corpus"
