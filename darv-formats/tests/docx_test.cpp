@@ -333,8 +333,8 @@ TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
     // margin, and an Urdu cue and speech end as far in from it as the English ones start in
     // from the left margin.
     const std::filesystem::path boxes = dir / "boxes.html";
-    const std::string command = "pdftotext -bbox " + (dir / "script.pdf").string() + " " +
-                                boxes.string();
+    const std::string command =
+        "pdftotext -bbox " + (dir / "script.pdf").string() + " " + boxes.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<Line> all = last_page_lines(testing::read_file(boxes.string()));
     const auto first = std::find_if(all.begin(), all.end(), [](const Line& line) {

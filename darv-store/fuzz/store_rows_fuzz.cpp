@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.ConsumeBool())
         (void)db.execute("INSERT INTO meta VALUES ('format', '1')").has_value();
     while (input.remaining_bytes() > 0) {
-        const Table& table = tables[input.ConsumeIntegralInRange<std::size_t>(0, tables.size() - 1)];
+        const Table& table =
+            tables[input.ConsumeIntegralInRange<std::size_t>(0, tables.size() - 1)];
         std::string sql = "INSERT OR IGNORE INTO " + table.name + " VALUES (";
         for (int c = 0; c < table.columns; ++c)
             sql += c == 0 ? "?" : ", ?";
