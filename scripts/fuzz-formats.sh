@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Smoke-fuzzes the interchange readers: builds the libFuzzer targets of darv-formats with clang
+# Smoke-fuzzes what reads files from anywhere: builds the libFuzzer targets of darv-formats (the
+# interchange readers) and darv-store (document images and rows of any storage class) with clang
 # (ASan + UBSan, libraries instrumented for coverage) and runs each one for a short while.
 # Not run by scripts/test.sh.
 #
 #   scripts/fuzz-formats.sh            # 20 seconds per reader
 #   scripts/fuzz-formats.sh 300        # longer runs
 #
-# Inputs found while fuzzing stay in build/fuzz/corpus-<reader>; a crash leaves its input in
+# Inputs found while fuzzing stay in build/fuzz/corpus-<target>; a crash leaves its input in
 # build/fuzz/ (crash-*, timeout-*, oom-*) and makes the script fail.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,25 +32,34 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DDARV_FUZZ=ON -DDARV_TESTS=OFF -DDARV_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_read_fountain fuzz_read_fdx fuzz_read_inpage --parallel 4
+cmake --build "$build" --target fuzz_read_fountain fuzz_read_fdx fuzz_read_inpage \
+    fuzz_store_image fuzz_store_rows --parallel 4
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# Fast unwinding: these targets never reach the font libraries the suppressions are about.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 corpus="$root/corpus"
-declare -A seeds=([fountain]="$corpus/fountain $corpus/urdu" [fdx]="$corpus/fdx" [inpage]="")
+# target, program, seed folders (the first folder receives new inputs; seeds are only read).
+targets=(
+  "fountain darv-formats/fuzz/fuzz_read_fountain $corpus/fountain $corpus/urdu"
+  "fdx darv-formats/fuzz/fuzz_read_fdx $corpus/fdx"
+  "inpage darv-formats/fuzz/fuzz_read_inpage"
+  "store_image darv-store/fuzz/fuzz_store_image $root/darv-store/tests/data"
+  "store_rows darv-store/fuzz/fuzz_store_rows"
+)
 status=0
-for reader in fountain fdx inpage; do
-    work="$build/corpus-$reader"
+for entry in "${targets[@]}"; do
+    read -r name program seeds <<<"$entry"
+    work="$build/corpus-$name"
     mkdir -p "$work"
-    echo "== fuzzing the $reader reader for $seconds s"
-    # The first folder receives new inputs; the shared samples are only read as seeds.
+    echo "== fuzzing $name for $seconds s"
     # shellcheck disable=SC2086
-    if ! (cd "$build" && "$build/darv-formats/fuzz/fuzz_read_$reader" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-        -print_final_stats=1 "$work" ${seeds[$reader]}); then
-        echo "!! the $reader reader failed; see the crash input in $build" >&2
+    if ! (cd "$build" && "$build/$program" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -print_final_stats=1 "$work" $seeds); then
+        echo "!! $name failed; see the crash input in $build" >&2
         status=1
     fi
 done

@@ -20,8 +20,12 @@ struct TextMember {
     std::string text() const { return "not a Final Draft file: two roots"; }
 };
 
-Result<void> fails() { return unexpected(Error{"cannot write notes.darv"}); }
-Result<int> fails_int() { return unexpected(Error{"no number here"}); }
+Result<void> fails() {
+    return unexpected(Error{"cannot write notes.darv"});
+}
+Result<int> fails_int() {
+    return unexpected(Error{"no number here"});
+}
 
 TEST(ResultDeathTest, ReadingAFailedResultStopsWithTheErrorText) {
     EXPECT_DEATH(fails().value(), "value of a failed result: cannot write notes.darv");

@@ -216,7 +216,10 @@ TEST(ScriptSettings, DefaultsAndPaperSizes) {
 TEST(Script, MakeValidUtf8MendsEveryTextAndMovesMarks) {
     const std::string r = "\xEF\xBF\xBD";
     Script s;
-    s.title.fields = {{"Ti\xFFtle", "a\xFF" "bold", {mark(2, 6, true, false, false)}}};
+    s.title.fields = {{"Ti\xFFtle",
+                       "a\xFF"
+                       "bold",
+                       {mark(2, 6, true, false, false)}}};
     Block b = make_block(BlockKind::Action, "\xFE\xFFone two", {mark(2, 5, false, true, false)});
     b.note = "n\xC3";
     b.scene_number = "1\x80";

@@ -157,7 +157,10 @@ TEST(Text, InvalidUtf8BecomesOneReplacementPerByte) {
     };
     const Case cases[] = {
         {"well-formed text is kept", "aé👍ے", "aé👍ے"},
-        {"a byte order mark of the wrong width", "\xFF\xFE" "INT.", r + r + "INT."},
+        {"a byte order mark of the wrong width",
+         "\xFF\xFE"
+         "INT.",
+         r + r + "INT."},
         {"truncated sequence", "ok \xE2\x82", "ok " + r + r},
         {"overlong slash", "\xC0\xAF", r + r},
         {"surrogate", "\xED\xA0\x80", r + r + r},

@@ -134,7 +134,8 @@ std::vector<core::Block> apply_matches(const std::vector<core::Block>& doc,
         core::Block& block = copies[m.block - first];
         std::size_t& limit = applied_from[m.block - first];
         if (m.end < m.start || m.end > block.text.size() || m.end > limit ||
-            !core::is_char_boundary(block.text, m.start) || !core::is_char_boundary(block.text, m.end)) {
+            !core::is_char_boundary(block.text, m.start) ||
+            !core::is_char_boundary(block.text, m.end)) {
             continue;
         }
         std::string replacement =

@@ -196,7 +196,8 @@ void Editor::delete_range_in_block(std::size_t block, std::size_t start, std::si
     core::Block copy = m_script.blocks[block];
     start = std::min(start, copy.text.size());
     end = std::min(end, copy.text.size());
-    if (end < start || !core::is_char_boundary(copy.text, start) || !core::is_char_boundary(copy.text, end)) {
+    if (end < start || !core::is_char_boundary(copy.text, start) ||
+        !core::is_char_boundary(copy.text, end)) {
         return;
     }
     copy.text.erase(start, end - start);
@@ -213,7 +214,8 @@ void Editor::replace_in_block(std::size_t block, std::size_t start, std::size_t 
     core::Block copy = m_script.blocks[block];
     start = std::min(start, copy.text.size());
     end = std::min(end, copy.text.size());
-    if (end < start || !core::is_char_boundary(copy.text, start) || !core::is_char_boundary(copy.text, end)) {
+    if (end < start || !core::is_char_boundary(copy.text, start) ||
+        !core::is_char_boundary(copy.text, end)) {
         return;
     }
     copy.marks = core::marks_after_delete(copy.marks, start, end);

@@ -30,15 +30,19 @@ TEST(Editor, NewOnAnEmptyScriptHasOneEmptySceneHeading) {
     EXPECT_FALSE(editor.history().open);
 }
 
-TEST(Editor, SavedRevisionIsTheSavedChangeCount) {
+TEST(Editor, UnsavedChangesFollowTheSavedCount) {
     Editor editor(script_from_marked("A: x"));
+    EXPECT_FALSE(editor.has_unsaved_changes()); // a script handed in counts as saved
     editor.type_text("y");
     EXPECT_TRUE(editor.has_unsaved_changes());
     editor.set_saved_revision(editor.revision());
-    EXPECT_EQ(editor.saved_change_count(), editor.change_count());
     EXPECT_FALSE(editor.has_unsaved_changes());
-    editor.set_saved_change_count(UINT64_MAX);
-    EXPECT_EQ(editor.saved_revision(), UINT64_MAX);
+    editor.type_text("z");
+    EXPECT_TRUE(editor.has_unsaved_changes());
+    // A freshly installed document is marked unsaved until its first write.
+    Editor fresh(script_from_marked("A: x"));
+    fresh.set_saved_change_count(UINT64_MAX);
+    EXPECT_TRUE(fresh.has_unsaved_changes());
 }
 
 TEST(ReplaceBlocks, PlacesAClampedCollapsedCaret) {

@@ -51,7 +51,12 @@ TEST(UndoHistory, UndoThenRedoReturnsToTheEditAndCountsTwice) {
     ASSERT_TRUE(s.editor.redo());
     EXPECT_EQ(print_marked(s.editor), after);
     EXPECT_EQ(s.editor.change_count(), count + 2);
-    EXPECT_EQ(s.editor.revision(), s.editor.change_count());
+    // The count only grows, so a document saved before the undo counts as changed again even
+    // though its text is back to what was saved.
+    s.editor.set_saved_change_count(count);
+    ASSERT_TRUE(s.editor.undo());
+    ASSERT_TRUE(s.editor.redo());
+    EXPECT_TRUE(s.editor.has_unsaved_changes());
 }
 
 TEST(UndoHistory, ANewEditEmptiesTheRedoList) {

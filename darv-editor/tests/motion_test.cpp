@@ -134,8 +134,8 @@ TEST(Motion, RightVisitsEveryCharacterOfACapitalisedHeading) {
             std::vector<std::size_t> visited;
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 f.right(mode);
-                ASSERT_EQ(f.editor.selection().caret.block, 0u) << "left the heading after "
-                                                                << ::testing::PrintToString(visited);
+                ASSERT_EQ(f.editor.selection().caret.block, 0u)
+                    << "left the heading after " << ::testing::PrintToString(visited);
                 visited.push_back(f.editor.selection().caret.byte);
             }
             EXPECT_EQ(visited, expected);
@@ -209,9 +209,11 @@ TEST(Motion, HomeAndEndStayInTheBlock) {
 
 TEST(Motion, WordMoves) {
     Fixture f("A: |one two  three");
-    move_horizontal(f.editor, f.pages, HorizontalDirection::Right, MoveUnit::Word, SelectMode::Move);
+    move_horizontal(f.editor, f.pages, HorizontalDirection::Right, MoveUnit::Word,
+                    SelectMode::Move);
     EXPECT_EQ(f.state(), "A: one |two  three");
-    move_horizontal(f.editor, f.pages, HorizontalDirection::Right, MoveUnit::Word, SelectMode::Extend);
+    move_horizontal(f.editor, f.pages, HorizontalDirection::Right, MoveUnit::Word,
+                    SelectMode::Extend);
     EXPECT_EQ(f.state(), "A: one ^two  |three");
     move_horizontal(f.editor, f.pages, HorizontalDirection::Left, MoveUnit::Word, SelectMode::Move);
     EXPECT_EQ(f.state(), "A: one |two  three");

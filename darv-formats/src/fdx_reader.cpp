@@ -289,10 +289,12 @@ Result<core::Script, FdxError> read_fdx(std::string_view raw) {
 
     core::Script script;
     if (const pugi::xml_node content = fdx_child_element(root, "Content")) {
-        // Blocks are large; one allocation for the usual one block per paragraph.
+        // Blocks are large; one allocation for the usual one block per paragraph. Only elements
+        // count: the white space between them is kept as text nodes too, and counting those
+        // would reserve twice the blocks.
         std::size_t paragraphs = 0;
         for (pugi::xml_node child = content.first_child(); child; child = child.next_sibling())
-            ++paragraphs;
+            paragraphs += child.type() == pugi::node_element ? 1 : 0;
         script.blocks.reserve(paragraphs);
         for (pugi::xml_node paragraph : content.children()) {
             if (paragraph.type() != pugi::node_element ||

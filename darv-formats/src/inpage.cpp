@@ -333,6 +333,11 @@ void push_speech(std::vector<Block>& blocks, std::string_view speech) {
 core::Script inpage_to_script(const std::vector<std::string>& paragraphs) {
     core::Script script;
     std::vector<Block>& blocks = script.blocks;
+    // Blocks are large: growing the list by doubling would hold up to three times the blocks
+    // while it copies. Most paragraphs give one block, so their number is the first size.
+    blocks.reserve(static_cast<std::size_t>(
+        std::count_if(paragraphs.begin(), paragraphs.end(),
+                      [](const std::string& p) { return !core::trim_white_space(p).empty(); })));
     bool speech_expected = false;
     for (const std::string& paragraph : paragraphs) {
         const std::string_view text = core::trim_white_space(paragraph);

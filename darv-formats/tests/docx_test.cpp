@@ -11,8 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace darv::formats {
 namespace {
@@ -244,17 +247,62 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
     return std::nullopt;
 }
 
+// One line of words as pdftotext -bbox gives them: its left and right edge, and whether it
+// holds Arabic-script letters.
+struct Line {
+    double top = 0;
+    double left = 1e9;
+    double right = 0;
+    bool arabic = false;
+    std::string text;
+};
+
+// The lines of the last page of pdftotext's -bbox output, top to bottom.
+std::vector<Line> last_page_lines(const std::string& html) {
+    const std::size_t page = html.rfind("<page ");
+    std::vector<Line> lines;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    const std::string tail = page == std::string::npos ? std::string() : html.substr(page);
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const double left = std::stod((*it)[1]);
+        const double top = std::stod((*it)[2]);
+        const double right = std::stod((*it)[3]);
+        const std::string text = (*it)[4];
+        if (lines.empty() || std::abs(lines.back().top - top) > 4)
+            lines.push_back(Line{top});
+        Line& line = lines.back();
+        line.left = std::min(line.left, left);
+        line.right = std::max(line.right, right);
+        line.text += text + " ";
+        for (unsigned char c : text)
+            line.arabic = line.arabic || c == 0xD8 || c == 0xD9 || c == 0xDA || c == 0xDB;
+    }
+    return lines;
+}
+
 // A real consumer must open what we write: LibreOffice converts a full script to PDF.
 TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
     const std::optional<std::filesystem::path> office = find_program("libreoffice");
+    // scripts/setup.sh installs it (libreoffice-writer-nogui), so this runs wherever the
+    // project is tested; it is skipped only outside that set-up.
     if (!office)
-        GTEST_SKIP() << "libreoffice is not installed; skipping the real-consumer check";
+        GTEST_SKIP() << "libreoffice is not installed (scripts/setup.sh installs it)";
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("darv-docx-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     core::Script script = read_fountain(testing::corpus_file("fountain/brick-and-steel.fountain"));
     script.blocks.push_back(block(BlockKind::Dialogue, "اردو اور English"));
+    // A last page of English and Urdu elements side by side, to measure where each one sits.
+    script.blocks.push_back(block(BlockKind::Action, "MEASURE action here."));
+    script.blocks.back().page_break_before = true;
+    script.blocks.push_back(block(BlockKind::Action, "بارش ہو رہی ہے"));
+    script.blocks.push_back(block(BlockKind::Character, "MEASURECUE"));
+    script.blocks.push_back(block(BlockKind::Dialogue, "MEASURESPEECH said."));
+    script.blocks.push_back(block(BlockKind::Character, "علی"));
+    script.blocks.push_back(block(BlockKind::Dialogue, "سلام دوست"));
     const std::vector<std::uint8_t> bytes = write_docx(script);
     const std::filesystem::path docx = dir / "script.docx";
     std::ofstream(docx, std::ios::binary)
@@ -280,6 +328,34 @@ TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::error_code error;
     EXPECT_GT(std::filesystem::file_size(dir / "script.pdf", error), 1000u);
+
+    // The right-to-left paragraphs are laid out mirrored: an Urdu action line ends at the right
+    // margin, and an Urdu cue and speech end as far in from it as the English ones start in
+    // from the left margin.
+    const std::filesystem::path boxes = dir / "boxes.html";
+    const std::string command =
+        "pdftotext -bbox " + (dir / "script.pdf").string() + " " + boxes.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<Line> all = last_page_lines(testing::read_file(boxes.string()));
+    const auto first = std::find_if(all.begin(), all.end(), [](const Line& line) {
+        return line.text.starts_with("MEASURE action");
+    });
+    ASSERT_GE(all.end() - first, 6); // past the page number, the six measured elements
+    const Line& action = first[0];
+    const Line& urdu_action = first[1];
+    const Line& cue = first[2];
+    const Line& speech = first[3];
+    const Line& urdu_cue = first[4];
+    const Line& urdu_speech = first[5];
+    EXPECT_EQ(cue.text, "MEASURECUE ");
+    EXPECT_TRUE(!action.arabic && urdu_action.arabic && urdu_cue.arabic && urdu_speech.arabic);
+    const double left_margin = action.left;
+    const double right_margin = urdu_action.right;
+    EXPECT_NEAR(right_margin, 612 - 72, 3); // one inch from the right edge of US Letter
+    EXPECT_GT(urdu_action.left, 300);       // right-aligned, not started at the left
+    EXPECT_NEAR(right_margin - urdu_cue.right, cue.left - left_margin, 3);
+    EXPECT_NEAR(right_margin - urdu_speech.right, speech.left - left_margin, 3);
+    EXPECT_GT(speech.left - left_margin, 36); // the speech really is indented
     std::filesystem::remove_all(dir, error);
 }
 

@@ -46,7 +46,8 @@ TEST(FdxReader, RefusesXmlThatIsNotWellFormed) {
     };
     const Case cases[] = {
         {"two root elements", "<FinalDraft/>\n<FinalDraft/>", "Second root element at 2:1"},
-        {"text after the root", "<FinalDraft></FinalDraft>\n  junk", "Text after the root element at 2:3"},
+        {"text after the root", "<FinalDraft></FinalDraft>\n  junk",
+         "Text after the root element at 2:3"},
         {"text before the root", "junk<FinalDraft/>", "Text before the root element at 1:1"},
         {"a bare ampersand", "<FinalDraft><Content>\nR & D</Content></FinalDraft>",
          "'&' that starts no character or entity reference at 2:3"},
@@ -93,15 +94,15 @@ TEST(FdxReader, CharacterReferencesAlwaysGiveWellFormedText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const core::Script script = read_ok(content(
-            "<Paragraph Type=\"Action\"><Text>" + std::string(c.text) + "</Text></Paragraph>"));
+        const core::Script script = read_ok(content("<Paragraph Type=\"Action\"><Text>" +
+                                                    std::string(c.text) + "</Text></Paragraph>"));
         ASSERT_EQ(script.blocks.size(), 1u);
         EXPECT_EQ(script.blocks[0].text, c.read);
     }
     // In a title page and an attribute value too.
-    const core::Script titled = read_ok(
-        "<FinalDraft><TitlePage><Content><Paragraph><Text>T&#xDFFF;</Text></Paragraph>"
-        "</Content></TitlePage></FinalDraft>");
+    const core::Script titled =
+        read_ok("<FinalDraft><TitlePage><Content><Paragraph><Text>T&#xDFFF;</Text></Paragraph>"
+                "</Content></TitlePage></FinalDraft>");
     ASSERT_EQ(titled.title.fields.size(), 1u);
     EXPECT_EQ(titled.title.fields[0].value, "T" + r);
 }

@@ -1,8 +1,7 @@
 #include "support/scripts.h"
 
-#include <darv/formats/inpage.h>
-
 #include <darv/core/text.h>
+#include <darv/formats/inpage.h>
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,8 @@ namespace {
 TEST(Readers, InvalidBytesBecomeReplacementCharacters) {
     const std::string r = "\xEF\xBF\xBD";
     // A UTF-16 byte order mark in front of UTF-8 text, and a stray byte in a cue.
-    const core::Script fountain = read_fountain("\xFF\xFE" "INT. HOUSE - DAY\n\nNAD\xC3M\nHi.\n");
+    const core::Script fountain = read_fountain("\xFF\xFE"
+                                                "INT. HOUSE - DAY\n\nNAD\xC3M\nHi.\n");
     ASSERT_FALSE(fountain.blocks.empty());
     for (const core::Block& block : fountain.blocks)
         EXPECT_TRUE(core::is_valid_utf8(block.text)) << block.text;

@@ -73,10 +73,15 @@ TEST(Fonts, PrivateCollectionUsesOnlyItsOwnFaces) {
     // Urdu falls back through the family list to the generic family, which is Courier Prime
     // here: no system face ever appears.
     auto layout = ts.layout_block_text("Hi ☃ یہ", {}, false, 432, TextAlign::Start);
-    for (const GlyphRun& run : layout->lines[0].runs) {
+    ASSERT_FALSE(layout->lines.empty());
+    const std::vector<GlyphRun>& runs = layout->lines[0].runs;
+    ASSERT_FALSE(runs.empty());
+    bool urdu_shown = false;
+    for (const GlyphRun& run : runs) {
         EXPECT_EQ(run.font->family(), "Courier Prime");
+        urdu_shown = urdu_shown || run.is_rtl();
     }
-    EXPECT_EQ(default_font_settings(), FontSettings{});
+    EXPECT_TRUE(urdu_shown); // the Urdu word is laid out, in the one face there is
     EXPECT_EQ(default_font_settings().urdu_line_height, 1.9f);
 }
 

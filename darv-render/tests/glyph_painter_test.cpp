@@ -65,10 +65,8 @@ TEST(GlyphPainter, ClustersGiveEachGlyphItsOwnText) {
         bool one_direction; // then the runs, read right to left or left to right, give the text
     };
     const Case cases[] = {
-        {"بارش کی رات", true, true},
-        {"کامران، چھتری تو لے جاؤ!", true, true},
-        {"He said سلام to me.", false, false},
-        {"علی نے کہا hello دوست", true, false},
+        {"بارش کی رات", true, true},           {"کامران، چھتری تو لے جاؤ!", true, true},
+        {"He said سلام to me.", false, false}, {"علی نے کہا hello دوست", true, false},
         {"INT. HOUSE - DAY", false, true},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <darv/store/document_database.h>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -99,19 +100,59 @@ TEST(OpenExisting, ChangesNothingAndChecksTheTables) {
               15);
 }
 
+// Reads the file and tries to save over it: the read must work and the save fail with the
+// database's error. Gives what went wrong, or nothing.
+std::string read_but_not_write(const std::filesystem::path& file) {
+    auto loaded = load_document(file);
+    if (!loaded.has_value())
+        return "the load failed: " + loaded.error().message();
+    if (loaded->script.blocks.size() != testing::full_script().blocks.size())
+        return "the load gave another script";
+    const auto saved = save_document(file, testing::full_script());
+    if (saved.has_value())
+        return "the save succeeded";
+    if (!saved.error().is_sqlite())
+        return "the save failed with " + saved.error().message();
+    return {};
+}
+
 TEST(OpenExisting, ReadsAFileThatMayNotBeWritten) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     TempDir dir;
     const auto file = dir.file("locked.darv");
     ASSERT_TRUE(save_document(file, testing::full_script()).has_value());
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    auto loaded = load_document(file);
-    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
-    EXPECT_EQ(loaded->script.blocks.size(), testing::full_script().blocks.size());
-    const auto saved = save_document(file, testing::full_script());
-    ASSERT_FALSE(saved.has_value());
-    EXPECT_TRUE(saved.error().is_sqlite());
+    using std::filesystem::perms;
+    std::filesystem::permissions(file, perms::owner_read | perms::group_read | perms::others_read);
+    std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_read |
+                                                 perms::group_exec | perms::others_read |
+                                                 perms::others_exec);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(read_but_not_write(file), "");
+        return;
+    }
+    // Permissions do not bind root, so the check runs in a child that has given up root for
+    // the unprivileged "nobody" (65534), to whom the file is read-only like to anyone else.
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        std::string problem = ::setgid(65534) != 0 || ::setuid(65534) != 0
+                                  ? std::string("could not become nobody")
+                                  : read_but_not_write(file);
+        const ssize_t written = ::write(pipe_ends[1], problem.data(), problem.size());
+        ::_exit(written == static_cast<ssize_t>(problem.size()) ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    std::string problem;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        problem.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(problem, "");
 }
 
 TEST(OpenDocument, RefusesAnotherProgramsDatabaseAndLeavesItAlone) {

@@ -120,7 +120,8 @@ public:
 private:
     void check_value() const {
         if (!has_value())
-            detail::stop("value of a failed result", detail::error_text(*std::get_if<1>(&m_storage)));
+            detail::stop("value of a failed result",
+                         detail::error_text(*std::get_if<1>(&m_storage)));
     }
     void check_error() const {
         if (has_value())
