@@ -2,10 +2,10 @@
 
 // The page view's part of the application state: the geometry of the "pages" column, the
 // current pagination with the renderer that draws it, one image slot per laid-out page with its
-// dirty bands, what each band drew at the last layout, where the scene headings lie, and the
-// pointer press on a page.
+// dirty bands, where the scene headings lie, and the pointer press on a page. Which bands changed
+// at a re-layout is found by comparing the previous pagination with the new one.
 //
-// Invariants: `slots` and `bands` have one entry per page of `paginated` after every layout;
+// Invariants: `slots` has one entry per page of `paginated` after every layout;
 // `raster_version` only grows; a slot keeps its raster only while its page lies near the
 // visible pages (`kept_pages_around`), so a long script never holds every page image at once.
 
@@ -17,7 +17,6 @@
 #include <darv/core/page_raster.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,29 +29,11 @@ inline constexpr std::size_t bands_per_page = 8;
 // One page's image and which of its eight bands must be drawn again (band 0 at the top).
 struct PageSlot {
     std::array<bool, bands_per_page> dirty{};
-    std::shared_ptr<const core::PageRaster> raster;
+    // Shared with the frames that show it; written in place only when no frame holds it.
+    std::shared_ptr<core::PageRaster> raster;
 
     bool operator==(const PageSlot&) const = default;
 };
-
-// One line of text drawn in a band: the line `line` of the layout with id `layout`, placed with
-// its origin at (x, y) points. Layout ids are never reused, so a freed layout whose memory goes
-// to a new one can never make a changed band look unchanged. x and y compare by their bits.
-struct BandLine {
-    std::uint64_t layout = 0;
-    std::uint64_t line = 0;
-    float x = 0;
-    float y = 0;
-
-    bool operator==(const BandLine& o) const {
-        return layout == o.layout && line == o.line &&
-               std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(o.x) &&
-               std::bit_cast<std::uint32_t>(y) == std::bit_cast<std::uint32_t>(o.y);
-    }
-};
-
-// What each of a page's eight bands draws.
-using PageBands = std::array<std::vector<BandLine>, bands_per_page>;
 
 enum class PressPhase : std::uint8_t { Pressed = 0, Dragging = 1, None = 2 };
 
@@ -77,7 +58,6 @@ struct PageViewState {
     layout::PaginatedScript paginated;
     render::PageRenderer page_renderer;
     std::vector<PageSlot> slots;
-    std::vector<PageBands> bands;
     // Vertical pixel position of each scene heading in the column, in block order.
     std::vector<float> scene_positions;
     std::uint64_t raster_version = 0;
