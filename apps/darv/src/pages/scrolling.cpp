@@ -71,13 +71,14 @@ std::optional<float> go_to_page(PageViewState& view, editor::Editor& editor, std
     if (!lines.empty()) {
         layout::BlockOffset at = layout::hit_test_block(view.paginated, lines.front(),
                                                         lines.front().x);
-        editor.set_caret(at.block, at.offset, false);
+        editor.set_caret(at.block, at.offset, editor::SelectMode::Move);
     }
     return moved_to(view, float(index) * page_geometry(view).pitch);
 }
 
-std::optional<float> page_caret(PageViewState& view, editor::Editor& editor, bool down,
-                                bool extend) {
+std::optional<float> page_caret(PageViewState& view, editor::Editor& editor,
+                                editor::VerticalDirection direction, editor::SelectMode mode) {
+    bool down = direction == editor::VerticalDirection::Down;
     std::optional<layout::CaretRect> rect = caret_of(view, editor);
     if (!rect)
         return std::nullopt;
@@ -95,9 +96,9 @@ std::optional<float> page_caret(PageViewState& view, editor::Editor& editor, boo
     float y = std::clamp((target_y - g.page_top(page)) / s, 0.0f, g.page_height);
 
     editor::Selection before = editor.selection();
-    editor::click_at_point(editor, view.paginated, page, rect->x, y, extend);
+    editor::click_at_point(editor, view.paginated, page, rect->x, y, mode);
     if (editor.selection() == before)
-        editor::move_to_document_edge(editor, down, extend);
+        editor::move_to_document_edge(editor, down ? editor::Edge::End : editor::Edge::Start, mode);
 
     view.scroll_y = std::max(view.scroll_y + step, 0.0f);
     render_visible_pages(view);

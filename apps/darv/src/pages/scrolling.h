@@ -9,6 +9,7 @@
 #include "pages/page_view_state.h"
 
 #include <darv/editor/editor.h>
+#include <darv/editor/motion.h>
 
 #include <cstdint>
 #include <optional>
@@ -35,8 +36,8 @@ std::optional<float> go_to_page(PageViewState& view, editor::Editor& editor, std
 // same x, to the document's edge when it cannot move, and the view scrolls by the same step.
 // None, changing nothing, when the caret is not laid out. The caller closes the completion list
 // and brings the caret into view afterwards.
-std::optional<float> page_caret(PageViewState& view, editor::Editor& editor, bool down,
-                                bool extend);
+std::optional<float> page_caret(PageViewState& view, editor::Editor& editor,
+                                editor::VerticalDirection direction, editor::SelectMode mode);
 
 // Where the caret lies relative to the view: above it, below it, or visible (also when it is
 // not laid out).

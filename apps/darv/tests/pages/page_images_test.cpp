@@ -60,7 +60,7 @@ TEST(PageImages, TypingOnPageThreeRedrawsOnlyItsChangedBands) {
     std::shared_ptr<const core::PageRaster> shown = view.slots[3].raster;
 
     // The dialogue line of scene 3, near the top of page 3.
-    ed.set_caret(3 * 5 + 4, 5, false);
+    ed.set_caret(3 * 5 + 4, 5, editor::SelectMode::Move);
     ed.type_text("x");
     relayout_document(view, shared_typesetter(), ed.script());
 
@@ -140,7 +140,7 @@ TEST(PageImages, PagesAddedAtTheEndAreDirtyAndRemovedOnesLoseTheirSlot) {
     invalidate_page_rasters(view, ed.script());
 
     // A new scene on its own page at the end.
-    ed.set_caret(ed.script().blocks.size() - 1, ed.script().blocks.back().text.size(), false);
+    ed.set_caret(ed.script().blocks.size() - 1, ed.script().blocks.back().text.size(), editor::SelectMode::Move);
     ed.enter();
     ed.set_kind(core::BlockKind::SceneHeading);
     ed.type_text("EXT. ROOF - NIGHT");

@@ -27,7 +27,7 @@ TEST(Scrolling, TheCaretKeepsSixtyFourPixelsFromTheEdges) {
     core::Script script = one_scene_per_page(4);
     editor::Editor ed(script);
     PageViewState view = view_of(script);
-    ed.set_caret(2 * 5 + 1, 0, false); // an action line on page 2
+    ed.set_caret(2 * 5 + 1, 0, editor::SelectMode::Move); // an action line on page 2
     auto [top, bottom] = caret_line(view, ed);
 
     view.scroll_y = top - 64;
@@ -44,7 +44,7 @@ TEST(Scrolling, TheCaretKeepsSixtyFourPixelsFromTheEdges) {
     EXPECT_FLOAT_EQ(view.scroll_y, bottom - 800 + 128);
 
     // Near the top of the document the target stops at 0.
-    ed.set_caret(0, 0, false);
+    ed.set_caret(0, 0, editor::SelectMode::Move);
     view.scroll_y = 400;
     ASSERT_TRUE(scroll_caret_into_view(view, ed, false));
     EXPECT_FLOAT_EQ(view.scroll_y, 0);
@@ -54,7 +54,7 @@ TEST(Scrolling, TypewriterModeCentresTheCaretLineWithAPixelOfTolerance) {
     core::Script script = one_scene_per_page(4);
     editor::Editor ed(script);
     PageViewState view = view_of(script);
-    ed.set_caret(2 * 5 + 1, 0, false);
+    ed.set_caret(2 * 5 + 1, 0, editor::SelectMode::Move);
     auto [top, bottom] = caret_line(view, ed);
     float centred = (top + bottom) / 2 - 400;
 
@@ -96,21 +96,21 @@ TEST(Scrolling, PageKeysStepAScreenfulAndStopAtTheDocumentEdges) {
     PageGeometry g = page_geometry(view);
 
     // PageDown from the top: a step of 0.85 × 800 = 680 pixels, the caret on page 0 lower down.
-    ASSERT_TRUE(page_caret(view, ed, true, false));
+    ASSERT_TRUE(page_caret(view, ed, editor::VerticalDirection::Down, editor::SelectMode::Move));
     EXPECT_FLOAT_EQ(view.scroll_y, 680);
     EXPECT_GT(ed.selection().caret.block, 0u);
     EXPECT_TRUE(ed.selection().is_empty());
 
     // On the last page's last line PageDown goes to the end of the document.
     std::size_t last = ed.script().blocks.size() - 1;
-    ed.set_caret(last, ed.script().blocks[last].text.size(), false);
-    page_caret(view, ed, true, false);
+    ed.set_caret(last, ed.script().blocks[last].text.size(), editor::SelectMode::Move);
+    page_caret(view, ed, editor::VerticalDirection::Down, editor::SelectMode::Move);
     EXPECT_EQ(ed.selection().caret, (editor::TextPos{last, ed.script().blocks[last].text.size()}));
 
     // PageUp with Shift from the first line extends to the start, keeping the anchor.
-    ed.set_caret(0, 4, false);
+    ed.set_caret(0, 4, editor::SelectMode::Move);
     view.scroll_y = 0;
-    page_caret(view, ed, false, true);
+    page_caret(view, ed, editor::VerticalDirection::Up, editor::SelectMode::Extend);
     EXPECT_EQ(ed.selection().anchor, (editor::TextPos{0, 4}));
     EXPECT_EQ(ed.selection().caret, (editor::TextPos{0, 0}));
     EXPECT_FLOAT_EQ(view.scroll_y, 0);
@@ -118,7 +118,7 @@ TEST(Scrolling, PageKeysStepAScreenfulAndStopAtTheDocumentEdges) {
     // A short view still steps a quarter page pitch.
     view.viewport_height = 100;
     view.scroll_y = 0;
-    page_caret(view, ed, true, false);
+    page_caret(view, ed, editor::VerticalDirection::Down, editor::SelectMode::Move);
     EXPECT_FLOAT_EQ(view.scroll_y, 0.25f * g.pitch);
 }
 
@@ -126,7 +126,7 @@ TEST(Scrolling, CaretVisibilityAgainstTheView) {
     core::Script script = one_scene_per_page(3);
     editor::Editor ed(script);
     PageViewState view = view_of(script);
-    ed.set_caret(1 * 5 + 1, 0, false);
+    ed.set_caret(1 * 5 + 1, 0, editor::SelectMode::Move);
     auto [top, bottom] = caret_line(view, ed);
     view.scroll_y = bottom + 1;
     EXPECT_EQ(caret_visibility(view, ed), CaretVisibility::Above);
