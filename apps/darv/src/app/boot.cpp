@@ -51,14 +51,6 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     return text;
 }
 
-void apply_page_colours(App& app) {
-    pages::apply_page_colours(app.pages,
-                              pages::wanted_page_colours(std::uint8_t(app.prefs.appearance),
-                                                         app.prefs.night_page,
-                                                         app.prefs.system_light),
-                              app.editor.script());
-}
-
 void repaginate_from_top(App& app) {
     app.pages.scroll_y = 0;
     pages::repaginate(app.pages, app.typesetter, app.editor.script());
@@ -130,7 +122,10 @@ bool update_check_due(std::uint64_t last_check, std::int64_t unix_now) {
     return now < last_check || now - last_check > 86399;
 }
 
-void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path) {
+namespace {
+
+// The document changes; its pagination and page images are the caller's to bring up to date.
+void replace_document(App& app, core::Script script, std::optional<std::filesystem::path> path) {
     app.editor = editor::Editor(std::move(script));
     app.document.document_path = std::move(path);
     app.document.serial.reset();
@@ -140,6 +135,12 @@ void install_script(App& app, core::Script script, std::optional<std::filesystem
     app.completion = CompletionState{};
     app.find.matches.clear();
     app.find.current.reset();
+}
+
+} // namespace
+
+void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path) {
+    replace_document(app, std::move(script), std::move(path));
     repaginate_from_top(app);
 }
 
@@ -217,12 +218,16 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     app.prefs.ui_language = system_urdu ? UiLanguage::Urdu : UiLanguage::English;
 
     // 9. Every run starts from the sample.
-    install_script(app, formats::read_fountain(sample_script_fountain()), std::nullopt);
+    // Laid out once, at the end, for whichever document boot settles on.
+    replace_document(app, formats::read_fountain(sample_script_fountain()), std::nullopt);
+    bool needs_layout = true;
 
     auto appearance_query = Task::query_appearance(
         [](ui::Appearance mode) { return Message(Message::SystemThemeChanged{mode}); });
-    if (app.qa)
+    if (app.qa) {
+        repaginate_from_top(app);
         return {std::move(app), appearance_query};
+    }
 
     std::vector<Task> tasks;
     if (context.folders) {
@@ -230,8 +235,10 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         const std::filesystem::path prefs_path = context.folders->config / "prefs.txt";
         Preferences loaded = load_prefs(prefs_path, default_preferences(app.prefs.ui_language));
         apply_preferences(app, loaded);
-        apply_page_colours(app);
-        pages::invalidate_page_rasters(app.pages, app.editor.script());
+        // The first layout below draws every page with these colours.
+        app.pages.page_colours = pages::wanted_page_colours(
+            std::uint8_t(app.prefs.appearance), app.prefs.night_page, app.prefs.system_light);
+        app.pages.page_renderer.set_page_colours(app.pages.page_colours);
         app.prefs.prefs_path = prefs_path;
         app.prefs.saved_prefs = std::move(loaded);
 
@@ -241,11 +248,17 @@ std::pair<App, Task> boot_app(const BootContext& context) {
             candidate = std::filesystem::path(context.arguments[1]);
         else if (!app.prefs.recent_files.empty() && is_existing_file(app.prefs.recent_files[0]))
             candidate = app.prefs.recent_files[0];
-        if (candidate)
+        if (candidate) {
+            const auto generation = app.document.document_generation;
             tasks.push_back(open_document_at_path(app, *candidate));
-        else
-            install_script(app, formats::read_fountain(welcome_script_fountain()), std::nullopt);
+            needs_layout = app.document.document_generation == generation;
+        } else {
+            replace_document(app, formats::read_fountain(welcome_script_fountain()), std::nullopt);
+        }
     }
+
+    if (needs_layout)
+        repaginate_from_top(app);
 
     // 13. Unsaved work that another run left behind.
     if (app.document.recovery_file) {
