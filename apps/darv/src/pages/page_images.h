@@ -41,6 +41,11 @@ void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core:
 // under System while the system is dark), sepia under Sepia, none otherwise.
 std::optional<render::PageColours> wanted_page_colours(Appearance appearance, bool night_page,
                                                        bool system_light);
+// The same from the appearance's stored byte (System 0, Light 1, Dark 2, Sepia 3).
+inline std::optional<render::PageColours> wanted_page_colours(std::uint8_t appearance,
+                                                              bool night_page, bool system_light) {
+    return wanted_page_colours(Appearance(appearance), night_page, system_light);
+}
 // Applies the colours to the view and its renderer; redraws every page when they changed.
 // Returns whether they changed.
 bool apply_page_colours(PageViewState& view, std::optional<render::PageColours> wanted,
