@@ -241,7 +241,8 @@ Step named_key_step(App& app, NamedKey key, ui::Modifiers m) {
     }
 }
 
-Task ctrl_character_step(App& app, const std::string& text, ui::Modifiers m) {
+// None when the key has no shortcut.
+std::optional<Task> ctrl_character_step(App& app, const std::string& text, ui::Modifiers m) {
     editor::Editor& ed = app.editor;
     std::uint64_t count = ed.change_count();
     editor::Selection before = ed.selection();
@@ -261,7 +262,7 @@ Task ctrl_character_step(App& app, const std::string& text, ui::Modifiers m) {
             [](std::optional<std::string> t) { return Message(Message::Paste{std::move(t)}); });
     if (std::optional<Message> message = ctrl_shortcut(text, m.shift(), m.alt()))
         return send(app, std::move(*message));
-    return Task::none();
+    return std::nullopt;
 }
 
 Task typed_text_step(App& app, const EditorKey& k) {
@@ -420,7 +421,11 @@ Task on_key_press(App& app, const EditorKey& k) {
         if (Step s = named_key_step(app, *named, m); std::holds_alternative<Task>(s))
             return std::move(std::get<Task>(s));
     } else if (m.control() && k.key.as_character()) {
-        return ctrl_character_step(app, lowered_text(k.key), m);
+        if (std::optional<Task> task = ctrl_character_step(app, lowered_text(k.key), m))
+            return std::move(*task);
+        // Ctrl+Alt is AltGr on many layouts: a key without a shortcut types its text.
+        if (!m.alt())
+            return Task::none();
     }
     // 9. Typed text.
     return typed_text_step(app, k);
