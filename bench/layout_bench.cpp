@@ -1,13 +1,17 @@
 // Pagination benchmarks: cold pagination of a feature-length script, warm repagination after one
-// typed character, and cold pagination of a long Urdu script on 1 to 8 layout threads.
+// typed character, and cold pagination of a 100-page Urdu serial on 1 to 8 layout threads.
 //
 //     layout_bench [script.fountain] [benchmark flags]
 //
 // With a script path the program paginates that script (Fountain, when the reader is built in)
 // and prints its page count before running the benchmarks on it.
 
+#include "support/generated_scripts.h"
+#include "support/script_argument.h"
+
 #include <darv/core/script.h>
 #include <darv/layout/pagination.h>
+#include <darv/layout/shape_cache.h>
 #include <darv/layout/typesetter.h>
 
 #if __has_include(<darv/formats/fountain.h>)
@@ -17,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,112 +35,51 @@ using darv::core::BlockKind;
 using darv::core::Script;
 using namespace darv::layout;
 
-Block block(BlockKind kind, std::string text) {
-    Block b;
-    b.kind = kind;
-    b.text = std::move(text);
-    return b;
-}
-
-// About `pages` pages of English: scenes of a heading, action and a few speeches.
-Script generated_english(int pages) {
-    static const std::array<const char*, 4> action = {
-        "Edward walks along the river bank, his boots sinking into the mud.",
-        "The town square is empty except for a dog chasing its own tail under the clock tower. "
-        "Somewhere a radio plays an old song, half drowned by the wind.",
-        "Will watches from the porch.",
-        "Sandra laughs, then stops herself, looking at the door as if someone might come in.",
-    };
-    static const std::array<const char*, 4> lines = {
-        "You never told me the end of that story.",
-        "There is no end. That's the point of it. Every time you think it's over, somebody else "
-        "picks it up and carries it a little further down the road.",
-        "I'm not going to argue with you about it.",
-        "Fine. Then listen.",
-    };
-    Script s;
-    for (int scene = 0; scene < pages * 2; ++scene) {
-        s.blocks.push_back(
-            block(BlockKind::SceneHeading, "EXT. RIVER BANK " + std::to_string(scene) + " - DAY"));
-        s.blocks.push_back(block(BlockKind::Action, action[scene % 4]));
-        for (int k = 0; k < 3; ++k) {
-            s.blocks.push_back(block(BlockKind::Character, k % 2 ? "WILL" : "EDWARD"));
-            if (k == 1) {
-                s.blocks.push_back(block(BlockKind::Parenthetical, "(quietly)"));
-            }
-            s.blocks.push_back(block(BlockKind::Dialogue, std::string(lines[(scene + k) % 4]) +
-                                                              " (" + std::to_string(k) + ")"));
-        }
-        s.blocks.push_back(block(BlockKind::Action, action[(scene + 1) % 4]));
-    }
-    return s;
-}
-
-// About `pages` pages of Urdu, from a few dozen sentences.
-Script generated_urdu(int pages) {
-    static const std::array<const char*, 12> sentences = {
-        "بارش کی رات تھی اور گلی میں کوئی نہیں تھا۔",
-        "وہ کھڑکی کے پاس بیٹھی چائے پی رہی تھی اور باہر دیکھ رہی تھی۔",
-        "تم نے مجھے کبھی اس کہانی کا انجام نہیں بتایا۔",
-        "کہانی کا کوئی انجام نہیں ہوتا، یہی تو اس کی خوبصورتی ہے۔",
-        "دروازے پر دستک ہوئی تو سب خاموش ہو گئے۔",
-        "میں تم سے اس بارے میں بحث نہیں کروں گا۔",
-        "ٹھیک ہے، پھر سنو، میں تمہیں شروع سے سناتا ہوں۔",
-        "پرانے گھر کی دیواروں پر بارش کے نشان تھے۔",
-        "اس نے آہستہ سے کتاب بند کی اور چراغ بجھا دیا۔",
-        "صبح ہونے میں ابھی بہت وقت باقی تھا۔",
-        "کیا تمہیں یاد ہے ہم پہلی بار کہاں ملے تھے؟",
-        "شہر کی روشنیاں دور سے ستاروں جیسی لگ رہی تھیں۔",
-    };
-    static const std::array<const char*, 3> names = {"ندیم", "زارا", "امی"};
-    Script s;
-    s.settings.language = darv::core::Language::Urdu;
-    int n = 0;
-    for (int scene = 0; scene < pages; ++scene) {
-        s.blocks.push_back(block(BlockKind::SceneHeading,
-                                 "اندرونی۔ پرانا گھر " + std::to_string(scene) + " ۔ رات"));
-        std::string action_text = sentences[n++ % 12];
-        action_text += ' ';
-        action_text += sentences[n++ % 12];
-        s.blocks.push_back(block(BlockKind::Action, std::move(action_text)));
-        for (int k = 0; k < 4; ++k) {
-            s.blocks.push_back(block(BlockKind::Character, names[(scene + k) % 3]));
-            s.blocks.push_back(block(BlockKind::Dialogue, std::string(sentences[n++ % 12]) + " " +
-                                                              std::to_string(scene * 4 + k)));
-        }
-    }
-    return s;
-}
-
-std::optional<Script> g_script_from_file;
-
-const Script& feature_script() {
-    static const Script script = [] {
-        if (g_script_from_file) {
-            return *g_script_from_file;
-        }
-#ifdef DARV_HAVE_FOUNTAIN
-        std::ifstream in(std::filesystem::path(DARV_CORPUS_DIR) / "fountain/big-fish.fountain");
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            return darv::formats::read_fountain(text.str());
-        }
-#endif
-        return generated_english(60);
-    }();
-    return script;
-}
+std::string g_script_path = DARV_CORPUS_DIR "/fountain/big-fish.fountain";
 
 const FontContext& fonts() {
     static const FontContext f = setup_fonts(std::filesystem::path(DARV_FONTS_DIR));
     return f;
 }
 
+std::optional<Script> read_script(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+#ifdef DARV_HAVE_FOUNTAIN
+    return darv::formats::read_fountain(text.str());
+#else
+    // Without the Fountain reader, every non-empty line becomes an action block.
+    Script s;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty()) {
+            s.blocks.push_back(darv::bench::block(BlockKind::Action, line));
+        }
+    }
+    return s;
+#endif
+}
+
+const Script& feature_script() {
+    static const Script script = [] {
+        if (auto read = read_script(g_script_path)) {
+            return *read;
+        }
+        std::fprintf(stderr, "cannot read %s; using a generated 120-page script\n",
+                     g_script_path.c_str());
+        return darv::bench::fit_pages(darv::bench::english_scenes, 120, fonts());
+    }();
+    return script;
+}
+
 void BM_ColdPagination(benchmark::State& state) {
     const Script& script = feature_script();
     std::size_t pages = 0;
     for (auto _ : state) {
+        clear_shape_cache();
         Typesetter ts(fonts(), default_font_settings());
         ts.set_worker_threads(static_cast<unsigned>(state.range(0)));
         PaginatedScript p = paginate(ts, script);
@@ -159,14 +101,16 @@ void BM_WarmRepaginationAfterTyping(benchmark::State& state) {
         ++middle;
     }
     std::string& text = script.blocks[middle].text;
+    // One offset for both: the character typed is the one taken out again, so the text never
+    // drifts from what the first round saw.
+    const std::size_t at = text.size() / 2;
     const std::uint64_t before = ts.layouts_built();
     std::uint64_t rounds = 0;
     for (auto _ : state) {
-        // Type a character, or take it out again, in the middle of the script.
         if (rounds++ % 2 == 0) {
-            text.insert(text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2), 'x');
+            text.insert(at, 1, 'x');
         } else {
-            text.erase(text.size() / 2 - 1, 1);
+            text.erase(at, 1);
         }
         PaginatedScript p = paginate(ts, script);
         benchmark::DoNotOptimize(p);
@@ -175,10 +119,12 @@ void BM_WarmRepaginationAfterTyping(benchmark::State& state) {
         static_cast<double>(ts.layouts_built() - before) / static_cast<double>(rounds);
 }
 
+// A 100-page Urdu serial, every iteration from an empty shaping cache.
 void BM_ColdUrduPagination(benchmark::State& state) {
-    static const Script script = generated_urdu(200);
+    static const Script script = darv::bench::fit_pages(darv::bench::urdu_scenes, 100, fonts());
     std::size_t pages = 0;
     for (auto _ : state) {
+        clear_shape_cache();
         Typesetter ts(fonts(), default_font_settings());
         ts.set_worker_threads(static_cast<unsigned>(state.range(0)));
         PaginatedScript p = paginate(ts, script);
@@ -188,6 +134,32 @@ void BM_ColdUrduPagination(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages);
 }
 
+// A speech of one 20,000-letter Urdu word, and an action paragraph of 300,000 characters: layout
+// time stays linear in the length of a paragraph, whatever it holds.
+void BM_PaginateLongParagraph(benchmark::State& state) {
+    Script script;
+    script.blocks.push_back(darv::bench::block(BlockKind::Character, "NASREEN"));
+    std::string text;
+    if (state.range(0) == 0) {
+        while (text.size() < 40000) {
+            text += "ب";
+        }
+        script.blocks.push_back(darv::bench::block(BlockKind::Dialogue, text));
+    } else {
+        while (text.size() < 300000) {
+            text += "lorem ipsum dolor sit amet ";
+        }
+        script.blocks.push_back(darv::bench::block(BlockKind::Action, text));
+    }
+    for (auto _ : state) {
+        clear_shape_cache();
+        Typesetter ts(fonts(), default_font_settings());
+        benchmark::DoNotOptimize(paginate(ts, script));
+    }
+    state.SetLabel(state.range(0) == 0 ? "20,000-letter Urdu word" : "300,000-character paragraph");
+}
+
+BENCHMARK(BM_PaginateLongParagraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdPagination)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WarmRepaginationAfterTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdUrduPagination)
@@ -201,30 +173,12 @@ BENCHMARK(BM_ColdUrduPagination)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        std::ifstream in(argv[1]);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    if (auto path = darv::bench::take_script_argument(argc, argv)) {
+        if (!read_script(*path)) {
+            std::fprintf(stderr, "cannot read %s\n", path->c_str());
             return 1;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-#ifdef DARV_HAVE_FOUNTAIN
-        g_script_from_file = darv::formats::read_fountain(text.str());
-#else
-        // Without the Fountain reader, every non-empty line becomes an action block.
-        Script s;
-        for (std::string line; std::getline(text, line);) {
-            if (!line.empty()) {
-                s.blocks.push_back(block(BlockKind::Action, line));
-            }
-        }
-        g_script_from_file = std::move(s);
-#endif
-        for (int i = 1; i + 1 < argc; ++i) {
-            argv[i] = argv[i + 1];
-        }
-        --argc;
+        g_script_path = *path;
     }
     {
         Typesetter ts(fonts(), default_font_settings());

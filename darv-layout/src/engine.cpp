@@ -3,12 +3,14 @@
 #include <darv/core/emphasis.h>
 #include <darv/core/text.h>
 #include <darv/layout/offset_map.h>
+#include <darv/layout/shape_cache.h>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -92,6 +94,14 @@ std::string join_families(std::initializer_list<const std::string*> families, co
     return out;
 }
 
+// Paragraphs longer than this, or with a word longer than `piece_word_bytes`, are laid out
+// piece by piece, in pieces of about `piece_bytes`.
+constexpr std::size_t piece_paragraph_bytes = 4096;
+constexpr std::size_t piece_word_bytes = 256;
+constexpr std::size_t piece_bytes = 1024;
+
+std::atomic<bool> g_pieces{true};
+
 struct FontInfo {
     FontFacePtr face;
     Synthesis synthesis;
@@ -109,6 +119,7 @@ struct Engine::Impl {
     std::unordered_map<PangoFont*, FontInfo> font_info;
 
     Impl(FontContext f, FontSettings s) : fonts(std::move(f)), settings(std::move(s)) {
+        install_shape_cache();
         FcConfig* config =
             fonts->uses_system_fonts() ? FcInitLoadConfigAndFonts() : FcConfigCreate();
         for (const auto& file : fonts->files()) {
@@ -310,16 +321,11 @@ struct Engine::Impl {
         return out;
     }
 
-    TextLayoutPtr build(std::string_view text, const std::vector<core::Mark>& marks, bool rtl,
-                        float width, TextAlign align, float size, Rgba brush) {
-        auto layout_record = std::make_shared<TextLayout>();
-        TextLayout& out = *layout_record;
-        out.id = next_text_layout_id();
-        out.text = rtl ? "\u200F" : "\u200E";
-        out.text.append(text);
-        out.rtl = rtl;
-        out.max_width = width;
-
+    // Lays out `out.text` (a direction mark and a text) as one piece: lines (tops from 0),
+    // glyph runs and the caret and word boundaries, all in offsets of `out.text`.
+    void lay_out(TextLayout& out, const std::vector<core::Mark>& marks, float width,
+                 TextAlign align, float size, Rgba brush, float pitch, float first_top = 0) {
+        const bool rtl = out.rtl;
         pango_context_set_base_dir(context, rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
         PangoLayout* layout = pango_layout_new(context);
         pango_layout_set_auto_dir(layout, FALSE);
@@ -336,7 +342,16 @@ struct Engine::Impl {
             alignment = rtl ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
         }
         pango_layout_set_alignment(layout, alignment);
-        pango_layout_set_text(layout, out.text.data(), static_cast<int>(out.text.size()));
+        // Pango ends a text at a NUL; a NUL is handed over as another invisible control
+        // character of the same length, so everything after it is still laid out.
+        std::string sanitised;
+        std::string_view given = out.text;
+        if (given.find('\0') != std::string_view::npos) {
+            sanitised = given;
+            std::replace(sanitised.begin(), sanitised.end(), '\0', '\x01');
+            given = sanitised;
+        }
+        pango_layout_set_text(layout, given.data(), static_cast<int>(given.size()));
         PangoAttrList* attrs = attributes(out.text, marks, size);
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
@@ -344,10 +359,7 @@ struct Engine::Impl {
         const char* layout_text = pango_layout_get_text(layout);
         // Lines sit at exactly the line-height pitch; each line's ascent and descent share the
         // leading equally above and below, as in CSS.
-        const float factor =
-            has_arabic_script(text) ? settings.urdu_line_height : settings.line_height;
-        const float pitch = factor * size;
-        float top = 0;
+        float top = first_top;
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
         PangoLayoutLine* current = nullptr;
         do {
@@ -360,8 +372,12 @@ struct Engine::Impl {
                 const float ascent = from_units(baseline - logical.y);
                 const float descent = from_units(logical.y + logical.height - baseline);
                 LayoutLine l;
-                l.start = static_cast<std::uint32_t>(line->start_index);
-                l.end = static_cast<std::uint32_t>(line->start_index + line->length);
+                // Pango can report a last line reaching past the text (an italic run that
+                // ends the text, for one); lines never do here.
+                const auto text_size = static_cast<std::uint32_t>(out.text.size());
+                l.start = std::min(static_cast<std::uint32_t>(line->start_index), text_size);
+                l.end = std::min(static_cast<std::uint32_t>(line->start_index + line->length),
+                                 text_size);
                 l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
                 l.top = top;
                 l.bottom = top + pitch;
@@ -381,11 +397,6 @@ struct Engine::Impl {
         } while (pango_layout_iter_next_run(iter));
         pango_layout_iter_free(iter);
 
-        for (const LayoutLine& l : out.lines) {
-            out.width = std::max(out.width, l.width);
-        }
-        out.height = out.lines.empty() ? 0 : out.lines.back().bottom;
-
         int count = 0;
         const PangoLogAttr* log = pango_layout_get_log_attrs_readonly(layout, &count);
         std::uint32_t offset = 0;
@@ -403,13 +414,324 @@ struct Engine::Impl {
                 offset += static_cast<std::uint32_t>(core::decode_utf8(out.text, offset).length);
             }
         }
+        g_object_unref(layout);
+    }
+
+    TextLayoutPtr build(std::string_view text, const std::vector<core::Mark>& marks, bool rtl,
+                        float width, TextAlign align, float size, Rgba brush) {
+        auto layout_record = std::make_shared<TextLayout>();
+        TextLayout& out = *layout_record;
+        out.id = next_text_layout_id();
+        out.text = rtl ? "\u200F" : "\u200E";
+        out.text.append(text);
+        out.rtl = rtl;
+        out.max_width = width;
+        const float factor =
+            has_arabic_script(text) ? settings.urdu_line_height : settings.line_height;
+        const float pitch = factor * size;
+
+        if (std::isfinite(width) && g_pieces.load(std::memory_order_relaxed) &&
+            needs_pieces(text)) {
+            lay_out_in_pieces(out, text, marks, width, align, size, brush, pitch);
+        } else {
+            lay_out(out, marks, width, align, size, brush, pitch);
+            if (std::isfinite(width)) {
+                mend_space_run_wraps(out, marks, width, align, size, brush, pitch);
+            }
+        }
+
+        for (const LayoutLine& l : out.lines) {
+            out.width = std::max(out.width, l.width);
+        }
+        out.height = out.lines.empty() ? 0 : out.lines.back().bottom;
         if (out.cursor_stops.empty() || out.cursor_stops.back() != out.text.size()) {
             out.cursor_stops.push_back(static_cast<std::uint32_t>(out.text.size()));
         }
-        g_object_unref(layout);
         return layout_record;
     }
+
+    // Pango's cost grows with the square of a word's length (it shapes the rest of a word again
+    // for every line the word is broken over), and its coordinates overflow on a paragraph of a
+    // few hundred thousand characters. Long paragraphs, and paragraphs with long words, are
+    // therefore laid out piece by piece (see `lay_out_in_pieces`).
+    // The lines of `out.text` from offset `from` (a line start) on, laid out alone and moved to
+    // their place: offsets of `out.text`, tops continuing from `top`. The piece's own direction
+    // mark (a zero-width glyph) is left out.
+    std::vector<LayoutLine> lines_from(const TextLayout& out, std::size_t from,
+                                       const std::vector<core::Mark>& marks, float width,
+                                       TextAlign align, float size, Rgba brush, float pitch,
+                                       float top) {
+        const std::uint32_t mark = static_cast<std::uint32_t>(direction_mark_len);
+        // From the start of the text, the piece's mark is the text's own and stays.
+        const bool own_mark = from < mark;
+        from = std::max<std::size_t>(from, mark);
+        TextLayout piece;
+        piece.rtl = out.rtl;
+        piece.text = out.text.substr(0, mark);
+        piece.text.append(out.text.substr(from));
+        const std::uint64_t start = from - mark;
+        std::vector<core::Mark> piece_marks;
+        for (const core::Mark& m : marks) {
+            if (m.range.end > start) {
+                core::Mark shifted = m;
+                shifted.range = {std::max(m.range.start, start) - start, m.range.end - start};
+                piece_marks.push_back(shifted);
+            }
+        }
+        lay_out(piece, piece_marks, width, align, size, brush, pitch, top);
+        const std::uint32_t shift = static_cast<std::uint32_t>(start);
+        for (LayoutLine& line : piece.lines) {
+            if (own_mark) {
+                continue; // the piece is the text itself
+            }
+            line.start = line.start < mark ? static_cast<std::uint32_t>(from) : line.start + shift;
+            line.end += shift;
+            std::erase_if(line.runs, [&](const GlyphRun& r) { return r.end <= mark; });
+            for (GlyphRun& run : line.runs) {
+                auto at = std::find_if(run.clusters.begin(), run.clusters.end(),
+                                       [&](const Cluster& c) { return c.end <= mark; });
+                if (at != run.clusters.end()) {
+                    const std::uint32_t first = at->first_glyph;
+                    const std::uint32_t count = at->glyph_count;
+                    run.glyphs.erase(run.glyphs.begin() + first,
+                                     run.glyphs.begin() + first + count);
+                    run.clusters.erase(at);
+                    for (Cluster& c : run.clusters) {
+                        if (c.first_glyph > first) {
+                            c.first_glyph -= count;
+                        }
+                    }
+                }
+                run.start = std::max(run.start, mark) + shift;
+                run.end += shift;
+                for (Cluster& c : run.clusters) {
+                    c.start += shift;
+                    c.end += shift;
+                }
+            }
+        }
+        return std::move(piece.lines);
+    }
+
+    // Pango leaves only one trailing space of a wrapped line out of its width: a line that
+    // fits, followed by two spaces (after a sentence), is wrapped a word early. Such a line is
+    // laid out again at a width that makes room for the extra spaces, kept when what it then
+    // holds before its spaces fits the real width, and the rest of the text follows it.
+    void mend_space_run_wraps(TextLayout& out, const std::vector<core::Mark>& marks, float width,
+                              TextAlign align, float size, Rgba brush, float pitch) {
+        const std::string& t = out.text;
+        for (std::size_t i = 0; i + 1 < out.lines.size(); ++i) {
+            const LayoutLine& line = out.lines[i];
+            const LayoutLine& next = out.lines[i + 1];
+            if (line.hard_break) {
+                continue;
+            }
+            // The next line's first word and the spaces after it.
+            std::size_t p = next.start;
+            while (p < next.end && t[p] != ' ') {
+                ++p;
+            }
+            std::size_t q = p;
+            while (q < t.size() && t[q] == ' ') {
+                ++q;
+            }
+            if (q - p < 2 || p == next.start) {
+                continue;
+            }
+            // The word's width, and one space's, from the next line's clusters.
+            float word = 0;
+            float space = 0;
+            for (const GlyphRun& run : next.runs) {
+                for (const Cluster& c : run.clusters) {
+                    if (c.start >= next.start && c.end <= p) {
+                        word += c.width;
+                    } else if (c.start == p) {
+                        space = c.width;
+                    }
+                }
+            }
+            // The line's text before its trailing spaces, then the spaces it already has.
+            float content = 0;
+            std::size_t e = line.end;
+            while (e > line.start && t[e - 1] == ' ') {
+                --e;
+            }
+            for (const GlyphRun& run : line.runs) {
+                for (const Cluster& c : run.clusters) {
+                    if (c.end <= e) {
+                        content += c.width;
+                    }
+                }
+            }
+            const float spaces_before = space * float(line.end - e);
+            if (space <= 0 || content + spaces_before + word > width + 1e-3f) {
+                continue;
+            }
+            const float extra = space * float(q - p);
+            std::vector<LayoutLine> wider = lines_from(out, line.start, marks, width + extra, align,
+                                                       size, brush, pitch, line.top);
+            if (wider.empty() || wider[0].end != q) {
+                continue;
+            }
+            // Aligned within the wider width: moved to where its alignment puts it in the real
+            // one, as a line of its width.
+            LayoutLine mended = std::move(wider[0]);
+            mended.width = content + spaces_before + word;
+            float place = 0;
+            if (align == TextAlign::Centre) {
+                place = (width - mended.width) / 2;
+            } else if ((align == TextAlign::Start) == out.rtl) {
+                place = width - mended.width;
+            }
+            const float shift = place - mended.x;
+            mended.x = place;
+            for (GlyphRun& run : mended.runs) {
+                run.x += shift;
+                for (Glyph& g : run.glyphs) {
+                    g.x += shift;
+                }
+                for (Cluster& c : run.clusters) {
+                    c.x += shift;
+                }
+            }
+            std::vector<LayoutLine> rest =
+                q < t.size()
+                    ? lines_from(out, q, marks, width, align, size, brush, pitch, mended.bottom)
+                    : std::vector<LayoutLine>{};
+            out.lines.resize(i);
+            out.lines.push_back(std::move(mended));
+            for (LayoutLine& l : rest) {
+                out.lines.push_back(std::move(l));
+            }
+        }
+        for (LayoutLine& l : out.lines) {
+            l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
+        }
+    }
+
+    static bool needs_pieces(std::string_view text) {
+        if (text.size() > piece_paragraph_bytes) {
+            return true;
+        }
+        std::size_t word = 0;
+        for (char c : text) {
+            word = (c == ' ' || c == '\n' || c == '\t') ? 0 : word + 1;
+            if (word > piece_word_bytes) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Lines are broken greedily: a line depends only on the text from its start to a little
+    // past its end. So the text is laid out in pieces of about `piece_bytes`, each starting at
+    // the start of the previous piece's last kept line. A piece's first line repeats that line
+    // (giving the kept lines the text before them: shaping context, word boundaries) and its
+    // last line may be cut short by the piece's end; both are dropped, and the lines between
+    // are the whole paragraph's lines there. Each piece is bounded, so the paragraph costs time
+    // linear in its length.
+    void lay_out_in_pieces(TextLayout& out, std::string_view text,
+                           const std::vector<core::Mark>& marks, float width, TextAlign align,
+                           float size, Rgba brush, float pitch) {
+        const std::uint32_t mark = static_cast<std::uint32_t>(direction_mark_len);
+        std::size_t start = 0; // text offset of the piece
+        std::size_t keep = 0;  // text offset of the first line to keep
+        bool first = true;
+        std::size_t bytes = piece_bytes;
+        while (true) {
+            std::size_t end = std::min(text.size(), start + bytes);
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                ++end;
+            }
+            const bool last = end == text.size();
+            TextLayout piece;
+            piece.rtl = out.rtl;
+            piece.text = out.text.substr(0, mark);
+            piece.text.append(text.substr(start, end - start));
+            std::vector<core::Mark> piece_marks;
+            for (const core::Mark& m : marks) {
+                const std::uint64_t s = std::max<std::uint64_t>(m.range.start, start);
+                const std::uint64_t e = std::min<std::uint64_t>(m.range.end, end);
+                if (s < e) {
+                    core::Mark shifted = m;
+                    shifted.range = {s - start, e - start};
+                    piece_marks.push_back(shifted);
+                }
+            }
+            // The repeated line starts where the same line of the previous piece did, and the
+            // tops of the lines after it add up exactly as in one whole layout.
+            lay_out(piece, piece_marks, width, align, size, brush, pitch,
+                    first ? 0.0f : out.lines.back().top);
+
+            // Lines [from, to) of the piece are kept.
+            const auto at = [&](std::size_t line) {
+                return start + piece.lines[line].start - mark;
+            };
+            std::size_t from = 0;
+            if (!first) {
+                while (from < piece.lines.size() && at(from) < keep) {
+                    ++from;
+                }
+            }
+            std::size_t to = last ? piece.lines.size() : piece.lines.size() - 1;
+            if (!last && (to <= from || piece.lines.empty())) {
+                bytes *= 2; // not one whole line in the piece: take a longer one
+                continue;
+            }
+            const std::size_t kept_end = last ? text.size() : at(to);
+            const std::uint32_t shift = static_cast<std::uint32_t>(start);
+            auto moved = [&](std::uint32_t offset) { return offset + shift; };
+            for (std::size_t l = from; l < to; ++l) {
+                LayoutLine line = std::move(piece.lines[l]);
+                line.start = moved(line.start);
+                line.end = moved(line.end);
+                for (GlyphRun& run : line.runs) {
+                    run.start = moved(run.start);
+                    run.end = moved(run.end);
+                    for (Cluster& c : run.clusters) {
+                        c.start = moved(c.start);
+                        c.end = moved(c.end);
+                    }
+                }
+                out.lines.push_back(std::move(line));
+            }
+            // Boundaries from the first kept line's start (the start of the text, in the first
+            // piece) up to the kept end, the text's end included in the last piece.
+            const std::size_t low = first ? 0 : keep + mark;
+            const std::size_t high = kept_end + mark;
+            auto take = [&](const std::vector<std::uint32_t>& from_piece,
+                            std::vector<std::uint32_t>& into) {
+                for (std::uint32_t o : from_piece) {
+                    const std::size_t full = o < mark ? o : o + start;
+                    if (o < mark && !first) {
+                        continue;
+                    }
+                    if (full >= low && (full < high || (last && full == high))) {
+                        into.push_back(static_cast<std::uint32_t>(full));
+                    }
+                }
+            };
+            take(piece.cursor_stops, out.cursor_stops);
+            take(piece.word_starts, out.word_starts);
+            take(piece.word_ends, out.word_ends);
+            if (last) {
+                break;
+            }
+            // The next piece starts one line back, at the last kept line.
+            start = at(to - 1);
+            keep = kept_end;
+            first = false;
+            bytes = piece_bytes;
+        }
+        for (LayoutLine& l : out.lines) {
+            l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
+        }
+    }
 };
+
+void set_layout_in_pieces(bool enabled) {
+    g_pieces.store(enabled);
+}
 
 Engine::Engine(FontContext fonts, FontSettings settings)
     : m_impl(std::make_unique<Impl>(std::move(fonts), std::move(settings))) {}

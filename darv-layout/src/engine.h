@@ -31,4 +31,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Long paragraphs and long words are laid out piece by piece (on by default); turned off, every
+// text is handed to Pango whole (for comparing the two).
+void set_layout_in_pieces(bool enabled);
+
 } // namespace darv::layout

@@ -55,33 +55,41 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
                            const std::vector<bool>& continued) {
     const auto& blocks = script.blocks;
     const bool urdu = script.settings.language == core::Language::Urdu;
-    std::vector<DisplayText> displays;
-    displays.reserve(blocks.size());
+    BlockLayouts out;
+    out.offset_maps.resize(blocks.size());
     std::vector<LayoutRequest> requests;
     requests.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const KindGeometry& g = kind_geometry(blocks[i].kind);
-        const bool rtl = blocks[i].is_rtl(urdu);
+        const core::Block& b = blocks[i];
+        const KindGeometry& g = kind_geometry(b.kind);
+        const bool rtl = b.is_rtl(urdu);
         std::optional<std::string_view> suffix;
         if (i < continued.size() && continued[i]) {
             suffix = rtl ? continued_text_urdu : continued_text;
         }
-        displays.push_back(block_display_text(blocks[i].text, blocks[i].marks, g.upper, suffix));
         const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
-        requests.push_back({displays.back().text, nullptr, rtl, full ? g.width : g.dual_width,
-                            full ? static_cast<TextAlign>(g.align) : TextAlign::Start});
+        LayoutRequest request{{},
+                              nullptr,
+                              rtl,
+                              full ? g.width : g.dual_width,
+                              full ? static_cast<TextAlign>(g.align) : TextAlign::Start};
+        const bool marks_inside = std::all_of(b.marks.begin(), b.marks.end(), [&](const auto& m) {
+            return m.range.start <= b.text.size() && m.range.end <= b.text.size();
+        });
+        if (!g.upper && !suffix && marks_inside) {
+            // Shown as written: the block's own text and marks, no copies.
+            request.text = b.text;
+            request.marks = &b.marks;
+            out.offset_maps[i].source_len = b.text.size();
+        } else {
+            const DisplayText& display = typesetter.block_display(b.text, b.marks, g.upper, suffix);
+            request.text = display.text;
+            request.marks = &display.marks;
+            out.offset_maps[i] = display.map;
+        }
+        requests.push_back(request);
     }
-    // The texts are in place now; point the requests at their marks.
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        requests[i].text = displays[i].text;
-        requests[i].marks = &displays[i].marks;
-    }
-    BlockLayouts out;
     out.layouts = typesetter.layout_block_texts(requests);
-    out.offset_maps.reserve(blocks.size());
-    for (DisplayText& display : displays) {
-        out.offset_maps.push_back(std::move(display.map));
-    }
     return out;
 }
 
@@ -265,6 +273,47 @@ void Paginator::place_block_lines(std::size_t layout, PlacedItemKind kind, std::
     }
 }
 
+void Paginator::place_tall_cue(std::size_t cue_layout, PlacedItemKind cue_kind, std::size_t block,
+                               const std::vector<SpeechLine>& lines) {
+    const TextLayout& cue = layout_at(cue_layout);
+    const std::size_t n = std::max<std::size_t>(cue.lines.size(), 1);
+    const float x = box_of(block).x;
+    for (std::size_t t = 0; t < n;) {
+        std::size_t c = 0;
+        while (t + c < n && m_y + lines_height(cue, t, t + c + 1) <= m_bottom) {
+            ++c;
+        }
+        c = std::max<std::size_t>(c, 1); // at the top of a page
+        place_block_lines(cue_layout, cue_kind, block, t, t + c, x, m_y);
+        m_y += lines_height(cue, t, t + c);
+        t += c;
+        if (t < n) {
+            open_page();
+        }
+    }
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t c = 0;
+        float height = 0;
+        while (i + c < lines.size()) {
+            const float line = speech_lines_height(lines, i + c, i + c + 1);
+            if (m_y + height + line > m_bottom) {
+                break;
+            }
+            height += line;
+            ++c;
+        }
+        if (c == 0) {
+            if (!at_top()) {
+                open_page();
+                continue;
+            }
+            c = 1;
+        }
+        place_speech_lines(lines, i, i + c);
+        i += c;
+    }
+}
+
 void Paginator::place_speech_lines(const std::vector<SpeechLine>& lines, std::size_t a,
                                    std::size_t end) {
     for (std::size_t i = a; i < end;) {
@@ -363,7 +412,14 @@ void Paginator::place_speech(const Unit& unit, float look_next, bool next_is_tra
         const float look = !top ? look_ahead_room : 0.0f;
         const float rest = speech_lines_height(lines, s, lines.size());
         const std::size_t r = lines.size() - s;
-        // A cue taller than an empty page leaves nothing to break: place what is left whole.
+        // Nothing may lie below the paper: a cue too tall for an empty page with one line of its
+        // speech is broken like a tall block.
+        if (top && first_piece &&
+            m_y + cue_height + speech_lines_height(lines, 0, std::min<std::size_t>(1, r)) >
+                m_bottom) {
+            place_tall_cue(cue_layout, cue_kind, m, lines);
+            return;
+        }
         if (m_y + blank_before + cue_height + rest + look <= m_bottom || r == 0) {
             place_block_lines(cue_layout, cue_kind, m, 0,
                               std::max<std::size_t>(cue.lines.size(), 1), cue_box.x,

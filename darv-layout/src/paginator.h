@@ -63,6 +63,10 @@ private:
     bool page_has_content() const;
     void place_block_lines(std::size_t layout, PlacedItemKind kind, std::size_t block,
                            std::size_t a, std::size_t b, float x, float top);
+    // A cue that leaves no room for its speech even on an empty page: broken over pages like
+    // any tall block, its speech following line by line.
+    void place_tall_cue(std::size_t cue_layout, PlacedItemKind cue_kind, std::size_t block,
+                        const std::vector<SpeechLine>& lines);
     void place_speech_lines(const std::vector<SpeechLine>& lines, std::size_t a, std::size_t end);
     void place_single(const Unit& unit, float look, bool next_is_transition);
     void place_speech(const Unit& unit, float look, bool next_is_transition);

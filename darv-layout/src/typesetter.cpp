@@ -53,6 +53,67 @@ std::size_t LayoutKeyHash::operator()(const LayoutKey& key) const {
     return hash_key(key.text, key.marks, key.rtl, key.width, key.align);
 }
 
+std::size_t LayoutKeyHash::operator()(const LayoutKeyView& key) const {
+    static const std::vector<core::Mark> none;
+    return hash_key(key.text, key.marks ? *key.marks : none, key.rtl, key.width, key.align);
+}
+
+bool LayoutKeyEqual::operator()(const LayoutKeyView& a, const LayoutKey& b) const {
+    static const std::vector<core::Mark> none;
+    return a.rtl == b.rtl && a.align == b.align &&
+           std::bit_cast<std::uint32_t>(a.width) == std::bit_cast<std::uint32_t>(b.width) &&
+           a.text == b.text && (a.marks ? *a.marks : none) == b.marks;
+}
+
+namespace {
+
+// What a display text was made from.
+struct DisplayKey {
+    std::string text;
+    std::vector<core::Mark> marks;
+    bool upper = false;
+    std::optional<std::string> suffix;
+};
+
+struct DisplayKeyView {
+    std::string_view text;
+    const std::vector<core::Mark>* marks = nullptr;
+    bool upper = false;
+    std::optional<std::string_view> suffix;
+};
+
+std::size_t hash_display(std::string_view text, const std::vector<core::Mark>& marks, bool upper,
+                         std::optional<std::string_view> suffix) {
+    std::size_t h = hash_key(text, marks, upper, 0, TextAlign::Start);
+    return mix(h, suffix ? std::hash<std::string_view>{}(*suffix) + 1 : 0);
+}
+
+struct DisplayHash {
+    using is_transparent = void;
+    std::size_t operator()(const DisplayKey& k) const {
+        return hash_display(k.text, k.marks, k.upper,
+                            k.suffix ? std::optional<std::string_view>(*k.suffix) : std::nullopt);
+    }
+    std::size_t operator()(const DisplayKeyView& k) const {
+        return hash_display(k.text, *k.marks, k.upper, k.suffix);
+    }
+};
+
+struct DisplayEqual {
+    using is_transparent = void;
+    bool operator()(const DisplayKey& a, const DisplayKey& b) const {
+        return a.upper == b.upper && a.text == b.text && a.marks == b.marks && a.suffix == b.suffix;
+    }
+    bool operator()(const DisplayKeyView& a, const DisplayKey& b) const {
+        const bool same_suffix =
+            a.suffix.has_value() == b.suffix.has_value() && (!a.suffix || *a.suffix == *b.suffix);
+        return a.upper == b.upper && a.text == b.text && *a.marks == b.marks && same_suffix;
+    }
+    bool operator()(const DisplayKey& a, const DisplayKeyView& b) const { return (*this)(b, a); }
+};
+
+} // namespace
+
 struct Typesetter::Impl {
     struct Entry {
         TextLayoutPtr layout;
@@ -63,7 +124,13 @@ struct Typesetter::Impl {
     FontSettings settings;
     Engine engine;
     std::vector<std::unique_ptr<Engine>> worker_engines;
-    std::unordered_map<LayoutKey, Entry, LayoutKeyHash> cache;
+    struct DisplayEntry {
+        DisplayText display;
+        std::uint64_t generation = 0;
+    };
+
+    std::unordered_map<LayoutKey, Entry, LayoutKeyHash, LayoutKeyEqual> cache;
+    std::unordered_map<DisplayKey, DisplayEntry, DisplayHash, DisplayEqual> displays;
     std::uint64_t generation = 0;
     std::atomic<std::uint64_t> built{0};
     unsigned threads = 0;
@@ -97,15 +164,15 @@ const FontContext& Typesetter::fonts() const {
 TextLayoutPtr Typesetter::layout_block_text(std::string_view text,
                                             const std::vector<core::Mark>& marks, bool rtl,
                                             float width, TextAlign align) {
-    LayoutKey key{std::string(text), marks, rtl, width, align};
-    auto found = m_impl->cache.find(key);
+    auto found = m_impl->cache.find(LayoutKeyView{text, &marks, rtl, width, align});
     if (found != m_impl->cache.end()) {
         found->second.generation = m_impl->generation;
         return found->second.layout;
     }
     TextLayoutPtr layout =
         m_impl->build(m_impl->engine, text, marks, rtl, width, align, m_impl->settings.size, black);
-    m_impl->cache.emplace(std::move(key), Impl::Entry{layout, m_impl->generation});
+    m_impl->cache.emplace(LayoutKey{std::string(text), marks, rtl, width, align},
+                          Impl::Entry{layout, m_impl->generation});
     return layout;
 }
 
@@ -116,19 +183,24 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
         return r.marks != nullptr ? *r.marks : no_marks;
     };
     std::vector<TextLayoutPtr> out(requests.size());
-    // Pass 1: hits, and the first request of every distinct missing key.
-    std::unordered_map<LayoutKey, std::size_t, LayoutKeyHash> pending;
+    // Pass 1: hits (looked up without copying their texts), and the first request of every
+    // distinct missing key.
+    std::unordered_map<LayoutKey, std::size_t, LayoutKeyHash, LayoutKeyEqual> pending;
     std::vector<std::size_t> misses;
-    std::vector<std::size_t> duplicate_of(requests.size(), SIZE_MAX);
+    std::vector<std::size_t> duplicate_of;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const LayoutRequest& r = requests[i];
-        LayoutKey key{std::string(r.text), marks_of(r), r.rtl, r.width, r.align};
-        auto found = m_impl->cache.find(key);
+        auto found =
+            m_impl->cache.find(LayoutKeyView{r.text, &marks_of(r), r.rtl, r.width, r.align});
         if (found != m_impl->cache.end()) {
             found->second.generation = m_impl->generation;
             out[i] = found->second.layout;
             continue;
         }
+        if (duplicate_of.empty()) {
+            duplicate_of.assign(requests.size(), SIZE_MAX);
+        }
+        LayoutKey key{std::string(r.text), marks_of(r), r.rtl, r.width, r.align};
         auto [at, inserted] = pending.emplace(std::move(key), i);
         if (inserted) {
             misses.push_back(i);
@@ -171,7 +243,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
     for (auto& [key, index] : pending) {
         m_impl->cache.emplace(key, Impl::Entry{out[index], m_impl->generation});
     }
-    for (std::size_t i = 0; i < requests.size(); ++i) {
+    for (std::size_t i = 0; i < duplicate_of.size(); ++i) {
         if (duplicate_of[i] != SIZE_MAX) {
             out[i] = out[duplicate_of[i]];
         }
@@ -185,6 +257,22 @@ TextLayoutPtr Typesetter::layout_styled_text(std::string_view text,
     return m_impl->build(m_impl->engine, text, marks, rtl, width, align, size, brush);
 }
 
+const DisplayText& Typesetter::block_display(std::string_view text,
+                                             const std::vector<core::Mark>& marks, bool upper,
+                                             std::optional<std::string_view> suffix) {
+    auto found = m_impl->displays.find(DisplayKeyView{text, &marks, upper, suffix});
+    if (found != m_impl->displays.end()) {
+        found->second.generation = m_impl->generation;
+        return found->second.display;
+    }
+    DisplayKey key{std::string(text), marks, upper,
+                   suffix ? std::optional<std::string>(std::string(*suffix)) : std::nullopt};
+    return m_impl->displays
+        .emplace(std::move(key), Impl::DisplayEntry{block_display_text(text, marks, upper, suffix),
+                                                    m_impl->generation})
+        .first->second.display;
+}
+
 void Typesetter::begin_generation() {
     ++m_impl->generation;
 }
@@ -194,6 +282,8 @@ std::uint64_t Typesetter::generation() const {
 
 void Typesetter::evict_stale_layouts() {
     std::erase_if(m_impl->cache,
+                  [&](const auto& entry) { return entry.second.generation != m_impl->generation; });
+    std::erase_if(m_impl->displays,
                   [&](const auto& entry) { return entry.second.generation != m_impl->generation; });
 }
 

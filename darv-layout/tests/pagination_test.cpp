@@ -441,3 +441,67 @@ TEST_F(Pagination, EveryBlockGetsAFirstPage) {
 
 } // namespace
 } // namespace darv::layout
+
+namespace darv::layout {
+namespace {
+
+// Nothing may lie below the paper: a cue taller than a page is broken over pages like a tall
+// block, and its speech follows where it ends.
+TEST(PaginationTallCue, EveryLineLiesInTheTextAreaOfSomePage) {
+    std::string cue;
+    std::string urdu_cue;
+    for (int i = 0; i < 400; ++i) {
+        cue += "NASREEN ";
+        urdu_cue += "نسرین ";
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::pair<core::BlockKind, std::string>> blocks;
+    };
+    const Case cases[] = {
+        {"tall cue, short speech",
+         {{BlockKind::Action, "Before."},
+          {BlockKind::Character, cue},
+          {BlockKind::Dialogue, "Hello."},
+          {BlockKind::Action, "After."}}},
+        {"tall cue, long speech",
+         {{BlockKind::Character, cue},
+          {BlockKind::Parenthetical, "(quietly)"},
+          {BlockKind::Dialogue, dialogue_lines(90)}}},
+        {"tall cue alone", {{BlockKind::Character, cue}}},
+        {"tall Urdu cue", {{BlockKind::Character, urdu_cue}, {BlockKind::Dialogue, "ہاں۔"}}},
+    };
+    Typesetter ts = make_typesetter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Script script;
+        for (const auto& [kind, text] : c.blocks) {
+            script.blocks.push_back(block(kind, text));
+        }
+        const PaginatedScript p = paginate(ts, script);
+        std::vector<std::uint64_t> placed(script.blocks.size(), 0);
+        for (std::size_t page = 0; page < p.pages.size(); ++page) {
+            for (const PlacedItem& item : p.pages[page].items) {
+                if (item.kind != PlacedItemKind::Lines) {
+                    continue;
+                }
+                const TextLayout& l = *p.layouts[item.layout];
+                for (std::uint64_t line = item.first_line; line < item.end_line; ++line) {
+                    EXPECT_GE(item.y + l.lines[line].top, p.top_margin - 0.01f) << page;
+                    EXPECT_LE(item.y + l.lines[line].bottom,
+                              p.page_height - p.bottom_margin + 0.01f)
+                        << "page " << page << " block " << item.block;
+                }
+                EXPECT_EQ(item.first_line, placed[item.block]) << "lines in order, once each";
+                placed[item.block] = item.end_line;
+            }
+        }
+        for (std::size_t b = 0; b < script.blocks.size(); ++b) {
+            EXPECT_EQ(placed[b], p.layouts[b]->lines.size()) << "block " << b;
+        }
+        EXPECT_GE(p.pages.size(), 2u);
+    }
+}
+
+} // namespace
+} // namespace darv::layout

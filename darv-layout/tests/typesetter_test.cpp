@@ -203,3 +203,40 @@ TEST(OffsetMap, SuffixMapsToTheEndOfTheText) {
 
 } // namespace
 } // namespace darv::layout
+
+namespace darv::layout {
+namespace {
+
+// Display texts kept between paginations are the ones `block_display_text` makes, for every
+// combination of text, marks, case and suffix, also when two differ only in one of them.
+TEST(TypesetterDisplays, KeptDisplaysEqualFreshOnes) {
+    core::Mark bold{{0, 4}, {true, false, false}};
+    struct Case {
+        std::string text;
+        std::vector<core::Mark> marks;
+        bool upper;
+        std::optional<std::string_view> suffix;
+    };
+    const Case cases[] = {
+        {"int. straße - day", {}, true, std::nullopt},
+        {"int. straße - day", {bold}, true, std::nullopt},
+        {"int. straße - day", {}, false, std::nullopt},
+        {"int. straße - day", {}, true, "(CONT'D)"},
+        {"نسرین", {}, true, "(جاری)"},
+        {"nasreen", {}, true, "(CONT'D)"},
+        {"nasreen", {}, true, "(MORE)"},
+    };
+    Typesetter ts = testing::make_typesetter();
+    for (int round = 0; round < 2; ++round) {
+        ts.begin_generation();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(ts.block_display(c.text, c.marks, c.upper, c.suffix),
+                      block_display_text(c.text, c.marks, c.upper, c.suffix));
+        }
+        ts.evict_stale_layouts();
+    }
+}
+
+} // namespace
+} // namespace darv::layout

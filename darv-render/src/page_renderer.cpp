@@ -15,7 +15,11 @@ namespace darv::render {
 namespace {
 
 // A stripe smaller than this costs more in set-up than its thread saves.
-constexpr std::uint32_t min_stripe_rows = 32;
+constexpr std::uint32_t min_stripe_rows = 128;
+
+// Points above and below a line within which its glyphs may still draw (Nastaliq reaches well
+// past its line box); lines farther from a band than this are not drawn for it.
+constexpr double ink_margin = 28;
 
 // ceil(points × scale), ignoring the last thousandth of a pixel: the scale arrives as a float, and
 // 612 × float(8/3) is 1632.00007, which must still give 1632 pixels, not 1633.
@@ -88,18 +92,29 @@ void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pa
         std::optional<Rgb> text_override;
         if (colours)
             text_override = colours->text;
+        // The rows in page points, widened by the reach of glyphs beyond their lines.
+        const double low = double(origin) / scale - ink_margin;
+        const double high = double(origin + rows) / scale + ink_margin;
         for (const layout::PlacedItem& item : pages.pages[page].items) {
             // Pagination places only layouts it made; an index past them is a broken
             // invariant, skipped rather than read out of bounds.
             assert(item.layout < pages.layouts.size());
             if (item.layout >= pages.layouts.size() || !pages.layouts[item.layout])
                 continue;
+            const layout::TextLayout& text = *pages.layouts[item.layout];
+            // Lines lie top to bottom: draw the run of them that comes near the rows.
+            std::size_t first = std::size_t(std::min<std::uint64_t>(item.first_line, SIZE_MAX));
+            std::size_t end = std::size_t(std::min<std::uint64_t>(
+                std::min<std::uint64_t>(item.end_line, SIZE_MAX), text.lines.size()));
+            while (first < end && double(text.lines[first].bottom) + item.y < low)
+                ++first;
+            while (end > first && double(text.lines[end - 1].top) + item.y > high)
+                --end;
+            if (first >= end)
+                continue;
             cairo_matrix_t transform = page_to_pixels;
             cairo_matrix_translate(&transform, item.x, item.y);
-            std::size_t first = std::size_t(std::min<std::uint64_t>(item.first_line, SIZE_MAX));
-            std::size_t end = std::size_t(std::min<std::uint64_t>(item.end_line, SIZE_MAX));
-            render_glyph_runs(cr.get(), *pages.layouts[item.layout], first, end, transform,
-                              text_override);
+            render_glyph_runs(cr.get(), text, first, end, transform, text_override);
         }
     }
 
@@ -115,6 +130,14 @@ PageRenderer::PageRenderer()
 
 PageRenderer::PageRenderer(std::uint16_t worker_threads) : m_worker_threads(worker_threads) {}
 
+WorkerPool& PageRenderer::pool() const {
+    // The calling thread takes part in every run, so the pool holds one thread fewer.
+    const unsigned threads = m_worker_threads > 0 ? m_worker_threads - 1u : 0u;
+    if (!m_pool || m_pool->threads() != threads)
+        m_pool = std::make_shared<WorkerPool>(threads);
+    return *m_pool;
+}
+
 std::uint32_t page_pixel_width(const layout::PaginatedScript& pages, float scale) {
     return pixel_extent(pages.page_width, scale);
 }
@@ -123,26 +146,37 @@ std::uint32_t page_pixel_height(const layout::PaginatedScript& pages, float scal
     return pixel_extent(pages.page_height, scale);
 }
 
+void render_page_band_into(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                           std::size_t page, float scale, std::uint32_t top, std::uint32_t bottom,
+                           BandImage& image) {
+    image.width = page_pixel_width(pages, scale);
+    image.height = bottom > top ? std::min(bottom - top, max_canvas_side) : 1;
+    // Every pixel is painted (the background is opaque), so old contents need no clearing.
+    image.rgba.resize(std::size_t(image.width) * image.height * 4);
+
+    std::uint32_t stripes = 1;
+    if (renderer.worker_threads() > 0 && image.height >= min_rows_for_workers)
+        stripes =
+            std::clamp<std::uint32_t>(image.height / min_stripe_rows, 1, renderer.worker_threads());
+    std::uint32_t rows_per_stripe = (image.height + stripes - 1) / stripes;
+    auto stripe = [&](std::size_t s) {
+        std::uint32_t first = std::uint32_t(s) * rows_per_stripe;
+        if (first >= image.height)
+            return;
+        std::uint32_t rows = std::min(rows_per_stripe, image.height - first);
+        std::uint8_t* out = image.rgba.data() + std::size_t(first) * image.width * 4;
+        render_rows(renderer, pages, page, scale, image.width, top + first, rows, out);
+    };
+    if (stripes == 1)
+        stripe(0);
+    else
+        renderer.pool().run(stripes, stripe);
+}
+
 BandImage render_page_band(const PageRenderer& renderer, const layout::PaginatedScript& pages,
                            std::size_t page, float scale, std::uint32_t top, std::uint32_t bottom) {
     BandImage image;
-    image.width = page_pixel_width(pages, scale);
-    image.height = bottom > top ? std::min(bottom - top, max_canvas_side) : 1;
-    image.rgba.assign(std::size_t(image.width) * image.height * 4, 0);
-
-    std::uint32_t stripes =
-        std::clamp<std::uint32_t>(image.height / min_stripe_rows, 1, renderer.worker_threads());
-    if (renderer.worker_threads() == 0)
-        stripes = 1;
-    std::uint32_t rows_per_stripe = (image.height + stripes - 1) / stripes;
-    run_jobs(stripes, renderer.worker_threads(), [&](std::size_t s) {
-        std::uint32_t first = std::uint32_t(s) * rows_per_stripe;
-        std::uint32_t rows = std::min(rows_per_stripe, image.height - first);
-        if (first >= image.height || rows == 0)
-            return;
-        std::uint8_t* out = image.rgba.data() + std::size_t(first) * image.width * 4;
-        render_rows(renderer, pages, page, scale, image.width, top + first, rows, out);
-    });
+    render_page_band_into(renderer, pages, page, scale, top, bottom, image);
     return image;
 }
 
@@ -163,11 +197,40 @@ std::vector<BandImage> render_page_bands(const PageRenderer& renderer,
             band.bottom > band.top ? std::min(band.bottom - band.top, max_canvas_side) : 1;
         images[i].rgba.assign(std::size_t(width) * images[i].height * 4, 0);
     }
-    run_jobs(bands.size(), renderer.worker_threads(), [&](std::size_t i) {
+    auto band = [&](std::size_t i) {
         render_rows(renderer, pages, page, scale, width, bands[i].top, images[i].height,
                     images[i].rgba.data());
-    });
+    };
+    if (renderer.worker_threads() == 0)
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            band(i);
+    else
+        renderer.pool().run(bands.size(), band);
     return images;
+}
+
+void render_page_bands_into(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                            std::size_t page, float scale, std::span<const core::RowBand> bands,
+                            std::vector<BandImage>& out) {
+    if (out.size() < bands.size())
+        out.resize(bands.size());
+    std::uint32_t width = page_pixel_width(pages, scale);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const core::RowBand& band = bands[i];
+        out[i].width = width;
+        out[i].height =
+            band.bottom > band.top ? std::min(band.bottom - band.top, max_canvas_side) : 1;
+        out[i].rgba.resize(std::size_t(width) * out[i].height * 4);
+    }
+    auto band = [&](std::size_t i) {
+        render_rows(renderer, pages, page, scale, width, bands[i].top, out[i].height,
+                    out[i].rgba.data());
+    };
+    if (renderer.worker_threads() == 0 || bands.size() == 1)
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            band(i);
+    else
+        renderer.pool().run(bands.size(), band);
 }
 
 } // namespace darv::render

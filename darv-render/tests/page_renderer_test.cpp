@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace darv::render {
@@ -69,6 +70,54 @@ TEST(PageRenderer, BandsMatchTheWholePageByteForByte) {
     // One band alone, drawn on the calling thread, is the same rows again.
     BandImage third = render_page_band(single, pages, 0, screen_scale, 528, 792);
     EXPECT_TRUE(third.rgba == images[2].rgba);
+}
+
+// Bands draw only the lines near them; every band, wherever its edges fall across a line, must
+// still equal the same rows of the whole page. A page of Urdu, whose Nastaliq glyphs reach far
+// past their lines, on the calling thread and in reused band storage.
+TEST(PageRenderer, BandsDrawingOnlyNearbyLinesMatchTheWholePage) {
+    std::vector<core::Block> blocks;
+    for (int i = 0; i < 8; ++i) {
+        blocks.push_back(testing::block(core::BlockKind::Character, "نسرین"));
+        blocks.push_back(testing::block(
+            core::BlockKind::Dialogue,
+            "بجلی بھی گئی ہوئی ہے۔ موم بتی کہاں رکھی ہے؟ الماری کے دوسرے خانے میں۔ اور سنو، "
+            "دروازہ بند کر دینا۔ یہ گھر بھی ہماری طرح بوڑھا ہو گیا ہے۔"));
+    }
+    core::Script script = testing::script_of(blocks);
+    script.settings.language = core::Language::Urdu;
+    layout::PaginatedScript pages = testing::paginate(script);
+    PageRenderer single(0);
+    BandImage whole = render_page(single, pages, 0, screen_scale);
+    EXPECT_GT(inked_pixels(whole, {255, 255, 255, 255}), 10000u);
+    const std::size_t row = std::size_t(whole.width) * 4;
+    BandImage band;
+    for (std::uint32_t top = 0; top < whole.height; top += 97) {
+        for (std::uint32_t height : {1u, 37u, 264u}) {
+            const std::uint32_t bottom = std::min(top + height, whole.height);
+            SCOPED_TRACE(std::to_string(top) + " to " + std::to_string(bottom));
+            render_page_band_into(single, pages, 0, screen_scale, top, bottom, band);
+            ASSERT_EQ(band.rgba.size(), row * (bottom - top));
+            ASSERT_TRUE(std::equal(band.rgba.begin(), band.rgba.end(),
+                                   whole.rgba.begin() + std::ptrdiff_t(row * top)));
+        }
+    }
+    // Split over workers, a tall band is the same again, and so are bands drawn side by side.
+    PageRenderer threaded(4);
+    render_page_band_into(threaded, pages, 0, screen_scale, 100, 1900, band);
+    EXPECT_TRUE(std::equal(band.rgba.begin(), band.rgba.end(),
+                           whole.rgba.begin() + std::ptrdiff_t(row * 100)));
+    const std::vector<core::RowBand> bands = {{0, 264}, {528, 792}, {1848, 2112}, {900, 901}};
+    std::vector<BandImage> images;
+    for (int round = 0; round < 2; ++round) {
+        render_page_bands_into(threaded, pages, 0, screen_scale, bands, images);
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(images[i].rgba.size(), row * (bands[i].bottom - bands[i].top));
+            EXPECT_TRUE(std::equal(images[i].rgba.begin(), images[i].rgba.end(),
+                                   whole.rgba.begin() + std::ptrdiff_t(row * bands[i].top)));
+        }
+    }
 }
 
 TEST(PageRenderer, SizesAreClamped) {

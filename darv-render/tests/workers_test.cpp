@@ -29,5 +29,20 @@ TEST(Workers, RunsEveryJobExactlyOnce) {
     }
 }
 
+TEST(Workers, PoolRunsEveryJobOfEveryBatchExactlyOnce) {
+    for (unsigned threads : {0u, 1u, 3u}) {
+        SCOPED_TRACE(threads);
+        WorkerPool pool(threads);
+        EXPECT_EQ(pool.threads(), threads);
+        // Many batches of every size through the same threads, each finished when run returns.
+        for (std::size_t jobs : {0u, 1u, 2u, 7u, 64u, 3u, 1u, 100u}) {
+            std::vector<std::atomic<int>> runs(jobs);
+            pool.run(jobs, [&](std::size_t i) { ++runs[i]; });
+            for (const auto& r : runs)
+                EXPECT_EQ(r.load(), 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace darv::render

@@ -311,6 +311,11 @@ Status HoverLayer::on_event(Tree& tree, const Event& event, const Node& node, co
     Status status = Status::Ignored;
     if (is_shown(tree, node, cursor))
         status = m_children[1]->on_event(tree.children[1], event, node.children[1], cursor, shell);
+    else if (is_mouse_event(event))
+        // A hidden top still learns that the pointer is not over it, so a tooltip or a hover
+        // look inside it lets go instead of staying drawn.
+        m_children[1]->on_event(tree.children[1], event, node.children[1], cursor.levitated(),
+                                shell);
     if (status == Status::Ignored)
         status = m_children[0]->on_event(tree.children[0], event, node.children[0], cursor, shell);
     FocusQuery query;

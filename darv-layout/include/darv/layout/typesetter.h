@@ -7,11 +7,13 @@
 
 #include <darv/core/script.h>
 #include <darv/layout/fonts.h>
+#include <darv/layout/offset_map.h>
 #include <darv/layout/text_layout.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +33,26 @@ struct LayoutKey {
     bool operator==(const LayoutKey& other) const;
 };
 
+// A key's parts without copies of the text and marks, for looking a layout up.
+struct LayoutKeyView {
+    std::string_view text;
+    const std::vector<core::Mark>* marks = nullptr;
+    bool rtl = false;
+    float width = 0;
+    TextAlign align = TextAlign::Start;
+};
+
 struct LayoutKeyHash {
+    using is_transparent = void;
     std::size_t operator()(const LayoutKey& key) const;
+    std::size_t operator()(const LayoutKeyView& key) const;
+};
+
+struct LayoutKeyEqual {
+    using is_transparent = void;
+    bool operator()(const LayoutKey& a, const LayoutKey& b) const { return a == b; }
+    bool operator()(const LayoutKeyView& a, const LayoutKey& b) const;
+    bool operator()(const LayoutKey& a, const LayoutKeyView& b) const { return (*this)(b, a); }
 };
 
 // One layout wanted from the cache, for building many at once.
@@ -66,6 +86,12 @@ public:
     TextLayoutPtr layout_styled_text(std::string_view text, const std::vector<core::Mark>& marks,
                                      bool rtl, float width, TextAlign align, float size,
                                      Rgba brush);
+
+    // The display text of a block (see `block_display_text`), kept from one pagination to the
+    // next like the layouts, so that an unchanged block is not upper-cased again. The reference
+    // stays valid until the next `evict_stale_layouts`.
+    const DisplayText& block_display(std::string_view text, const std::vector<core::Mark>& marks,
+                                     bool upper, std::optional<std::string_view> suffix);
 
     // Starts a pagination: later cache hits are stamped with the new generation.
     void begin_generation();

@@ -12,6 +12,7 @@
 #include <darv/layout/text_layout.h>
 #include <darv/render/band_image.h>
 #include <darv/render/colours.h>
+#include <darv/render/workers.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,13 @@ public:
     explicit PageRenderer(std::uint16_t worker_threads);
 
     std::uint16_t worker_threads() const { return m_worker_threads; }
-    void set_worker_threads(std::uint16_t threads) { m_worker_threads = threads; }
+    void set_worker_threads(std::uint16_t threads) {
+        m_worker_threads = threads;
+        m_pool.reset();
+    }
+    // The renderer's threads, started on first use and kept for later renders; copies of a
+    // renderer share them.
+    WorkerPool& pool() const;
 
     const std::vector<layout::Highlight>& highlights() const { return m_highlights; }
     // Replaces the whole list; the caller redraws the pages afterwards.
@@ -61,7 +68,12 @@ private:
     std::vector<layout::Highlight> m_highlights;
     std::optional<PageColours> m_page_colours;
     std::shared_ptr<const Watermark> m_watermark;
+    mutable std::shared_ptr<WorkerPool> m_pool;
 };
+
+// Bands shorter than this are drawn on the calling thread: handing a stripe to a worker costs
+// more than it saves.
+inline constexpr std::uint32_t min_rows_for_workers = 512;
 
 // The page image's width in pixels at a scale: ceil(page width × scale), within 1 … 65535.
 std::uint32_t page_pixel_width(const layout::PaginatedScript& pages, float scale);
@@ -69,10 +81,16 @@ std::uint32_t page_pixel_width(const layout::PaginatedScript& pages, float scale
 std::uint32_t page_pixel_height(const layout::PaginatedScript& pages, float scale);
 
 // Rows [top, bottom) of page `page` at `scale` pixels per point. A band with bottom ≤ top is one
-// row; a taller band is split over the renderer's worker threads. A page index past the pages
-// gives the background and highlights alone.
+// row; a band of `min_rows_for_workers` rows or more is split over the renderer's worker
+// threads. Only the lines that come near the band are drawn. A page index past the pages gives
+// the background and highlights alone.
 BandImage render_page_band(const PageRenderer& renderer, const layout::PaginatedScript& pages,
                            std::size_t page, float scale, std::uint32_t top, std::uint32_t bottom);
+// The same into `out`, whose pixel storage is reused when it is large enough, so that redrawing
+// bands after every keystroke allocates nothing.
+void render_page_band_into(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                           std::size_t page, float scale, std::uint32_t top, std::uint32_t bottom,
+                           BandImage& out);
 
 // The whole page: rows [0, ceil(page height × scale)).
 BandImage render_page(const PageRenderer& renderer, const layout::PaginatedScript& pages,
@@ -83,5 +101,12 @@ BandImage render_page(const PageRenderer& renderer, const layout::PaginatedScrip
 std::vector<BandImage> render_page_bands(const PageRenderer& renderer,
                                          const layout::PaginatedScript& pages, std::size_t page,
                                          float scale, std::span<const core::RowBand> bands);
+
+// Several bands of one page into `out` (one image per band, storage reused), the bands spread
+// over the renderer's threads when there is more than one: after an edit the changed bands are
+// drawn side by side.
+void render_page_bands_into(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                            std::size_t page, float scale, std::span<const core::RowBand> bands,
+                            std::vector<BandImage>& out);
 
 } // namespace darv::render

@@ -1,0 +1,231 @@
+// The whole path of one keystroke, as the window runs it: the editor types a character (or
+// Enter, or takes it out again) in the middle of a block on page 100 of a 120-page script, the
+// script is paginated again (warm), the bands of every page are compared with the previous
+// layout, the changed bands of the pages in view are rendered and copied into their rasters,
+// and the changed rows are uploaded to streaming textures (SDL's software renderer, through the
+// window's own texture device and page upload).
+//
+//     keystroke_bench [benchmark flags]
+//
+// The argument is the renderer's worker threads (-1: the default for this machine).
+// Each benchmark reports the median and 90th percentile of a keystroke in milliseconds and each
+// step's share of the total.
+
+#include "support/generated_scripts.h"
+#include "texture_device.h"
+
+#include <darv/editor/editor.h>
+#include <darv/layout/band_diff.h>
+#include <darv/layout/pagination.h>
+#include <darv/layout/typesetter.h>
+#include <darv/render/band_copy.h>
+#include <darv/render/page_renderer.h>
+#include <darv/ui/page.h>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace darv;
+using Clock = std::chrono::steady_clock;
+
+// Pixels per point at zoom 1 (96 / 72), and page images at twice the displayed size.
+constexpr float render_scale = 1.3333334f * 2;
+// Pages in view around the edited one.
+constexpr std::size_t pages_in_view = 2;
+
+const layout::FontContext& fonts() {
+    static const layout::FontContext f = layout::setup_fonts(std::filesystem::path(DARV_FONTS_DIR));
+    return f;
+}
+
+enum class Key { Letter, Enter };
+
+enum Step { Edit, Paginate, Compare, Render, Upload, StepCount };
+constexpr std::array<const char*, StepCount> step_names = {"edit", "paginate", "compare", "render",
+                                                           "upload"};
+
+struct Window {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Window() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+    }
+    ~Window() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+struct Chain {
+    editor::Editor editor;
+    layout::Typesetter typesetter{fonts(), layout::default_font_settings()};
+    layout::PaginatedScript pages;
+    render::PageRenderer renderer;
+    Window window;
+    ui::SdlTextureDevice device{window.renderer, 1};
+    ui::PagePipeline pipeline{device};
+    std::size_t first_page = 0;
+    std::vector<std::shared_ptr<core::PageRaster>> rasters;
+    std::vector<render::BandImage> band_images;
+    std::vector<core::RowBand> dirty_bands;
+    std::uint64_t version = 0;
+    std::uint32_t height = 0;
+    std::array<core::RowBand, layout::page_band_count> bands;
+
+    explicit Chain(core::Script script, core::BlockKind kind) : editor(std::move(script)) {
+        pages = layout::paginate(typesetter, editor.script());
+        // A block of the wanted kind that starts on page 100 (index 99), caret in its middle.
+        first_page = std::min<std::size_t>(99, pages.pages.size() - 1);
+        const auto& blocks = editor.script().blocks;
+        std::vector<std::size_t> candidates;
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            if (pages.first_page[b] == first_page && blocks[b].kind == kind)
+                candidates.push_back(b);
+        const std::size_t target = candidates.empty() ? 0 : candidates[candidates.size() / 2];
+        std::size_t at = blocks[target].text.size() / 2;
+        // At a space: the letter joins the end of a word, as when typing.
+        while (at < blocks[target].text.size() && blocks[target].text[at] != ' ')
+            ++at;
+        editor.set_caret(target, at, false);
+
+        const std::uint32_t width = render::page_pixel_width(pages, render_scale);
+        height = render::page_pixel_height(pages, render_scale);
+        const std::uint32_t e = (height / 8) & ~1u;
+        for (std::uint32_t k = 0; k < 8; ++k)
+            bands[k] = {k * e, k == 7 ? height : (k + 1) * e};
+        for (std::size_t p = 0; p < pages_in_view; ++p) {
+            render::BandImage whole =
+                render::render_page(renderer, pages, first_page + p, render_scale);
+            rasters.push_back(std::make_shared<core::PageRaster>(
+                core::PageRaster::whole(width, height, std::move(whole.rgba), ++version)));
+            ui::prepare_page_primitive({first_page + p, rasters.back()}, pipeline);
+        }
+    }
+
+    // One keystroke; adds each step's seconds to `spent`.
+    void keystroke(bool undo_it, Key key, std::array<double, StepCount>& spent) {
+        auto t = Clock::now();
+        auto lap = [&](Step s) {
+            auto now = Clock::now();
+            spent[s] += std::chrono::duration<double>(now - t).count();
+            t = now;
+        };
+        if (undo_it)
+            editor.delete_backward();
+        else if (key == Key::Enter)
+            editor.enter();
+        else
+            editor.type_text(editor.script().settings.language == core::Language::Urdu ? "ا" : "x");
+        lap(Edit);
+        layout::PaginatedScript next = layout::paginate(typesetter, editor.script());
+        lap(Paginate);
+        std::vector<layout::BandMask> dirty = layout::changed_bands(pages, next);
+        lap(Compare);
+        for (std::size_t p = 0; p < pages_in_view; ++p) {
+            const std::size_t page = first_page + p;
+            dirty_bands.clear();
+            for (std::size_t k = 0; k < 8; ++k)
+                if (page < dirty.size() && (dirty[page] & (1u << k)))
+                    dirty_bands.push_back(bands[k]);
+            render::render_page_bands_into(renderer, next, page, render_scale, dirty_bands,
+                                           band_images);
+            for (std::size_t i = 0; i < dirty_bands.size(); ++i) {
+                render::copy_changed_rows(*rasters[p], dirty_bands[i].top, band_images[i],
+                                          version + 1);
+                version = std::max(version + 1, rasters[p]->version);
+            }
+        }
+        pages = std::move(next);
+        lap(Render);
+        for (std::size_t p = 0; p < pages_in_view; ++p)
+            ui::prepare_page_primitive({first_page + p, rasters[p]}, pipeline);
+        lap(Upload);
+    }
+};
+
+void run_chain(benchmark::State& state, const core::Script& script, core::BlockKind kind, Key key) {
+    Chain chain(script, kind);
+    if (state.range(0) >= 0)
+        chain.renderer.set_worker_threads(std::uint16_t(state.range(0)));
+    state.counters["render_threads"] = chain.renderer.worker_threads();
+    std::array<double, StepCount> spent{};
+    std::vector<double> totals;
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        std::array<double, StepCount> one{};
+        // Every other keystroke takes the last one out again, at the same place.
+        chain.keystroke(n++ % 2 == 1, key, one);
+        double total = 0;
+        for (std::size_t s = 0; s < StepCount; ++s) {
+            spent[s] += one[s];
+            total += one[s];
+        }
+        totals.push_back(total);
+        state.SetIterationTime(total);
+    }
+    std::sort(totals.begin(), totals.end());
+    auto at = [&](double q) { return totals[std::size_t(q * double(totals.size() - 1))] * 1e3; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
+    double all = 0;
+    for (double s : spent)
+        all += s;
+    for (std::size_t s = 0; s < StepCount; ++s)
+        state.counters[std::string("share_") + step_names[s]] = spent[s] / all;
+    state.counters["pages"] = double(chain.pages.pages.size());
+}
+
+const core::Script& english() {
+    static const core::Script s = bench::fit_pages(bench::english_scenes, 120, fonts());
+    return s;
+}
+const core::Script& urdu() {
+    static const core::Script s = bench::fit_pages(bench::urdu_scenes, 120, fonts());
+    return s;
+}
+
+void BM_KeystrokeEnglishLetter(benchmark::State& state) {
+    run_chain(state, english(), core::BlockKind::Action, Key::Letter);
+}
+void BM_KeystrokeEnglishEnter(benchmark::State& state) {
+    run_chain(state, english(), core::BlockKind::Action, Key::Enter);
+}
+void BM_KeystrokeUrduLetter(benchmark::State& state) {
+    run_chain(state, urdu(), core::BlockKind::Dialogue, Key::Letter);
+}
+void BM_KeystrokeUrduEnter(benchmark::State& state) {
+    run_chain(state, urdu(), core::BlockKind::Dialogue, Key::Enter);
+}
+
+BENCHMARK(BM_KeystrokeEnglishLetter)
+    ->Arg(-1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeEnglishEnter)
+    ->Arg(-1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeUrduLetter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// Generated scripts of a given length for the benchmarks: English scenes of headings, action and
+// short speeches, and Urdu drama-serial scenes whose speeches are long paragraphs (about 500
+// bytes, as serials have). `fit_pages` makes a generator's script as many pages long as asked.
+
+#include <darv/core/script.h>
+#include <darv/layout/pagination.h>
+#include <darv/layout/typesetter.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace darv::bench {
+
+inline core::Block block(core::BlockKind kind, std::string text) {
+    core::Block b;
+    b.kind = kind;
+    b.text = std::move(text);
+    return b;
+}
+
+// `scenes` scenes of English.
+inline core::Script english_scenes(int scenes) {
+    static const std::array<const char*, 4> action = {
+        "Edward walks along the river bank, his boots sinking into the mud.",
+        "The town square is empty except for a dog chasing its own tail under the clock tower. "
+        "Somewhere a radio plays an old song, half drowned by the wind.",
+        "Will watches from the porch.",
+        "Sandra laughs, then stops herself, looking at the door as if someone might come in.",
+    };
+    static const std::array<const char*, 4> lines = {
+        "You never told me the end of that story.",
+        "There is no end. That's the point of it. Every time you think it's over, somebody else "
+        "picks it up and carries it a little further down the road.",
+        "I'm not going to argue with you about it.",
+        "Fine. Then listen.",
+    };
+    core::Script s;
+    for (int scene = 0; scene < scenes; ++scene) {
+        s.blocks.push_back(block(core::BlockKind::SceneHeading,
+                                 "EXT. RIVER BANK " + std::to_string(scene) + " - DAY"));
+        s.blocks.push_back(block(core::BlockKind::Action, action[scene % 4]));
+        for (int k = 0; k < 3; ++k) {
+            s.blocks.push_back(block(core::BlockKind::Character, k % 2 ? "WILL" : "EDWARD"));
+            if (k == 1) {
+                s.blocks.push_back(block(core::BlockKind::Parenthetical, "(quietly)"));
+            }
+            s.blocks.push_back(
+                block(core::BlockKind::Dialogue,
+                      std::string(lines[(scene + k) % 4]) + " (" + std::to_string(k) + ")"));
+        }
+        s.blocks.push_back(block(core::BlockKind::Action, action[(scene + 1) % 4]));
+    }
+    return s;
+}
+
+// `scenes` scenes of an Urdu serial: a heading, action, and four speeches of several sentences.
+inline core::Script urdu_scenes(int scenes) {
+    static const std::array<const char*, 12> sentences = {
+        "بارش کی رات تھی اور گلی میں کوئی نہیں تھا۔",
+        "وہ کھڑکی کے پاس بیٹھی چائے پی رہی تھی اور باہر دیکھ رہی تھی۔",
+        "تم نے مجھے کبھی اس کہانی کا انجام نہیں بتایا۔",
+        "کہانی کا کوئی انجام نہیں ہوتا، یہی تو اس کی خوبصورتی ہے۔",
+        "دروازے پر دستک ہوئی تو سب خاموش ہو گئے۔",
+        "میں تم سے اس بارے میں بحث نہیں کروں گا۔",
+        "ٹھیک ہے، پھر سنو، میں تمہیں شروع سے سناتا ہوں۔",
+        "پرانے گھر کی دیواروں پر بارش کے نشان تھے۔",
+        "اس نے آہستہ سے کتاب بند کی اور چراغ بجھا دیا۔",
+        "صبح ہونے میں ابھی بہت وقت باقی تھا۔",
+        "کیا تمہیں یاد ہے ہم پہلی بار کہاں ملے تھے؟",
+        "شہر کی روشنیاں دور سے ستاروں جیسی لگ رہی تھیں۔",
+    };
+    static const std::array<const char*, 3> names = {"ندیم", "زارا", "امی"};
+    core::Script s;
+    s.settings.language = core::Language::Urdu;
+    int n = 0;
+    for (int scene = 0; scene < scenes; ++scene) {
+        s.blocks.push_back(block(core::BlockKind::SceneHeading,
+                                 "اندرونی۔ پرانا گھر " + std::to_string(scene) + " ۔ رات"));
+        std::string action = sentences[n++ % 12];
+        action += ' ';
+        action += sentences[n++ % 12];
+        s.blocks.push_back(block(core::BlockKind::Action, std::move(action)));
+        for (int k = 0; k < 4; ++k) {
+            s.blocks.push_back(block(core::BlockKind::Character, names[(scene + k) % 3]));
+            std::string speech;
+            // Six sentences: about 500 bytes.
+            for (int j = 0; j < 6; ++j) {
+                speech += sentences[(n + j * 5) % 12];
+                speech += ' ';
+            }
+            n += 7;
+            speech += std::to_string(scene * 4 + k);
+            s.blocks.push_back(block(core::BlockKind::Dialogue, std::move(speech)));
+        }
+    }
+    return s;
+}
+
+// The generator's script with as many scenes as make it about `pages` pages long.
+inline core::Script fit_pages(const std::function<core::Script(int)>& make, int pages,
+                              const layout::FontContext& fonts) {
+    layout::Typesetter ts(fonts, layout::default_font_settings());
+    int scenes = pages;
+    for (int round = 0; round < 3; ++round) {
+        const auto got = layout::paginate(ts, make(scenes)).pages.size();
+        if (int(got) == pages) {
+            break;
+        }
+        scenes = std::max(1, int(std::lround(double(scenes) * pages / double(got))));
+    }
+    return make(scenes);
+}
+
+} // namespace darv::bench

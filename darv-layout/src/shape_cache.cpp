@@ -1,0 +1,315 @@
+#include <darv/layout/shape_cache.h>
+
+#include <dlfcn.h>
+#include <hb.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace darv::layout {
+namespace {
+
+std::atomic<bool> g_enabled{true};
+std::atomic<std::uint64_t> g_hits{0};
+std::atomic<std::uint64_t> g_misses{0};
+
+// Characters of context HarfBuzz keeps on each side of a buffer.
+constexpr int context_chars = 5;
+// Past this many results a shard starts again; a whole script's words fit many times over.
+constexpr std::size_t shard_limit = 1 << 14;
+constexpr std::size_t shard_count = 32;
+
+struct Glyphs {
+    std::vector<hb_glyph_info_t> infos; // clusters relative to the first input cluster
+    std::vector<hb_glyph_position_t> positions;
+};
+
+struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Glyphs>> map;
+};
+
+std::array<Shard, shard_count>& shards() {
+    static std::array<Shard, shard_count> s;
+    return s;
+}
+
+// The context HarfBuzz holds for the buffer this thread is filling, tracked the way
+// hb_buffer_add_utf8 sets it: a fresh buffer has none; text added to a buffer without characters
+// and from an offset past 0 sets the context before; every call sets the context after.
+struct Context {
+    hb_buffer_t* buffer = nullptr;
+    bool known = false;
+    std::string before;
+    std::string after;
+};
+thread_local Context t_context;
+
+hb_user_data_key_t face_id_key;
+
+// An identity of a face's font data, the same in every font map that loads the same file: a
+// 64-bit FNV-1a hash of the whole file mixed with its length and the face index. Computed once
+// per face object and kept on it. 0 for a face without data.
+std::uint64_t face_id(hb_face_t* face) {
+    if (void* found = hb_face_get_user_data(face, &face_id_key)) {
+        return *static_cast<std::uint64_t*>(found);
+    }
+    hb_blob_t* blob = hb_face_reference_blob(face);
+    unsigned int length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned int i = 0; i < length; ++i) {
+        h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ull;
+    }
+    hb_blob_destroy(blob);
+    if (length == 0) {
+        return 0;
+    }
+    h ^= (std::uint64_t(length) << 20) ^ hb_face_get_index(face);
+    h = h == 0 ? 1 : h;
+    auto* stored = new std::uint64_t(h);
+    if (!hb_face_set_user_data(
+            face, &face_id_key, stored, [](void* p) { delete static_cast<std::uint64_t*>(p); },
+            false)) {
+        delete stored; // an inert face, or another thread got there first: still the same value
+    }
+    return h;
+}
+
+template <typename T>
+void put(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The bytes of up to `context_chars` characters before `offset`, and after `end`.
+std::string_view bytes_before(const char* text, std::size_t offset) {
+    std::size_t start = offset;
+    for (int n = 0; n < context_chars && start > 0; ++n) {
+        --start;
+        while (start > 0 && is_continuation(text[start])) {
+            --start;
+        }
+    }
+    return {text + start, offset - start};
+}
+
+std::string_view bytes_after(const char* text, std::size_t end, std::size_t length) {
+    std::size_t stop = end;
+    for (int n = 0; n < context_chars && stop < length; ++n) {
+        ++stop;
+        while (stop < length && is_continuation(text[stop])) {
+            ++stop;
+        }
+    }
+    return {text + end, stop - end};
+}
+
+bool build_key(std::string& key, hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
+               unsigned int num_features) {
+    // Fonts are told apart by their data and everything that scales or varies it, so that
+    // every layout engine (each with fonts of its own) shares one cache.
+    const std::uint64_t id = face_id(hb_font_get_face(font));
+    if (id == 0 || hb_buffer_get_content_type(buffer) != HB_BUFFER_CONTENT_TYPE_UNICODE) {
+        return false;
+    }
+    unsigned int length = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &length);
+    if (length == 0) {
+        return false;
+    }
+    const std::uint32_t base = infos[0].cluster;
+    hb_segment_properties_t props;
+    hb_buffer_get_segment_properties(buffer, &props);
+    key.reserve(64 + length * 8 + num_features * 16);
+    put(key, id);
+    int x_scale = 0;
+    int y_scale = 0;
+    hb_font_get_scale(font, &x_scale, &y_scale);
+    unsigned int x_ppem = 0;
+    unsigned int y_ppem = 0;
+    hb_font_get_ppem(font, &x_ppem, &y_ppem);
+    put(key, x_scale);
+    put(key, y_scale);
+    put(key, x_ppem);
+    put(key, y_ppem);
+    put(key, hb_font_get_ptem(font));
+    put(key, hb_font_get_synthetic_slant(font));
+    unsigned int coords_length = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &coords_length);
+    put(key, coords_length);
+    key.append(reinterpret_cast<const char*>(coords), sizeof(int) * coords_length);
+    put(key, props.direction);
+    put(key, props.script);
+    put(key, props.language);
+    put(key, hb_buffer_get_flags(buffer));
+    put(key, hb_buffer_get_cluster_level(buffer));
+    put(key, hb_buffer_get_invisible_glyph(buffer));
+    put(key, hb_buffer_get_replacement_codepoint(buffer));
+    put(key, hb_buffer_get_not_found_glyph(buffer));
+    put(key, num_features);
+    for (unsigned int i = 0; i < num_features; ++i) {
+        const hb_feature_t& f = features[i];
+        put(key, f.tag);
+        put(key, f.value);
+        // Ranges are in cluster values: relative to the first cluster, like the clusters.
+        put(key,
+            f.start == HB_FEATURE_GLOBAL_START ? std::int64_t(-1) : std::int64_t(f.start) - base);
+        put(key, f.end == HB_FEATURE_GLOBAL_END ? std::int64_t(-1) : std::int64_t(f.end) - base);
+    }
+    put(key, length);
+    for (unsigned int i = 0; i < length; ++i) {
+        put(key, infos[i].codepoint);
+        put(key, std::int64_t(infos[i].cluster) - base);
+    }
+    if (t_context.buffer != buffer || !t_context.known) {
+        return false;
+    }
+    put(key, std::uint32_t(t_context.before.size()));
+    key += t_context.before;
+    put(key, std::uint32_t(t_context.after.size()));
+    key += t_context.after;
+    return true;
+}
+
+void replay(hb_buffer_t* buffer, const Glyphs& glyphs, std::uint32_t base) {
+    hb_segment_properties_t props;
+    hb_buffer_get_segment_properties(buffer, &props);
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_set_segment_properties(buffer, &props);
+    for (const hb_glyph_info_t& info : glyphs.infos) {
+        hb_buffer_add(buffer, info.codepoint, info.cluster + base);
+    }
+    hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_GLYPHS);
+    unsigned int length = 0;
+    hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &length);
+    for (unsigned int i = 0; i < length; ++i) {
+        infos[i].mask = glyphs.infos[i].mask;
+    }
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &length);
+    std::memcpy(positions, glyphs.positions.data(), sizeof(hb_glyph_position_t) * length);
+}
+
+void shape(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
+           unsigned int num_features) {
+    std::string key;
+    const bool cacheable = g_enabled.load(std::memory_order_relaxed) &&
+                           build_key(key, font, buffer, features, num_features);
+    t_context.buffer = nullptr;
+    if (!cacheable) {
+        hb_shape_full(font, buffer, features, num_features, nullptr);
+        return;
+    }
+    unsigned int length = 0;
+    const std::uint32_t base = hb_buffer_get_glyph_infos(buffer, &length)[0].cluster;
+    Shard& shard = shards()[std::hash<std::string>{}(key) % shard_count];
+    std::shared_ptr<const Glyphs> found;
+    {
+        std::lock_guard lock(shard.mutex);
+        auto at = shard.map.find(key);
+        if (at != shard.map.end()) {
+            found = at->second;
+        }
+    }
+    if (found) {
+        g_hits.fetch_add(1, std::memory_order_relaxed);
+        replay(buffer, *found, base);
+        return;
+    }
+    g_misses.fetch_add(1, std::memory_order_relaxed);
+    hb_shape_full(font, buffer, features, num_features, nullptr);
+    auto glyphs = std::make_shared<Glyphs>();
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &length);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &length);
+    glyphs->infos.assign(infos, infos + length);
+    for (hb_glyph_info_t& info : glyphs->infos) {
+        info.cluster -= base;
+    }
+    glyphs->positions.assign(positions, positions + length);
+    std::lock_guard lock(shard.mutex);
+    if (shard.map.size() >= shard_limit) {
+        shard.map.clear();
+    }
+    shard.map.emplace(std::move(key), std::move(glyphs));
+}
+
+using AddUtf8 = void (*)(hb_buffer_t*, const char*, int, unsigned int, int);
+
+AddUtf8 real_add_utf8() {
+    static const AddUtf8 real = reinterpret_cast<AddUtf8>(dlsym(RTLD_NEXT, "hb_buffer_add_utf8"));
+    return real;
+}
+
+} // namespace
+
+void install_shape_cache() {
+    real_add_utf8();
+}
+
+void set_shape_cache_enabled(bool enabled) {
+    g_enabled.store(enabled);
+}
+
+bool shape_cache_enabled() {
+    return g_enabled.load();
+}
+
+ShapeCacheStats shape_cache_stats() {
+    ShapeCacheStats stats{g_hits.load(), g_misses.load(), 0};
+    for (Shard& shard : shards()) {
+        std::lock_guard lock(shard.mutex);
+        stats.entries += shard.map.size();
+    }
+    return stats;
+}
+
+void clear_shape_cache() {
+    for (Shard& shard : shards()) {
+        std::lock_guard lock(shard.mutex);
+        shard.map.clear();
+    }
+}
+
+} // namespace darv::layout
+
+// Pango reaches HarfBuzz through these two functions; defined here, they take the place of
+// HarfBuzz's own for the whole program, and pass everything they do not answer on to it.
+extern "C" {
+
+void hb_buffer_add_utf8(hb_buffer_t* buffer, const char* text, int text_length,
+                        unsigned int item_offset, int item_length) {
+    using darv::layout::t_context;
+    const std::size_t total = text_length < 0 ? std::strlen(text) : std::size_t(text_length);
+    const std::size_t offset = std::min<std::size_t>(item_offset, total);
+    const std::size_t length =
+        item_length < 0 ? total - offset
+                        : std::min<std::size_t>(std::size_t(item_length), total - offset);
+    const hb_buffer_content_type_t type = hb_buffer_get_content_type(buffer);
+    if (type == HB_BUFFER_CONTENT_TYPE_INVALID) {
+        t_context = {buffer, true, {}, {}};
+    } else if (t_context.buffer != buffer) {
+        t_context = {buffer, false, {}, {}}; // filled before this thread saw it
+    }
+    if (hb_buffer_get_length(buffer) == 0 && offset > 0) {
+        t_context.before = darv::layout::bytes_before(text, offset);
+    }
+    t_context.after = darv::layout::bytes_after(text, offset + length, total);
+    darv::layout::real_add_utf8()(buffer, text, text_length, item_offset, item_length);
+}
+
+void hb_shape(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
+              unsigned int num_features) {
+    darv::layout::shape(font, buffer, features, num_features);
+}
+
+} // extern "C"

@@ -1,0 +1,134 @@
+#include "support/fonts.h"
+#include "support/same_layout.h"
+
+#include <darv/layout/shape_cache.h>
+#include <darv/layout/typesetter.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace darv::layout {
+namespace {
+
+using testing::expect_same_layout;
+using testing::make_typesetter;
+
+// Urdu paragraphs of the length drama serials have, from the sample script's sentences, with
+// digits, punctuation, English words and emphasis in places.
+std::vector<std::string> urdu_paragraphs() {
+    const std::vector<std::string> sentences = {
+        "بارش کی آواز۔ ایک پرانا پنکھا آہستہ آہستہ گھوم رہا ہے۔",
+        "میز پر چائے کی دو پیالیاں رکھی ہیں۔",
+        "اتنی بارش تو پچھلے ۱۲ سال میں نہیں ہوئی۔",
+        "بجلی بھی گئی ہوئی ہے۔ موم بتی کہاں رکھی ہے؟",
+        "الماری کے دوسرے خانے میں۔ اور سنو، دروازہ بند کر دینا۔",
+        "پانی گھٹنوں تک ہے۔ ایک رکشہ پھنسا ہوا ہے۔ ڈرائیور، عمران (۳۵)، چھتری کے بغیر کھڑا ہے۔",
+        "کوئی ہے؟ ذرا دھکا لگا دو! Kamran opens the cupboard.",
+        "یہ گھر بھی ہماری طرح بوڑھا ہو گیا ہے 2026 میں۔",
+    };
+    std::vector<std::string> out = sentences;
+    for (std::size_t n = 0; n < 12; ++n) {
+        std::string p;
+        for (std::size_t k = 0; k < 3 + n % 5; ++k) {
+            p += sentences[(n * 3 + k) % sentences.size()];
+            p += n % 4 == 1 ? "  " : " ";
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+struct Request {
+    std::string text;
+    std::vector<core::Mark> marks;
+    bool rtl;
+    float width;
+    TextAlign align;
+};
+
+std::vector<Request> requests() {
+    std::vector<Request> out;
+    for (const std::string& p : urdu_paragraphs()) {
+        out.push_back({p, {}, true, 432, TextAlign::Start});
+        out.push_back({p, {}, true, 252, TextAlign::Start});
+        out.push_back({p, {}, false, 252, TextAlign::Centre});
+        core::Mark bold;
+        bold.range = {3, std::uint64_t(p.size() / 2)};
+        bold.emphasis.bold = true;
+        core::Mark italic;
+        italic.range = {std::uint64_t(p.size() / 3), std::uint64_t(p.size())};
+        italic.emphasis.italic = true;
+        out.push_back({p, {bold}, true, 252, TextAlign::Start});
+        out.push_back({p, {italic}, true, 252, TextAlign::Start});
+    }
+    out.push_back({"INT. RICKSHAW - CONTINUOUS  Rain hammers the canvas roof. IMRAN wipes the "
+                   "mirror with his sleeve.",
+                   {},
+                   false,
+                   432,
+                   TextAlign::Start});
+    return out;
+}
+
+TEST(ShapeCache, LayoutsEqualThoseShapedWithoutIt) {
+    const auto all = requests();
+    // One typesetter for all passes, so that the cache is the only difference. Pango may lay a
+    // text out differently the first time it meets a face and style in a process (which fonts a
+    // fallback list settles on depends on what was loaded before); a first pass settles that.
+    Typesetter ts = make_typesetter();
+    set_shape_cache_enabled(false);
+    for (const Request& r : all) {
+        ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {});
+    }
+    std::vector<TextLayoutPtr> reference;
+    for (const Request& r : all) {
+        reference.push_back(
+            ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {}));
+    }
+    set_shape_cache_enabled(true);
+    clear_shape_cache();
+    // Twice: the first round fills the cache (words repeat across paragraphs), the second
+    // answers every word from it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const ShapeCacheStats before = shape_cache_stats();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(all[i].text);
+            const Request& r = all[i];
+            expect_same_layout(*reference[i], *ts.layout_styled_text(r.text, r.marks, r.rtl,
+                                                                     r.width, r.align, 12, {}));
+        }
+        const ShapeCacheStats after = shape_cache_stats();
+        EXPECT_GT(after.hits, before.hits);
+        if (round == 1) {
+            EXPECT_EQ(after.misses, before.misses) << "every word was shaped before";
+        }
+    }
+}
+
+TEST(ShapeCache, EditReshapesOnlyTheChangedWord) {
+    const std::string paragraph = urdu_paragraphs().back();
+    Typesetter ts = make_typesetter();
+    ts.layout_styled_text(paragraph, {}, true, 252, TextAlign::Start, 12, {});
+    std::string edited = paragraph;
+    // A letter typed at the end of the first word.
+    edited.insert(edited.find(' '), "ا");
+    const ShapeCacheStats before = shape_cache_stats();
+    TextLayoutPtr got = ts.layout_styled_text(edited, {}, true, 252, TextAlign::Start, 12, {});
+    const ShapeCacheStats after = shape_cache_stats();
+    // The changed word, and the neighbours that see it within their five characters of context
+    // (Pango may shape an item twice while breaking lines).
+    EXPECT_LE(after.misses - before.misses, 8u);
+    EXPECT_GT(after.hits - before.hits, 40u);
+
+    set_shape_cache_enabled(false);
+    TextLayoutPtr reference =
+        ts.layout_styled_text(edited, {}, true, 252, TextAlign::Start, 12, {});
+    set_shape_cache_enabled(true);
+    expect_same_layout(*reference, *got);
+}
+
+} // namespace
+} // namespace darv::layout
