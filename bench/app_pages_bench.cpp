@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -70,6 +71,8 @@ std::unique_ptr<App> app_at_page(std::size_t page) {
     app->prefs.prefs_path.reset();
     app->pages.viewport_width = 1200;
     app->pages.viewport_height = 800;
+    if (const char* threads = std::getenv("DARV_BENCH_RASTER_THREADS"))
+        app->pages.page_renderer.set_worker_threads(std::uint16_t(std::atoi(threads)));
     app::pages::repaginate(*app);
     app::pages::PageGeometry g = app::pages::page_geometry(app->pages);
     app::pages::store_viewport(app->pages, g.page_top(page) - app::pages::page_gap, 1200, 800,
@@ -82,8 +85,19 @@ std::unique_ptr<App> app_at_page(std::size_t page) {
 
 ui::Program<App, Message> pages_program(std::shared_ptr<std::unique_ptr<App>> prepared) {
     ui::Program<App, Message> p;
-    p.boot = [prepared] { return std::pair{std::move(**prepared), app::Task::none()}; };
-    p.update = [](App& a, Message m) { return a.update(std::move(m)); };
+    // The column starts where the page view's state says it is.
+    p.boot = [prepared] {
+        float y = (*prepared)->pages.scroll_y;
+        return std::pair{std::move(**prepared), app::pages::scroll_pages_task(y)};
+    };
+    // The scroll report goes to the page view here, as the navigation handlers pass it on.
+    p.update = [](App& a, Message m) {
+        if (const auto* scrolled = m.get_if<Message::PagesScrolled>()) {
+            app::pages::on_pages_scrolled(a, scrolled->viewport);
+            return app::Task::none();
+        }
+        return a.update(std::move(m));
+    };
     p.view = [](const App& a) { return app::pages::pages_screen(a); };
     p.subscription = [](const App&) {
         return ui::Subscription<Message>::events(&app::app_event_listener);
@@ -119,7 +133,7 @@ void BM_TypingStepsAtPage100(benchmark::State& state) {
     h.render();
     App& app = h.state();
     using clock = std::chrono::steady_clock;
-    double edit = 0, paginate = 0, compare = 0, raster = 0, frame = 0;
+    double edit = 0, paginate = 0, compare = 0, raster = 0, frame = 0, shared_holders = 0;
     for (auto _ : state) {
         auto t0 = clock::now();
         app.editor.type_text("x");
@@ -133,6 +147,7 @@ void BM_TypingStepsAtPage100(benchmark::State& state) {
             for (std::size_t k = 0; k < app::pages::bands_per_page; ++k)
                 if (changed[j] & (1u << k))
                     app.pages.slots[j].dirty[k] = true;
+        shared_holders += double(app.pages.slots[typing_page].raster.use_count());
         auto t3 = clock::now();
         app::pages::render_visible_pages(app.pages);
         auto t4 = clock::now();
@@ -154,6 +169,8 @@ void BM_TypingStepsAtPage100(benchmark::State& state) {
     state.counters["band_compare_ms"] = compare / n;
     state.counters["raster_ms"] = raster / n;
     state.counters["upload_and_frame_ms"] = frame / n;
+    // 1 when the frame let go of the page it showed, so bands are written in place.
+    state.counters["raster_holders"] = shared_holders / n;
 }
 BENCHMARK(BM_TypingStepsAtPage100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -181,11 +198,13 @@ void BM_ResidentAfterScrollingTheScript(benchmark::State& state) {
         App& app = h.state();
         app::pages::PageGeometry g = app::pages::page_geometry(app.pages);
         float end = g.page_top(script_pages);
+        h.move_cursor({600, 400});
+        h.render();
         for (float y = 0; y < end; y += 700) {
-            app::pages::store_viewport(app.pages, y, 1200, 800, end, app.editor.script());
-            h.event(ui::ModifiersChanged{});
+            h.scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Pixels, 0, -700});
             h.render();
         }
+        state.counters["scrolled_to"] = app.pages.scroll_y;
         std::size_t images = 0;
         for (const app::pages::PageSlot& slot : app.pages.slots)
             images += slot.raster != nullptr;

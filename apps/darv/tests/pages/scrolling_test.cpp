@@ -3,6 +3,7 @@
 #include "pages/geometry.h"
 #include "pages/page_images.h"
 #include "pages/support/page_fixture.h"
+#include "pages/view_inputs.h"
 
 #include <darv/layout/locate.h>
 
@@ -134,6 +135,32 @@ TEST(Scrolling, CaretVisibilityAgainstTheView) {
     EXPECT_EQ(caret_visibility(view, ed), CaretVisibility::Below);
     view.scroll_y = top - 10;
     EXPECT_EQ(caret_visibility(view, ed), CaretVisibility::Visible);
+}
+
+} // namespace
+} // namespace darv::app::pages
+
+namespace darv::app::pages {
+namespace {
+
+TEST(EmptyPages, EveryOperationHasADefinedResultWithoutPages) {
+    editor::Editor ed(core::Script{});
+    PageViewState view; // no pagination yet: no pages, no layouts
+    view.scroll_y = 500;
+    render_visible_pages(view);
+    EXPECT_TRUE(view.slots.empty());
+    EXPECT_EQ(marked_pages(view), (MarkedPages{0, 0}));
+    EXPECT_FALSE(is_block_marked(view, marked_pages(view), 0));
+    EXPECT_FALSE(scroll_caret_into_view(view, ed, false));
+    EXPECT_FALSE(centre_caret_line(view, ed));
+    EXPECT_FALSE(go_to_page(view, ed, 1));
+    EXPECT_FALSE(page_caret(view, ed, editor::VerticalDirection::Down, editor::SelectMode::Move));
+    EXPECT_EQ(caret_visibility(view, ed), CaretVisibility::Visible);
+    rebuild_scene_positions(view, ed.script());
+    EXPECT_EQ(view.scene_positions, (std::vector<float>{0}));
+    PagesViewInput in = page_view_input(view, ed, CaretConditions{}, {{5, 0, 3}}, false);
+    EXPECT_FALSE(in.caret);
+    EXPECT_TRUE(in.matches.empty());
 }
 
 } // namespace

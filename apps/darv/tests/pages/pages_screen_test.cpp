@@ -1,0 +1,89 @@
+#include "pages/app_pages.h"
+
+#include "app/message.h"
+#include "app/subscription.h"
+#include "input/support/app_fixture.h"
+#include "kit/palette.h"
+#include "pages/support/shots.h"
+
+#include <darv/ui/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace darv::app::pages {
+namespace {
+
+using core::BlockKind;
+
+// The App shown as the pages screen, with the window-wide key listener, as the window runs it.
+ui::Program<App, Message> screen_program(std::shared_ptr<App> prepared) {
+    ui::Program<App, Message> p;
+    p.boot = [prepared] { return std::pair{std::move(*prepared), Task::none()}; };
+    p.update = [](App& a, Message m) {
+        if (const auto* scrolled = m.get_if<Message::PagesScrolled>()) {
+            on_pages_scrolled(a, scrolled->viewport);
+            return Task::none();
+        }
+        return a.update(std::move(m));
+    };
+    p.view = [](const App& a) { return pages_screen(a); };
+    p.subscription = [](const App&) {
+        return ui::Subscription<Message>::events(&app_event_listener);
+    };
+    p.theme = [](const App&) { return app_theme(); };
+    return p;
+}
+
+ui::HarnessOptions options() {
+    ui::HarnessOptions o;
+    o.fonts_dir = DARV_FONTS_DIR;
+    return o;
+}
+
+TEST(PagesScreen, TypedKeysAndClicksEditThePagesShown) {
+    set_palette_index(PaletteIndex::Light);
+    core::Script script = app::testing::script_of({{BlockKind::SceneHeading, "INT. TEA STALL - DAY"},
+                                              {BlockKind::Action, "Zara pours tea."}});
+    auto prepared = std::make_shared<App>(app::testing::app_with(script));
+    prepared->editor.set_caret(1, 15, editor::SelectMode::Move);
+    ui::Harness<App, Message> h({1100, 700}, screen_program(prepared), options());
+    h.render();
+    h.type(" Steam rises.");
+    EXPECT_EQ(h.state().editor.script().blocks[1].text, "Zara pours tea. Steam rises.");
+
+    // A double click on the page's first word selects it.
+    ui::DumpNode root = h.dump();
+    const ui::DumpNode* pages = root.find_id("pages");
+    ASSERT_TRUE(pages);
+    const ui::DumpNode* overlay = pages->find_kind("canvas");
+    ASSERT_TRUE(overlay);
+    layout::CaretRect heading = layout::caret_rect(h.state().pages.paginated, 0, 0);
+    float s = 96.0f / 72.0f;
+    ui::Point at{overlay->bounds.x + (heading.x + 10) * s,
+                 overlay->bounds.y + (heading.top + heading.bottom) / 2 * s};
+    h.click(at);
+    h.click(at);
+    EXPECT_EQ(h.state().editor.selection().start(), (editor::TextPos{0, 0}));
+    EXPECT_EQ(h.state().editor.selection().end(), (editor::TextPos{0, 3}));
+    testing::save_shot(h, "pages-screen-typed");
+}
+
+TEST(PagesScreen, UrduScriptsTypeThroughThePhoneticKeyboard) {
+    core::Script script = app::testing::script_of({{BlockKind::SceneHeading, "اندرونی۔ چائے خانہ - دن"},
+                                              {BlockKind::Action, "زارا چائے ڈالتی ہے۔"}});
+    script.settings.language = core::Language::Urdu;
+    auto prepared = std::make_shared<App>(app::testing::app_with(script));
+    prepared->prefs.urdu_keys = true;
+    prepared->editor.set_caret(1, 0, editor::SelectMode::Move);
+    ui::Harness<App, Message> h({1100, 700}, screen_program(prepared), options());
+    h.type("salam ");
+    std::string typed = h.state().editor.script().blocks[1].text;
+    EXPECT_EQ(typed.find("salam"), std::string::npos) << "Latin letters arrive as Urdu";
+    EXPECT_GT(typed.size(), std::string("زارا چائے ڈالتی ہے۔").size());
+    testing::save_shot(h, "pages-screen-urdu");
+}
+
+} // namespace
+} // namespace darv::app::pages
