@@ -10,7 +10,7 @@ packages=(
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libsdl2-dev librsvg2-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
-  poppler-utils xvfb xdotool fontconfig tzdata
+  poppler-utils xvfb xdotool fontconfig tzdata curl
 )
 
 missing=()
