@@ -8,6 +8,7 @@
 // real name. The digest stays with the prepared installer, and the file is hashed again right
 // before it is started, so that a file changed after the download is never run.
 
+#include "updates/offer.h"
 #include "updates/release_check.h"
 #include "updates/updater_environment.h"
 
@@ -22,16 +23,6 @@
 namespace darv::app::updates {
 
 enum class InstallScope { AllUsers, CurrentUser, CannotUpdate };
-
-// A downloaded installer whose digest matched, waiting for the restart.
-struct PreparedInstaller {
-    std::string version;
-    std::filesystem::path path;
-    bool all_users = false;
-    // The digest the file had when it was verified (64 lower-case hex digits).
-    std::string sha256;
-    bool operator==(const PreparedInstaller&) const = default;
-};
 
 // CannotUpdate unless the executable is known and the installer's uninstaller "unins000.exe"
 // lies beside it; AllUsers when the executable's path, lower-cased, begins with the lower-cased

@@ -4,6 +4,7 @@
 // and decide whether it offers a release newer than this build, on the manifest's own site, with
 // the installer's expected SHA-256 digest.
 
+#include "updates/offer.h"
 #include "updates/updater_environment.h"
 
 #include "darv/core/result.h"
@@ -29,15 +30,6 @@ inline constexpr std::string_view MANIFEST_URL =
 
 inline constexpr std::uint32_t manifest_time_limit_seconds = 20;
 inline constexpr std::uint32_t installer_time_limit_seconds = 900;
-
-// A newer release the manifest offers. `version` is the manifest's text without leading "v"s;
-// `url` lies on the manifest's site; `sha256`, when present, is 64 lower-case hex digits.
-struct UpdateOffer {
-    std::string version;
-    std::string url;
-    std::optional<std::string> sha256;
-    bool operator==(const UpdateOffer&) const = default;
-};
 
 // The answer of a check: an error text, no offer (up to date, or no usable address), or an offer.
 using CheckAnswer = Result<std::optional<UpdateOffer>>;

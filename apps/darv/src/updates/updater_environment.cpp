@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 namespace darv::app::updates {
 
 namespace fs = std::filesystem;
@@ -47,6 +49,12 @@ UpdaterEnvironment system_updater_environment() {
     updater.launch.run = [](const platform::CapturedRun& run) { return platform::run_captured(run); };
     updater.launch.spawn = [](const std::vector<std::string>& args) {
         return platform::spawn_silent(args);
+    };
+    updater.unix_now = [] {
+        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+        return seconds < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(seconds);
     };
     return updater;
 }

@@ -10,6 +10,7 @@
 #include "darv/platform/captured_run.h"
 #include "darv/platform/environment.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,12 +41,14 @@ struct UpdaterEnvironment {
     // address is appended as one more argument.
     std::vector<std::string> browser_opener;
     ProcessLaunch launch;
+    // The system clock in whole Unix seconds; 0 when it reads before 1970.
+    std::function<std::uint64_t()> unix_now;
 };
 
 // The running program's environment: the built-in manifest address, "curl", a per-user folder
 // ("$XDG_CACHE_HOME/darv/update", else "~/.cache/darv/update", else a folder in the temporary
-// folder named with the user's id), /proc/self/exe, the real environment, "xdg-open" and the
-// real process launch.
+// folder named with the user's id), /proc/self/exe, the real environment, "xdg-open", the
+// real process launch and the system clock.
 UpdaterEnvironment system_updater_environment();
 
 } // namespace darv::app::updates
