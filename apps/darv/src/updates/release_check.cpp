@@ -186,6 +186,8 @@ CheckAnswer check_manifest(std::string_view body, std::string_view manifest_url,
 }
 
 CheckAnswer check_for_update(const UpdaterEnvironment& env) {
+    if (env.manifest_url.empty())
+        return unexpected(failure("no release server"));
     auto body = run_curl(env, env.manifest_url, manifest_time_limit_seconds);
     if (!body)
         return unexpected(body.error());

@@ -41,7 +41,10 @@ std::optional<fs::path> running_executable() {
 UpdaterEnvironment system_updater_environment() {
     auto env = std::make_shared<platform::SystemEnvironment>();
     UpdaterEnvironment updater;
-    updater.manifest_url = std::string(MANIFEST_URL);
+    // Test programs and offline builds set this, so that no check ever leaves the machine.
+    auto offline = env->variable("DARV_UPDATES_OFFLINE");
+    if (!offline || offline->empty())
+        updater.manifest_url = std::string(MANIFEST_URL);
     updater.download_folder = default_download_folder(*env);
     updater.executable_path = running_executable();
     updater.environment = env;

@@ -29,6 +29,7 @@ struct ProcessLaunch {
 };
 
 struct UpdaterEnvironment {
+    // Empty: there is no release server to ask, and a check fails at once.
     std::string manifest_url;
     // The download program, found on PATH by this name unless it holds a "/".
     std::string download_program = "curl";
@@ -48,7 +49,8 @@ struct UpdaterEnvironment {
 // The running program's environment: the built-in manifest address, "curl", a per-user folder
 // ("$XDG_CACHE_HOME/darv/update", else "~/.cache/darv/update", else a folder in the temporary
 // folder named with the user's id), /proc/self/exe, the real environment, "xdg-open", the
-// real process launch and the system clock.
+// real process launch and the system clock. With DARV_UPDATES_OFFLINE set (not empty) there is
+// no manifest address.
 UpdaterEnvironment system_updater_environment();
 
 } // namespace darv::app::updates

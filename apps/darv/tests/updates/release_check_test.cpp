@@ -168,6 +168,15 @@ TEST(RunCurl, ErrorsAreTheProgramsTextOrTheSystems) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "curl: (22) bad \uFFFD");
 
+    RecordingLaunch offline;
+    UpdaterEnvironment no_server = offline.environment();
+    no_server.manifest_url.clear();
+    auto refused = check_for_update(no_server);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "no release server");
+    EXPECT_TRUE(offline.runs->empty());
+    EXPECT_TRUE(system_updater_environment().manifest_url.empty()) << "this test program is offline";
+
     RecordingLaunch missing;
     missing.answer = unexpected(Error{"No such file or directory"});
     auto absent = check_for_update(missing.environment());
