@@ -6,7 +6,6 @@
 #include "updates/release_check.h"
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,8 +18,8 @@ namespace fs = std::filesystem;
 using namespace darv::app::updates;
 
 void BM_HashInstaller(benchmark::State& state) {
-    fs::path file = fs::temp_directory_path() /
-                    ("darv-bench-installer-" + std::to_string(::getpid()) + ".exe");
+    fs::path file =
+        fs::temp_directory_path() / ("darv-bench-installer-" + std::to_string(::getpid()) + ".exe");
     {
         std::ofstream out(file, std::ios::binary);
         std::string block(1 << 20, 'x');

@@ -89,9 +89,8 @@ Result<CapturedOutput> run_captured(const CapturedRun& run) {
     Argv argv(run.args);
     ChildEnvp envp(run.environment);
     pid_t pid = 0;
-    int code =
-        posix_spawnp(&pid, run.args.front().c_str(), actions.get(), nullptr, argv.data(),
-                     envp.data());
+    int code = posix_spawnp(&pid, run.args.front().c_str(), actions.get(), nullptr, argv.data(),
+                            envp.data());
     if (code != 0)
         return unexpected(system_error(code));
     out_write.reset();

@@ -2,7 +2,6 @@
 #include <darv/platform/private_folder.h>
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

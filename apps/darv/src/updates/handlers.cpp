@@ -1,6 +1,5 @@
-#include "updates/messages.h"
-
 #include "app/state.h"
+#include "updates/messages.h"
 #include "updates/update_flow.h"
 
 #include <variant>

@@ -4,10 +4,9 @@
 #include "darv/platform/private_folder.h"
 #include "darv/platform/process.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <spdlog/spdlog.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -168,8 +167,8 @@ Result<void> launch_update(const UpdaterEnvironment& env, const PreparedInstalle
         return unexpected(digest.error());
     if (installer.sha256.empty() || *digest != installer.sha256)
         return unexpected(mismatch(installer.path.filename().string()));
-    return env.launch.spawn({installer.path.string(), "/SILENT", "/SUPPRESSMSGBOXES",
-                             "/NORESTART", "/CLOSEAPPLICATIONS", "/RELAUNCH=1",
+    return env.launch.spawn({installer.path.string(), "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
+                             "/CLOSEAPPLICATIONS", "/RELAUNCH=1",
                              installer.all_users ? "/ALLUSERS" : "/CURRENTUSER"});
 }
 

@@ -8,11 +8,10 @@
 // real name. The digest stays with the prepared installer, and the file is hashed again right
 // before it is started, so that a file changed after the download is never run.
 
+#include "darv/core/result.h"
 #include "updates/offer.h"
 #include "updates/release_check.h"
 #include "updates/updater_environment.h"
-
-#include "darv/core/result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,9 +45,9 @@ Result<std::string> file_sha256(const std::filesystem::path& file);
 // "this copy cannot update itself", "no checksum", "not a download", "<name> does not match its
 // checksum", the download program's error, or the system's text. A failed download or digest
 // leaves no partial file behind.
-Result<PreparedInstaller> download_update(const UpdaterEnvironment& env, const UpdateOffer& offer,
-                                          std::uint64_t sequence,
-                                          std::uint32_t limit_seconds = installer_time_limit_seconds);
+Result<PreparedInstaller>
+download_update(const UpdaterEnvironment& env, const UpdateOffer& offer, std::uint64_t sequence,
+                std::uint32_t limit_seconds = installer_time_limit_seconds);
 
 // Hashes the installer again and, when it still matches, starts it silently with "/SILENT
 // /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS /RELAUNCH=1" and "/ALLUSERS" or

@@ -158,8 +158,8 @@ std::optional<JsonValue> parse_number(JsonReader& reader) {
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a double: the grammar already holds, and no member the
         // program reads is a number, so the magnitude hardly matters.
-        bool negative_exponent = run.find("e-") != std::string_view::npos ||
-                                 run.find("E-") != std::string_view::npos;
+        bool negative_exponent =
+            run.find("e-") != std::string_view::npos || run.find("E-") != std::string_view::npos;
         number = negative_exponent ? 0.0 : (run.front() == '-' ? -HUGE_VAL : HUGE_VAL);
     } else if (error != std::errc() || end != run.data() + run.size()) {
         return std::nullopt;

@@ -1,10 +1,9 @@
 #include "updates/release_check.h"
 
+#include "darv/core/text.h"
 #include "updates/json_reader.h"
 #include "updates/release_version.h"
 #include "updates/site.h"
-
-#include "darv/core/text.h"
 
 #include <chrono>
 

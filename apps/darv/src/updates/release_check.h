@@ -4,10 +4,9 @@
 // and decide whether it offers a release newer than this build, on the manifest's own site, with
 // the installer's expected SHA-256 digest.
 
+#include "darv/core/result.h"
 #include "updates/offer.h"
 #include "updates/updater_environment.h"
-
-#include "darv/core/result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -99,9 +99,7 @@ bool update_check_due(const App& app) {
 
 Task update_check_task(bool manual, const UpdaterEnvironment& env) {
     return Task::perform(
-        [env] {
-            return run_on_own_thread<CheckAnswer>([env] { return check_for_update(env); });
-        },
+        [env] { return run_on_own_thread<CheckAnswer>([env] { return check_for_update(env); }); },
         [manual](std::optional<CheckAnswer> answer) {
             return Message::UpdateChecked{manual, to_check_result(std::move(answer))};
         });

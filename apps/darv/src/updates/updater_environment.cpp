@@ -1,8 +1,7 @@
 #include "updates/updater_environment.h"
 
-#include "updates/release_check.h"
-
 #include "darv/platform/folders.h"
+#include "updates/release_check.h"
 
 #include <unistd.h>
 
@@ -49,7 +48,9 @@ UpdaterEnvironment system_updater_environment() {
     updater.executable_path = running_executable();
     updater.environment = env;
     updater.browser_opener = {"xdg-open"};
-    updater.launch.run = [](const platform::CapturedRun& run) { return platform::run_captured(run); };
+    updater.launch.run = [](const platform::CapturedRun& run) {
+        return platform::run_captured(run);
+    };
     updater.launch.spawn = [](const std::vector<std::string>& args) {
         return platform::spawn_silent(args);
     };

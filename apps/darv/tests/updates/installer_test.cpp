@@ -1,10 +1,8 @@
+#include "darv/platform/environment.h"
 #include "updates/installer.h"
 #include "updates/support/updater_fixture.h"
 
-#include "darv/platform/environment.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace darv::app::updates {
@@ -33,17 +31,26 @@ TEST(InstallScope, FollowsTheUninstallerAndTheProgramFolders) {
         InstallScope expected;
     };
     const Case cases[] = {
-        {"program files in other letters", all_users,
-         {{"ProgramFiles", upper_root + "/Program Files"}}, InstallScope::AllUsers},
-        {"a plain text prefix also takes (x86)", x86, {{"ProgramFiles", upper_root + "/Program Files"}},
+        {"program files in other letters",
+         all_users,
+         {{"ProgramFiles", upper_root + "/Program Files"}},
          InstallScope::AllUsers},
-        {"ProgramW6432 is asked too", all_users,
+        {"a plain text prefix also takes (x86)",
+         x86,
+         {{"ProgramFiles", upper_root + "/Program Files"}},
+         InstallScope::AllUsers},
+        {"ProgramW6432 is asked too",
+         all_users,
          {{"ProgramFiles", "/elsewhere"}, {"ProgramW6432", root.string() + "/PROGRAM FILES"}},
          InstallScope::AllUsers},
-        {"the user's profile", profile, {{"ProgramFiles", upper_root + "/Program Files"}},
+        {"the user's profile",
+         profile,
+         {{"ProgramFiles", upper_root + "/Program Files"}},
          InstallScope::CurrentUser},
         {"no variables", all_users, {}, InstallScope::CurrentUser},
-        {"no uninstaller beside it", bare, {{"ProgramFiles", root.string()}},
+        {"no uninstaller beside it",
+         bare,
+         {{"ProgramFiles", root.string()}},
          InstallScope::CannotUpdate},
         {"executable unknown", std::nullopt, {}, InstallScope::CannotUpdate},
         {"no parent folder", fs::path("darv"), {}, InstallScope::CannotUpdate},
@@ -89,8 +96,9 @@ TEST(InstallerFileName, EachDownloadHasItsOwnPartialFile) {
 TEST(FileSha256, HashesTheWholeFileInChunks) {
     fs::path folder = scratch_folder("sha");
     write_file(folder / "abc", "abc");
-    EXPECT_EQ(file_sha256(folder / "abc"),
-              Result<std::string>("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(
+        file_sha256(folder / "abc"),
+        Result<std::string>("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     std::string big(3 * 8192 + 17, 'q');
     big[9000] = 'z';
     write_file(folder / "big", big);
@@ -111,9 +119,9 @@ TEST(OpenInBrowser, HandsOnlyHttpsAddressesToTheOpener) {
         started->push_back(args);
         return {};
     };
-    for (std::string_view refused : {"http://d.test/", "HTTPS://d.test/", "file:///etc/passwd",
-                                     "https:/d.test", "-https://d.test/", "https://d.test/\nx",
-                                     "", "javascript:alert(1)"})
+    for (std::string_view refused :
+         {"http://d.test/", "HTTPS://d.test/", "file:///etc/passwd", "https:/d.test",
+          "-https://d.test/", "https://d.test/\nx", "", "javascript:alert(1)"})
         open_in_browser(env, refused);
     EXPECT_TRUE(started->empty());
 

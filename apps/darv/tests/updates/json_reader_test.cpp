@@ -62,10 +62,9 @@ TEST(JsonReader, StringEscapes) {
 
 TEST(JsonReader, RefusesMalformedText) {
     const std::string_view cases[] = {
-        "",       "   ",     "[1,]",     "{\"a\":1,}", "[1 2]",   "{\"a\" 1}",  "{a:1}",
-        "{,}",    "[,]",     "tru",      "nul",        "True",    "1.2.3",      "1e",
-        "1-2",    "-",       "+1",       ".5",         "{\"a\":}", "[",          "{\"a\":1",
-        "\f[\f]", "'text'",
+        "",    "   ", "[1,]",     "{\"a\":1,}", "[1 2]",    "{\"a\" 1}", "{a:1}",  "{,}",
+        "[,]", "tru", "nul",      "True",       "1.2.3",    "1e",        "1-2",    "-",
+        "+1",  ".5",  "{\"a\":}", "[",          "{\"a\":1", "\f[\f]",    "'text'",
     };
     for (auto json : cases) {
         SCOPED_TRACE(json);
@@ -79,8 +78,8 @@ TEST(JsonReader, NumbersFollowTheDecimalGrammar) {
         std::string_view json;
         double expected;
     };
-    const Case cases[] = {{"0", 0}, {"-0.5", -0.5}, {"1.", 1}, {"-.5", -0.5}, {"2E+2", 200},
-                          {"12e-1", 1.2}, {"007", 7}};
+    const Case cases[] = {{"0", 0},      {"-0.5", -0.5}, {"1.", 1}, {"-.5", -0.5},
+                          {"2E+2", 200}, {"12e-1", 1.2}, {"007", 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(read_all(c.json), std::optional(JsonValue{c.expected}));

@@ -1,15 +1,13 @@
 // The release check and the installer download against a real HTTPS server on 127.0.0.1, with
 // the real download program. Nothing here reaches beyond the loopback address.
 
+#include "darv/platform/environment.h"
 #include "updates/installer.h"
 #include "updates/release_check.h"
 #include "updates/support/loopback_https.h"
 #include "updates/support/updater_fixture.h"
 
-#include "darv/platform/environment.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace darv::app::updates {
@@ -135,8 +133,8 @@ TEST_F(Loopback, AVerifiedDownloadTakesItsNameAndLeavesNoPartialFile) {
     UpdaterEnvironment env = environment();
     auto prepared = download_update(env, offer("setup-0.3.0.exe", sha256_hex(installer_bytes)), 1);
     ASSERT_TRUE(prepared) << prepared.error().message;
-    EXPECT_EQ(*prepared, (PreparedInstaller{"0.3.0", env.download_folder / "setup-0.3.0.exe",
-                                            false, sha256_hex(installer_bytes)}));
+    EXPECT_EQ(*prepared, (PreparedInstaller{"0.3.0", env.download_folder / "setup-0.3.0.exe", false,
+                                            sha256_hex(installer_bytes)}));
     EXPECT_EQ(read_file(prepared->path), installer_bytes);
     EXPECT_EQ(folder_entries(env.download_folder), std::vector<std::string>{"setup-0.3.0.exe"});
     struct stat info {};
@@ -181,16 +179,24 @@ TEST_F(Loopback, DownloadsAreRefusedBeforeAnyRequest) {
         std::string expected;
     };
     const Case cases[] = {
-        {"no uninstaller beside the program", not_installed,
-         {"0.3.0", server.url("/s.exe"), digest}, "this copy cannot update itself"},
-        {"no executable path", unknown_exe, {"0.3.0", server.url("/s.exe"), digest},
+        {"no uninstaller beside the program",
+         not_installed,
+         {"0.3.0", server.url("/s.exe"), digest},
+         "this copy cannot update itself"},
+        {"no executable path",
+         unknown_exe,
+         {"0.3.0", server.url("/s.exe"), digest},
          "this copy cannot update itself"},
         {"no digest", env, {"0.3.0", server.url("/s.exe"), std::nullopt}, "no checksum"},
         {"a folder address", env, {"0.3.0", server.url("/files/"), digest}, "not a download"},
         {"no extension", env, {"0.3.0", server.url("/files/setup"), digest}, "not a download"},
-        {"a hidden name", env, {"0.3.0", server.url("/files/.setup.exe"), digest},
+        {"a hidden name",
+         env,
+         {"0.3.0", server.url("/files/.setup.exe"), digest},
          "not a download"},
-        {"an escaped space", env, {"0.3.0", server.url("/files/set%20up.exe"), digest},
+        {"an escaped space",
+         env,
+         {"0.3.0", server.url("/files/set%20up.exe"), digest},
          "not a download"},
     };
     for (const auto& c : cases) {

@@ -6,7 +6,8 @@ namespace darv::app::updates {
 namespace {
 
 constexpr std::string_view manifest_url = "https://darv.test/downloads/darv/latest.json";
-constexpr std::string_view digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr std::string_view digest =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 // What a check answered, as one comparable text: "none", "error: <text>", or
 // "offer <version> <url> <digest or ->".
@@ -21,14 +22,13 @@ std::string answer_text(const CheckAnswer& answer) {
 
 std::string manifest(std::string_view version, std::string_view address = "https://darv.test/s.exe",
                      std::string_view sum = digest) {
-    return R"({"version": ")" + std::string(version) + R"(", "windows": ")" +
-           std::string(address) + R"(", "sha256": {"windows": ")" + std::string(sum) + R"("}})";
+    return R"({"version": ")" + std::string(version) + R"(", "windows": ")" + std::string(address) +
+           R"(", "sha256": {"windows": ")" + std::string(sum) + R"("}})";
 }
 
 TEST(CheckManifest, DecidesWhatIsOffered) {
     const std::string offer_022 = "offer 0.2.2 https://darv.test/s.exe " + std::string(digest);
-    const std::string upper(
-        "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF");
+    const std::string upper("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF");
     struct Case {
         std::string_view name;
         std::string body;
@@ -144,11 +144,22 @@ TEST(RunCurl, HandsTheProgramExactlyItsArguments) {
     ASSERT_TRUE(body);
     EXPECT_EQ(*body, "body");
     ASSERT_EQ(launch.runs->size(), 1u);
-    const std::vector<std::string> expected = {
-        "curl",        "--fail",     "--silent",        "--show-error",          "--location",
-        "--proto",     "=https",     "--proto-redir",   "=https",                "--max-time",
-        "20",          "--header",   "Cache-Control: no-cache",                  "--user-agent",
-        "Darv/0.2.1",  "https://darv.test/x"};
+    const std::vector<std::string> expected = {"curl",
+                                               "--fail",
+                                               "--silent",
+                                               "--show-error",
+                                               "--location",
+                                               "--proto",
+                                               "=https",
+                                               "--proto-redir",
+                                               "=https",
+                                               "--max-time",
+                                               "20",
+                                               "--header",
+                                               "Cache-Control: no-cache",
+                                               "--user-agent",
+                                               "Darv/0.2.1",
+                                               "https://darv.test/x"};
     EXPECT_EQ(launch.runs->front().args, expected);
     EXPECT_TRUE(launch.runs->front().environment.empty());
     EXPECT_GT(launch.runs->front().timeout, std::chrono::seconds(20));
@@ -175,7 +186,8 @@ TEST(RunCurl, ErrorsAreTheProgramsTextOrTheSystems) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "no release server");
     EXPECT_TRUE(offline.runs->empty());
-    EXPECT_TRUE(system_updater_environment().manifest_url.empty()) << "this test program is offline";
+    EXPECT_TRUE(system_updater_environment().manifest_url.empty())
+        << "this test program is offline";
 
     RecordingLaunch missing;
     missing.answer = unexpected(Error{"No such file or directory"});

@@ -23,7 +23,8 @@ using namespace testing;
 using Kind = UpdateStatusKind;
 
 constexpr std::uint64_t day = 86'400;
-constexpr std::string_view digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr std::string_view digest =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 App make_app() {
     return App(layout::Typesetter(layout::setup_fonts(fs::path(DARV_FONTS_DIR)),
@@ -250,10 +251,10 @@ TEST_F(UpdateFlow, ACopyThatCannotUpdateItselfOpensTheDownloadPage) {
     not_installed.executable_path = folder / "loose" / "darv";
     EXPECT_EQ(update_action_message(UiLanguage::English, offer("0.3.0"), not_installed).label,
               "Download");
-    EXPECT_EQ(update_action_message(UiLanguage::English, offer("0.3.0", false),
-                                    app.updater.environment)
-                  .message,
-              Message(Message::OpenNoticeLink{offer("0.3.0").url}));
+    EXPECT_EQ(
+        update_action_message(UiLanguage::English, offer("0.3.0", false), app.updater.environment)
+            .message,
+        Message(Message::OpenNoticeLink{offer("0.3.0").url}));
     auto button = update_action_message(UiLanguage::Urdu, offer("0.3.0"), app.updater.environment);
     EXPECT_EQ(button.label, "اپ ڈیٹ کریں");
     EXPECT_EQ(button.message, Message(Message::StartUpdateInstall{offer("0.3.0")}));
@@ -377,8 +378,9 @@ TEST_F(UpdateFlow, FromTheCheckToTheInstallerEndToEnd) {
     fs::path record = folder / "installer-arguments";
     std::string installer = recording_installer(record);
     server.route("/downloads/darv/latest.json",
-                 {200, R"({"version": "0.3.0", "windows": ")" + server.url("/files/setup-0.3.0.sh") +
-                           R"(", "sha256": {"windows": ")" + sha256_hex(installer) + R"("}})"});
+                 {200, R"({"version": "0.3.0", "windows": ")" +
+                           server.url("/files/setup-0.3.0.sh") + R"(", "sha256": {"windows": ")" +
+                           sha256_hex(installer) + R"("}})"});
     server.route("/files/setup-0.3.0.sh", {200, installer});
     UpdaterEnvironment& env = app.updater.environment;
     env.manifest_url = server.url("/downloads/darv/latest.json");

@@ -2,14 +2,13 @@
 
 #include "darv/platform/captured_run.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -205,8 +204,9 @@ void LoopbackHttps::serve(int fd) {
             std::string header = head.substr(at, end - at);
             std::size_t colon = header.find(':');
             if (colon != std::string::npos)
-                request.headers.emplace_back(header.substr(0, colon),
-                                             header.substr(header.find_first_not_of(' ', colon + 1)));
+                request.headers.emplace_back(
+                    header.substr(0, colon),
+                    header.substr(header.find_first_not_of(' ', colon + 1)));
             at = end + 2;
         }
         CannedResponse response{404, "missing"};
@@ -221,8 +221,9 @@ void LoopbackHttps::serve(int fd) {
         }
         if (!m_stopping) {
             std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                                reason(response.status) + "\r\nContent-Length: " +
-                                std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+                                reason(response.status) +
+                                "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                                "\r\nConnection: close\r\n";
             for (const auto& [name, value] : response.headers)
                 reply += name + ": " + value + "\r\n";
             reply += "\r\n" + response.body;
@@ -248,7 +249,9 @@ ProcessLaunch loopback_launch(const LoopbackHttps& server, const fs::path& home)
         run.environment.insert(run.environment.end(), environment.begin(), environment.end());
         return platform::run_captured(run);
     };
-    launch.spawn = [](const std::vector<std::string>& args) { return platform::spawn_silent(args); };
+    launch.spawn = [](const std::vector<std::string>& args) {
+        return platform::spawn_silent(args);
+    };
     return launch;
 }
 

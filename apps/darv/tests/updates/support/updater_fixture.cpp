@@ -1,8 +1,7 @@
 #include "updates/support/updater_fixture.h"
 
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <fstream>
