@@ -162,12 +162,17 @@ Result<PreparedInstaller> download_update(const UpdaterEnvironment& env, const U
 }
 
 Result<void> launch_update(const UpdaterEnvironment& env, const PreparedInstaller& installer) {
-    auto digest = file_sha256(installer.path);
+    // An absolute path, so that the program started is this file and never one found on PATH.
+    std::error_code error;
+    fs::path program = fs::absolute(installer.path, error);
+    if (error)
+        return unexpected(Error{error.message()});
+    auto digest = file_sha256(program);
     if (!digest)
         return unexpected(digest.error());
     if (installer.sha256.empty() || *digest != installer.sha256)
         return unexpected(mismatch(installer.path.filename().string()));
-    return env.launch.spawn({installer.path.string(), "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
+    return env.launch.spawn({program.string(), "/SILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
                              "/CLOSEAPPLICATIONS", "/RELAUNCH=1",
                              installer.all_users ? "/ALLUSERS" : "/CURRENTUSER"});
 }
