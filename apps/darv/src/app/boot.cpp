@@ -3,6 +3,8 @@
 #include "app/builtin_scripts.h"
 #include "app/notices.h"
 #include "app/startup.h"
+#include "kit/ui_text.h"
+#include "pages/page_images.h"
 
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
@@ -50,15 +52,16 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
 }
 
 void apply_page_colours(App& app) {
-    app.pages.page_colours =
-        page_colours_for(app.prefs.appearance, app.prefs.night_page, app.prefs.system_light);
-    app.pages.page_renderer.set_page_colours(app.pages.page_colours);
+    pages::apply_page_colours(app.pages,
+                              pages::wanted_page_colours(std::uint8_t(app.prefs.appearance),
+                                                         app.prefs.night_page,
+                                                         app.prefs.system_light),
+                              app.editor.script());
 }
 
 void repaginate_from_top(App& app) {
-    app.pages.paginated = layout::paginate(app.typesetter, app.editor.script());
     app.pages.scroll_y = 0;
-    app.pages.raster_version += 1;
+    pages::repaginate(app.pages, app.typesetter, app.editor.script());
 }
 
 } // namespace
@@ -125,17 +128,6 @@ std::optional<QaState> qa_dir_from_env(const platform::Environment& env) {
 bool update_check_due(std::uint64_t last_check, std::int64_t unix_now) {
     const auto now = static_cast<std::uint64_t>(std::max<std::int64_t>(unix_now, 0));
     return now < last_check || now - last_check > 86399;
-}
-
-std::optional<render::PageColours> page_colours_for(Appearance appearance, bool night_page,
-                                                    bool system_light) {
-    const bool dark = appearance == Appearance::Dark ||
-                      (appearance == Appearance::System && !system_light);
-    if (dark && night_page)
-        return render::PageColours{{42, 41, 39}, {230, 225, 211}};
-    if (appearance == Appearance::Sepia)
-        return render::PageColours{{248, 240, 222}, {46, 35, 23}};
-    return std::nullopt;
 }
 
 void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path) {
@@ -239,7 +231,7 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         Preferences loaded = load_prefs(prefs_path, default_preferences(app.prefs.ui_language));
         apply_preferences(app, loaded);
         apply_page_colours(app);
-        app.pages.raster_version += 1;
+        pages::invalidate_page_rasters(app.pages, app.editor.script());
         app.prefs.prefs_path = prefs_path;
         app.prefs.saved_prefs = std::move(loaded);
 
@@ -259,9 +251,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     if (app.document.recovery_file) {
         if (auto found = list_recovery_sessions(app.document.recovery_file->parent_path(),
                                                 *app.document.recovery_file)) {
-            const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
-            app.notice = Notice{urdu ? "پچھلے سیشن کی غیر محفوظ تبدیلیاں مل گئیں۔"
-                                     : "Darv found unsaved changes from your last session.",
+            constexpr std::size_t ui_slot_recovery_found = 185;
+            app.notice = Notice{std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
                                 NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,
                                 NoticeKind::Success};
         }
