@@ -19,12 +19,12 @@ bool is_urdu(const App& app) {
     return app.prefs.ui_language == UiLanguage::Urdu;
 }
 
-std::string check_failed_text(bool urdu) {
-    return urdu ? "نیا ورژن نہیں دیکھ سکے" : "Couldn’t check for a new version";
-}
+// Catalogue slots of the two failure notices.
+constexpr std::size_t ui_slot_check_failed = 125;
+constexpr std::size_t ui_slot_install_failed = 131;
 
-std::string install_failed_text(bool urdu) {
-    return urdu ? "اپ ڈیٹ نہیں ہو سکی" : "Couldn’t install the update";
+std::string catalogue_text(const App& app, std::size_t slot) {
+    return std::string(ui_text(app.prefs.ui_language).get(slot));
 }
 
 std::uint64_t unix_now(const App& app) {
@@ -130,7 +130,7 @@ void on_update_check_result(App& app, bool manual, const UpdateCheckResult& resu
         spdlog::warn("[darv] update check failed: {}", failed->error);
         app.updater.update_status = status_of(UpdateStatusKind::CheckFailed);
         if (manual)
-            show_notice(app, check_failed_text(urdu), NoticeKind::Warning);
+            show_notice(app, catalogue_text(app, ui_slot_check_failed), NoticeKind::Warning);
         return;
     }
     app.prefs.last_update_check = unix_now(app);
@@ -174,7 +174,7 @@ Task on_update_downloaded(App& app, const UpdateDownloaded& downloaded) {
     const bool urdu = is_urdu(app);
     if (const auto* failed = std::get_if<InstallFailed>(&downloaded.result)) {
         spdlog::warn("[darv] update failed: {}", failed->error);
-        show_lasting_notice(app, install_failed_text(urdu),
+        show_lasting_notice(app, catalogue_text(app, ui_slot_install_failed),
                             NoticeAction{NoticeAction::DownloadPage{offer.url}},
                             NoticeKind::Warning);
         return Task::none();
@@ -229,7 +229,7 @@ Task install_prepared_update(App& app) {
     std::optional<NoticeAction> action;
     if (status.kind == UpdateStatusKind::Available && status.offer)
         action = NoticeAction{NoticeAction::DownloadPage{status.offer->url}};
-    show_lasting_notice(app, install_failed_text(is_urdu(app)), std::move(action),
+    show_lasting_notice(app, catalogue_text(app, ui_slot_install_failed), std::move(action),
                         NoticeKind::Warning);
     return Task::none();
 }

@@ -209,6 +209,8 @@ TEST_F(UpdateFlow, NoticesCarryTheirKindExpiryAndAction) {
     app.notice.reset();
     answer_check(true, offer("0.3.1"));
     EXPECT_EQ(notice_text(), "دارف \u20660.3.1\u2069 آ گیا ہے");
+    answer_check(true, CheckFailed{"x"});
+    EXPECT_EQ(notice_text(), "نیا ورژن نہیں دیکھ سکے");
 }
 
 TEST_F(UpdateFlow, ASkippedVersionStaysQuietUntilAskedFor) {
