@@ -2,6 +2,8 @@
 
 #include "app/state.h"
 
+#include <filesystem>
+#include <system_error>
 #include <variant>
 
 namespace darv::app::documents {
@@ -35,7 +37,16 @@ Task on(App&, const Save&) { return Task::none(); }
 Task on(App&, const SaveAs&) { return Task::none(); }
 Task on(App&, const SaveAsPathChosen&) { return Task::none(); }
 Task on(App&, const UnsavedPromptAnswer&) { return Task::none(); }
-Task on(App&, const WindowCloseRequested&) { return Task::none(); }
+
+// Until saving and the unsaved-changes prompt exist there is nothing to offer before closing:
+// this run's recovery file goes and the window closes.
+Task on(App& app, const WindowCloseRequested&) {
+    if (app.document.recovery_file) {
+        std::error_code ec;
+        std::filesystem::remove(*app.document.recovery_file, ec);
+    }
+    return Task::close_window();
+}
 
 } // namespace
 
