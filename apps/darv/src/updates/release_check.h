@@ -14,18 +14,20 @@
 #include <string>
 #include <string_view>
 
-#ifndef DARV_RELEASE_HOST
-#define DARV_RELEASE_HOST "darv.app"
-#endif
-
 namespace darv::app::updates {
 
 // This build's version, used in the user agent, as the current side of the comparison and in
 // the up-to-date notice.
 inline constexpr std::string_view CURRENT_VERSION = "0.2.1";
-// The release manifest; the host is a build setting (DARV_RELEASE_HOST).
+// The release manifest on the maker's release server, whose host is a build setting
+// (DARV_RELEASE_HOST). A build without one has no manifest address and never checks, so that
+// no test or development build talks to a server by accident.
+#ifdef DARV_RELEASE_HOST
 inline constexpr std::string_view MANIFEST_URL =
     "https://" DARV_RELEASE_HOST "/downloads/darv/latest.json";
+#else
+inline constexpr std::string_view MANIFEST_URL = "";
+#endif
 
 inline constexpr std::uint32_t manifest_time_limit_seconds = 20;
 inline constexpr std::uint32_t installer_time_limit_seconds = 900;

@@ -90,7 +90,8 @@ InstallResult to_install_result(std::optional<Result<PreparedInstaller>> result)
 
 bool update_check_due(const App& app) {
     if (!app.prefs.check_updates || !app.prefs.prefs_path ||
-        app.updater.update_status.kind == UpdateStatusKind::Checking)
+        app.updater.update_status.kind == UpdateStatusKind::Checking ||
+        app.updater.environment.manifest_url.empty())
         return false;
     std::uint64_t now = unix_now(app);
     std::uint64_t last = app.prefs.last_update_check;
@@ -119,6 +120,9 @@ Task update_install_task(const UpdateOffer& offer, std::uint64_t download,
 
 Task start_update_check(App& app, bool manual) {
     if (app.updater.update_status.kind == UpdateStatusKind::Checking)
+        return Task::none();
+    // A build without a release server checks only when asked, to say that it cannot.
+    if (!manual && app.updater.environment.manifest_url.empty())
         return Task::none();
     app.updater.update_status = status_of(UpdateStatusKind::Checking);
     return update_check_task(manual, app.updater.environment);

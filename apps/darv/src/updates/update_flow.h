@@ -25,12 +25,13 @@ struct App;
 
 namespace darv::app::updates {
 
-// Daily checks are on, the preferences file is known, no check runs, and the clock is more
-// than 86,399 seconds past the last answered check, or before it (a clock set back).
+// Daily checks are on, the preferences file is known, no check runs, there is a release server,
+// and the clock is more than 86,399 seconds past the last answered check, or before it (a clock
+// set back).
 bool update_check_due(const App& app);
 
-// Unless a check runs: drops the offer of the previous status, sets `Checking` and returns the
-// check task.
+// Unless a check runs (or, for a check not asked for, there is no release server): drops the
+// offer of the previous status, sets `Checking` and returns the check task.
 Task start_update_check(App& app, bool manual);
 
 // The check's answer: the status, `last_update_check` (not on an error) and the notice.

@@ -46,7 +46,8 @@ struct UpdaterEnvironment {
     std::function<std::uint64_t()> unix_now;
 };
 
-// The running program's environment: the built-in manifest address, "curl", a per-user folder
+// The running program's environment: the built-in manifest address (none without a release
+// server), "curl", a per-user folder
 // ("$XDG_CACHE_HOME/darv/update", else "~/.cache/darv/update", else a folder in the temporary
 // folder named with the user's id), /proc/self/exe, the real environment, "xdg-open", the
 // real process launch and the system clock. With DARV_UPDATES_OFFLINE set (not empty) there is

@@ -147,6 +147,18 @@ TEST_F(UpdateFlow, TurningChecksOnChecksAtOnceWhenDue) {
     EXPECT_EQ(jobs_of(app.update(Message::CheckForUpdates{false})).size(), 1u);
 }
 
+TEST_F(UpdateFlow, ABuildWithoutAReleaseServerChecksOnlyWhenAsked) {
+    app.updater.environment.manifest_url.clear();
+    app.prefs.last_update_check = 0;
+    EXPECT_TRUE(app.update(Message::UpdateCheckTick{}).is_none());
+    EXPECT_TRUE(app.update(Message::CheckForUpdates{false}).is_none());
+    EXPECT_EQ(app.updater.update_status.kind, Kind::Idle);
+
+    app.update(run_job(app.update(Message::CheckForUpdates{true})));
+    EXPECT_EQ(app.updater.update_status.kind, Kind::CheckFailed);
+    EXPECT_EQ(notice_text(), "Couldn’t check for a new version");
+}
+
 TEST_F(UpdateFlow, AnswersSetTheStatusAndTellOnlyWhatTheyShould) {
     struct Case {
         std::string_view name;
