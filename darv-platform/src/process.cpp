@@ -1,5 +1,7 @@
 #include "darv/platform/process.h"
 
+#include "spawn_handles.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,65 +17,16 @@ extern char** environ;
 
 namespace darv::platform {
 
+using detail::Argv;
+using detail::Fd;
+using detail::FileActions;
+using detail::SpawnAttributes;
+
 namespace {
-
-class Argv {
-public:
-    explicit Argv(const std::vector<std::string>& args) {
-        for (const auto& arg : args)
-            m_pointers.push_back(const_cast<char*>(arg.c_str()));
-        m_pointers.push_back(nullptr);
-    }
-    char** data() { return m_pointers.data(); }
-
-private:
-    std::vector<char*> m_pointers;
-};
 
 Error spawn_error(const std::string& program, int code) {
     return Error{"couldn't start " + program + ": " + std::strerror(code)};
 }
-
-class FileActions {
-public:
-    FileActions() { posix_spawn_file_actions_init(&m_actions); }
-    ~FileActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &m_actions; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-};
-
-class SpawnAttributes {
-public:
-    SpawnAttributes() { posix_spawnattr_init(&m_attributes); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    posix_spawnattr_t* get() { return &m_attributes; }
-
-private:
-    posix_spawnattr_t m_attributes;
-};
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "app/message.h"
 #include "app/notices.h"
 #include "app/preferences.h"
+#include "updates/updater_environment.h"
 
 #if __has_include("pages/page_view_state.h")
 #include "pages/page_view_state.h"
@@ -236,6 +237,10 @@ struct PreferenceState {
 struct UpdaterState {
     updates::UpdateStatus update_status;
     std::optional<updates::PreparedInstaller> prepared_installer;
+    // Numbers the downloads of this run, so that only the latest one's answer counts.
+    std::uint64_t downloads_started = 0;
+    // Where the updater fetches from and what it starts; tests put in their own.
+    updates::UpdaterEnvironment environment = updates::system_updater_environment();
 };
 
 struct InputState {

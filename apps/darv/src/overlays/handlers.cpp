@@ -2,6 +2,7 @@
 
 #include "app/state.h"
 #include "pages/page_images.h"
+#include "updates/update_flow.h"
 
 #include <variant>
 
@@ -16,14 +17,17 @@ Task on(App&, const SetUrduLayout&) { return Task::none(); }
 Task on(App&, const ShowShortcuts&) { return Task::none(); }
 Task on(App&, const RunCommand&) { return Task::none(); }
 Task on(App&, const SetAppearance&) { return Task::none(); }
-Task on(App&, const DismissNotice&) { return Task::none(); }
+Task on(App& app, const DismissNotice&) {
+    updates::dismiss_notice(app);
+    return Task::none();
+}
 Task on(App&, const ToggleUrduKeys&) { return Task::none(); }
 Task on(App&, const SetUiLanguage&) { return Task::none(); }
 Task on(App&, const TogglePreferences&) { return Task::none(); }
 Task on(App&, const SetPreferencesTab&) { return Task::none(); }
 Task on(App&, const ShowPreferences&) { return Task::none(); }
 Task on(App&, const ShowAbout&) { return Task::none(); }
-Task on(App&, const OpenLink&) { return Task::none(); }
+Task on(App& app, const OpenLink& m) { return updates::open_link(app, m.url); }
 Task on(App&, const CloseOverlays&) { return Task::none(); }
 Task on(App&, const ToggleCommandBar&) { return Task::none(); }
 Task on(App&, const CommandQueryChanged&) { return Task::none(); }

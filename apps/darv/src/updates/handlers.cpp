@@ -1,6 +1,6 @@
-#include "updates/messages.h"
-
 #include "app/state.h"
+#include "updates/messages.h"
+#include "updates/update_flow.h"
 
 #include <variant>
 
@@ -8,15 +8,32 @@ namespace darv::app::updates {
 
 namespace {
 
-// Until the updater handlers are written these messages change nothing and start nothing.
-Task on(App&, const CheckForUpdates&) { return Task::none(); }
-Task on(App&, const UpdateChecked&) { return Task::none(); }
-Task on(App&, const UpdateCheckTick&) { return Task::none(); }
-Task on(App&, const SetCheckUpdates&) { return Task::none(); }
-Task on(App&, const OpenDownloadPage&) { return Task::none(); }
-Task on(App&, const InstallUpdate&) { return Task::none(); }
-Task on(App&, const UpdateDownloaded&) { return Task::none(); }
-Task on(App&, const RestartToUpdate&) { return Task::none(); }
+Task on(App& app, const CheckForUpdates& m) {
+    return start_update_check(app, m.manual);
+}
+Task on(App& app, const UpdateChecked& m) {
+    on_update_check_result(app, m.manual, m.result);
+    return Task::none();
+}
+Task on(App& app, const UpdateCheckTick&) {
+    return update_check_due(app) ? start_update_check(app, false) : Task::none();
+}
+Task on(App& app, const SetCheckUpdates& m) {
+    app.prefs.check_updates = m.on;
+    return update_check_due(app) ? start_update_check(app, false) : Task::none();
+}
+Task on(App& app, const OpenDownloadPage& m) {
+    return open_notice_link(app, m.url);
+}
+Task on(App& app, const InstallUpdate& m) {
+    return start_update_install(app, m.offer);
+}
+Task on(App& app, const UpdateDownloaded& m) {
+    return on_update_downloaded(app, m);
+}
+Task on(App& app, const RestartToUpdate&) {
+    return restart_to_update(app);
+}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // answer of a check and the installer a download prepared.
 
 #include "app/task.h"
+#include "updates/offer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,22 +13,6 @@
 #include <variant>
 
 namespace darv::app::updates {
-
-// A newer release: its version, the installer's address and, when published, its SHA-256.
-struct UpdateOffer {
-    std::string version;
-    std::string url;
-    std::optional<std::string> sha256;
-    bool operator==(const UpdateOffer&) const = default;
-};
-
-// A downloaded and verified installer waiting for the restart.
-struct PreparedInstaller {
-    std::string version;
-    std::filesystem::path path;
-    bool all_users = false;
-    bool operator==(const PreparedInstaller&) const = default;
-};
 
 // clang-format off
 struct CheckFailed { std::string error; bool operator==(const CheckFailed&) const = default; };
@@ -45,6 +30,8 @@ enum class UpdateStatusKind : std::uint8_t {
 struct UpdateStatus {
     UpdateStatusKind kind = UpdateStatusKind::Idle;
     std::optional<UpdateOffer> offer;
+    // While installing: the number of the running download, which its answer must carry.
+    std::uint64_t download = 0;
     bool operator==(const UpdateStatus&) const = default;
 };
 
@@ -59,7 +46,11 @@ struct UpdateCheckTick { bool operator==(const UpdateCheckTick&) const = default
 struct SetCheckUpdates { bool on = true; bool operator==(const SetCheckUpdates&) const = default; };
 struct OpenDownloadPage { std::string url; bool operator==(const OpenDownloadPage&) const = default; };
 struct InstallUpdate { UpdateOffer offer; bool operator==(const InstallUpdate&) const = default; };
-struct UpdateDownloaded { InstallResult result; bool operator==(const UpdateDownloaded&) const = default; };
+struct UpdateDownloaded {
+    InstallResult result;
+    std::uint64_t download = 0; // the number the download was started with
+    bool operator==(const UpdateDownloaded&) const = default;
+};
 struct RestartToUpdate { bool operator==(const RestartToUpdate&) const = default; };
 // clang-format on
 
