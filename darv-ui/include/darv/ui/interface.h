@@ -16,6 +16,9 @@ public:
     // Replaces the element tree, keeping the state of widgets that match.
     void rebuild(Element root);
     void layout(Size window);
+    // The theme hit tests and dumps see, kept equal to the one frames are drawn with.
+    void set_theme(const Theme& theme) { m_theme = theme; }
+    const Theme& theme() const { return m_theme; }
     // Tracks the pointer and hands the event to the tree.
     Status dispatch(const Event& event, Shell& shell);
     void operate(Operation& operation);
@@ -29,6 +32,8 @@ public:
     bool has_root() const { return static_cast<bool>(m_root); }
     // The widget holding the keyboard focus, if any.
     std::optional<std::string> focused();
+    // The text the text widget with this id shows (none without such a widget).
+    std::optional<std::string> text_of(const std::string& id);
 
 private:
     FontSystem& m_fonts;
@@ -39,6 +44,7 @@ private:
     Node m_node;
     Size m_size;
     Cursor m_cursor;
+    Theme m_theme;
 };
 
 } // namespace darv::ui
