@@ -1,0 +1,614 @@
+#include "field/text_field.h"
+
+#include "kit/styles.h"
+#include "kit/text.h"
+
+#include <darv/core/lang.h>
+#include <darv/ui/operation.h>
+#include <darv/ui/renderer.h>
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace darv::app {
+
+namespace {
+
+using Clock = ui::Clock;
+
+bool is_control(UChar32 c) {
+    return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F);
+}
+
+// The grapheme index of a byte offset: the clusters that begin before it.
+std::size_t grapheme_of_byte(const FieldValue& value, std::size_t byte) {
+    std::size_t at = 0;
+    std::size_t index = 0;
+    for (const std::string& entry : value.entries()) {
+        if (at >= byte)
+            break;
+        at += entry.size();
+        ++index;
+    }
+    return index;
+}
+
+FieldParagraph build_paragraph(ui::FontSystem& fonts, const std::string& text, const ui::Font& font,
+                               float size, ui::LineHeight line_height,
+                               std::optional<std::pair<std::size_t, std::size_t>> underline = {}) {
+    std::vector<ui::StyledRun> runs;
+    std::size_t at = 0;
+    for (const ui::Span& span : script_spans(text, size, font)) {
+        ui::StyledRun run;
+        run.start = at;
+        run.end = at + span.text.size();
+        if (span.font)
+            run.family = span.font->family;
+        run.size = span.size;
+        runs.push_back(run);
+        at = run.end;
+    }
+    if (at != text.size())
+        runs.clear();
+    if (underline) {
+        ui::StyledRun run;
+        run.start = underline->first;
+        run.end = underline->second;
+        run.underline = true;
+        runs.push_back(run);
+    }
+    ui::TextSpec spec{text, font, size, line_height, ui::Wrapping::None, ui::unbounded,
+                      ui::Alignment::Start};
+    FieldParagraph p;
+    p.paragraph = fonts.paragraph(spec, runs);
+    p.lines = p.paragraph->visual_lines();
+    for (const ui::VisualLine& line : p.lines)
+        for (const ui::GlyphCluster& g : line.clusters)
+            p.has_rtl = p.has_rtl || g.is_rtl();
+    return p;
+}
+
+float paragraph_width(const FieldParagraph& p) {
+    return p.paragraph ? p.paragraph->size().width : 0;
+}
+
+class FieldTarget : public ui::Focusable, public ui::TextInputTarget {
+public:
+    FieldTarget(TextFieldState& state, const FieldValue& value, const std::string& text,
+                const std::string& placeholder)
+        : m_state(state), m_value(value), m_text(text), m_placeholder(placeholder) {}
+
+    bool is_focused() const override { return m_state.focus.has_value(); }
+    void focus() override {
+        Clock::time_point now = Clock::now();
+        m_state.focus = FieldFocus{now, now, true};
+        m_state.cursor = FieldCaret{m_value.len()};
+    }
+    void unfocus() override { m_state.focus.reset(); }
+    void select_all() override { m_state.cursor = field_cursor_select_all(m_value); }
+    void move_cursor_to_front() override { m_state.cursor = FieldCaret{0}; }
+    void move_cursor_to_end() override { m_state.cursor = FieldCaret{m_value.len()}; }
+    void move_cursor_to(std::size_t position) override { m_state.cursor = FieldCaret{position}; }
+    void select_range(std::size_t start, std::size_t end) override {
+        m_state.cursor = field_cursor_select_range(start, end);
+    }
+    std::optional<std::string> text() const override {
+        return m_text.empty() ? m_placeholder : m_text;
+    }
+
+private:
+    TextFieldState& m_state;
+    const FieldValue& m_value;
+    const std::string& m_text;
+    const std::string& m_placeholder;
+};
+
+} // namespace
+
+std::string strip_control_characters(std::string_view text) {
+    std::string out;
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(text.size());
+    while (i < n) {
+        std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(text.data(), i, n, c);
+        if (!is_control(c))
+            out.append(text.substr(start, i - start));
+    }
+    return out;
+}
+
+FieldAlignment field_alignment_for(std::string_view text, bool urdu_interface) {
+    switch (core::text_direction(text)) {
+    case core::Direction::Rtl:
+        return FieldAlignment::Right;
+    case core::Direction::Ltr:
+        return FieldAlignment::Left;
+    default:
+        return urdu_interface ? FieldAlignment::Right : FieldAlignment::Left;
+    }
+}
+
+void TextField::diff(ui::Tree& tree) {
+    if (!m_on_input)
+        tree.state_as<TextFieldState>().pasting.reset();
+}
+
+ui::Node TextField::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutContext& context) {
+    TextFieldState& state = tree.state_as<TextFieldState>();
+    m_default_size = context.default_text_size;
+    const float s = text_size(context.default_text_size);
+    const float line = m_line_height.to_absolute(s);
+    ui::Padding pad = m_padding.fit(limits.max());
+    ui::Limits own = limits.width(m_width);
+    float outer = own.resolve(m_width, ui::Length::shrink(), {0, 0}).width;
+    float area_w = std::max(0.0f, outer - pad.horizontal());
+    float area_h = std::clamp(line, std::max(0.0f, limits.min().height - pad.vertical()),
+                              std::max(0.0f, limits.max().height - pad.vertical()));
+    state.alignment = m_alignment;
+    state.value = build_paragraph(context.fonts, m_text, m_font, s, m_line_height);
+    state.placeholder = build_paragraph(context.fonts, m_placeholder, m_font, s, m_line_height);
+    state.composed = {};
+    if (state.focus && state.preedit && !state.preedit->text.empty()) {
+        std::size_t at = 0;
+        std::size_t caret = cursor_left(state.cursor, m_value);
+        for (std::size_t i = 0; i < caret; ++i)
+            at += m_value.entries()[i].size();
+        std::string composed = m_text.substr(0, at) + state.preedit->text + m_text.substr(at);
+        state.composed = build_paragraph(context.fonts, composed, m_font, s, m_line_height,
+                                         std::pair{at, at + state.preedit->text.size()});
+    }
+    ui::Node area(ui::Size{area_w, area_h});
+    area.move_to({pad.left, pad.top});
+    std::vector<ui::Node> kids;
+    kids.push_back(std::move(area));
+    return ui::Node(ui::Size{area_w + pad.horizontal(), area_h + pad.vertical()}, std::move(kids));
+}
+
+float TextField::alignment_offset(const FieldParagraph& p, float area_width) const {
+    float t = paragraph_width(p);
+    if (t > area_width)
+        return m_alignment == FieldAlignment::Right ? area_width - t : 0;
+    switch (m_alignment) {
+    case FieldAlignment::Left:
+        return 0;
+    case FieldAlignment::Center:
+        return (area_width - t) / 2;
+    case FieldAlignment::Right:
+        return area_width - t;
+    }
+    return 0;
+}
+
+CaretMeasure TextField::caret_of(const TextFieldState& state, float area_width,
+                                 std::size_t index) const {
+    return measure_caret(state.value.lines, m_text, paragraph_width(state.value), area_width,
+                         index, m_alignment);
+}
+
+std::size_t TextField::hit(const TextFieldState& state, const ui::Rectangle& area, float x,
+                           bool single_click) const {
+    float target = x - area.x - alignment_offset(state.value, area.width);
+    // Left of left-to-right text is its start; left of right-to-left text is its end, so
+    // the shortcut is kept for left-to-right paragraphs only.
+    if (single_click && target <= 0 && !state.value.has_rtl)
+        return 0;
+    if (!state.value.paragraph || m_text.empty())
+        return 0;
+    float scroll = state.focus ? caret_of(state, area.width, cursor_end(state.cursor, m_value)).scroll
+                               : 0;
+    std::size_t byte = state.value.paragraph->hit_test({target + scroll, area.height / 2});
+    return grapheme_of_byte(m_value, std::min(byte, m_text.size()));
+}
+
+void TextField::publish(TextFieldState& state, ui::Shell& shell) {
+    m_text = m_value.to_text();
+    if (state.focus)
+        state.focus->updated_at = shell.now();
+    shell.publish(m_on_input(m_text));
+    shell.invalidate_layout();
+    shell.request_redraw();
+}
+
+ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& key,
+                                 ui::Shell& shell) {
+    const ui::Modifiers mods = state.modifiers.is_empty() ? key.modifiers : state.modifiers;
+    const FieldCursor before = state.cursor;
+    auto moved = [&]() {
+        if (!(state.cursor == before)) {
+            state.focus->updated_at = shell.now();
+            shell.request_redraw();
+        }
+        return ui::Status::Captured;
+    };
+    // The shortcut letter: the key's own Latin character, else the physical key's letter.
+    std::optional<char> letter;
+    if (const std::string* c = key.key.as_character()) {
+        std::u32string cps = code_points(*c);
+        if (cps.size() == 1 && cps[0] < 0x370)
+            letter = static_cast<char>(std::tolower(static_cast<int>(cps[0] & 0x7F)));
+    }
+    if (!letter)
+        letter = key.latin;
+    if (letter && mods.control()) {
+        FieldEditor editor(m_value, state.cursor);
+        switch (*letter) {
+        case 'a':
+            state.cursor = field_cursor_select_all(m_value);
+            return moved();
+        case 'c':
+            if (auto sel = cursor_selection(state.cursor, m_value))
+                shell.clipboard().write(m_value.slice(sel->left, sel->right).to_text());
+            return ui::Status::Captured;
+        case 'x':
+            if (!m_on_input)
+                return ui::Status::Ignored;
+            // Cutting with nothing selected copies nothing and deletes nothing.
+            if (auto sel = cursor_selection(state.cursor, m_value)) {
+                shell.clipboard().write(m_value.slice(sel->left, sel->right).to_text());
+                editor.delete_forward();
+                publish(state, shell);
+            }
+            return ui::Status::Captured;
+        case 'v': {
+            if (mods.alt())
+                break;
+            if (!m_on_input)
+                return ui::Status::Ignored;
+            FieldValue content = state.pasting
+                                     ? *state.pasting
+                                     : FieldValue(strip_control_characters(
+                                           shell.clipboard().read().value_or("")));
+            state.pasting = content;
+            // An empty clipboard changes nothing: the selection stays.
+            if (!content.is_empty()) {
+                editor.paste(content);
+                publish(state, shell);
+            }
+            return ui::Status::Captured;
+        }
+        default:
+            break;
+        }
+    }
+    if (key.text && !key.text->empty() && !mods.control() && !mods.logo()) {
+        if (!m_on_input)
+            return ui::Status::Ignored;
+        state.pasting.reset();
+        // Every printable character of the text goes in (dead keys send several at once).
+        std::string printable = strip_control_characters(*key.text);
+        if (!printable.empty()) {
+            FieldEditor(m_value, state.cursor).insert(printable);
+            publish(state, shell);
+            return ui::Status::Captured;
+        }
+    }
+    std::optional<ui::NamedKey> named = key.key.as_named();
+    if (!named)
+        return ui::Status::Ignored;
+    ui::NamedKey k = *named;
+    if (m_alignment == FieldAlignment::Right) {
+        if (k == ui::NamedKey::ArrowLeft)
+            k = ui::NamedKey::ArrowRight;
+        else if (k == ui::NamedKey::ArrowRight)
+            k = ui::NamedKey::ArrowLeft;
+    }
+    const bool shift = mods.shift();
+    const bool ctrl = mods.control();
+    switch (k) {
+    case ui::NamedKey::Enter:
+        if (!m_on_submit)
+            return ui::Status::Ignored;
+        shell.publish(*m_on_submit);
+        return ui::Status::Captured;
+    case ui::NamedKey::ArrowLeft:
+        state.cursor = ctrl ? (shift ? field_cursor_select_word_left(state.cursor, m_value)
+                                     : field_cursor_word_left(state.cursor, m_value))
+                            : (shift ? field_cursor_select_left(state.cursor, m_value)
+                                     : field_cursor_left(state.cursor, m_value));
+        return moved();
+    case ui::NamedKey::ArrowRight:
+        state.cursor = ctrl ? (shift ? field_cursor_select_word_right(state.cursor, m_value)
+                                     : field_cursor_word_right(state.cursor, m_value))
+                            : (shift ? field_cursor_select_right(state.cursor, m_value)
+                                     : field_cursor_right(state.cursor, m_value));
+        return moved();
+    case ui::NamedKey::Home:
+        state.cursor = shift ? field_cursor_select_range(cursor_start(state.cursor, m_value), 0)
+                             : FieldCursor{FieldCaret{0}};
+        return moved();
+    case ui::NamedKey::End:
+        state.cursor = shift ? field_cursor_select_range(cursor_start(state.cursor, m_value),
+                                                         m_value.len())
+                             : FieldCursor{FieldCaret{m_value.len()}};
+        return moved();
+    case ui::NamedKey::Backspace:
+    case ui::NamedKey::Delete: {
+        if (!m_on_input)
+            return ui::Status::Ignored;
+        bool back = k == ui::NamedKey::Backspace;
+        if (ctrl && !cursor_selection(state.cursor, m_value))
+            state.cursor = back ? field_cursor_select_word_left(state.cursor, m_value)
+                                : field_cursor_select_word_right(state.cursor, m_value);
+        FieldEditor editor(m_value, state.cursor);
+        if (back)
+            editor.backspace();
+        else
+            editor.delete_forward();
+        publish(state, shell);
+        return ui::Status::Captured;
+    }
+    case ui::NamedKey::Escape:
+        state.focus.reset();
+        state.drag = TextFieldState::Drag::None;
+        state.pasting.reset();
+        state.modifiers = {};
+        shell.request_redraw();
+        return ui::Status::Captured;
+    default:
+        return ui::Status::Ignored;
+    }
+}
+
+ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui::Node& node,
+                               const ui::Cursor& cursor, ui::Shell& shell) {
+    TextFieldState& state = tree.state_as<TextFieldState>();
+    const ui::Rectangle area = node.children.empty() ? node.bounds : node.children[0].bounds;
+    if (ui::is_mouse_event(event))
+        track_hover(state.hovered, cursor.is_over(node.bounds), shell);
+
+    if (const auto* press = std::get_if<ui::ButtonPressed>(&event)) {
+        if (press->button != ui::MouseButton::Left)
+            return ui::Status::Ignored;
+        auto at = cursor.position_over(node.bounds);
+        if (!at) {
+            if (state.focus) {
+                state.focus.reset();
+                shell.request_redraw();
+            }
+            return ui::Status::Ignored;
+        }
+        const ui::Instant now = shell.now();
+        state.focus = FieldFocus{now, now, true};
+        ClickKind kind = ClickKind::Single;
+        if (state.last_click && now - state.last_click->time <= std::chrono::milliseconds(300) &&
+            std::hypot(at->x - state.last_click->position.x,
+                       at->y - state.last_click->position.y) < 6)
+            kind = state.last_click->kind == ClickKind::Double ? ClickKind::Triple
+                                                               : ClickKind::Double;
+        const FieldCursor before = state.cursor;
+        switch (kind) {
+        case ClickKind::Single: {
+            std::size_t index = hit(state, area, at->x, true);
+            state.cursor = state.modifiers.shift()
+                               ? field_cursor_select_range(cursor_start(state.cursor, m_value), index)
+                               : FieldCursor{FieldCaret{index}};
+            state.drag = TextFieldState::Drag::Select;
+            break;
+        }
+        case ClickKind::Double: {
+            std::size_t index = hit(state, area, at->x, false);
+            state.cursor = field_cursor_select_range(m_value.previous_word_start(index),
+                                                     m_value.next_word_end(index));
+            state.drag = TextFieldState::Drag::SelectWords;
+            state.drag_anchor = index;
+            break;
+        }
+        case ClickKind::Triple:
+            state.cursor = field_cursor_select_all(m_value);
+            state.drag = TextFieldState::Drag::None;
+            break;
+        }
+        state.last_click = FieldClick{*at, now, kind};
+        (void)before;
+        shell.request_redraw();
+        return ui::Status::Captured;
+    }
+    if (const auto* moved = std::get_if<ui::CursorMoved>(&event)) {
+        if (state.drag == TextFieldState::Drag::None)
+            return ui::Status::Ignored;
+        (void)moved;
+        auto at = cursor.position();
+        if (!at)
+            return ui::Status::Ignored;
+        std::size_t index = hit(state, area, at->x, false);
+        const FieldCursor before = state.cursor;
+        if (state.drag == TextFieldState::Drag::Select) {
+            state.cursor = field_cursor_select_range(cursor_start(state.cursor, m_value), index);
+        } else if (index < state.drag_anchor) {
+            state.cursor = field_cursor_select_range(m_value.previous_word_start(index),
+                                                     m_value.next_word_end(state.drag_anchor));
+        } else {
+            state.cursor = field_cursor_select_range(m_value.previous_word_start(state.drag_anchor),
+                                                     m_value.next_word_end(index));
+        }
+        if (state.focus)
+            state.focus->updated_at = shell.now();
+        if (!(before == state.cursor))
+            shell.request_redraw();
+        return ui::Status::Captured;
+    }
+    if (ui::is_left_release(event)) {
+        state.drag = TextFieldState::Drag::None;
+        return ui::Status::Ignored;
+    }
+    if (const auto* key = std::get_if<ui::KeyPressed>(&event)) {
+        if (!state.focus)
+            return ui::Status::Ignored;
+        return handle_key(state, *key, shell);
+    }
+    if (const auto* release = std::get_if<ui::KeyReleased>(&event)) {
+        if (!state.focus)
+            return ui::Status::Ignored;
+        const std::string* c = release->key.as_character();
+        if ((c && (*c == "v" || *c == "V")) || release->latin == 'v') {
+            state.pasting.reset();
+            return ui::Status::Captured;
+        }
+        return ui::Status::Ignored;
+    }
+    if (const auto* mods = std::get_if<ui::ModifiersChanged>(&event)) {
+        state.modifiers = mods->modifiers;
+        return ui::Status::Ignored;
+    }
+    if (std::holds_alternative<ui::ImeOpened>(event)) {
+        state.preedit = FieldPreedit{};
+        shell.request_redraw();
+        return ui::Status::Ignored;
+    }
+    if (std::holds_alternative<ui::ImeClosed>(event)) {
+        state.preedit.reset();
+        shell.invalidate_layout();
+        shell.request_redraw();
+        return ui::Status::Ignored;
+    }
+    if (const auto* pre = std::get_if<ui::ImePreedit>(&event)) {
+        if (!state.focus)
+            return ui::Status::Ignored;
+        state.preedit = FieldPreedit{pre->text, pre->selection};
+        shell.invalidate_layout();
+        shell.request_redraw();
+        return ui::Status::Captured;
+    }
+    if (const auto* commit = std::get_if<ui::ImeCommit>(&event)) {
+        if (!state.focus || !m_on_input)
+            return ui::Status::Ignored;
+        state.preedit.reset();
+        state.pasting.reset();
+        FieldEditor(m_value, state.cursor).insert(commit->text);
+        publish(state, shell);
+        return ui::Status::Captured;
+    }
+    if (const auto* redraw = std::get_if<ui::RedrawRequested>(&event)) {
+        if (!state.focus || !state.focus->window_focused)
+            return ui::Status::Ignored;
+        if (std::holds_alternative<FieldCaret>(effective(state.cursor, m_value))) {
+            state.focus->now = redraw->now;
+            auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             redraw->now - state.focus->updated_at)
+                             .count();
+            shell.request_redraw_at(redraw->now + std::chrono::milliseconds(500 - since % 500));
+        }
+        std::size_t index = cursor_left(state.cursor, m_value);
+        CaretMeasure m = caret_of(state, area.width, index);
+        float x = std::floor(area.x + m.x) - m.scroll + alignment_offset(state.value, area.width);
+        ui::InputMethodRequest request;
+        request.caret = ui::Rectangle{x, area.y, 1, area.height};
+        if (state.preedit)
+            request.preedit = state.preedit->text;
+        shell.request_input_method(request);
+        return ui::Status::Ignored;
+    }
+    if (std::holds_alternative<ui::WindowFocused>(event)) {
+        if (state.focus) {
+            state.focus->window_focused = true;
+            state.focus->updated_at = shell.now();
+            shell.request_redraw();
+        }
+        return ui::Status::Ignored;
+    }
+    if (std::holds_alternative<ui::WindowUnfocused>(event)) {
+        if (state.focus)
+            state.focus->window_focused = false;
+        return ui::Status::Ignored;
+    }
+    return ui::Status::Ignored;
+}
+
+void TextField::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::DrawContext& context,
+                     const ui::Node& node, const ui::Cursor& cursor) const {
+    const TextFieldState& state = tree.state_as<TextFieldState>();
+    const ui::Rectangle area = node.children.empty() ? node.bounds : node.children[0].bounds;
+    ui::InputStatus status = !m_on_input     ? ui::InputStatus::Disabled
+                             : state.focus   ? ui::InputStatus::Focused
+                             : cursor.is_over(node.bounds) ? ui::InputStatus::Hovered
+                                                           : ui::InputStatus::Active;
+    ui::TextInputStyle style = m_style ? m_style(context.theme, status)
+                                       : style_text_input(context.theme, status);
+    renderer.fill_quad(node.bounds, ui::Quad{style.background, style.border, {}});
+
+    const bool shown = state.focus && state.focus->window_focused;
+    const bool composing = state.preedit && !state.preedit->text.empty();
+    // The composition is drawn in place, at the caret, inside a paragraph of its own.
+    float offset = 0;
+    std::optional<ui::Rectangle> caret;
+    std::optional<ui::Rectangle> selection;
+    const float value_offset = alignment_offset(state.value, area.width);
+    if (shown) {
+        if (auto sel = cursor_selection(state.cursor, m_value)) {
+            float xl = caret_of(state, area.width, sel->left).x;
+            float xr = caret_of(state, area.width, sel->right).x;
+            bool head_right = cursor_end(state.cursor, m_value) == sel->right;
+            offset = caret_of(state, area.width, head_right ? sel->right : sel->left).scroll;
+            selection = ui::Rectangle{area.x + std::min(xl, xr), area.y, std::abs(xr - xl),
+                                      area.height};
+        } else {
+            std::size_t index = cursor_end(state.cursor, m_value);
+            CaretMeasure m = caret_of(state, area.width, index);
+            offset = m.scroll;
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               state.focus->now - state.focus->updated_at)
+                               .count();
+            if (m_on_input && (elapsed < 0 || (elapsed / 500) % 2 == 0))
+                caret = ui::Rectangle{std::floor(area.x + m.x), area.y, 1, area.height};
+        }
+    }
+    const FieldParagraph& para = composing && state.composed.paragraph ? state.composed
+                                 : m_text.empty()                          ? state.placeholder
+                                                                           : state.value;
+    // Nastaliq ink rises above and falls below the line box: the clip grows by it.
+    ui::Padding ink = para.paragraph ? para.paragraph->ink_overflow() : ui::Padding{};
+    ui::Rectangle clip{area.x, std::max(node.bounds.y, area.y - ink.top), area.width,
+                       area.height + std::min(ink.top, area.y - node.bounds.y) +
+                           std::min(ink.bottom, node.bounds.y + node.bounds.height - area.y -
+                                                    area.height)};
+    renderer.push_clip(clip);
+    const float shift = value_offset - offset;
+    if (selection) {
+        ui::Rectangle r = *selection;
+        r.x += shift;
+        renderer.fill_quad(r, ui::Quad{style.selection, {}, {}});
+    }
+    if (caret) {
+        ui::Rectangle r = *caret;
+        r.x += shift;
+        renderer.fill_quad(r, ui::Quad{style.value, {}, {}});
+    }
+    if (para.paragraph) {
+        float x = area.x + alignment_offset(para, area.width) - offset;
+        float y = area.y + (area.height - para.paragraph->size().height) / 2;
+        renderer.draw_paragraph(*para.paragraph, {x, y},
+                                &para == &state.placeholder ? style.placeholder : style.value);
+    }
+    renderer.pop_clip();
+}
+
+void TextField::operate(ui::Tree& tree, const ui::Node&, ui::Operation& operation) {
+    TextFieldState& state = tree.state_as<TextFieldState>();
+    FieldTarget target(state, m_value, m_text, m_placeholder);
+    operation.focusable(target, m_id);
+    operation.text_input(target, m_id);
+}
+
+ui::Interaction TextField::mouse_interaction(const ui::Tree&, const ui::Node& node,
+                                             const ui::Cursor& cursor) const {
+    if (!cursor.is_over(node.bounds))
+        return ui::Interaction::None;
+    return m_on_input ? ui::Interaction::Text : ui::Interaction::Idle;
+}
+
+void TextField::dump(const ui::Tree& tree, const ui::Node&, ui::DumpNode& out) const {
+    const TextFieldState& state = tree.state_as<TextFieldState>();
+    out.id = m_id.value_or("");
+    out.text = m_text.empty() ? m_placeholder : m_text;
+    if (state.value.paragraph && !m_text.empty())
+        out.font = state.value.paragraph->first_face();
+    else if (state.placeholder.paragraph)
+        out.font = state.placeholder.paragraph->first_face();
+}
+
+} // namespace darv::app

@@ -1,0 +1,262 @@
+#include "field/text_field.h"
+
+#include "../kit/support/kit_harness.h"
+
+#include <darv/ui/harness.h>
+#include <darv/ui/ui.h>
+
+#include <gtest/gtest.h>
+
+namespace darv::app {
+namespace {
+
+struct FieldState {
+    std::string text;
+    FieldAlignment alignment = FieldAlignment::Left;
+    bool read_only = false;
+    int submitted = 0;
+    int edits = 0;
+};
+
+struct Edited {
+    std::string text;
+};
+struct Submitted {};
+using FieldMessage = std::variant<Edited, Submitted>;
+
+using FieldHarness = ui::Harness<FieldState, FieldMessage>;
+
+constexpr ui::Point inside{240, 16};
+
+std::unique_ptr<FieldHarness> field_harness(std::string text, FieldAlignment alignment,
+                                            bool dark = false) {
+    ui::Program<FieldState, FieldMessage> program;
+    program.boot = [text, alignment] {
+        return std::pair{FieldState{text, alignment}, ui::Task<FieldMessage>::none()};
+    };
+    program.update = [](FieldState& s, FieldMessage m) {
+        if (auto* e = std::get_if<Edited>(&m)) {
+            s.text = e->text;
+            ++s.edits;
+        } else {
+            ++s.submitted;
+        }
+        return ui::Task<FieldMessage>::none();
+    };
+    program.view = [](const FieldState& s) -> ui::Element {
+        TextField field("Find", s.text);
+        field.id(std::string("f")).alignment(s.alignment).width(ui::Length::fixed(480));
+        if (!s.read_only)
+            field.on_input([](std::string t) { return FieldMessage{Edited{std::move(t)}}; })
+                .on_submit(FieldMessage{Submitted{}});
+        return ui::column(std::move(field), ui::space());
+    };
+    program.theme = [dark](const FieldState&) { return dark ? ui::Theme::dark() : app_theme(); };
+    ui::HarnessOptions options;
+    options.fonts_dir = ui::default_fonts_dir();
+    options.fonts = testing::interface_fonts(options.fonts_dir);
+    return std::make_unique<FieldHarness>(ui::Size{480, 120}, std::move(program),
+                                          std::move(options));
+}
+
+void key(FieldHarness& h, ui::NamedKey k, ui::Modifiers m = {}) {
+    h.key(ui::Key::named(k), m);
+}
+void ctrl(FieldHarness& h, char letter) {
+    h.key(ui::Key::character(std::string(1, letter)), ui::Modifiers::with_ctrl());
+}
+void shot(FieldHarness& h, const std::string& name) {
+    const char* dir = std::getenv("DARV_SHOTS");
+    if (!dir || !*dir)
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    (void)h.save_png(std::filesystem::path(dir) / (name + ".png"));
+}
+std::string text(FieldHarness& h) {
+    return h.state().text;
+}
+
+TEST(TextField, TypingInsertsEveryPrintableCharacterOfAKey) {
+    auto h = field_harness("", FieldAlignment::Left);
+    h->click(inside);
+    h->type("ab");
+    // A dead key sends two characters at once; both go in, control characters do not.
+    h->key(ui::Key::character("e"), {}, std::string("e\u0301x\t"));
+    EXPECT_EQ(text(*h), "abe\u0301x");
+    key(*h, ui::NamedKey::Backspace);
+    key(*h, ui::NamedKey::Backspace);
+    EXPECT_EQ(text(*h), "ab");
+    EXPECT_EQ(h->text_of("f"), "ab");
+    key(*h, ui::NamedKey::Enter);
+    EXPECT_EQ(h->state().submitted, 1);
+}
+
+TEST(TextField, CutCopyAndPaste) {
+    auto h = field_harness("one two", FieldAlignment::Left);
+    h->click(inside); // caret at the end
+    key(*h, ui::NamedKey::Home);
+    // Ctrl+X with nothing selected copies nothing and deletes nothing.
+    h->clipboard().text = "kept";
+    ctrl(*h, 'x');
+    EXPECT_EQ(text(*h), "one two");
+    EXPECT_EQ(h->clipboard().text, "kept");
+    EXPECT_EQ(h->state().edits, 0);
+    // Select "one" and cut it.
+    key(*h, ui::NamedKey::ArrowRight, ui::Modifiers::of(true, true, false, false));
+    ctrl(*h, 'c');
+    EXPECT_EQ(h->clipboard().text, "one");
+    ctrl(*h, 'x');
+    EXPECT_EQ(text(*h), " two");
+    // Paste strips a tab and a line break.
+    h->clipboard().text = "a\tb\nc";
+    ctrl(*h, 'v');
+    EXPECT_EQ(text(*h), "abc two");
+}
+
+TEST(TextField, EmptyClipboardPasteChangesNothing) {
+    auto h = field_harness("keep me", FieldAlignment::Left);
+    h->click(inside);
+    ctrl(*h, 'a');
+    for (std::optional<std::string> clip : {std::optional<std::string>{},
+                                            std::optional<std::string>{""},
+                                            std::optional<std::string>{"\n\t"}}) {
+        h->clipboard().text = clip;
+        h->key(ui::Key::character("v"), ui::Modifiers::with_ctrl());
+        h->event(ui::KeyReleased{ui::Key::character("v"), {}, 'v'});
+        EXPECT_EQ(text(*h), "keep me");
+    }
+    // The selection survived: typing replaces it.
+    h->type("z");
+    EXPECT_EQ(text(*h), "z");
+}
+
+TEST(TextField, HeldPasteReusesTheFirstReading) {
+    auto h = field_harness("", FieldAlignment::Left);
+    h->click(inside);
+    h->clipboard().text = "a";
+    ctrl(*h, 'v');
+    h->clipboard().text = "b";
+    ctrl(*h, 'v'); // V still held: the same text again
+    EXPECT_EQ(text(*h), "aa");
+    h->event(ui::KeyReleased{ui::Key::character("v"), {}, 'v'});
+    ctrl(*h, 'v');
+    EXPECT_EQ(text(*h), "aab");
+}
+
+TEST(TextField, ShortcutsFollowThePhysicalLatinKey) {
+    auto h = field_harness("سلام", FieldAlignment::Right);
+    h->click(inside);
+    // Urdu layout: the A key types "ا", and Ctrl on it still selects all.
+    h->event(ui::KeyPressed{ui::Key::character("ا"), std::nullopt, ui::Modifiers::with_ctrl(),
+                            'a'});
+    h->type("x");
+    EXPECT_EQ(text(*h), "x");
+}
+
+TEST(TextField, RightAlignedArrowsAndHomeEnd) {
+    auto h = field_harness("بارش", FieldAlignment::Right);
+    h->click(inside);
+    key(*h, ui::NamedKey::Home);
+    // ArrowLeft in a right-aligned field moves to the next grapheme (visually left).
+    key(*h, ui::NamedKey::ArrowLeft);
+    h->type("x");
+    EXPECT_EQ(text(*h), "بxارش");
+    key(*h, ui::NamedKey::ArrowRight);
+    key(*h, ui::NamedKey::ArrowRight);
+    h->type("y");
+    EXPECT_EQ(text(*h), "yبxارش");
+    key(*h, ui::NamedKey::End);
+    h->type("z");
+    EXPECT_EQ(text(*h), "yبxارشz");
+}
+
+TEST(TextField, ClicksLeftOfTheTextFollowItsDirection) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        FieldAlignment alignment;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Left of right-to-left text is its logical end, not index 0.
+        {"urdu right-aligned", "بارش", FieldAlignment::Right, "بارشx"},
+        {"latin left-aligned", "word", FieldAlignment::Left, "xword"},
+        {"latin right-aligned", "word", FieldAlignment::Right, "xword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = field_harness(c.text, c.alignment);
+        h->render();
+        h->click({8, 16});
+        h->type("x");
+        EXPECT_EQ(text(*h), c.expected);
+    }
+}
+
+TEST(TextField, DoubleAndTripleClicks) {
+    auto h = field_harness("alpha beta", FieldAlignment::Left);
+    h->render();
+    h->click({30, 16});
+    h->click({30, 16});
+    h->type("Z");
+    EXPECT_EQ(text(*h), "Z beta");
+    h->advance(std::chrono::seconds(1));
+    h->click({30, 16});
+    h->click({30, 16});
+    h->click({30, 16});
+    h->type("Q");
+    EXPECT_EQ(text(*h), "Q");
+}
+
+TEST(TextField, CompositionCommitsWholeAndCombiningMarksKeepTheCaret) {
+    auto h = field_harness("", FieldAlignment::Right);
+    h->click(inside);
+    h->event(ui::ImeOpened{});
+    h->event(ui::ImePreedit{"کت", std::pair<std::size_t, std::size_t>{0, 4}});
+    (void)h->render();
+    EXPECT_EQ(text(*h), "");
+    h->event(ui::ImeCommit{"کتاب"});
+    h->event(ui::ImeClosed{});
+    EXPECT_EQ(text(*h), "کتاب");
+    // A mark typed mid-text joins the letter before it and the caret stays right after it.
+    key(*h, ui::NamedKey::Home);
+    key(*h, ui::NamedKey::ArrowLeft);
+    h->key(ui::Key::character("\u064E"), {}, std::string("\u064E"));
+    h->type("x");
+    EXPECT_EQ(text(*h), "ک\u064Exتاب");
+}
+
+TEST(TextField, ReadOnlyIgnoresEditsButSelectsAndCopies) {
+    auto h = field_harness("fixed", FieldAlignment::Left);
+    h->state().read_only = true;
+    h->send(Edited{"fixed"});
+    h->click(inside);
+    h->type("x");
+    key(*h, ui::NamedKey::Backspace);
+    ctrl(*h, 'a');
+    ctrl(*h, 'x');
+    ctrl(*h, 'c');
+    EXPECT_EQ(text(*h), "fixed");
+    EXPECT_EQ(h->clipboard().text, "fixed");
+}
+
+TEST(TextField, FocusOperationsAndShots) {
+    for (bool dark : {false, true}) {
+        for (auto [name, value, alignment] :
+             {std::tuple{"en", "Find the scene", FieldAlignment::Left},
+              std::tuple{"ur", "گھر کا منظر", FieldAlignment::Right}}) {
+            auto h = field_harness(value, alignment, dark);
+            h->click(inside);
+            key(*h, ui::NamedKey::Home);
+            key(*h, ui::NamedKey::End, ui::Modifiers::with_shift());
+            (void)h->render();
+            shot(*h, std::string("field_") + name + (dark ? "_dark" : "_light"));
+        }
+    }
+    auto h = field_harness("", FieldAlignment::Right);
+    EXPECT_EQ(h->text_of("f"), "Find"); // the placeholder while empty
+}
+
+} // namespace
+} // namespace darv::app
