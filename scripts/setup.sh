@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev librsvg2-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
   poppler-utils xvfb xdotool fontconfig tzdata
+  zenity dbus-daemon
 )
 
 missing=()
