@@ -82,7 +82,7 @@ const core::Script& script_for(const benchmark::State& state) {
 void place_in_middle(editor::Editor& editor, std::size_t step) {
     const auto& blocks = editor.script().blocks;
     std::size_t b = (blocks.size() / 2 + step * 7) % blocks.size();
-    editor.set_caret(b, blocks[b].text.size(), false);
+    editor.set_caret(b, blocks[b].text.size(), editor::SelectMode::Move);
 }
 
 void BM_TypeCharacter(benchmark::State& state) {

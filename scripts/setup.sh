@@ -9,9 +9,11 @@ packages=(
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libsdl2-dev librsvg2-dev
+  libglib2.0-dev libx11-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
   poppler-utils xvfb xdotool fontconfig tzdata
   zenity dbus-daemon
+  libreoffice-writer-nogui
 )
 
 missing=()
@@ -24,5 +26,7 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Through env so that the setting survives sudo, which drops the caller's environment.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

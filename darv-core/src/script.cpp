@@ -52,7 +52,7 @@ bool ascii_eq_ignore_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-TitleField* TitlePage::field_mut(std::string_view key) {
+TitleField* TitlePage::field(std::string_view key) {
     for (TitleField& f : fields) {
         if (ascii_eq_ignore_case(f.key, key)) {
             return &f;

@@ -166,8 +166,8 @@ TEST(Script, TitleLookupsIgnoreAsciiCaseOnly) {
     EXPECT_EQ(s.title_text(), "First");
     EXPECT_EQ(s.title_value("author"), "Ann");
     EXPECT_EQ(s.title_value("draft"), std::nullopt);
-    ASSERT_NE(s.title.field_mut("AUTHOR"), nullptr);
-    s.title.field_mut("AUTHOR")->value = "Bea";
+    ASSERT_NE(s.title.field("AUTHOR"), nullptr);
+    s.title.field("AUTHOR")->value = "Bea";
     EXPECT_EQ(s.title_value("Author"), "Bea");
 
     Script spaced;

@@ -37,19 +37,19 @@ std::size_t Editor::caret_block() const {
     return std::min(m_selection.caret.block, m_script.blocks.size() - 1);
 }
 
-void Editor::place_caret(TextPos pos, bool extend) {
+void Editor::place_caret(TextPos pos, SelectMode mode) {
     m_pending_emphasis.reset();
     m_affinity.reset();
     TextPos clamped = clamp(pos);
-    if (!extend) {
+    if (mode == SelectMode::Move) {
         m_selection.anchor = clamped;
     }
     m_selection.caret = clamped;
     m_history.open = false;
 }
 
-void Editor::set_caret(std::size_t block, std::size_t byte, bool extend) {
-    place_caret({block, byte}, extend);
+void Editor::set_caret(std::size_t block, std::size_t byte, SelectMode mode) {
+    place_caret({block, byte}, mode);
 }
 
 void Editor::set_selection(std::size_t anchor_block, std::size_t anchor_byte,

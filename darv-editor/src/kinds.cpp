@@ -79,10 +79,10 @@ void Editor::set_kind(BlockKind kind) {
     replace_blocks(b, b + 1, std::move(blocks), b, caret, EditKind::Structure);
 }
 
-void Editor::tab(bool shift) {
+void Editor::tab(TabDirection direction) {
     std::size_t b = caret_block();
     const core::Block& block = m_script.blocks[b];
-    if (shift) {
+    if (direction == TabDirection::Backward) {
         set_kind(shift_tab_kind[index(block.kind)]);
         return;
     }

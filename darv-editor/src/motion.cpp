@@ -28,13 +28,13 @@ layout::CaretRect caret_on_page(const Editor& editor, const layout::PaginatedScr
 } // namespace
 
 void click_at_point(Editor& editor, const layout::PaginatedScript& pages, std::uint64_t page,
-                    float x, float y, bool extend) {
+                    float x, float y, SelectMode mode) {
     const auto hit = layout::hit_test_line(pages, page, x, y);
     if (!hit) {
         return;
     }
     editor.set_preferred_x(std::nullopt);
-    editor.place_caret({hit->block, hit->offset}, extend);
+    editor.place_caret({hit->block, hit->offset}, mode);
 }
 
 void select_word_at_point(Editor& editor, const layout::PaginatedScript& pages, std::uint64_t page,
@@ -57,7 +57,9 @@ void select_block_at_point(Editor& editor, const layout::PaginatedScript& pages,
                          TextPos{start.block, editor.script().blocks[start.block].text.size()});
 }
 
-void move_vertical(Editor& editor, const layout::PaginatedScript& pages, bool down, bool extend) {
+void move_vertical(Editor& editor, const layout::PaginatedScript& pages,
+                   VerticalDirection direction, SelectMode mode) {
+    const bool down = direction == VerticalDirection::Down;
     const layout::CaretRect caret = caret_on_page(editor, pages);
     if (!caret.found) {
         return;
@@ -68,19 +70,20 @@ void move_vertical(Editor& editor, const layout::PaginatedScript& pages, bool do
         const layout::BlockOffset hit = layout::hit_test_block(pages, *line, x);
         target = {hit.block, hit.offset};
     }
-    editor.place_caret(target, extend);
+    editor.place_caret(target, mode);
     editor.set_preferred_x(x);
 }
 
-void move_horizontal(Editor& editor, const layout::PaginatedScript& pages, bool right,
-                     MoveUnit unit, bool extend) {
+void move_horizontal(Editor& editor, const layout::PaginatedScript& pages,
+                     HorizontalDirection direction, MoveUnit unit, SelectMode mode) {
+    const bool right = direction == HorizontalDirection::Right;
     // 1-3. Forget the column; a plain cluster move collapses a selection to its end.
     editor.set_preferred_x(std::nullopt);
     const Selection selection = editor.selection();
     const TextPos caret = selection.caret;
     const bool forward = right != block_rtl(editor, caret.block);
-    if (!extend && unit == MoveUnit::Cluster && !selection.is_empty()) {
-        editor.place_caret(forward ? selection.end() : selection.start(), false);
+    if (mode == SelectMode::Move && unit == MoveUnit::Cluster && !selection.is_empty()) {
+        editor.place_caret(forward ? selection.end() : selection.start(), SelectMode::Move);
         return;
     }
     // 4-5. A cursor in the block's layout, on the side the caret's affinity gives.
@@ -126,20 +129,22 @@ void move_horizontal(Editor& editor, const layout::PaginatedScript& pages, bool 
     }
 
     // 8. Place, keeping the side within the block.
-    editor.place_caret(target, extend);
+    editor.place_caret(target, mode);
     if (target.block == caret.block) {
         editor.set_affinity(Affinity{editor.selection().caret, moved.upstream});
     }
 }
 
-void move_to_line_edge(Editor& editor, const layout::PaginatedScript& pages, bool end,
-                       bool extend) {
+void move_to_line_edge(Editor& editor, const layout::PaginatedScript& pages, Edge edge,
+                       SelectMode mode) {
     const bool rtl = block_rtl(editor, editor.selection().caret.block);
-    move_horizontal(editor, pages, end != rtl, MoveUnit::LineEdge, extend);
+    const bool right = (edge == Edge::End) != rtl;
+    move_horizontal(editor, pages, right ? HorizontalDirection::Right : HorizontalDirection::Left,
+                    MoveUnit::LineEdge, mode);
 }
 
-void move_to_document_edge(Editor& editor, bool end, bool extend) {
-    editor.place_caret(end ? end_of_document(editor) : TextPos{0, 0}, extend);
+void move_to_document_edge(Editor& editor, Edge edge, SelectMode mode) {
+    editor.place_caret(edge == Edge::End ? end_of_document(editor) : TextPos{0, 0}, mode);
 }
 
 } // namespace darv::editor

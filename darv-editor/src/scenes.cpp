@@ -64,10 +64,6 @@ bool Editor::move_scene(std::size_t scene, SceneDirection direction) {
     return true;
 }
 
-bool Editor::move_scene(std::size_t scene, bool down) {
-    return move_scene(scene, down ? SceneDirection::Down : SceneDirection::Up);
-}
-
 bool Editor::move_current_scene(SceneDirection direction) {
     std::vector<SceneRange> ranges = scene_ranges();
     std::size_t caret = m_selection.caret.block;
@@ -77,10 +73,6 @@ bool Editor::move_current_scene(SceneDirection direction) {
         }
     }
     return false;
-}
-
-bool Editor::move_current_scene(bool down) {
-    return move_current_scene(down ? SceneDirection::Down : SceneDirection::Up);
 }
 
 bool Editor::move_scene_to(std::size_t from, std::size_t to) {

@@ -69,7 +69,7 @@ void Editor::set_title_field(std::string_view raw_key, std::string_view raw_valu
     const std::string key = valid_utf8(raw_key);
     const std::string value = valid_utf8(raw_value);
     std::vector<core::TitleField>& fields = m_script.title.fields;
-    core::TitleField* field = m_script.title.field_mut(key);
+    core::TitleField* field = m_script.title.field(key);
     if (field) {
         if (is_blank(value)) {
             fields.erase(fields.begin() + (field - fields.data()));

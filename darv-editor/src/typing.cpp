@@ -103,7 +103,7 @@ void Editor::type_text(std::string_view text) {
         const core::Block& block = m_script.blocks[caret.block];
         if (block.kind == core::BlockKind::Parenthetical && caret.byte < block.text.size() &&
             block.text[caret.byte] == ')') {
-            set_caret(caret.block, caret.byte + 1, false);
+            set_caret(caret.block, caret.byte + 1, SelectMode::Move);
             return;
         }
     }

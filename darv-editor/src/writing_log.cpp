@@ -40,8 +40,15 @@ void Editor::log_writing(std::string_view day, std::size_t hour, std::uint64_t e
     log.insert(place, std::move(entry));
 }
 
+void Editor::shift_writing_counts(std::string_view day, std::int64_t delta) {
+    shift_counts(m_script.writing, day, delta);
+}
+
 void shift_counts(std::vector<core::WritingDay>& log, std::string_view day, std::int64_t delta) {
-    if (log.empty() || log.back().day != day) {
+    // Recording updates or inserts any day, not only the newest, so the day is looked up.
+    auto it = std::find_if(log.begin(), log.end(),
+                           [&](const core::WritingDay& entry) { return entry.day == day; });
+    if (it == log.end()) {
         return;
     }
     auto shift = [delta](std::uint32_t value) {
@@ -49,8 +56,8 @@ void shift_counts(std::vector<core::WritingDay>& log, std::string_view day, std:
         return static_cast<std::uint32_t>(
             std::clamp<std::int64_t>(moved, 0, static_cast<std::int64_t>(max_total)));
     };
-    log.back().start = shift(log.back().start);
-    log.back().finish = shift(log.back().finish);
+    it->start = shift(it->start);
+    it->finish = shift(it->finish);
 }
 
 } // namespace darv::editor

@@ -49,7 +49,7 @@ TEST(Alternates, KeepChooseCycleAndRemove) {
     editor.choose_alternate(0, 1); // already in use
     EXPECT_EQ(editor.history().undo.size(), steps);
 
-    editor.set_caret(0, 1, false);
+    editor.set_caret(0, 1, SelectMode::Move);
     editor.cycle_alternate(0, 1); // wraps from the last version to version 0
     EXPECT_EQ(editor.script().blocks[0].text, "one");
     EXPECT_EQ(editor.script().blocks[0].alternate_at, 0u);

@@ -136,7 +136,7 @@ TEST(Editor, CachesAreKeyedByTheChangeCount) {
     EXPECT_EQ(editor.character_stats().get(), first.get());
     PlaceList places = editor.places();
     EXPECT_EQ(editor.places().get(), places.get());
-    editor.set_caret(1, 0, false);
+    editor.set_caret(1, 0, SelectMode::Move);
     editor.type_text("zero ");
     EXPECT_EQ(editor.word_count(), 8u);
     EXPECT_NE(editor.character_stats().get(), first.get());
@@ -150,7 +150,7 @@ TEST(CaretPlacement, ClearsPendingEmphasisAffinityAndTheOpenFlag) {
     editor.toggle_emphasis({true, false, false});
     editor.set_affinity(Affinity{{0, 1}, true});
     ASSERT_TRUE(editor.history().open);
-    editor.place_caret({0, 1}, true);
+    editor.place_caret({0, 1}, SelectMode::Extend);
     EXPECT_FALSE(editor.pending_emphasis());
     EXPECT_FALSE(editor.affinity());
     EXPECT_FALSE(editor.history().open);

@@ -58,7 +58,7 @@ TEST(ToggleEmphasis, WithNothingSelectedChangesOnlyWhatIsTypedNext) {
     core::Script script = script_from_marked("A: bold");
     script.blocks[0].marks.push_back({{0, 4}, bold});
     Editor editor(std::move(script));
-    editor.set_caret(0, 4, false);
+    editor.set_caret(0, 4, SelectMode::Move);
     EXPECT_EQ(editor.emphasis_state(), bold);
     editor.toggle_emphasis(bold);
     EXPECT_EQ(editor.change_count(), 0u);

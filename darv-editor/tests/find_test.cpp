@@ -97,7 +97,7 @@ TEST(SelectRange, ClampsToTheDocument) {
 
 TEST(ReplaceAll, IsOneStepAndKeepsTheCaretInItsBlock) {
     Editor editor(script_from_marked("A: a\nA: b\nA: c\nA: cat cat\nA: d\nA: e\nA: f\nA: the cat"));
-    editor.set_caret(3, 7, false);
+    editor.set_caret(3, 7, SelectMode::Move);
     std::vector<FindMatch> matches = find_matches(editor.script(), "cat", {});
     ASSERT_EQ(matches.size(), 3u);
     editor.replace_all(matches, "x");
@@ -125,7 +125,7 @@ TEST(ReplaceAll, PassesOverMatchesThatNoLongerFit) {
 TEST(RenameCharacter, Table) {
     Editor editor(script_from_marked("C: JOHN\nD: Hi, john.\nC: JOHN (V.O.)\nA: John waves.\n"
                                      "A: Johnny stays.\nC: JOHN SMITH\nA: John Smith nods."));
-    editor.set_caret(0, 0, false);
+    editor.set_caret(0, 0, SelectMode::Move);
     EXPECT_EQ(editor.rename_character(" John ", "Sam"), 5u);
     std::vector<std::string> texts;
     for (const auto& block : editor.script().blocks) {

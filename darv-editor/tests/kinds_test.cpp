@@ -63,7 +63,7 @@ TEST(SetKind, ParenthesesMoveTheMarks) {
     core::Script script = testing::script_from_marked("P: (ab)");
     script.blocks[0].marks.push_back({{1, 3}, {true, false, false}});
     Editor editor(std::move(script));
-    editor.set_caret(0, 3, false);
+    editor.set_caret(0, 3, SelectMode::Move);
     editor.set_kind(BlockKind::Action);
     const core::Block& block = editor.script().blocks[0];
     EXPECT_EQ(block.text, "ab");
@@ -93,7 +93,7 @@ TEST(EnterAtStart, KeepsTheParagraphsOwnMaterialWithItsText) {
     b.alternates.push_back({"EXT. HOUSE", {}});
     b.alternate_at = 1;
     Editor editor(std::move(script));
-    editor.set_caret(0, 0, false);
+    editor.set_caret(0, 0, SelectMode::Move);
     editor.enter();
 
     const auto& blocks = editor.script().blocks;
@@ -134,7 +134,7 @@ TEST(EnterInTheMiddle, FirstPartKeepsTheFieldsAndNeitherKeepsAlternates) {
     script.blocks[0].note = "n";
     script.blocks[0].alternates.push_back({"x", {}});
     Editor editor(std::move(script));
-    editor.set_caret(0, 2, false);
+    editor.set_caret(0, 2, SelectMode::Move);
     editor.enter();
     const auto& blocks = editor.script().blocks;
     EXPECT_EQ(blocks[0].note, "n");
@@ -148,11 +148,11 @@ TEST(EnterTabFlow, RevisionMarkingMarksOnlyChangedBlocks) {
     script.settings.revision = 3;
     script.settings.mark_revisions = true;
     Editor editor(std::move(script));
-    editor.set_caret(0, 4, false);
+    editor.set_caret(0, 4, SelectMode::Move);
     editor.enter();
     EXPECT_FALSE(editor.script().blocks[0].revision);
     EXPECT_EQ(editor.script().blocks[1].revision, 3);
-    editor.set_caret(0, 2, false);
+    editor.set_caret(0, 2, SelectMode::Move);
     editor.enter();
     EXPECT_EQ(editor.script().blocks[0].revision, 3);
     EXPECT_EQ(editor.script().blocks[1].revision, 3);
@@ -182,9 +182,9 @@ TEST(DualDialogue, OnlyASecondSpeechCanBecomeDual) {
     Session t("C: ANN\nD: Hi.\nC: BOB\nD: Yo|.\nC: CY\nD: Z");
     ASSERT_TRUE(t.editor.toggle_dual_dialogue());
     EXPECT_TRUE(t.editor.script().blocks[2].dual);
-    t.editor.set_caret(5, 0, false);
+    t.editor.set_caret(5, 0, SelectMode::Move);
     EXPECT_FALSE(t.editor.toggle_dual_dialogue());
-    t.editor.set_caret(3, 0, false);
+    t.editor.set_caret(3, 0, SelectMode::Move);
     EXPECT_TRUE(t.editor.toggle_dual_dialogue());
     EXPECT_FALSE(t.editor.script().blocks[2].dual);
 }

@@ -12,7 +12,7 @@ TEST(LockPages, SetsTheListAndTheSecondTimeChangesNothing) {
     core::Script script = script_from_marked("A: one\nA: two\nA: three");
     script.blocks[2].page_lock = core::PageLock{"old", false};
     Editor editor(std::move(script));
-    editor.set_caret(1, 2, false);
+    editor.set_caret(1, 2, SelectMode::Move);
     std::vector<PageLockEntry> pages = {{0, "1", false}, {1, "2", true}};
     ASSERT_TRUE(editor.lock_pages(pages));
     const auto& blocks = editor.script().blocks;

@@ -32,15 +32,17 @@ struct Fixture {
 
     explicit Fixture(std::string_view marked, core::Language language = core::Language::English)
         : editor(editor_from_marked(marked)) {
-        editor.settings_mut().language = language;
+        core::ScriptSettings settings = editor.script().settings;
+        settings.language = language;
+        editor.set_settings(settings);
         pages = layout::paginate(typesetter(), editor.script());
     }
     std::string state() const { return print_marked(editor); }
-    void right(bool extend = false) {
-        move_horizontal(editor, pages, true, MoveUnit::Cluster, extend);
+    void right(SelectMode mode = SelectMode::Move) {
+        move_horizontal(editor, pages, HorizontalDirection::Right, MoveUnit::Cluster, mode);
     }
-    void left(bool extend = false) {
-        move_horizontal(editor, pages, false, MoveUnit::Cluster, extend);
+    void left(SelectMode mode = SelectMode::Move) {
+        move_horizontal(editor, pages, HorizontalDirection::Left, MoveUnit::Cluster, mode);
     }
     bool upstream() const { return editor.affinity() && editor.affinity()->upstream; }
 };
@@ -49,26 +51,28 @@ TEST(Motion, ClusterMovesCrossBlockEdges) {
     struct Case {
         const char* name;
         const char* before;
-        bool right;
-        bool extend;
+        HorizontalDirection direction;
+        SelectMode mode;
         const char* after;
     };
+    using enum HorizontalDirection;
+    using enum SelectMode;
     const Case cases[] = {
-        {"right", "A: a|bc", true, false, "A: ab|c"},
-        {"left", "A: ab|c", false, false, "A: a|bc"},
-        {"end of block to next start", "A: abc|\nA: de", true, false, "A: abc\nA: |de"},
-        {"start of block to previous end", "A: abc\nA: |de", false, false, "A: abc|\nA: de"},
-        {"end of last block stays", "A: abc\nA: de|", true, false, "A: abc\nA: de|"},
-        {"start of first block stays", "A: |abc", false, false, "A: |abc"},
-        {"collapse to later end", "A: a^bc|d", true, false, "A: abc|d"},
-        {"collapse to earlier end", "A: a^bc|d", false, false, "A: a|bcd"},
-        {"shift extends", "A: a^bc|d", true, true, "A: a^bcd|"},
-        {"hard break is one step", "A: ab|¶cd", true, false, "A: ab¶|cd"},
+        {"right", "A: a|bc", Right, Move, "A: ab|c"},
+        {"left", "A: ab|c", Left, Move, "A: a|bc"},
+        {"end of block to next start", "A: abc|\nA: de", Right, Move, "A: abc\nA: |de"},
+        {"start of block to previous end", "A: abc\nA: |de", Left, Move, "A: abc|\nA: de"},
+        {"end of last block stays", "A: abc\nA: de|", Right, Move, "A: abc\nA: de|"},
+        {"start of first block stays", "A: |abc", Left, Move, "A: |abc"},
+        {"collapse to later end", "A: a^bc|d", Right, Move, "A: abc|d"},
+        {"collapse to earlier end", "A: a^bc|d", Left, Move, "A: a|bcd"},
+        {"shift extends", "A: a^bc|d", Right, Extend, "A: a^bcd|"},
+        {"hard break is one step", "A: ab|¶cd", Right, Move, "A: ab¶|cd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(c.before);
-        move_horizontal(f.editor, f.pages, c.right, MoveUnit::Cluster, c.extend);
+        move_horizontal(f.editor, f.pages, c.direction, MoveUnit::Cluster, c.mode);
         EXPECT_EQ(f.state(), c.after);
     }
 }
@@ -137,13 +141,13 @@ TEST(Motion, SoftWrapFirstChangesTheSide) {
     EXPECT_TRUE(f.upstream());
     // End on the upper line stays on it; Down from there goes to the lower line.
     Fixture g("A: |" + text);
-    move_to_line_edge(g.editor, g.pages, true, false);
+    move_to_line_edge(g.editor, g.pages, Edge::End, SelectMode::Move);
     EXPECT_EQ(g.editor.selection().caret.byte, 60u);
     EXPECT_TRUE(g.upstream());
-    move_to_line_edge(g.editor, g.pages, false, false);
+    move_to_line_edge(g.editor, g.pages, Edge::Start, SelectMode::Move);
     EXPECT_EQ(g.editor.selection().caret.byte, 0u);
-    move_to_line_edge(g.editor, g.pages, true, false);
-    move_vertical(g.editor, g.pages, true, false);
+    move_to_line_edge(g.editor, g.pages, Edge::End, SelectMode::Move);
+    move_vertical(g.editor, g.pages, VerticalDirection::Down, SelectMode::Move);
     EXPECT_EQ(g.editor.selection().caret.byte, text.size());
 }
 
@@ -151,36 +155,37 @@ TEST(Motion, HomeAndEndStayInTheBlock) {
     struct Case {
         const char* name;
         const char* before;
-        bool end;
+        Edge edge;
         const char* after;
         core::Language language = core::Language::English;
     };
+    using enum Edge;
     const Case cases[] = {
-        {"home", "A: one\nA: tw|o", false, "A: one\nA: |two"},
-        {"end", "A: on|e\nA: two", true, "A: one|\nA: two"},
-        {"end at the end", "A: one|\nA: two", true, "A: one|\nA: two"},
-        {"home on an empty block", "A: one\nA: |", false, "A: one\nA: |"},
-        {"end on an empty block", "A: |\nA: two", true, "A: |\nA: two"},
-        {"end in urdu", "A: |یہ ہے", true, "A: یہ ہے|"},
-        {"home in urdu", "A: یہ ہ|ے", false, "A: |یہ ہے"},
-        {"end before a hard break", "A: a|b¶cd", true, "A: ab|¶cd"},
-        {"empty urdu block", "A: x\nA: |", true, "A: x\nA: |", core::Language::Urdu},
+        {"home", "A: one\nA: tw|o", Start, "A: one\nA: |two"},
+        {"end", "A: on|e\nA: two", End, "A: one|\nA: two"},
+        {"end at the end", "A: one|\nA: two", End, "A: one|\nA: two"},
+        {"home on an empty block", "A: one\nA: |", Start, "A: one\nA: |"},
+        {"end on an empty block", "A: |\nA: two", End, "A: |\nA: two"},
+        {"end in urdu", "A: |یہ ہے", End, "A: یہ ہے|"},
+        {"home in urdu", "A: یہ ہ|ے", Start, "A: |یہ ہے"},
+        {"end before a hard break", "A: a|b¶cd", End, "A: ab|¶cd"},
+        {"empty urdu block", "A: x\nA: |", End, "A: x\nA: |", core::Language::Urdu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(c.before, c.language);
-        move_to_line_edge(f.editor, f.pages, c.end, false);
+        move_to_line_edge(f.editor, f.pages, c.edge, SelectMode::Move);
         EXPECT_EQ(f.state(), c.after);
     }
 }
 
 TEST(Motion, WordMoves) {
     Fixture f("A: |one two  three");
-    move_horizontal(f.editor, f.pages, true, MoveUnit::Word, false);
+    move_horizontal(f.editor, f.pages, HorizontalDirection::Right, MoveUnit::Word, SelectMode::Move);
     EXPECT_EQ(f.state(), "A: one |two  three");
-    move_horizontal(f.editor, f.pages, true, MoveUnit::Word, true);
+    move_horizontal(f.editor, f.pages, HorizontalDirection::Right, MoveUnit::Word, SelectMode::Extend);
     EXPECT_EQ(f.state(), "A: one ^two  |three");
-    move_horizontal(f.editor, f.pages, false, MoveUnit::Word, false);
+    move_horizontal(f.editor, f.pages, HorizontalDirection::Left, MoveUnit::Word, SelectMode::Move);
     EXPECT_EQ(f.state(), "A: one |two  three");
 }
 
@@ -193,43 +198,43 @@ TEST(Motion, VerticalMovesKeepTheColumnAcrossPages) {
     Fixture f("A: " + filler + "\nA: ab\nA: " + std::string(40, 'z') + "\nA: end");
     ASSERT_EQ(f.pages.pages.size(), 2u);
     // The caret in the last line of page 1, column 20.
-    f.editor.set_caret(0, 53 * 60 + 20, false);
-    move_vertical(f.editor, f.pages, true, false);
+    f.editor.set_caret(0, 53 * 60 + 20, SelectMode::Move);
+    move_vertical(f.editor, f.pages, VerticalDirection::Down, SelectMode::Move);
     EXPECT_EQ(f.editor.selection().caret, (TextPos{1, 2})); // the short line, at its end
     EXPECT_EQ(layout::caret_rect(f.pages, 1, 2).page, 1u);
     EXPECT_FLOAT_EQ(*f.editor.preferred_x(), 108 + 20 * advance);
-    move_vertical(f.editor, f.pages, true, false);
+    move_vertical(f.editor, f.pages, VerticalDirection::Down, SelectMode::Move);
     EXPECT_EQ(f.editor.selection().caret, (TextPos{2, 20})); // back in column 20
-    move_vertical(f.editor, f.pages, false, false);
-    move_vertical(f.editor, f.pages, false, false);
+    move_vertical(f.editor, f.pages, VerticalDirection::Up, SelectMode::Move);
+    move_vertical(f.editor, f.pages, VerticalDirection::Up, SelectMode::Move);
     EXPECT_EQ(f.editor.selection().caret, (TextPos{0, 53 * 60 + 20}));
     // Past the last line: the end of the document; before the first: its start.
-    f.editor.set_caret(3, 1, false);
-    move_vertical(f.editor, f.pages, true, false);
+    f.editor.set_caret(3, 1, SelectMode::Move);
+    move_vertical(f.editor, f.pages, VerticalDirection::Down, SelectMode::Move);
     EXPECT_EQ(f.editor.selection().caret, (TextPos{3, 3}));
-    f.editor.set_caret(0, 5, false);
-    move_vertical(f.editor, f.pages, false, true);
+    f.editor.set_caret(0, 5, SelectMode::Move);
+    move_vertical(f.editor, f.pages, VerticalDirection::Up, SelectMode::Extend);
     EXPECT_EQ(f.editor.selection(), (Selection{{0, 5}, {0, 0}}));
 }
 
 TEST(Motion, ClicksOnPages) {
     Fixture f("A: one two\nA: thr|ee");
     // Caret line of block 0 is at 72..84; block 1 after a blank line at 96..108.
-    click_at_point(f.editor, f.pages, 0, 108 + 1.2f * advance, 80, false);
+    click_at_point(f.editor, f.pages, 0, 108 + 1.2f * advance, 80, SelectMode::Move);
     EXPECT_EQ(f.state(), "A: o|ne two\nA: three");
-    click_at_point(f.editor, f.pages, 0, 108 + 3 * advance, 100, true);
+    click_at_point(f.editor, f.pages, 0, 108 + 3 * advance, 100, SelectMode::Extend);
     EXPECT_EQ(f.state(), "A: o^ne two\nA: thr|ee");
-    click_at_point(f.editor, f.pages, 0, 108, 400, false); // below the last line
+    click_at_point(f.editor, f.pages, 0, 108, 400, SelectMode::Move); // below the last line
     EXPECT_EQ(f.state(), "A: one two\nA: |three");
-    click_at_point(f.editor, f.pages, 7, 108, 80, false); // no such page: nothing
+    click_at_point(f.editor, f.pages, 7, 108, 80, SelectMode::Move); // no such page: nothing
     EXPECT_EQ(f.state(), "A: one two\nA: |three");
     select_word_at_point(f.editor, f.pages, 0, 108 + 5.5f * advance, 78);
     EXPECT_EQ(f.state(), "A: one ^two|\nA: three");
     select_block_at_point(f.editor, f.pages, 0, 108, 100);
     EXPECT_EQ(f.state(), "A: one two\nA: ^three|");
-    move_to_document_edge(f.editor, false, true);
+    move_to_document_edge(f.editor, Edge::Start, SelectMode::Extend);
     EXPECT_EQ(f.state(), "A: |one two\nA: ^three");
-    move_to_document_edge(f.editor, true, false);
+    move_to_document_edge(f.editor, Edge::End, SelectMode::Move);
     EXPECT_EQ(f.state(), "A: one two\nA: three|");
 }
 
@@ -238,7 +243,7 @@ TEST(Motion, EveryMoveEndsTheTypingRun) {
     f.editor.type_text("d");
     ASSERT_TRUE(f.editor.history().open);
     f.pages = layout::paginate(typesetter(), f.editor.script());
-    move_to_line_edge(f.editor, f.pages, true, false); // the caret does not move
+    move_to_line_edge(f.editor, f.pages, Edge::End, SelectMode::Move); // the caret does not move
     EXPECT_FALSE(f.editor.history().open);
     EXPECT_EQ(f.state(), "A: abcd|");
 }

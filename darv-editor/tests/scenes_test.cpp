@@ -29,12 +29,12 @@ TEST(MoveScene, SwapsWithTheNeighbourAndTheCaretTravels) {
 TEST(MoveScene, RefusesAtTheEdges) {
     Editor editor(script_from_marked(three_scenes));
     EXPECT_FALSE(editor.move_scene(0, SceneDirection::Up));
-    EXPECT_FALSE(editor.move_scene(2, true));
-    EXPECT_FALSE(editor.move_scene(9, false));
+    EXPECT_FALSE(editor.move_scene(2, SceneDirection::Down));
+    EXPECT_FALSE(editor.move_scene(9, SceneDirection::Up));
     EXPECT_EQ(editor.change_count(), 0u);
     // The caret above the first heading has no scene to move.
-    EXPECT_FALSE(editor.move_current_scene(true));
-    editor.set_caret(4, 0, false);
+    EXPECT_FALSE(editor.move_current_scene(SceneDirection::Down));
+    editor.set_caret(4, 0, SelectMode::Move);
     EXPECT_TRUE(editor.move_current_scene(SceneDirection::Up));
     EXPECT_EQ(editor.scene_ranges()[0], (SceneRange{1, 4}));
     EXPECT_EQ(editor.selection().caret.block, 2u);
@@ -57,7 +57,7 @@ TEST(MoveSceneTo, MovesBeforeTheTargetOrToTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Editor editor(script_from_marked(three_scenes));
-        editor.set_caret(0, 0, false);
+        editor.set_caret(0, 0, SelectMode::Move);
         EXPECT_EQ(editor.move_scene_to(c.from, c.to), c.moved);
         if (c.moved) {
             std::string printed = print_marked(editor.script().blocks, {{99, 0}, {99, 0}});

@@ -55,7 +55,7 @@ TEST(Typing, PendingEmphasisGivesExactlyItsFlags) {
     // Make "ab" italic, then ask for bold at the caret after it.
     s.editor.set_selection(0, 0, 0, 2);
     s.editor.toggle_emphasis({false, true, false});
-    s.editor.set_caret(0, 1, false);
+    s.editor.set_caret(0, 1, SelectMode::Move);
     s.editor.toggle_emphasis({true, false, false});
     ASSERT_TRUE(s.editor.pending_emphasis());
     s.editor.type_text("X");
@@ -65,7 +65,7 @@ TEST(Typing, PendingEmphasisGivesExactlyItsFlags) {
     // Bold and italic both pending: the text before the caret was italic.
     EXPECT_TRUE(core::range_has_emphasis(block.marks, 4, 1, 3, {true, true, false}));
     EXPECT_TRUE(s.editor.pending_emphasis());
-    s.editor.set_caret(0, 0, false);
+    s.editor.set_caret(0, 0, SelectMode::Move);
     EXPECT_FALSE(s.editor.pending_emphasis());
 }
 
@@ -118,7 +118,7 @@ TEST(Paste, KeepsAlternatesOnTheBlockThatKeepsItsText) {
     script.blocks[0].alternates.push_back({"other", {}});
     script.blocks[0].alternate_at = 1;
     Editor editor(std::move(script));
-    editor.set_caret(0, 3, false);
+    editor.set_caret(0, 3, SelectMode::Move);
     editor.insert_multiline("\nnew");
     ASSERT_EQ(editor.script().blocks.size(), 2u);
     EXPECT_EQ(editor.script().blocks[0].alternates.size(), 1u);
@@ -198,7 +198,7 @@ TEST(PageLockHandOn, JoiningPassesTheLockToTheFollowingBlock) {
     core::Script script = testing::script_from_marked("A: one\nD: two\nA: three");
     script.blocks[1].page_lock = core::PageLock{"3", false};
     Editor editor(std::move(script));
-    editor.set_caret(1, 0, false);
+    editor.set_caret(1, 0, SelectMode::Move);
     editor.delete_backward();
     const auto& blocks = editor.script().blocks;
     ASSERT_EQ(blocks.size(), 2u);
@@ -236,7 +236,7 @@ TEST(Bounds, CallerPositionsAreClampedOrRefused) {
 TEST(Bounds, InvalidUtf8FromCallersBecomesReplacementCharacters) {
     const std::string replacement = "\xEF\xBF\xBD";
     Editor editor(testing::script_from_marked("A: ab"));
-    editor.set_caret(0, 1, false);
+    editor.set_caret(0, 1, SelectMode::Move);
     editor.type_text("\xFF");
     EXPECT_EQ(editor.script().blocks[0].text, "a" + replacement + "b");
     editor.insert_multiline("\xC3\n\xED\xA0\x80");

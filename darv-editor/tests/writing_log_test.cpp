@@ -62,7 +62,7 @@ TEST(LogWriting, KeepsOneEntryPerDayInDayOrder) {
     EXPECT_EQ(log[1].hours[11], 50u);
 }
 
-TEST(ShiftCounts, MovesTheNewestDaysBaseline) {
+TEST(ShiftCounts, MovesTheGivenDaysBaseline) {
     std::vector<core::WritingDay> log(1);
     log[0].day = "2024-03-01";
     log[0].start = 30;
@@ -77,6 +77,16 @@ TEST(ShiftCounts, MovesTheNewestDaysBaseline) {
     std::vector<core::WritingDay> empty;
     shift_counts(empty, "2024-03-01", 1);
     EXPECT_TRUE(empty.empty());
+
+    // A day recorded before a later one (the clock set back) is shifted, not the newest.
+    Editor editor(testing::script_from_marked("A: one two three"));
+    editor.log_writing("2024-03-05", 9, 0);
+    editor.log_writing("2024-03-04", 9, 0);
+    ASSERT_EQ(editor.script().writing.back().day, "2024-03-05");
+    editor.shift_writing_counts("2024-03-04", 7);
+    EXPECT_EQ(editor.script().writing[0].start, 10u);
+    EXPECT_EQ(editor.script().writing[0].finish, 10u);
+    EXPECT_EQ(editor.script().writing[1].start, 3u);
 }
 
 } // namespace

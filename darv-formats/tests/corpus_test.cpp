@@ -147,6 +147,7 @@ TEST(Corpus, FountainSamplesSurviveWritingAndReading) {
     for (std::string_view name : fountain_samples) {
         SCOPED_TRACE(name);
         const core::Script script = read_fountain(corpus_file(name));
+        ASSERT_GT(script.blocks.size(), 1u);
         const core::Script expected = normalise(with_listed_losses(script));
         const core::Script back = normalise(read_fountain(write_fountain(script)));
         EXPECT_EQ(dump(back), dump(expected));

@@ -34,9 +34,9 @@ void play_special(Editor& editor, FakeClock& clock, std::string_view step) {
     } else if (name == "S-Enter") {
         editor.insert_line_break();
     } else if (name == "Tab") {
-        editor.tab(false);
+        editor.tab(TabDirection::Forward);
     } else if (name == "S-Tab") {
-        editor.tab(true);
+        editor.tab(TabDirection::Backward);
     } else if (name == "BS") {
         editor.delete_backward();
     } else if (name == "Del") {
@@ -56,7 +56,7 @@ void play_special(Editor& editor, FakeClock& clock, std::string_view step) {
         editor.set_selection(parse_pos(arg.substr(0, dash)), parse_pos(arg.substr(dash + 1)));
     } else if (name == "Caret") {
         TextPos pos = parse_pos(arg);
-        editor.set_caret(pos.block, pos.byte, false);
+        editor.set_caret(pos.block, pos.byte, SelectMode::Move);
     } else if (name == "Wait") {
         clock.advance(std::chrono::milliseconds(parse_number(arg)));
     } else {

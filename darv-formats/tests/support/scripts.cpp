@@ -1,5 +1,7 @@
 #include "support/scripts.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -74,7 +76,12 @@ std::string read_file(const std::string& path) {
 }
 
 std::string corpus_file(std::string_view relative) {
-    return read_file(std::string(DARV_CORPUS_DIR) + "/" + std::string(relative));
+    const std::string path = std::string(DARV_CORPUS_DIR) + "/" + std::string(relative);
+    std::string bytes = read_file(path);
+    // A missing sample must fail the test that reads it, not leave it checking nothing.
+    if (bytes.empty())
+        ADD_FAILURE() << "corpus file missing or empty: " << path;
+    return bytes;
 }
 
 } // namespace darv::formats::testing

@@ -28,6 +28,7 @@ std::string dump(const core::Script& script);
 
 // The whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// A file of the repository's sample corpus; records a test failure when it is missing or empty.
 std::string corpus_file(std::string_view relative);
 
 } // namespace darv::formats::testing

@@ -4,7 +4,10 @@
 // an alias change. Failures of input, files, the database and external programs travel as these.
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -16,6 +19,33 @@ struct Error {
     std::string message;
     bool operator==(const Error&) const = default;
 };
+
+namespace detail {
+
+// The display text of an error, whichever of the components' spellings its type uses.
+template <typename E>
+std::string error_text(const E& error) {
+    if constexpr (requires { std::string(error.message()); }) {
+        return std::string(error.message());
+    } else if constexpr (requires { std::string(error.message); }) {
+        return std::string(error.message);
+    } else if constexpr (requires { std::string(error.text()); }) {
+        return std::string(error.text());
+    } else {
+        return "(an error without a text)";
+    }
+}
+
+// Reading the value of a failed result is a fault of the caller, in every build: the program
+// stops with the error's text rather than going on with a value that does not exist.
+[[noreturn]] inline void stop(std::string_view what, const std::string& text) {
+    std::fprintf(stderr, "darv: %.*s: %s\n", static_cast<int>(what.size()), what.data(),
+                 text.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace detail
 
 template <typename E>
 class Unexpected {
@@ -55,24 +85,24 @@ public:
     explicit operator bool() const { return has_value(); }
 
     T& value() & {
-        assert(has_value());
-        return std::get<0>(m_storage);
+        check_value();
+        return *std::get_if<0>(&m_storage);
     }
     const T& value() const& {
-        assert(has_value());
-        return std::get<0>(m_storage);
+        check_value();
+        return *std::get_if<0>(&m_storage);
     }
     T&& value() && {
-        assert(has_value());
-        return std::get<0>(std::move(m_storage));
+        check_value();
+        return std::move(*std::get_if<0>(&m_storage));
     }
     const E& error() const& {
-        assert(!has_value());
-        return std::get<1>(m_storage);
+        check_error();
+        return *std::get_if<1>(&m_storage);
     }
     E&& error() && {
-        assert(!has_value());
-        return std::get<1>(std::move(m_storage));
+        check_error();
+        return std::move(*std::get_if<1>(&m_storage));
     }
     template <typename U>
     T value_or(U&& fallback) const& {
@@ -88,6 +118,15 @@ public:
     bool operator==(const Result&) const = default;
 
 private:
+    void check_value() const {
+        if (!has_value())
+            detail::stop("value of a failed result", detail::error_text(*std::get_if<1>(&m_storage)));
+    }
+    void check_error() const {
+        if (has_value())
+            detail::stop("error of a successful result", "there is none");
+    }
+
     std::variant<T, E> m_storage;
 };
 
@@ -106,20 +145,28 @@ public:
 
     bool has_value() const { return !m_has_error; }
     explicit operator bool() const { return has_value(); }
-    void value() const { assert(has_value()); }
+    void value() const {
+        if (m_has_error)
+            detail::stop("value of a failed result", detail::error_text(m_error));
+    }
     const E& error() const& {
-        assert(!has_value());
+        check_error();
         return m_error;
     }
     E&& error() && {
-        assert(!has_value());
+        check_error();
         return std::move(m_error);
     }
-    void operator*() const { assert(has_value()); }
+    void operator*() const { value(); }
 
     bool operator==(const Result&) const = default;
 
 private:
+    void check_error() const {
+        if (!m_has_error)
+            detail::stop("error of a successful result", "there is none");
+    }
+
     E m_error{};
     bool m_has_error = false;
 };
@@ -136,10 +183,13 @@ private:
         std::move(darv_try_result_).value();                                                       \
     })
 
-// DARV_MUST(expr): for calls that cannot fail; asserts and yields the value.
+// DARV_MUST(expr): for calls that cannot fail; yields the value, and should the call fail after
+// all, stops the program in every build with the error's text and the expression.
 #define DARV_MUST(expr)                                                                            \
     ({                                                                                             \
         auto&& darv_must_result_ = (expr);                                                         \
-        assert(darv_must_result_.has_value());                                                     \
+        if (!darv_must_result_.has_value())                                                        \
+            ::darv::detail::stop("DARV_MUST(" #expr ") failed",                                    \
+                                 ::darv::detail::error_text(darv_must_result_.error()));           \
         std::move(darv_must_result_).value();                                                      \
     })

@@ -56,7 +56,7 @@ struct TitleField {
 struct TitlePage {
     std::vector<TitleField> fields;
 
-    TitleField* field_mut(std::string_view key);
+    TitleField* field(std::string_view key);
     const TitleField* field(std::string_view key) const;
 
     bool operator==(const TitlePage&) const = default;

@@ -59,6 +59,9 @@ struct AlternateAdded {
     bool operator==(const AlternateAdded&) const = default;
 };
 
+// Which way Tab steps through the element kinds: forward with Tab, back with Shift+Tab.
+enum class TabDirection : std::uint8_t { Forward = 0, Backward = 1 };
+
 using CharacterList = std::shared_ptr<const std::vector<core::CharacterStat>>;
 using PlaceList = std::shared_ptr<const std::vector<core::PlaceStat>>;
 
@@ -76,9 +79,7 @@ public:
 
     const core::Script& script() const { return m_script; }
     // Settings are changed by the application outside the history (revision level, marking).
-    core::ScriptSettings& settings_mut() { return m_script.settings; }
-    // The writing log, for shift_counts; it is kept outside the history.
-    std::vector<core::WritingDay>& writing_log_mut() { return m_script.writing; }
+    void set_settings(core::ScriptSettings settings) { m_script.settings = std::move(settings); }
 
     const UndoHistory& history() const { return m_history; }
     const Selection& selection() const { return m_selection; }
@@ -111,8 +112,8 @@ public:
 
     // The common placement every caret move ends with: clears the pending emphasis, the
     // affinity and the history's open flag; the anchor follows unless extending.
-    void place_caret(TextPos pos, bool extend);
-    void set_caret(std::size_t block, std::size_t byte, bool extend);
+    void place_caret(TextPos pos, SelectMode mode);
+    void set_caret(std::size_t block, std::size_t byte, SelectMode mode);
     // Both ends clamped; clears the pending emphasis and the open flag.
     void set_selection(std::size_t anchor_block, std::size_t anchor_byte, std::size_t caret_block,
                        std::size_t caret_byte);
@@ -163,7 +164,7 @@ public:
     // --- Element kinds, Enter and Tab, dual dialogue ---------------------------------------
 
     void set_kind(core::BlockKind kind);
-    void tab(bool shift);
+    void tab(TabDirection direction);
     void enter();
     bool toggle_dual_dialogue();
 
@@ -179,9 +180,7 @@ public:
 
     std::vector<SceneRange> scene_ranges() const;
     bool move_scene(std::size_t scene, SceneDirection direction);
-    bool move_scene(std::size_t scene, bool down);
     bool move_current_scene(SceneDirection direction);
-    bool move_current_scene(bool down);
     // Moves scene `from` directly before scene `to`; `to` equal to the scene count means last.
     bool move_scene_to(std::size_t from, std::size_t to);
     bool omit_scene(std::size_t scene, std::string_view omitted_text);
@@ -223,6 +222,8 @@ public:
     void set_character_note(std::string_view name, std::string_view note);
     // Records the current word total plus `extra` in the writing log under `day`.
     void log_writing(std::string_view day, std::size_t hour, std::uint64_t extra);
+    // shift_counts on this script's writing log.
+    void shift_writing_counts(std::string_view day, std::int64_t delta);
 
 private:
     // The whole-script rewrite of the lock and mark operations: one Structure step, never

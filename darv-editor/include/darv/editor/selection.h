@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 
 namespace darv::editor {
 
@@ -31,6 +32,10 @@ struct Selection {
 
     bool operator==(const Selection&) const = default;
 };
+
+// Whether a caret move carries the selection's anchor along (Move) or leaves it where it is so
+// that the selection grows (Extend, as with Shift held).
+enum class SelectMode : std::uint8_t { Move = 0, Extend = 1 };
 
 // The caret's line affinity after a horizontal move: at `pos` the caret belongs to the end of
 // the earlier visual line when `upstream` is set, rather than to the start of the next one.

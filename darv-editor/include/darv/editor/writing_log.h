@@ -12,8 +12,8 @@
 
 namespace darv::editor {
 
-// When the newest entry is `day`, adds delta to its start and finish, each kept in
-// 0 ..= 4,294,967,295; the hour counters stay. Otherwise nothing.
+// When the log has an entry for `day` (the newest or an earlier one), adds delta to its start
+// and finish, each kept in 0 ..= 4,294,967,295; the hour counters stay. Otherwise nothing.
 void shift_counts(std::vector<core::WritingDay>& log, std::string_view day, std::int64_t delta);
 
 } // namespace darv::editor

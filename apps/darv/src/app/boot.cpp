@@ -1,0 +1,285 @@
+#include "app/boot.h"
+
+#include "app/builtin_scripts.h"
+#include "app/notices.h"
+#include "app/startup.h"
+
+#include <darv/formats/fdx.h>
+#include <darv/formats/fountain.h>
+#include <darv/layout/fonts.h>
+#include <darv/platform/locale.h>
+#include <darv/platform/process.h>
+#include <darv/store/document.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <thread>
+
+namespace darv::app {
+
+namespace {
+
+std::vector<std::string>& command_line() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool is_existing_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
+void apply_page_colours(App& app) {
+    app.pages.page_colours =
+        page_colours_for(app.prefs.appearance, app.prefs.night_page, app.prefs.system_light);
+    app.pages.page_renderer.set_page_colours(app.pages.page_colours);
+}
+
+void repaginate_from_top(App& app) {
+    app.pages.paginated = layout::paginate(app.typesetter, app.editor.script());
+    app.pages.scroll_y = 0;
+    app.pages.raster_version += 1;
+}
+
+} // namespace
+
+void set_command_line(int argc, char** argv) {
+    command_line().assign(argv, argv + argc);
+}
+
+BootContext system_boot_context() {
+    static const platform::SystemEnvironment environment;
+    BootContext context;
+    context.environment = &environment;
+    context.arguments = command_line();
+    context.folders = platform::user_folders(environment);
+    context.fonts_folder = fonts_dir();
+    context.unix_now = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count());
+    context.process_id = platform::current_process_id();
+    context.available_parallelism = std::thread::hardware_concurrency();
+    return context;
+}
+
+std::filesystem::path session_file_name(const std::filesystem::path& data_folder,
+                                        std::int64_t unix_now, long process_id) {
+    return data_folder / "recovery" /
+           ("session-" + std::to_string(unix_now) + "-" + std::to_string(process_id) + ".darv");
+}
+
+std::optional<std::filesystem::path> list_recovery_sessions(const std::filesystem::path& folder,
+                                                            const std::filesystem::path& own_file) {
+    std::error_code ec;
+    std::optional<std::filesystem::path> best;
+    std::filesystem::file_time_type best_time{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().extension() != ".darv")
+            continue;
+        if (entry.path().lexically_normal() == own_file.lexically_normal())
+            continue;
+        auto time = entry.last_write_time(ec);
+        if (ec)
+            continue;
+        if (!best || time > best_time) {
+            best = entry.path();
+            best_time = time;
+        }
+    }
+    return best;
+}
+
+std::optional<QaState> qa_dir_from_env(const platform::Environment& env) {
+    auto value = env.variable("DARV_QA");
+    if (!value || value->empty())
+        return std::nullopt;
+    std::filesystem::path folder(*value);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        return std::nullopt;
+    return QaState{folder, std::nullopt, 0};
+}
+
+bool update_check_due(std::uint64_t last_check, std::int64_t unix_now) {
+    const auto now = static_cast<std::uint64_t>(std::max<std::int64_t>(unix_now, 0));
+    return now < last_check || now - last_check > 86399;
+}
+
+std::optional<render::PageColours> page_colours_for(Appearance appearance, bool night_page,
+                                                    bool system_light) {
+    const bool dark = appearance == Appearance::Dark ||
+                      (appearance == Appearance::System && !system_light);
+    if (dark && night_page)
+        return render::PageColours{{42, 41, 39}, {230, 225, 211}};
+    if (appearance == Appearance::Sepia)
+        return render::PageColours{{248, 240, 222}, {46, 35, 23}};
+    return std::nullopt;
+}
+
+void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path) {
+    app.editor = editor::Editor(std::move(script));
+    app.document.document_path = std::move(path);
+    app.document.serial.reset();
+    app.document.episode_digests.clear();
+    app.document.document_generation += 1;
+    app.document.autosaved_revision.reset();
+    app.completion = CompletionState{};
+    app.find.matches.clear();
+    app.find.current.reset();
+    repaginate_from_top(app);
+}
+
+Task open_document_at_path(App& app, const std::filesystem::path& path) {
+    const std::string extension = ascii_lower(path.extension().string());
+    std::optional<core::Script> script;
+    std::optional<store::Serial> serial;
+    if (extension == ".darv") {
+        auto document = store::load_document(path);
+        if (document) {
+            script = std::move(document->script);
+            serial = std::move(document->serial);
+        }
+    } else if (extension == ".fountain" || extension == ".txt" || extension == ".spmd") {
+        if (auto text = read_text_file(path))
+            script = formats::read_fountain(*text);
+    } else if (extension == ".fdx") {
+        if (auto text = read_text_file(path))
+            if (auto read = formats::read_fdx(*text))
+                script = std::move(*read);
+    }
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    if (!script) {
+        show_notice(app,
+                    (urdu ? "یہ فائل نہیں کھل سکی: " : "Couldn’t open ") +
+                        path.filename().string(),
+                    NoticeKind::Warning);
+        return Task::none();
+    }
+    // Only Darv documents are saved back to their own path without asking.
+    install_script(app, std::move(*script), path);
+    app.document.serial = std::move(serial);
+    auto& recent = app.prefs.recent_files;
+    std::erase_if(recent, [&](const std::filesystem::path& p) {
+        return p.lexically_normal() == path.lexically_normal();
+    });
+    recent.insert(recent.begin(), path);
+    if (recent.size() > max_recent_files)
+        recent.resize(max_recent_files);
+    return Task::none();
+}
+
+void reset_for_new_script(App& app) {
+    app.document.deleted_version.reset();
+    app.document.compare_view.reset();
+    app.main.report_open = false;
+    app.document.serial.reset();
+    app.document.cut_episode.reset();
+    app.document.document_generation += 1;
+    app.document.document_path.reset();
+    repaginate_from_top(app);
+}
+
+std::pair<App, Task> boot_app(const BootContext& context) {
+    const platform::Environment& env = *context.environment;
+
+    // 1-3. The typesetter, an empty editor with its pagination, and the page rasteriser.
+    App app(layout::Typesetter(layout::setup_fonts(context.fonts_folder),
+                               layout::default_font_settings()));
+    const unsigned workers =
+        context.available_parallelism == 0 ? 0 : std::min(context.available_parallelism - 1, 4u);
+    app.pages.page_renderer.set_worker_threads(static_cast<std::uint16_t>(workers));
+
+    // 4-6. Activity, this run's recovery file and the tour.
+    app.input.last_activity = ui::Clock::now();
+    if (context.folders)
+        app.document.recovery_file =
+            session_file_name(context.folders->data, context.unix_now, context.process_id);
+    app.qa = qa_dir_from_env(env);
+
+    // 7. The interface language the system prefers.
+    const auto languages = platform::preferred_languages(env);
+    const bool system_urdu =
+        !languages.empty() && ascii_lower(languages.front()).starts_with("ur");
+    app.prefs.ui_language = system_urdu ? UiLanguage::Urdu : UiLanguage::English;
+
+    // 9. Every run starts from the sample.
+    install_script(app, formats::read_fountain(sample_script_fountain()), std::nullopt);
+
+    auto appearance_query = Task::query_appearance(
+        [](ui::Appearance mode) { return Message(Message::SystemThemeChanged{mode}); });
+    if (app.qa)
+        return {std::move(app), appearance_query};
+
+    std::vector<Task> tasks;
+    if (context.folders) {
+        // 11. Preferences.
+        const std::filesystem::path prefs_path = context.folders->config / "prefs.txt";
+        Preferences loaded = load_prefs(prefs_path, default_preferences(app.prefs.ui_language));
+        apply_preferences(app, loaded);
+        apply_page_colours(app);
+        app.pages.raster_version += 1;
+        app.prefs.prefs_path = prefs_path;
+        app.prefs.saved_prefs = std::move(loaded);
+
+        // 12. The first document: the argument, else the most recent file, else the welcome.
+        std::optional<std::filesystem::path> candidate;
+        if (context.arguments.size() > 1 && is_existing_file(context.arguments[1]))
+            candidate = std::filesystem::path(context.arguments[1]);
+        else if (!app.prefs.recent_files.empty() && is_existing_file(app.prefs.recent_files[0]))
+            candidate = app.prefs.recent_files[0];
+        if (candidate)
+            tasks.push_back(open_document_at_path(app, *candidate));
+        else
+            install_script(app, formats::read_fountain(welcome_script_fountain()), std::nullopt);
+    }
+
+    // 13. Unsaved work that another run left behind.
+    if (app.document.recovery_file) {
+        if (auto found = list_recovery_sessions(app.document.recovery_file->parent_path(),
+                                                *app.document.recovery_file)) {
+            const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+            app.notice = Notice{urdu ? "پچھلے سیشن کی غیر محفوظ تبدیلیاں مل گئیں۔"
+                                     : "Darv found unsaved changes from your last session.",
+                                NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,
+                                NoticeKind::Success};
+        }
+    }
+
+    // 14. The daily update check, quiet unless it finds a release.
+    if (app.prefs.check_updates && app.prefs.prefs_path &&
+        app.updater.update_status.kind != updates::UpdateStatusKind::Checking &&
+        update_check_due(app.prefs.last_update_check, context.unix_now))
+        tasks.push_back(Task::done(Message::CheckForUpdates{false}));
+
+    // 15-16.
+    tasks.push_back(std::move(appearance_query));
+    return {std::move(app), Task::batch(std::move(tasks))};
+}
+
+std::pair<App, Task> App::boot() {
+    return boot_app(system_boot_context());
+}
+
+} // namespace darv::app

@@ -1,0 +1,83 @@
+#include "app/notices.h"
+
+#include "app/state.h"
+
+namespace darv::app {
+
+std::string_view notice_action_label(const NoticeAction& action, UiLanguage language,
+                                     bool can_install_update) {
+    const bool urdu = language == UiLanguage::Urdu;
+    struct Visitor {
+        bool urdu;
+        bool can_install;
+        std::string_view operator()(const NoticeAction::RevealFile&) const {
+            return urdu ? "دکھائیں" : "Show";
+        }
+        std::string_view operator()(const NoticeAction::RestoreRecovery&) const {
+            return urdu ? "بحال کریں" : "Restore";
+        }
+        std::string_view operator()(const NoticeAction::UpdateOffer&) const {
+            if (can_install)
+                return urdu ? "اپ ڈیٹ کریں" : "Update";
+            return urdu ? "ڈاؤن لوڈ" : "Download";
+        }
+        std::string_view operator()(const NoticeAction::RestartToUpdate&) const {
+            return urdu ? "دوبارہ کھولیں" : "Restart to update";
+        }
+        std::string_view operator()(const NoticeAction::DownloadPage&) const {
+            return urdu ? "ڈاؤن لوڈ" : "Download";
+        }
+        std::string_view operator()(const NoticeAction::RestoreCutEpisode&) const {
+            return urdu ? "بحال کریں" : "Restore";
+        }
+        std::string_view operator()(const NoticeAction::RenameVersion&) const {
+            return urdu ? "نام بدلیں" : "Rename";
+        }
+        std::string_view operator()(const NoticeAction::UndoVersionDelete&) const {
+            return urdu ? "واپس کریں" : "Undo";
+        }
+        std::string_view operator()(const NoticeAction::SaveAsDocument&) const {
+            // The extension is held left to right inside the Urdu sentence.
+            return urdu ? "\u200E.darv\u200E میں محفوظ کریں…" : "Save as .darv…";
+        }
+    };
+    return std::visit(Visitor{urdu, can_install_update}, action.value);
+}
+
+void show_notice(std::optional<Notice>& notice, std::string text, NoticeKind kind,
+                 std::optional<NoticeAction> action, ui::Instant now) {
+    notice = Notice{std::move(text), std::move(action), now + notice_lifetime, kind};
+}
+
+void show_notice_with_action(std::optional<Notice>& notice, std::string text, NoticeAction action,
+                             bool sticky, ui::Instant now) {
+    std::optional<ui::Instant> expiry;
+    if (!sticky)
+        expiry = now + notice_lifetime;
+    notice = Notice{std::move(text), std::move(action), expiry, NoticeKind::Success};
+}
+
+void show_notice(App& app, std::string text, NoticeKind kind, std::optional<NoticeAction> action) {
+    show_notice(app.notice, std::move(text), kind, std::move(action), ui::Clock::now());
+}
+
+void show_notice_with_action(App& app, std::string text, NoticeAction action, bool sticky) {
+    show_notice_with_action(app.notice, std::move(text), std::move(action), sticky,
+                            ui::Clock::now());
+}
+
+bool expire_notice(std::optional<Notice>& notice, ui::Instant now) {
+    if (!notice || !notice->expires_at || now < *notice->expires_at)
+        return false;
+    notice.reset();
+    return true;
+}
+
+NoticeLook notice_look(const Notice& notice) {
+    if (notice.action && (std::holds_alternative<NoticeAction::UpdateOffer>(notice.action->value) ||
+                          std::holds_alternative<NoticeAction::RestartToUpdate>(notice.action->value)))
+        return NoticeLook::Update;
+    return notice.kind == NoticeKind::Success ? NoticeLook::Success : NoticeLook::Warning;
+}
+
+} // namespace darv::app

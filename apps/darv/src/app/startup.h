@@ -1,0 +1,58 @@
+#pragma once
+
+// What start-up prepares before the window exists: the fonts folder, the interface faces (the
+// Urdu face with its vertical metrics corrected first), the window icon, the settings of the
+// application and its window, and the theme of the current appearance.
+
+#include "app/preferences.h"
+
+#include <darv/ui/font.h>
+#include <darv/ui/program.h>
+#include <darv/ui/style.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace darv::app {
+
+struct App;
+
+// The two folders beside the executable that may hold the fonts, in the order tried.
+std::array<std::filesystem::path, 2> font_dir_candidates(const std::filesystem::path& exe_folder);
+// The first candidate that is a folder; else the source tree's "assets/fonts" (a development
+// build), whether or not it exists.
+std::filesystem::path fonts_dir();
+std::filesystem::path fonts_dir(const std::optional<std::filesystem::path>& exe_folder);
+
+// The file's bytes, or none after a warning naming the file.
+std::optional<std::vector<std::uint8_t>> read_bundled_font(const std::filesystem::path& folder,
+                                                           std::string_view name);
+
+// Rewrites the Urdu face's ascender to round(1.7 em) and descender to round(0.9 em) in the hhea
+// and OS/2 tables of the buffer, so its tall letters are not cut off. A malformed font is left
+// as it is; every read and write stays inside the buffer.
+void patch_urdu_metrics(std::vector<std::uint8_t>& font);
+
+// The interface faces: the Urdu face when present, then Inter Regular, Medium, SemiBold, Bold
+// and MediumItalic, each only when it could be read.
+std::vector<ui::FontFile> load_ui_fonts(std::optional<std::vector<std::uint8_t>> urdu,
+                                        const std::filesystem::path& folder);
+
+// The window icon drawn at 64 × 64, straight alpha; none when it cannot be made.
+std::optional<ui::Icon> window_icon(const std::filesystem::path& fonts_folder);
+// Premultiplied RGBA to straight alpha, in place.
+void unpremultiply(std::vector<std::uint8_t>& rgba);
+
+ui::Settings application_settings(const std::filesystem::path& fonts_folder);
+ui::WindowSettings window_settings(const std::filesystem::path& fonts_folder);
+
+// Whether the pages and the interface use the dark palette in this state.
+bool uses_dark_palette(Appearance appearance, bool system_light);
+ui::Theme app_theme(const App& app);
+
+} // namespace darv::app

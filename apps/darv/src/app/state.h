@@ -1,0 +1,297 @@
+#pragma once
+
+// `App`: the one record holding the whole state of the running program. `App::boot` makes it,
+// `App::update` changes it one message at a time on the main thread, and the view, the title
+// and the subscription only read it. Background jobs get copies and answer with messages, so
+// nothing here is ever shared with another thread or locked.
+//
+// The fields are grouped by concern into sub-records so that a handler or a view can be tested on
+// the part it uses: the document, the page view, the main area, the overlays, the side editors,
+// find and completion, the preferences, the updater and the input and timers.
+
+#include "app/message.h"
+#include "app/notices.h"
+#include "app/preferences.h"
+
+#if __has_include("pages/page_view_state.h")
+#include "pages/page_view_state.h"
+#endif
+
+#include <darv/editor/completion.h>
+#include <darv/editor/editor.h>
+#include <darv/editor/find.h>
+#include <darv/editor/selection.h>
+#include <darv/layout/pagination.h>
+#include <darv/layout/typesetter.h>
+#include <darv/render/colours.h>
+#include <darv/render/page_renderer.h>
+#include <darv/store/document.h>
+#include <darv/store/snapshots.h>
+#include <darv/ui/event.h>
+#include <darv/ui/task.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace darv::app {
+
+#if !__has_include("pages/page_view_state.h")
+namespace pages {
+// Stands in for the page view's own record until the page view lands: the geometry of the
+// "pages" column, the pagination with its renderer, and the press on a page.
+struct PageViewState {
+    float zoom = 1.0f;
+    float scroll_y = 0;
+    float viewport_height = 800;
+    float viewport_width = 1000;
+    layout::PaginatedScript paginated;
+    render::PageRenderer page_renderer;
+    std::vector<float> scene_positions;
+    std::uint64_t raster_version = 0;
+    std::optional<render::PageColours> page_colours;
+    std::optional<editor::TextPos> caret_before_scroll;
+};
+} // namespace pages
+#endif
+
+// A summary of one stored episode of the open serial, for lists and reports.
+struct EpisodeDigest {
+    std::string first_heading;
+    std::uint64_t scenes = 0;
+    std::uint64_t words = 0;
+    float pages = 0;
+    bool operator==(const EpisodeDigest&) const = default;
+};
+
+// The view comparing the script with a saved version.
+struct CompareState {
+    versions::VersionId version = 0;
+    std::string version_label;
+    std::vector<std::uint64_t> changed_blocks;
+    bool operator==(const CompareState&) const = default;
+};
+
+// The open document and what belongs to it alone.
+struct DocumentState {
+    std::optional<std::filesystem::path> document_path;
+    // Raised whenever the open document is replaced or its stored episodes are rewritten, so a
+    // background autosave started for an earlier document never counts as a save of this one.
+    std::uint64_t document_generation = 0;
+    std::optional<std::filesystem::path> recovery_file;
+    std::optional<std::uint64_t> autosaved_revision;
+    bool autosave_running = false;
+    bool autosave_failure_shown = false;
+    std::optional<store::Serial> serial;
+    std::map<std::int64_t, EpisodeDigest> episode_digests;
+    std::map<std::uint64_t, std::vector<store::Episode>> undo_tag_images;
+    std::optional<store::Episode> cut_episode;
+    std::optional<store::Snapshot> deleted_version;
+    std::optional<CompareState> compare_view;
+};
+
+enum class BoardMode : std::uint8_t { Board = 0, BoardWithCard = 1, Pages = 2 };
+
+// The drag of a scene row or a board card.
+struct SceneDrag {
+    enum class Phase : std::uint8_t { Pressed, Targeting };
+    Phase phase = Phase::Pressed;
+    std::uint64_t source = 0;
+    std::optional<std::uint64_t> target;
+    std::optional<ui::Point> origin;
+    bool from_board = false;
+    bool moved = false;
+    bool operator==(const SceneDrag&) const = default;
+};
+
+// What the main area shows and the rail and board around the pages.
+struct MainArea {
+    BoardMode main_mode = BoardMode::Pages;
+    bool focus_mode = false;
+    bool typewriter = false;  // preference
+    bool rail_visible = true; // preference
+    RailTab rail_tab = RailTab::Scenes; // preference
+    bool report_open = false;
+    std::optional<std::uint64_t> hovered_scene;
+    std::optional<SceneDrag> scene_drag;
+    float rail_scroll_y = 0;
+    float rail_viewport_height = 0;
+    float board_scroll_y = 0;
+    float board_viewport_height = 0;
+    std::uint64_t board_columns = 0;
+};
+
+// The rename-character input: the name being renamed and the new name typed so far.
+struct RenameState {
+    std::string old_name;
+    std::string new_name;
+    bool operator==(const RenameState&) const = default;
+};
+
+// The versions panel with its list and the rename field.
+struct VersionsPanel {
+    std::vector<store::SnapshotInfo> versions;
+    std::optional<versions::VersionId> renaming;
+    std::string rename_text;
+    bool operator==(const VersionsPanel&) const = default;
+};
+
+// Sheets, panels, pickers and the command bar.
+struct Overlays {
+    bool preferences_open = false;
+    std::uint8_t preferences_tab = 0; // 0 this script, 1 preferences, 2 About
+    bool title_page_open = false;
+    bool export_panel_open = false;
+    documents::ExportFormat export_format = documents::ExportFormat::Pdf;
+    bool export_all_episodes = false;
+    std::optional<std::string> export_highlight;
+    bool export_highlights_shown = false;
+    std::string watermark;
+    bool shortcuts_open = false;
+    bool new_script_open = false;
+    std::uint64_t template_selection = 0;
+    bool new_episode_sheet_open = false;
+    bool element_picker_open = false;
+    std::optional<std::uint64_t> tag_picker;
+    std::uint8_t hovered_tag_swatch = 6; // none
+    std::optional<std::uint64_t> alternates_target;
+    std::optional<std::string> command_query; // the command bar is open while present
+    std::int32_t command_selected = 0;
+    std::optional<RenameState> rename;
+    std::optional<VersionsPanel> versions_panel;
+};
+
+// The content of a multi-line text area: its lines, the cursor and the selection anchor.
+struct AreaContent {
+    std::string text;
+    std::size_t cursor = 0;
+    std::optional<std::size_t> anchor;
+    bool operator==(const AreaContent&) const = default;
+};
+
+// The comment composer: open on a block, or editing one of its comments.
+struct CommentComposer {
+    std::optional<std::uint64_t> block;
+    std::optional<std::uint64_t> editing;
+    bool show_resolved = false;
+    bool operator==(const CommentComposer&) const = default;
+};
+
+enum class PendingArea : std::uint8_t { SceneNote = 0, TitleContact = 1, Profile = 2, Comment = 3 };
+
+// The side editors, each with its own text-area content.
+struct SideEditors {
+    std::optional<std::uint64_t> scene_note_target;
+    std::optional<std::string> profile_target;
+    CommentComposer comment_composer;
+    AreaContent scene_note_area;
+    AreaContent profile_area;
+    AreaContent comment_area;
+    AreaContent contact_area;
+    std::optional<std::string> pending_text; // typed into `pending_text_area` on the next frames
+    PendingArea pending_text_area = PendingArea::SceneNote;
+};
+
+// The find bar.
+struct FindState {
+    bool open = false;
+    bool replace_open = false;
+    std::string query;
+    std::string replacement;
+    editor::FindOptions options;
+    bool every_episode = false;
+    std::vector<editor::FindMatch> matches;
+    std::optional<std::size_t> current;
+    bool focused = false; // the query field holds the keyboard
+};
+
+struct CompletionState {
+    std::optional<editor::CompletionList> completions;
+    std::uint64_t completion_highlight = 0;
+};
+
+// The preference values other than the page view's zoom and the main area's rail and
+// typewriter, with where the file is and what it last held.
+struct PreferenceState {
+    UiLanguage ui_language = UiLanguage::English;
+    Appearance appearance = Appearance::System;
+    bool night_page = false;
+    bool system_light = false; // the operating system's mode is light
+    std::uint32_t daily_goal = 0;
+    bool urdu_keys = false;
+    UrduLayout urdu_layout = UrduLayout::Crulp;
+    bool check_updates = true;
+    std::uint64_t last_update_check = 0;
+    std::string skipped_update;
+    std::vector<std::filesystem::path> recent_files;
+    std::optional<std::filesystem::path> prefs_path; // none: nothing is read or written
+    std::optional<Preferences> saved_prefs;
+};
+
+struct UpdaterState {
+    updates::UpdateStatus update_status;
+    std::optional<updates::PreparedInstaller> prepared_installer;
+};
+
+struct InputState {
+    bool window_focused = true;
+    ui::Modifiers modifiers;
+    bool caret_shown = true;
+    ui::Instant last_activity{}; // last key, page click or focus change
+};
+
+// The running writing sprint.
+struct Sprint {
+    ui::Instant ends_at{};
+    std::int64_t start_words = 0;
+    std::uint32_t seconds = 0;
+    bool operator==(const Sprint&) const = default;
+};
+
+// The screenshot tour: its folder, the picture waiting to be written and the step counter.
+struct QaState {
+    std::filesystem::path folder;
+    std::optional<std::string> pending_shot;
+    std::uint32_t step = 0;
+    bool operator==(const QaState&) const = default;
+};
+
+struct App {
+    explicit App(layout::Typesetter typesetter);
+
+    // Builds the state and its first task; the toolkit calls it once before the first view.
+    static std::pair<App, Task> boot();
+    // Handles one message and returns its follow-up.
+    Task update(Message message);
+
+    // The open script with its undo history, selection and change counts.
+    editor::Editor editor;
+    // Shapes and lays out every block for the whole run.
+    layout::Typesetter typesetter;
+
+    DocumentState document;
+    pages::PageViewState pages;
+    MainArea main;
+    Overlays overlays;
+    SideEditors side;
+    FindState find;
+    CompletionState completion;
+    PreferenceState prefs;
+    UpdaterState updater;
+    InputState input;
+    std::optional<Sprint> sprint;
+    std::optional<Notice> notice;
+    std::optional<QaState> qa;
+};
+
+// The fourteen preference values as they stand on the App.
+Preferences preferences_snapshot(const App& app);
+// Puts loaded preference values into the App's fields.
+void apply_preferences(App& app, const Preferences& prefs);
+
+} // namespace darv::app

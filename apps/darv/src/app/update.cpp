@@ -1,0 +1,109 @@
+#include "app/update.h"
+
+#include "app/state.h"
+
+#include <variant>
+
+namespace darv::app {
+
+namespace {
+
+bool is_input_activity(const Message& message) {
+    return message.is<Message::EditorKey>() || message.is<Message::PageClick>() ||
+           message.is<Message::PageDrag>() || message.is<Message::PageDoubleClick>() ||
+           message.is<Message::PageTripleClick>();
+}
+
+} // namespace
+
+Task dispatch_message(App& app, Message message) {
+    return std::visit([&app](auto&& family) { return handle(app, std::move(family)); },
+                      std::move(message.family));
+}
+
+bool paths_equal(const std::vector<std::filesystem::path>& a,
+                 const std::vector<std::filesystem::path>& b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= a.size() || i >= b.size())
+            return false;
+        // Component-wise: "a//b" and "a/./b" name the same file as "a/b".
+        if (a[i].lexically_normal() != b[i].lexically_normal())
+            return false;
+    }
+    return true;
+}
+
+bool preferences_differ(const Preferences& now, const std::optional<Preferences>& saved) {
+    if (!saved)
+        return true;
+    const Preferences& s = *saved;
+    // `!=` is true when either side is not a number, so such a zoom is always written.
+    if (now.zoom != s.zoom || !(now.zoom == s.zoom))
+        return true;
+    if (now.ui != s.ui || now.rail != s.rail || now.rail_tab != s.rail_tab ||
+        now.appearance != s.appearance || now.typewriter != s.typewriter ||
+        now.daily_goal != s.daily_goal || now.night_page != s.night_page ||
+        now.urdu_keys != s.urdu_keys || now.urdu_layout != s.urdu_layout ||
+        now.check_updates != s.check_updates || now.last_update_check != s.last_update_check ||
+        now.skipped_update != s.skipped_update)
+        return true;
+    if (now.recent.size() != s.recent.size())
+        return true;
+    return !paths_equal(now.recent, s.recent, now.recent.size());
+}
+
+Preferences preferences_snapshot(const App& app) {
+    Preferences p;
+    p.ui = app.prefs.ui_language;
+    p.zoom = app.pages.zoom;
+    p.rail = app.main.rail_visible;
+    p.rail_tab = app.main.rail_tab;
+    p.appearance = app.prefs.appearance;
+    p.typewriter = app.main.typewriter;
+    p.daily_goal = app.prefs.daily_goal;
+    p.night_page = app.prefs.night_page;
+    p.urdu_keys = app.prefs.urdu_keys;
+    p.urdu_layout = app.prefs.urdu_layout;
+    p.check_updates = app.prefs.check_updates;
+    p.last_update_check = app.prefs.last_update_check;
+    p.skipped_update = app.prefs.skipped_update;
+    p.recent = app.prefs.recent_files;
+    return p;
+}
+
+void apply_preferences(App& app, const Preferences& p) {
+    app.prefs.ui_language = p.ui;
+    app.main.rail_visible = p.rail;
+    app.pages.zoom = p.zoom;
+    app.main.rail_tab = p.rail_tab;
+    app.prefs.appearance = p.appearance;
+    app.main.typewriter = p.typewriter;
+    app.prefs.daily_goal = p.daily_goal;
+    app.prefs.night_page = p.night_page;
+    app.prefs.urdu_keys = p.urdu_keys;
+    app.prefs.urdu_layout = p.urdu_layout;
+    app.prefs.check_updates = p.check_updates;
+    app.prefs.last_update_check = p.last_update_check;
+    app.prefs.skipped_update = p.skipped_update;
+    app.prefs.recent_files = p.recent;
+}
+
+Task App::update(Message message) {
+    // Before the handler, so a key that closes an overlay also restarts the blink.
+    if (is_input_activity(message)) {
+        input.caret_shown = true;
+        input.last_activity = ui::Clock::now();
+    }
+    Task task = dispatch_message(*this, std::move(message));
+    if (prefs.prefs_path) {
+        Preferences snapshot = preferences_snapshot(*this);
+        if (preferences_differ(snapshot, prefs.saved_prefs)) {
+            save_prefs(*prefs.prefs_path, snapshot);
+            // Kept even when the write failed: the same values are not retried until one changes.
+            prefs.saved_prefs = std::move(snapshot);
+        }
+    }
+    return task;
+}
+
+} // namespace darv::app

@@ -1,0 +1,118 @@
+#pragma once
+
+// Messages of opening, saving, exporting, printing, autosave and recovery, with the values that
+// travel through their dialogs: the file kind, the export panel's format, the template of a new
+// script, the action waiting on the unsaved-changes prompt and the prompt's answer.
+
+#include "app/task.h"
+
+#include <darv/ui/task.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace darv::app::documents {
+
+// A file's kind, from its extension alone.
+enum class FileKind : std::uint8_t {
+    Darv = 0, Fountain = 1, FinalDraft = 2, Word = 3, PlainText = 4, InPage = 5, Unknown = 6,
+};
+
+// The export panel's format, in the panel's order.
+enum class ExportFormat : std::uint8_t { Pdf = 0, Word = 1, FinalDraft = 2, Fountain = 3, PlainText = 4 };
+
+// The starting points of a new script, in the order the chooser shows them.
+enum class ScriptTemplate : std::uint8_t {
+    Screenplay = 0, ShortFilm = 1, TvSeries = 2, UrduScript = 3, UrduDramaSerial = 4, Bilingual = 5,
+};
+
+// An action that would replace or drop the open document, waiting on the unsaved-changes prompt.
+// It travels inside the dialogs' tasks and comes back in their answers, so the state holds none.
+struct PendingAction {
+    // clang-format off
+    struct NewBlank { bool operator==(const NewBlank&) const = default; };
+    struct OpenDialog { bool operator==(const OpenDialog&) const = default; };
+    struct OpenPath { std::filesystem::path path; bool operator==(const OpenPath&) const = default; };
+    struct NewFromTemplate { ScriptTemplate script_template = ScriptTemplate::Screenplay; bool operator==(const NewFromTemplate&) const = default; };
+    struct CloseWindow { ui::WindowId window = 0; bool operator==(const CloseWindow&) const = default; };
+    struct SaveVersion { bool operator==(const SaveVersion&) const = default; };
+    struct InstallUpdate { bool operator==(const InstallUpdate&) const = default; };
+    // clang-format on
+    using Value = std::variant<NewBlank, OpenDialog, OpenPath, NewFromTemplate, CloseWindow,
+                               SaveVersion, InstallUpdate>;
+    Value value;
+    bool operator==(const PendingAction&) const = default;
+};
+
+enum class PromptAnswer : std::uint8_t { Save = 0, DontSave = 1, Cancel = 2 };
+
+// What an export of every episode wrote: the number of files, or an error text.
+using SerialExportResult = std::variant<std::uint64_t, std::string>;
+
+// clang-format off
+struct OpenFile { bool operator==(const OpenFile&) const = default; };
+struct OpenPath { std::optional<std::filesystem::path> path; bool operator==(const OpenPath&) const = default; };
+struct OpenRecent { std::filesystem::path path; bool operator==(const OpenRecent&) const = default; };
+struct ShowExport { bool operator==(const ShowExport&) const = default; };
+struct SetExportFormat { ExportFormat format = ExportFormat::Pdf; bool operator==(const SetExportFormat&) const = default; };
+struct SetExportAllEpisodes { bool all = false; bool operator==(const SetExportAllEpisodes&) const = default; };
+struct SerialExportFolderChosen { std::optional<std::string> folder; bool operator==(const SerialExportFolderChosen&) const = default; };
+struct SerialExportDone {
+    std::filesystem::path folder;
+    SerialExportResult result;
+    bool operator==(const SerialExportDone&) const = default;
+};
+struct Print { bool operator==(const Print&) const = default; };
+struct NewScript { bool operator==(const NewScript&) const = default; };
+struct NewFromTemplate { ScriptTemplate script_template = ScriptTemplate::Screenplay; bool operator==(const NewFromTemplate&) const = default; };
+struct WatermarkChanged { std::string text; bool operator==(const WatermarkChanged&) const = default; };
+struct SetExportHighlight { std::optional<std::string> character; bool operator==(const SetExportHighlight&) const = default; };
+struct AutosaveTick { bool operator==(const AutosaveTick&) const = default; };
+struct AutosaveFinished {
+    std::uint64_t generation = 0;
+    std::uint64_t change_count = 0;
+    bool to_recovery_file = false;
+    std::optional<std::string> error;
+    bool operator==(const AutosaveFinished&) const = default;
+};
+struct ExportAs { FileKind kind = FileKind::Fountain; bool operator==(const ExportAs&) const = default; };
+struct ExportPathChosen {
+    FileKind kind = FileKind::Fountain;
+    std::optional<std::filesystem::path> path;
+    bool operator==(const ExportPathChosen&) const = default;
+};
+struct RestoreRecovery { std::filesystem::path path; bool operator==(const RestoreRecovery&) const = default; };
+struct ExportFromPanel { bool operator==(const ExportFromPanel&) const = default; };
+struct PdfPathChosen { std::optional<std::filesystem::path> path; bool operator==(const PdfPathChosen&) const = default; };
+struct RevealInExplorer { std::filesystem::path path; bool operator==(const RevealInExplorer&) const = default; };
+struct NewBlankScript { bool operator==(const NewBlankScript&) const = default; };
+struct Save { bool operator==(const Save&) const = default; };
+struct SaveAs { bool operator==(const SaveAs&) const = default; };
+struct SaveAsPathChosen {
+    std::optional<std::filesystem::path> path;
+    std::optional<PendingAction> pending;
+    bool operator==(const SaveAsPathChosen&) const = default;
+};
+struct UnsavedPromptAnswer {
+    PendingAction pending;
+    PromptAnswer answer = PromptAnswer::Cancel;
+    bool operator==(const UnsavedPromptAnswer&) const = default;
+};
+struct WindowCloseRequested { ui::WindowId window = 0; bool operator==(const WindowCloseRequested&) const = default; };
+// clang-format on
+
+using DocumentsMessage =
+    std::variant<OpenFile, OpenPath, OpenRecent, ShowExport, SetExportFormat, SetExportAllEpisodes,
+                 SerialExportFolderChosen, SerialExportDone, Print, NewScript, NewFromTemplate,
+                 WatermarkChanged, SetExportHighlight, AutosaveTick, AutosaveFinished, ExportAs,
+                 ExportPathChosen, RestoreRecovery, ExportFromPanel, PdfPathChosen,
+                 RevealInExplorer, NewBlankScript, Save, SaveAs, SaveAsPathChosen,
+                 UnsavedPromptAnswer, WindowCloseRequested>;
+
+// The family's handler: one overload per message, visited without a catch-all.
+Task handle(App& app, DocumentsMessage message);
+
+} // namespace darv::app::documents

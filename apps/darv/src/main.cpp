@@ -1,0 +1,45 @@
+// Darv's entry: the log, the interface fonts, the window icon and settings, then the toolkit's
+// loop over the application's boot, update, view, subscription, title and theme.
+
+#include "app/boot.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "app/subscription.h"
+#include "app/title.h"
+#include "app/view.h"
+
+#include <darv/ui/runtime.h>
+
+#include <spdlog/cfg/env.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    using namespace darv;
+    spdlog::set_default_logger(spdlog::stdout_logger_mt("darv"));
+    spdlog::cfg::load_env_levels();
+    app::set_command_line(argc, argv);
+
+    const auto fonts = app::fonts_dir();
+    ui::Settings settings = app::application_settings(fonts);
+    ui::WindowSettings window = app::window_settings(app::fonts_dir());
+
+    ui::Program<app::App, app::Message> program;
+    program.boot = [] { return app::App::boot(); };
+    program.update = [](app::App& state, app::Message message) {
+        return state.update(std::move(message));
+    };
+    program.view = [](const app::App& state) { return app::app_view(state); };
+    program.subscription = [](const app::App& state) { return app::app_subscription(state); };
+    program.title = [](const app::App& state) { return app::window_title(state); };
+    program.theme = [](const app::App& state) { return app::app_theme(state); };
+
+    auto result = ui::run(std::move(settings), std::move(window), std::move(program));
+    if (!result) {
+        std::fprintf(stderr, "darv: %s\n", result.error().message.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "pages/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace darv::app::pages {
+
+float fit_width_zoom(float viewport_width, float page_width) {
+    float page_pixels = page_width * pixels_per_point_at_zoom_1;
+    float room = viewport_width - fit_width_margin;
+    if (!(page_pixels > 0) || !(room > 0))
+        return std::numeric_limits<float>::infinity();
+    return std::floor(room / page_pixels * 100.0f) / 100.0f;
+}
+
+float effective_zoom(float zoom, float viewport_width, float page_width) {
+    float fit = fit_width_zoom(viewport_width, page_width);
+    // Without a fit, a zoom that is not a number would give an infinite page: the default
+    // zoom stands in.
+    float e = std::isnan(zoom) ? (std::isinf(fit) ? 1.0f : fit) : std::min(zoom, fit);
+    return std::max(e, min_zoom);
+}
+
+PageGeometry page_geometry(float zoom, float viewport_width, float page_width, float page_height) {
+    PageGeometry g;
+    g.zoom = effective_zoom(zoom, viewport_width, page_width);
+    g.pixels_per_point = g.zoom * pixels_per_point_at_zoom_1;
+    g.pitch = g.pixels_per_point * page_height + page_gap;
+    g.render_scale = g.pixels_per_point * render_density;
+    g.page_width = page_width;
+    g.page_height = page_height;
+    return g;
+}
+
+PageGeometry page_geometry(const PageViewState& view) {
+    return page_geometry(view.zoom, view.viewport_width, view.paginated.page_width,
+                         view.paginated.page_height);
+}
+
+namespace {
+
+// A non-negative page index from a float, saturating; not-a-number gives 0.
+std::size_t page_index(float v) {
+    if (!(v > 0))
+        return 0;
+    if (v >= float(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return std::size_t(v);
+}
+
+} // namespace
+
+PageRange rendered_pages(const PageGeometry& g, float scroll_y, float viewport_height) {
+    if (!(g.pitch > 0))
+        return {};
+    PageRange range;
+    range.first = page_index(std::floor((scroll_y - page_gap) / g.pitch));
+    range.last = page_index(std::ceil((scroll_y + viewport_height - page_gap) / g.pitch)) + 1;
+    return range;
+}
+
+core::RowBand band_rows(std::uint32_t height, std::size_t band) {
+    std::uint32_t each = (height / 8) & ~1u;
+    std::uint32_t top = std::uint32_t(band) * each;
+    std::uint32_t bottom = band + 1 >= bands_per_page ? height : top + each;
+    return {top, bottom};
+}
+
+} // namespace darv::app::pages

@@ -1,0 +1,208 @@
+#include "pages/page_images.h"
+
+#include <darv/layout/band_diff.h>
+#include <darv/layout/locate.h>
+#include <darv/render/page_renderer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace darv::app::pages {
+
+namespace {
+
+constexpr float zoom_epsilon = 1.1920929e-7f;
+
+void mark_all(PageSlot& slot) {
+    slot.dirty.fill(true);
+}
+
+bool any_dirty(const PageSlot& slot) {
+    return std::any_of(slot.dirty.begin(), slot.dirty.end(), [](bool d) { return d; });
+}
+
+// The slot's raster as one this view alone holds: a frame still showing it keeps its copy.
+core::PageRaster& unique_raster(PageSlot& slot) {
+    if (slot.raster.use_count() > 1)
+        slot.raster = std::make_shared<core::PageRaster>(*slot.raster);
+    return *slot.raster;
+}
+
+void render_whole(PageViewState& view, PageSlot& slot, std::size_t page, float scale,
+                  std::uint32_t width, std::uint32_t height) {
+    render::BandImage image = render::render_page(view.page_renderer, view.paginated, page, scale);
+    std::uint64_t version = ++view.raster_version;
+    // The renderer caps a canvas side; what it gives is the page at this scale.
+    if (image.width != width || image.height != height)
+        image.rgba.resize(std::size_t(width) * height * 4, 0);
+    slot.raster = std::make_shared<core::PageRaster>(
+        core::PageRaster::whole(width, height, std::move(image.rgba), version));
+    slot.dirty.fill(false);
+}
+
+void render_dirty_bands(PageViewState& view, PageSlot& slot, std::size_t page, float scale) {
+    std::vector<core::RowBand> rows;
+    std::vector<std::size_t> which;
+    for (std::size_t k = 0; k < bands_per_page; ++k)
+        if (slot.dirty[k]) {
+            rows.push_back(band_rows(slot.raster->height, k));
+            which.push_back(k);
+        }
+    if (rows.empty())
+        return;
+    std::vector<render::BandImage> images =
+        render::render_page_bands(view.page_renderer, view.paginated, page, scale, rows);
+    core::PageRaster& raster = unique_raster(slot);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::uint64_t version = ++view.raster_version;
+        std::uint32_t rows_high = rows[i].bottom - rows[i].top;
+        // An empty band (a page only a few rows high) changes nothing but is still recorded.
+        if (rows_high == 0)
+            raster.record_change(version, rows[i]);
+        else
+            raster.write_band(rows[i].top, images[i].width, rows_high, images[i].rgba, version);
+        slot.dirty[which[i]] = false;
+    }
+}
+
+} // namespace
+
+void render_visible_pages(PageViewState& view) {
+    PageGeometry g = page_geometry(view);
+    float scale = g.render_scale;
+    std::uint32_t width = render::page_pixel_width(view.paginated, scale);
+    std::uint32_t height = render::page_pixel_height(view.paginated, scale);
+    PageRange range = rendered_pages(g, view.scroll_y, view.viewport_height);
+
+    std::size_t keep_first = range.first > kept_pages_around ? range.first - kept_pages_around : 0;
+    std::size_t keep_last = range.last + kept_pages_around;
+    for (std::size_t i = 0; i < view.slots.size(); ++i) {
+        PageSlot& slot = view.slots[i];
+        if (i < keep_first || i > keep_last) {
+            if (slot.raster) {
+                slot.raster.reset();
+                mark_all(slot);
+            }
+            continue;
+        }
+        if (i < range.first || i > range.last)
+            continue;
+        if (!slot.raster || slot.raster->width != width || slot.raster->height != height)
+            render_whole(view, slot, i, scale, width, height);
+        else if (any_dirty(slot))
+            render_dirty_bands(view, slot, i, scale);
+    }
+}
+
+void resize_slots(PageViewState& view) {
+    view.slots.resize(view.paginated.pages.size());
+}
+
+void invalidate_page_rasters(PageViewState& view, const core::Script& script) {
+    resize_slots(view);
+    for (PageSlot& slot : view.slots)
+        mark_all(slot);
+    rebuild_scene_positions(view, script);
+    render_visible_pages(view);
+}
+
+void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
+                       const core::Script& script) {
+    layout::PaginatedScript next = layout::paginate(typesetter, script);
+    std::vector<layout::BandMask> changed = layout::changed_bands(view.paginated, next);
+    view.paginated = std::move(next);
+    resize_slots(view);
+    for (std::size_t j = 0; j < view.slots.size() && j < changed.size(); ++j)
+        for (std::size_t k = 0; k < bands_per_page; ++k)
+            if (changed[j] & (1u << k))
+                view.slots[j].dirty[k] = true;
+    rebuild_scene_positions(view, script);
+    render_visible_pages(view);
+}
+
+void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script) {
+    view.paginated = layout::paginate(typesetter, script);
+    invalidate_page_rasters(view, script);
+}
+
+std::optional<render::PageColours> wanted_page_colours(std::uint8_t appearance, bool night_page,
+                                                       bool system_light) {
+    constexpr render::PageColours dark{{42, 41, 39}, {230, 225, 211}};
+    constexpr render::PageColours sepia{{248, 240, 222}, {46, 35, 23}};
+    switch (appearance) {
+    case 2: // Dark
+        return night_page ? std::optional(dark) : std::nullopt;
+    case 3: // Sepia
+        return sepia;
+    case 0: // System
+        return !system_light && night_page ? std::optional(dark) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool apply_page_colours(PageViewState& view, std::optional<render::PageColours> wanted,
+                        const core::Script& script) {
+    if (wanted == view.page_colours)
+        return false;
+    view.page_colours = wanted;
+    view.page_renderer.set_page_colours(wanted);
+    invalidate_page_rasters(view, script);
+    return true;
+}
+
+std::optional<float> rescale_scroll_for_zoom(PageViewState& view, float old_effective,
+                                             const core::Script& script) {
+    float now = page_geometry(view).zoom;
+    if (std::fabs(now - old_effective) < zoom_epsilon)
+        return std::nullopt;
+    view.scroll_y = now * (view.scroll_y / old_effective);
+    invalidate_page_rasters(view, script);
+    return scroll_target(view);
+}
+
+std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Script& script) {
+    float before = page_geometry(view).zoom;
+    view.zoom = std::isnan(zoom) ? 1.0f : std::clamp(zoom, min_zoom, max_zoom);
+    return rescale_scroll_for_zoom(view, before, script);
+}
+
+void store_viewport(PageViewState& view, float offset_y, float width, float height,
+                    float content_height, const core::Script& script) {
+    float before = page_geometry(view).zoom;
+    float room = std::max(content_height - height, 0.0f);
+    view.scroll_y = std::min(offset_y, room);
+    view.viewport_height = height;
+    view.viewport_width = width;
+    // The new width may change the fit-width zoom; the rescale redraws every page then.
+    if (!rescale_scroll_for_zoom(view, before, script))
+        render_visible_pages(view);
+}
+
+void rebuild_scene_positions(PageViewState& view, const core::Script& script) {
+    PageGeometry g = page_geometry(view);
+    const layout::PaginatedScript& pages = view.paginated;
+    view.scene_positions.clear();
+    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+        if (script.blocks[i].kind != core::BlockKind::SceneHeading)
+            continue;
+        float position = 0;
+        if (std::optional<std::uint64_t> c = layout::page_of_block(pages, i);
+            c && *c < pages.pages.size()) {
+            for (const layout::PlacedItem& item : pages.pages[*c].items) {
+                if (item.kind != layout::PlacedItemKind::Lines || item.block != i)
+                    continue;
+                float top = 0;
+                if (item.layout < pages.layouts.size() && pages.layouts[item.layout] &&
+                    item.first_line < pages.layouts[item.layout]->lines.size())
+                    top = pages.layouts[item.layout]->lines[item.first_line].top;
+                position = g.page_top(*c) + (top + item.y) * g.pixels_per_point;
+                break;
+            }
+        }
+        view.scene_positions.push_back(position);
+    }
+}
+
+} // namespace darv::app::pages

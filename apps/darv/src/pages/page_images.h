@@ -1,0 +1,71 @@
+#pragma once
+
+// Keeping the page images current. After every re-layout the bands whose lines changed are
+// marked dirty; rendering then redraws the dirty bands of the pages in and just around the
+// view at twice their shown size, and draws missing pages whole. Images of pages far from the
+// view are released (a page that comes back is drawn whole), so memory follows the view rather
+// than the length of the script.
+
+#include "pages/geometry.h"
+#include "pages/page_view_state.h"
+
+#include <darv/core/script.h>
+#include <darv/layout/typesetter.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace darv::app::pages {
+
+// Re-renders what is dirty or missing on pages [first, last] of the drawn range and releases
+// the images of pages more than `kept_pages_around` outside it.
+void render_visible_pages(PageViewState& view);
+
+// One slot per laid-out page: new slots start empty and clean, removed ones release their image.
+void resize_slots(PageViewState& view);
+
+// Every band of every page becomes dirty, scene positions are rebuilt, and the drawn range is
+// rendered again.
+void invalidate_page_rasters(PageViewState& view, const core::Script& script);
+
+// Paginates the script again and marks dirty only the bands that draw differently; flags already
+// set stay set.
+void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
+                       const core::Script& script);
+
+// Paginates again and redraws everything.
+void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script);
+
+// The page colours an appearance asks for: the dark page under Dark with the night page (and
+// under System while the system is dark), sepia under Sepia, none otherwise. The appearance
+// byte is System 0, Light 1, Dark 2, Sepia 3.
+std::optional<render::PageColours> wanted_page_colours(std::uint8_t appearance, bool night_page,
+                                                       bool system_light);
+// Applies the colours to the view and its renderer; redraws every page when they changed.
+// Returns whether they changed.
+bool apply_page_colours(PageViewState& view, std::optional<render::PageColours> wanted,
+                        const core::Script& script);
+
+// Stores the zoom, clamped to 0.5 … 3.0. When the effective zoom changed, the scroll offset is
+// scaled with it, every page is redrawn, and the new offset is returned for the "pages" scroll.
+std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Script& script);
+// The same step after something else (the view's width) changed the effective zoom from
+// `old_effective`.
+std::optional<float> rescale_scroll_for_zoom(PageViewState& view, float old_effective,
+                                             const core::Script& script);
+
+// Stores a scroll report of the "pages" column (offset, visible size, content height), scales
+// the scroll when the new width changed the effective zoom, and renders what came into view.
+void store_viewport(PageViewState& view, float offset_y, float width, float height,
+                    float content_height, const core::Script& script);
+
+// The vertical position of every scene heading in the column, in block order; 0 for a heading
+// that lies on no page.
+void rebuild_scene_positions(PageViewState& view, const core::Script& script);
+
+// The offset of a "pages" scroll task: x 0, y at least 0.
+inline float scroll_target(const PageViewState& view) {
+    return view.scroll_y > 0 ? view.scroll_y : 0.0f;
+}
+
+} // namespace darv::app::pages

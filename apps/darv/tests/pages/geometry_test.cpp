@@ -1,0 +1,66 @@
+#include "pages/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace darv::app::pages {
+namespace {
+
+TEST(PageGeometry, LetterAtZoomOneInAWideWindow) {
+    PageGeometry g = page_geometry(1.0f, 2000, 612, 792);
+    EXPECT_FLOAT_EQ(g.pixels_per_point, 1.3333334f);
+    EXPECT_NEAR(g.pitch, 1088, 0.01);
+    EXPECT_NEAR(g.render_scale, 2.6666667, 1e-5);
+    EXPECT_FLOAT_EQ(g.page_top(0), 32);
+    EXPECT_NEAR(g.page_top(2), 32 + 2 * 1088, 0.02);
+}
+
+TEST(PageGeometry, EffectiveZoomFollowsTheFitWidthAndItsLimits) {
+    struct Case {
+        const char* name;
+        float zoom;
+        float viewport_width;
+        float expected;
+    };
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"a wide window keeps the preference", 1.5f, 3000, 1.5f},
+        {"a narrow window fits the width in hundredths", 2.0f, 96 + 816, 1.0f},
+        {"a slightly narrower one rounds down", 2.0f, 96 + 815, 0.99f},
+        {"narrower than the margin leaves the preference", 0.7f, 90, 0.7f},
+        {"the floor is half size", 0.2f, 3000, 0.5f},
+        {"the floor holds against a tiny fit", 1.0f, 200, 0.5f},
+        {"not a number gives the fit", nan, 96 + 816, 1.0f},
+        {"not a number without a fit is the default zoom", nan, 50, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(effective_zoom(c.zoom, c.viewport_width, 612), c.expected);
+    }
+    EXPECT_TRUE(std::isinf(fit_width_zoom(50, 612)));
+    EXPECT_TRUE(std::isinf(fit_width_zoom(1000, 0)));
+}
+
+TEST(PageGeometry, DrawnRangeRunsFromTheTopPageToOnePastTheBottom) {
+    PageGeometry g = page_geometry(1.0f, 2000, 612, 792);
+    EXPECT_EQ(rendered_pages(g, 0, 800), (PageRange{0, 2}));
+    EXPECT_EQ(rendered_pages(g, -1000, 800), (PageRange{0, 1}));
+    float at_100 = g.page_top(100);
+    EXPECT_EQ(rendered_pages(g, at_100, 800), (PageRange{100, 102}));
+}
+
+TEST(PageGeometry, BandsAreEvenRowsWithTheRemainderLast) {
+    EXPECT_EQ(band_rows(2112, 0), (core::RowBand{0, 264}));
+    EXPECT_EQ(band_rows(2112, 7), (core::RowBand{1848, 2112}));
+    // 2245 / 8 = 280.6: bands of 280 rows, the last takes 285.
+    EXPECT_EQ(band_rows(2245, 1), (core::RowBand{280, 560}));
+    EXPECT_EQ(band_rows(2245, 7), (core::RowBand{1960, 2245}));
+    // 2 rows: bands of 0 rows, all in the last.
+    EXPECT_EQ(band_rows(2, 3), (core::RowBand{0, 0}));
+    EXPECT_EQ(band_rows(2, 7), (core::RowBand{0, 2}));
+}
+
+} // namespace
+} // namespace darv::app::pages

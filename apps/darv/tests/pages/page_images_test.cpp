@@ -1,0 +1,211 @@
+#include "pages/page_images.h"
+
+#include "pages/support/page_fixture.h"
+
+#include <darv/editor/editor.h>
+
+#include <gtest/gtest.h>
+
+namespace darv::app::pages {
+namespace {
+
+using testing::one_scene_per_page;
+using testing::shared_typesetter;
+using testing::view_of;
+
+std::vector<std::size_t> pages_with_images(const PageViewState& view) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < view.slots.size(); ++i)
+        if (view.slots[i].raster)
+            out.push_back(i);
+    return out;
+}
+
+std::vector<std::uint64_t> versions(const PageViewState& view) {
+    std::vector<std::uint64_t> out;
+    for (const PageSlot& slot : view.slots)
+        out.push_back(slot.raster ? slot.raster->version : 0);
+    return out;
+}
+
+TEST(PageImages, TheTopOfTheScriptRendersPagesZeroToTwoAtTwiceTheirSize) {
+    core::Script script = one_scene_per_page(6);
+    PageViewState view = view_of(script);
+    ASSERT_EQ(view.paginated.pages.size(), 6u);
+    invalidate_page_rasters(view, script);
+
+    EXPECT_EQ(pages_with_images(view), (std::vector<std::size_t>{0, 1, 2}));
+    const core::PageRaster& raster = *view.slots[0].raster;
+    EXPECT_EQ(raster.width, 1632u);
+    EXPECT_EQ(raster.height, 2112u);
+    EXPECT_EQ(raster.floor, raster.version);
+    EXPECT_TRUE(raster.history.empty());
+    // Pages outside the drawn range keep their dirty flags until they come into view.
+    EXPECT_TRUE(view.slots[4].dirty[0]);
+    EXPECT_FALSE(view.slots[1].dirty[7]);
+    // Every version handed out is new, starting at 1.
+    EXPECT_EQ(view.slots[0].raster->version, 1u);
+    EXPECT_EQ(view.raster_version, 3u);
+}
+
+TEST(PageImages, TypingOnPageThreeRedrawsOnlyItsChangedBands) {
+    core::Script script = one_scene_per_page(8);
+    editor::Editor ed(script);
+    PageViewState view = view_of(script);
+    PageGeometry g = page_geometry(view);
+    view.scroll_y = g.page_top(3) - page_gap;
+    invalidate_page_rasters(view, ed.script());
+    ASSERT_TRUE(view.slots[3].raster);
+    std::vector<std::uint64_t> before = versions(view);
+    std::shared_ptr<const core::PageRaster> shown = view.slots[3].raster;
+
+    // The dialogue line of scene 3, near the top of page 3.
+    ed.set_caret(3 * 5 + 4, 5, editor::SelectMode::Move);
+    ed.type_text("x");
+    relayout_document(view, shared_typesetter(), ed.script());
+
+    std::vector<std::uint64_t> after = versions(view);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (i != 3)
+            EXPECT_EQ(after[i], before[i]) << "page " << i;
+    const core::PageRaster& raster = *view.slots[3].raster;
+    EXPECT_GT(raster.version, before[3]);
+    EXPECT_GE(raster.history.size(), 1u);
+    EXPECT_LT(raster.history.size(), 8u) << "only the changed bands are redrawn";
+    EXPECT_EQ(raster.floor, before[3]) << "the older image catches up from its rows";
+    for (const core::RasterChange& change : raster.history)
+        EXPECT_EQ((change.rows.bottom - change.rows.top) % 264, 0u);
+    // The frame that showed the old image keeps it unchanged.
+    EXPECT_EQ(shown->version, before[3]);
+    EXPECT_NE(shown.get(), view.slots[3].raster.get());
+}
+
+TEST(PageImages, ZoomingKeepsTheScrollInProportionAndRedrawsWhole) {
+    core::Script script = one_scene_per_page(4);
+    PageViewState view = view_of(script);
+    view.scroll_y = 500;
+    invalidate_page_rasters(view, script);
+
+    std::optional<float> target = set_zoom(view, 1.1f, script);
+    ASSERT_TRUE(target);
+    EXPECT_NEAR(view.scroll_y, 550, 0.01);
+    EXPECT_FLOAT_EQ(*target, view.scroll_y);
+    const core::PageRaster& raster = *view.slots[0].raster;
+    EXPECT_EQ(raster.width, 1796u); // ceil(612 × 1.1 × 8 / 3)
+    EXPECT_EQ(raster.floor, raster.version);
+
+    // The same effective zoom again: the preference is stored, nothing moves.
+    EXPECT_FALSE(set_zoom(view, 1.1f, script));
+    EXPECT_TRUE(set_zoom(view, 7.0f, script));
+    EXPECT_FLOAT_EQ(view.zoom, 3.0f);
+}
+
+TEST(PageImages, ScrollingAwayReleasesFarImages) {
+    core::Script script = one_scene_per_page(30);
+    PageViewState view = view_of(script);
+    invalidate_page_rasters(view, script);
+    PageGeometry g = page_geometry(view);
+    for (std::size_t page = 0; page < 30; ++page) {
+        store_viewport(view, g.page_top(page) - page_gap, 1400, 800, g.page_top(30), script);
+        PageRange range = rendered_pages(g, view.scroll_y, 800);
+        for (std::size_t i : pages_with_images(view)) {
+            EXPECT_GE(i + kept_pages_around, range.first);
+            EXPECT_LE(i, range.last + kept_pages_around);
+        }
+    }
+    EXPECT_LE(pages_with_images(view).size(), 2 * kept_pages_around + 3);
+    // A page that comes back is drawn whole.
+    store_viewport(view, 0, 1400, 800, g.page_top(30), script);
+    ASSERT_TRUE(view.slots[0].raster);
+    EXPECT_EQ(view.slots[0].raster->floor, view.slots[0].raster->version);
+}
+
+TEST(PageImages, TheScrollReportIsBoundByTheContent) {
+    core::Script script = one_scene_per_page(2);
+    PageViewState view = view_of(script);
+    store_viewport(view, 5000, 1400, 800, 2200, script);
+    EXPECT_FLOAT_EQ(view.scroll_y, 1400);
+    store_viewport(view, 300, 1400, 800, 500, script);
+    EXPECT_FLOAT_EQ(view.scroll_y, 0);
+    // A narrower window lowers the fit-width zoom and scales the offset with it.
+    store_viewport(view, 1000, 1400, 800, 2200, script);
+    store_viewport(view, 1000, 96 + 408, 800, 2200, script);
+    EXPECT_NEAR(view.scroll_y, 500, 0.01);
+}
+
+TEST(PageImages, PagesAddedAtTheEndAreDirtyAndRemovedOnesLoseTheirSlot) {
+    core::Script script = one_scene_per_page(3);
+    editor::Editor ed(script);
+    PageViewState view = view_of(script);
+    invalidate_page_rasters(view, ed.script());
+
+    // A new scene on its own page at the end.
+    ed.set_caret(ed.script().blocks.size() - 1, ed.script().blocks.back().text.size(), editor::SelectMode::Move);
+    ed.enter();
+    ed.set_kind(core::BlockKind::SceneHeading);
+    ed.type_text("EXT. ROOF - NIGHT");
+    core::Script grown = ed.script();
+    grown.blocks.back().page_break_before = true;
+    relayout_document(view, shared_typesetter(), grown);
+    ASSERT_EQ(view.slots.size(), 4u);
+    EXPECT_FALSE(view.slots[3].raster);
+    for (bool d : view.slots[3].dirty)
+        EXPECT_TRUE(d);
+
+    relayout_document(view, shared_typesetter(), script);
+    EXPECT_EQ(view.slots.size(), 3u);
+}
+
+TEST(PageImages, PageColoursFollowTheAppearance) {
+    render::PageColours dark{{42, 41, 39}, {230, 225, 211}};
+    render::PageColours sepia{{248, 240, 222}, {46, 35, 23}};
+    struct Case {
+        const char* name;
+        std::uint8_t appearance;
+        bool night_page;
+        bool system_light;
+        std::optional<render::PageColours> wanted;
+    };
+    const Case cases[] = {
+        {"dark with the night page", 2, true, true, dark},
+        {"dark without it", 2, false, false, std::nullopt},
+        {"sepia always", 3, false, true, sepia},
+        {"system while dark with the night page", 0, true, false, dark},
+        {"system while light", 0, true, true, std::nullopt},
+        {"light", 1, true, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wanted_page_colours(c.appearance, c.night_page, c.system_light), c.wanted);
+    }
+
+    core::Script script = one_scene_per_page(1);
+    PageViewState view = view_of(script);
+    invalidate_page_rasters(view, script);
+    std::uint64_t first = view.slots[0].raster->version;
+    EXPECT_TRUE(apply_page_colours(view, dark, script));
+    EXPECT_EQ(view.page_renderer.page_colours(), dark);
+    std::uint64_t darkened = view.slots[0].raster->version;
+    EXPECT_GT(darkened, first);
+    EXPECT_EQ(view.slots[0].raster->rgba[0], 42);
+    EXPECT_FALSE(apply_page_colours(view, dark, script));
+    EXPECT_EQ(view.slots[0].raster->version, darkened);
+    EXPECT_TRUE(apply_page_colours(view, std::nullopt, script));
+    EXPECT_EQ(view.slots[0].raster->rgba[0], 255);
+}
+
+TEST(PageImages, SceneHeadingsArePlacedInTheColumn) {
+    core::Script script = one_scene_per_page(3);
+    PageViewState view = view_of(script);
+    rebuild_scene_positions(view, script);
+    PageGeometry g = page_geometry(view);
+    ASSERT_EQ(view.scene_positions.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        // Each heading sits at the top margin of its own page.
+        EXPECT_NEAR(view.scene_positions[i], g.page_top(i) + 72 * g.pixels_per_point, 2.0)
+            << "scene " << i;
+    }
+}
+
+} // namespace
+} // namespace darv::app::pages
