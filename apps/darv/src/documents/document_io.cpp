@@ -8,7 +8,7 @@
 #include <darv/formats/inpage.h>
 #include <darv/platform/files.h>
 
-namespace darv::app {
+namespace darv::app::documents {
 
 namespace {
 
@@ -93,4 +93,4 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     return {};
 }
 
-} // namespace darv::app
+} // namespace darv::app::documents

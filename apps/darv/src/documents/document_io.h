@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace darv::app {
+namespace darv::app::documents {
 
 // Word files are written but never read.
 inline constexpr std::string_view word_file_refusal =
@@ -28,4 +28,4 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
                                        const core::Script& script,
                                        const std::optional<store::Serial>& serial);
 
-} // namespace darv::app
+} // namespace darv::app::documents

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace darv::app {
+namespace darv::app::documents {
 
 namespace {
 
@@ -152,4 +152,4 @@ std::string file_name_from_title(std::string_view title) {
     return result;
 }
 
-} // namespace darv::app
+} // namespace darv::app::documents

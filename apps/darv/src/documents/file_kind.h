@@ -3,22 +3,18 @@
 // The kind of a file, from its name's extension alone (contents are never sniffed), and the
 // default file name for a script title. Every open, save, export and dialog decides by kind.
 
+#include "documents/messages.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace darv::app {
+namespace darv::app::documents {
 
-enum class FileKind : std::uint8_t {
-    Darv = 0,
-    Fountain = 1, // also "txt" and "spmd"
-    FinalDraft = 2,
-    Word = 3,      // written only
-    PlainText = 4, // an export kind only, never derived from a path
-    InPage = 5,    // read only
-    Unknown = 6,
-};
+// FileKind (Darv 0, Fountain 1 — also "txt" and "spmd" —, FinalDraft 2, Word 3 — written only —,
+// PlainText 4 — an export kind only, never derived from a path —, InPage 5 — read only —,
+// Unknown 6) is declared with the messages that carry it.
 
 FileKind file_kind_from_extension(const std::filesystem::path& path);
 
@@ -35,4 +31,4 @@ std::string_view extension(FileKind kind);
 // stem is "script". The stem has no extension.
 std::string file_name_from_title(std::string_view title);
 
-} // namespace darv::app
+} // namespace darv::app::documents

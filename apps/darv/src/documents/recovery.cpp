@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace darv::app {
+namespace darv::app::documents {
 
 namespace fs = std::filesystem;
 
@@ -188,4 +188,4 @@ bool is_session_live(const fs::path& recovery_file) {
     return held;
 }
 
-} // namespace darv::app
+} // namespace darv::app::documents

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace darv::app {
+namespace darv::app::documents {
 
 // "<data>/recovery", created with its parents; none when it cannot be created.
 std::optional<std::filesystem::path> recovery_dir(const std::filesystem::path& data_folder);
@@ -71,4 +71,4 @@ private:
 // Whether another process holds the lock of that session now.
 bool is_session_live(const std::filesystem::path& recovery_file);
 
-} // namespace darv::app
+} // namespace darv::app::documents

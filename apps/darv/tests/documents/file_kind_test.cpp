@@ -8,7 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-namespace darv::app {
+namespace darv::app::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,4 +162,4 @@ TEST(DocumentFiles, TextSaveFailureLeavesTheOldFile) {
 }
 
 } // namespace
-} // namespace darv::app
+} // namespace darv::app::documents

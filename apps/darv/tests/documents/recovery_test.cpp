@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace darv::app {
+namespace darv::app::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,4 +118,4 @@ TEST(Recovery, SidecarIsReadExactlyAsWritten) {
 }
 
 } // namespace
-} // namespace darv::app
+} // namespace darv::app::documents
