@@ -88,7 +88,10 @@ void rounded_rectangle_path(cairo_t* cr, Rectangle r, Radius radius) {
 
 Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages)
     : m_cr(cr), m_scale(scale), m_cache(cache), m_pages(pages) {
-    m_clips.push_back({-unbounded / 4, -unbounded / 4, unbounded, unbounded});
+    // Finite: an infinite clip's right edge (-inf + inf) is not a number, and every
+    // intersection with it would be empty, hiding the page pictures.
+    constexpr float far = 1e9f;
+    m_clips.push_back({-far, -far, 2 * far, 2 * far});
 }
 
 void Renderer::fill_quad(Rectangle b, const Quad& quad) {
@@ -239,8 +242,15 @@ void Renderer::draw_geometry(const Geometry& geometry, Point origin) {
 }
 
 void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
-    if (m_pages)
-        m_pages->page(primitive, bounds.translated(m_translation), clip(), m_cr);
+    if (!m_pages)
+        return;
+    // Whole device pixels: a page edge halfway through a pixel would leave a half-cleared row
+    // of the interface layer over the page on the GPU path, and frames would differ by path.
+    Rectangle b = bounds.translated(m_translation);
+    float s = m_scale > 0 ? m_scale : 1;
+    float left = std::round(b.x * s) / s, top = std::round(b.y * s) / s;
+    float right = std::round(b.right() * s) / s, bottom = std::round(b.bottom() * s) / s;
+    m_pages->page(primitive, {left, top, right - left, bottom - top}, clip(), m_cr);
 }
 
 void Renderer::push_clip(Rectangle b) {

@@ -8,6 +8,7 @@
 #include "app/title.h"
 #include "app/view.h"
 
+#include <darv/platform/appearance.h>
 #include <darv/ui/runtime.h>
 
 #include <spdlog/cfg/env.h>
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
 
     const auto fonts = app::fonts_dir();
     ui::Settings settings = app::application_settings(fonts);
+    settings.system_appearance = [] {
+        static const platform::SystemEnvironment env;
+        return platform::system_appearance(env) == platform::Appearance::Light
+                   ? ui::Appearance::Light
+                   : ui::Appearance::Dark;
+    };
     ui::WindowSettings window = app::window_settings(app::fonts_dir());
 
     ui::Program<app::App, app::Message> program;

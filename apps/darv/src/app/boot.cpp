@@ -3,6 +3,8 @@
 #include "app/builtin_scripts.h"
 #include "app/notices.h"
 #include "app/startup.h"
+#include "kit/ui_text.h"
+#include "pages/page_images.h"
 
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
@@ -49,16 +51,9 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     return text;
 }
 
-void apply_page_colours(App& app) {
-    app.pages.page_colours =
-        page_colours_for(app.prefs.appearance, app.prefs.night_page, app.prefs.system_light);
-    app.pages.page_renderer.set_page_colours(app.pages.page_colours);
-}
-
 void repaginate_from_top(App& app) {
-    app.pages.paginated = layout::paginate(app.typesetter, app.editor.script());
     app.pages.scroll_y = 0;
-    app.pages.raster_version += 1;
+    pages::repaginate(app.pages, app.typesetter, app.editor.script());
 }
 
 } // namespace
@@ -127,18 +122,10 @@ bool update_check_due(std::uint64_t last_check, std::int64_t unix_now) {
     return now < last_check || now - last_check > 86399;
 }
 
-std::optional<render::PageColours> page_colours_for(Appearance appearance, bool night_page,
-                                                    bool system_light) {
-    const bool dark = appearance == Appearance::Dark ||
-                      (appearance == Appearance::System && !system_light);
-    if (dark && night_page)
-        return render::PageColours{{42, 41, 39}, {230, 225, 211}};
-    if (appearance == Appearance::Sepia)
-        return render::PageColours{{248, 240, 222}, {46, 35, 23}};
-    return std::nullopt;
-}
+namespace {
 
-void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path) {
+// The document changes; its pagination and page images are the caller's to bring up to date.
+void replace_document(App& app, core::Script script, std::optional<std::filesystem::path> path) {
     app.editor = editor::Editor(std::move(script));
     app.document.document_path = std::move(path);
     app.document.serial.reset();
@@ -148,6 +135,12 @@ void install_script(App& app, core::Script script, std::optional<std::filesystem
     app.completion = CompletionState{};
     app.find.matches.clear();
     app.find.current.reset();
+}
+
+} // namespace
+
+void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path) {
+    replace_document(app, std::move(script), std::move(path));
     repaginate_from_top(app);
 }
 
@@ -225,12 +218,16 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     app.prefs.ui_language = system_urdu ? UiLanguage::Urdu : UiLanguage::English;
 
     // 9. Every run starts from the sample.
-    install_script(app, formats::read_fountain(sample_script_fountain()), std::nullopt);
+    // Laid out once, at the end, for whichever document boot settles on.
+    replace_document(app, formats::read_fountain(sample_script_fountain()), std::nullopt);
+    bool needs_layout = true;
 
     auto appearance_query = Task::query_appearance(
         [](ui::Appearance mode) { return Message(Message::SystemThemeChanged{mode}); });
-    if (app.qa)
+    if (app.qa) {
+        repaginate_from_top(app);
         return {std::move(app), appearance_query};
+    }
 
     std::vector<Task> tasks;
     if (context.folders) {
@@ -238,8 +235,10 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         const std::filesystem::path prefs_path = context.folders->config / "prefs.txt";
         Preferences loaded = load_prefs(prefs_path, default_preferences(app.prefs.ui_language));
         apply_preferences(app, loaded);
-        apply_page_colours(app);
-        app.pages.raster_version += 1;
+        // The first layout below draws every page with these colours.
+        app.pages.page_colours = pages::wanted_page_colours(
+            std::uint8_t(app.prefs.appearance), app.prefs.night_page, app.prefs.system_light);
+        app.pages.page_renderer.set_page_colours(app.pages.page_colours);
         app.prefs.prefs_path = prefs_path;
         app.prefs.saved_prefs = std::move(loaded);
 
@@ -249,19 +248,24 @@ std::pair<App, Task> boot_app(const BootContext& context) {
             candidate = std::filesystem::path(context.arguments[1]);
         else if (!app.prefs.recent_files.empty() && is_existing_file(app.prefs.recent_files[0]))
             candidate = app.prefs.recent_files[0];
-        if (candidate)
+        if (candidate) {
+            const auto generation = app.document.document_generation;
             tasks.push_back(open_document_at_path(app, *candidate));
-        else
-            install_script(app, formats::read_fountain(welcome_script_fountain()), std::nullopt);
+            needs_layout = app.document.document_generation == generation;
+        } else {
+            replace_document(app, formats::read_fountain(welcome_script_fountain()), std::nullopt);
+        }
     }
+
+    if (needs_layout)
+        repaginate_from_top(app);
 
     // 13. Unsaved work that another run left behind.
     if (app.document.recovery_file) {
         if (auto found = list_recovery_sessions(app.document.recovery_file->parent_path(),
                                                 *app.document.recovery_file)) {
-            const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
-            app.notice = Notice{urdu ? "پچھلے سیشن کی غیر محفوظ تبدیلیاں مل گئیں۔"
-                                     : "Darv found unsaved changes from your last session.",
+            constexpr std::size_t ui_slot_recovery_found = 185;
+            app.notice = Notice{std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
                                 NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,
                                 NoticeKind::Success};
         }

@@ -62,9 +62,5 @@ std::optional<QaState> qa_dir_from_env(const platform::Environment& env);
 // Whether a daily check is due: more than a day after the last one, or the clock went back.
 bool update_check_due(std::uint64_t last_check, std::int64_t unix_now);
 
-// The page colours of an appearance: the dark page under the night-page preference, sepia, or
-// none (white pages with the layout's own colours).
-std::optional<render::PageColours> page_colours_for(Appearance appearance, bool night_page,
-                                                    bool system_light);
 
 } // namespace darv::app

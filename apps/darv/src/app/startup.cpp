@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/state.h"
+#include "kit/palette.h"
 
 #include <darv/layout/fonts.h>
 #include <darv/layout/typesetter.h>
@@ -189,19 +190,8 @@ ui::WindowSettings window_settings(const std::filesystem::path& fonts_folder) {
     return window;
 }
 
-bool uses_dark_palette(Appearance appearance, bool system_light) {
-    switch (appearance) {
-    case Appearance::Light:
-    case Appearance::Sepia: return false;
-    case Appearance::Dark: return true;
-    case Appearance::System: return !system_light;
-    }
-    return false;
-}
-
 ui::Theme app_theme(const App& app) {
-    return uses_dark_palette(app.prefs.appearance, app.prefs.system_light) ? ui::Theme::dark()
-                                                                           : ui::Theme::light();
+    return theme_for(app.prefs.appearance, app.prefs.system_light);
 }
 
 } // namespace darv::app

@@ -51,8 +51,8 @@ void unpremultiply(std::vector<std::uint8_t>& rgba);
 ui::Settings application_settings(const std::filesystem::path& fonts_folder);
 ui::WindowSettings window_settings(const std::filesystem::path& fonts_folder);
 
-// Whether the pages and the interface use the dark palette in this state.
-bool uses_dark_palette(Appearance appearance, bool system_light);
+// Picks the palette of the appearance preference, records it as the current one and gives the
+// toolkit its theme.
 ui::Theme app_theme(const App& app);
 
 } // namespace darv::app

@@ -126,16 +126,16 @@ void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core:
     invalidate_page_rasters(view, script);
 }
 
-std::optional<render::PageColours> wanted_page_colours(std::uint8_t appearance, bool night_page,
+std::optional<render::PageColours> wanted_page_colours(Appearance appearance, bool night_page,
                                                        bool system_light) {
     constexpr render::PageColours dark{{42, 41, 39}, {230, 225, 211}};
     constexpr render::PageColours sepia{{248, 240, 222}, {46, 35, 23}};
     switch (appearance) {
-    case 2: // Dark
+    case Appearance::Dark:
         return night_page ? std::optional(dark) : std::nullopt;
-    case 3: // Sepia
+    case Appearance::Sepia:
         return sepia;
-    case 0: // System
+    case Appearance::System:
         return !system_light && night_page ? std::optional(dark) : std::nullopt;
     default:
         return std::nullopt;

@@ -6,6 +6,7 @@
 // view are released (a page that comes back is drawn whole), so memory follows the view rather
 // than the length of the script.
 
+#include "kit/palette.h"
 #include "pages/geometry.h"
 #include "pages/page_view_state.h"
 
@@ -37,10 +38,14 @@ void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
 void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script);
 
 // The page colours an appearance asks for: the dark page under Dark with the night page (and
-// under System while the system is dark), sepia under Sepia, none otherwise. The appearance
-// byte is System 0, Light 1, Dark 2, Sepia 3.
-std::optional<render::PageColours> wanted_page_colours(std::uint8_t appearance, bool night_page,
+// under System while the system is dark), sepia under Sepia, none otherwise.
+std::optional<render::PageColours> wanted_page_colours(Appearance appearance, bool night_page,
                                                        bool system_light);
+// The same from the appearance's stored byte (System 0, Light 1, Dark 2, Sepia 3).
+inline std::optional<render::PageColours> wanted_page_colours(std::uint8_t appearance,
+                                                              bool night_page, bool system_light) {
+    return wanted_page_colours(Appearance(appearance), night_page, system_light);
+}
 // Applies the colours to the view and its renderer; redraws every page when they changed.
 // Returns whether they changed.
 bool apply_page_colours(PageViewState& view, std::optional<render::PageColours> wanted,

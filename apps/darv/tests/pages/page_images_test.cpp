@@ -161,18 +161,18 @@ TEST(PageImages, PageColoursFollowTheAppearance) {
     render::PageColours sepia{{248, 240, 222}, {46, 35, 23}};
     struct Case {
         const char* name;
-        std::uint8_t appearance;
+        Appearance appearance;
         bool night_page;
         bool system_light;
         std::optional<render::PageColours> wanted;
     };
     const Case cases[] = {
-        {"dark with the night page", 2, true, true, dark},
-        {"dark without it", 2, false, false, std::nullopt},
-        {"sepia always", 3, false, true, sepia},
-        {"system while dark with the night page", 0, true, false, dark},
-        {"system while light", 0, true, true, std::nullopt},
-        {"light", 1, true, false, std::nullopt},
+        {"dark with the night page", Appearance::Dark, true, true, dark},
+        {"dark without it", Appearance::Dark, false, false, std::nullopt},
+        {"sepia always", Appearance::Sepia, false, true, sepia},
+        {"system while dark with the night page", Appearance::System, true, false, dark},
+        {"system while light", Appearance::System, true, true, std::nullopt},
+        {"light", Appearance::Light, true, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,63 @@
+#include "editing/refresh.h"
+
+#include "app/state.h"
+#include "pages/app_pages.h"
+
+#include <darv/editor/completion.h>
+#include <darv/editor/find.h>
+
+namespace darv::app::editing {
+
+Task refresh_after_edit(App& app, std::uint64_t count_before, editor::Selection before) {
+    const editor::Selection& now = app.editor.selection();
+    if (app.editor.change_count() == count_before) {
+        if (now == before)
+            return Task::none();
+        app.completion.completions.reset();
+        return pages::scroll_caret_into_view(app);
+    }
+    app.document.compare_view.reset();
+    pages::relayout_document(app);
+    app.completion.completions.reset();
+    if (now.is_empty())
+        app.completion.completions =
+            editor::complete_suggestions(app.editor, now.caret.block, now.caret.byte);
+    app.completion.completion_highlight = 0;
+    recompute_find_matches(app);
+    return pages::scroll_caret_into_view(app);
+}
+
+void cycle_completion(App& app, std::int32_t step) {
+    const std::optional<editor::CompletionList>& list = app.completion.completions;
+    if (!list || list->suggestions.empty())
+        return;
+    std::int64_t n = std::int64_t(list->suggestions.size());
+    std::int64_t at = (std::int64_t(app.completion.completion_highlight) + step) % n;
+    if (at < 0)
+        at += n;
+    app.completion.completion_highlight = std::uint64_t(at);
+}
+
+Task accept_completion(App& app, std::uint64_t index) {
+    std::optional<editor::CompletionList> list = std::move(app.completion.completions);
+    app.completion.completions.reset();
+    if (!list || index >= list->suggestions.size())
+        return Task::none();
+    std::uint64_t count = app.editor.change_count();
+    editor::Selection before = app.editor.selection();
+    app.editor.replace_in_block(list->block, list->start, list->end, list->suggestions[index]);
+    return refresh_after_edit(app, count, before);
+}
+
+void recompute_find_matches(App& app) {
+    FindState& find = app.find;
+    if (!find.open)
+        return;
+    find.matches = editor::find_matches(app.editor.script(), find.query, find.options);
+    if (find.matches.empty())
+        find.current.reset();
+    else if (find.current && *find.current >= find.matches.size())
+        find.current = find.matches.size() - 1;
+}
+
+} // namespace darv::app::editing

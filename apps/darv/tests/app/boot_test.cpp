@@ -1,0 +1,211 @@
+#include "app/boot.h"
+
+#include "app/builtin_scripts.h"
+#include "app/title.h"
+#include "app_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace darv::app {
+namespace {
+
+using testing::BootSetup;
+
+std::string all_text(const App& app) {
+    std::string out;
+    for (const auto& block : app.editor.script().blocks)
+        out += block.text + "\n";
+    return out;
+}
+
+bool has_leaf_query_appearance(const Task& task) {
+    for (const auto* leaf : task.leaves())
+        if (std::holds_alternative<Task::QueryAppearance>(*leaf))
+            return true;
+    return false;
+}
+
+bool asks_for_update_check(const Task& task) {
+    for (const auto* leaf : task.leaves())
+        if (auto* done = std::get_if<Task::Done>(leaf))
+            if (done->message.is<Message::CheckForUpdates>())
+                return true;
+    return false;
+}
+
+TEST(Boot, WithNothingToOpenTheWelcomeScriptShowsThisKeyboardsShortcuts) {
+    BootSetup setup;
+    auto [app, task] = setup.boot();
+    const std::string text = all_text(app);
+    EXPECT_NE(text.find("INT. THE COMMAND BAR - ANYWHERE"), std::string::npos);
+    EXPECT_NE(text.find("Ctrl+K"), std::string::npos);
+    EXPECT_EQ(text.find("Cmd+"), std::string::npos);
+    EXPECT_EQ(text.find("Option+"), std::string::npos);
+    EXPECT_FALSE(app.document.document_path);
+    EXPECT_EQ(window_title(app), "Welcome to Darv — Darv");
+    EXPECT_TRUE(has_leaf_query_appearance(task));
+    EXPECT_GE(app.pages.paginated.pages.size(), 3u);
+}
+
+TEST(Boot, ShortcutLabelsAreRewrittenLongestFirst) {
+    EXPECT_EQ(rewrite_shortcut_labels("Option+Shift+Cmd+S, Option+Cmd+N, Shift+Cmd+F, Cmd+B"),
+              "Ctrl+Alt+Shift+S, Ctrl+Alt+N, Ctrl+Shift+F, Ctrl+B");
+    const std::string stored(welcome_script_fountain_stored());
+    EXPECT_NE(stored.find("Option+Shift+Cmd+S"), std::string::npos);
+    EXPECT_NE(welcome_script_fountain().find("Ctrl+Alt+Shift+S"), std::string::npos);
+}
+
+TEST(Boot, TheSampleHasWhatTheTourUses) {
+    BootSetup setup(false); // no per-user folders: the sample stays open
+    auto [app, task] = setup.boot();
+    const auto& script = app.editor.script();
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i)
+        if (script.blocks[i].kind == core::BlockKind::SceneHeading)
+            headings.push_back(i);
+    ASSERT_GE(headings.size(), 3u);
+    const std::size_t h = headings[0];
+    EXPECT_NE(script.blocks[h].text.find("TEA"), std::string::npos);
+    EXPECT_GE(script.blocks[h + 1].text.size(), 40u); // the tour drags to offset 40
+    EXPECT_EQ(script.blocks[h + 2].kind, core::BlockKind::Character);
+    EXPECT_EQ(script.blocks[h + 2].text, "ZARA");
+    EXPECT_EQ(script.blocks[h + 4].kind, core::BlockKind::Dialogue);
+    ASSERT_GE(script.title.fields.size(), 5u);
+    EXPECT_EQ(script.title.fields[4].key, "Draft date");
+    const std::string text = all_text(app);
+    EXPECT_NE(text.find("AHMED"), std::string::npos); // "ah" completes to a name
+    EXPECT_NE(text.find("EXT. TEA STALL"), std::string::npos);
+    EXPECT_FALSE(app.prefs.prefs_path);
+    EXPECT_FALSE(app.document.recovery_file);
+}
+
+TEST(Boot, TheFirstDocumentIsTheArgumentThenTheRecentFile) {
+    BootSetup setup;
+    const auto argument = setup.home.path() / "argument.fountain";
+    const auto recent = setup.home.path() / "recent.fountain";
+    testing::write_file(argument, "Title: From the argument\n\nINT. A - DAY\n");
+    testing::write_file(recent, "Title: From the recent list\n\nINT. B - DAY\n");
+    testing::write_file(setup.prefs_path(), "recent=" + recent.string() + "\n");
+
+    struct Case {
+        std::string_view name;
+        std::string argument;
+        std::string_view title;
+    };
+    const Case cases[] = {
+        {"existing argument", argument.string(), "From the argument"},
+        {"missing argument", (setup.home.path() / "gone.fountain").string(), "From the recent list"},
+        {"folder as argument", setup.home.path().string(), "From the recent list"},
+        {"no argument", "", "From the recent list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup.context.arguments = {"darv"};
+        if (!c.argument.empty())
+            setup.context.arguments.push_back(c.argument);
+        auto [app, task] = setup.boot();
+        EXPECT_EQ(document_title(app), c.title);
+        ASSERT_FALSE(app.prefs.recent_files.empty());
+        EXPECT_EQ(app.prefs.recent_files.front(), app.document.document_path);
+    }
+}
+
+TEST(Boot, TourModeShowsTheSampleAndTouchesNothing) {
+    BootSetup setup;
+    const auto shots = setup.home.path() / "shots" / "deep";
+    setup.environment.set("DARV_QA", shots.string());
+    const auto argument = setup.home.path() / "argument.fountain";
+    testing::write_file(argument, "INT. A - DAY\n");
+    setup.context.arguments = {"darv", argument.string()};
+    testing::write_file(setup.home.path() / "data" / "recovery" / "session-1-1.darv", "x");
+    auto [app, task] = setup.boot();
+    ASSERT_TRUE(app.qa);
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+    EXPECT_FALSE(app.prefs.prefs_path);
+    EXPECT_FALSE(app.notice);
+    EXPECT_NE(all_text(app).find("ZARA"), std::string::npos);
+    EXPECT_EQ(task.leaves().size(), 1u);
+    EXPECT_TRUE(has_leaf_query_appearance(task));
+    app.update(Message::SetDailyGoal{300});
+    EXPECT_FALSE(std::filesystem::exists(setup.prefs_path()));
+}
+
+TEST(Boot, UnsavedWorkOfAnotherRunIsOffered) {
+    BootSetup setup;
+    const auto folder = setup.home.path() / "data" / "recovery";
+    const auto own = session_file_name(setup.home.path() / "data", setup.context.unix_now,
+                                       setup.context.process_id);
+    testing::write_file(own, "x");
+    {
+        auto [app, task] = setup.boot();
+        EXPECT_FALSE(app.notice) << "only this run's own file";
+    }
+    testing::write_file(folder / "session-100-7.darv", "y");
+    testing::write_file(folder / "notes.txt", "z");
+    auto [app, task] = setup.boot();
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Darv found unsaved changes from your last session.");
+    EXPECT_FALSE(app.notice->expires_at);
+    EXPECT_EQ(app.notice->kind, NoticeKind::Success);
+    ASSERT_TRUE(app.notice->action);
+    EXPECT_EQ(std::get<NoticeAction::RestoreRecovery>(app.notice->action->value).path,
+              folder / "session-100-7.darv");
+}
+
+TEST(Boot, TheDailyUpdateCheckIsDueAfterADay) {
+    const std::int64_t now = 1'800'000'000;
+    EXPECT_TRUE(update_check_due(0, now));
+    EXPECT_FALSE(update_check_due(now - 86399, now));
+    EXPECT_TRUE(update_check_due(now - 86400, now));
+    EXPECT_TRUE(update_check_due(now + 10, now)) << "a clock set back";
+
+    BootSetup setup;
+    testing::write_file(setup.prefs_path(),
+                        "last_update_check=" + std::to_string(now - 100) + "\n");
+    EXPECT_FALSE(asks_for_update_check(setup.boot().second));
+    testing::write_file(setup.prefs_path(), "last_update_check=0\n");
+    EXPECT_TRUE(asks_for_update_check(setup.boot().second));
+    testing::write_file(setup.prefs_path(), "last_update_check=0\ncheck_updates=0\n");
+    EXPECT_FALSE(asks_for_update_check(setup.boot().second));
+}
+
+TEST(Boot, PreferencesApplyBeforeTheFirstFrame) {
+    BootSetup setup;
+    testing::write_file(setup.prefs_path(),
+                        "ui=ur\nappearance=dark\nnight_page=1\nzoom=1.5\nrail=0\n");
+    auto [app, task] = setup.boot();
+    EXPECT_EQ(app.prefs.ui_language, UiLanguage::Urdu);
+    EXPECT_EQ(app.pages.zoom, 1.5f);
+    EXPECT_FALSE(app.main.rail_visible);
+    ASSERT_TRUE(app.pages.page_colours);
+    EXPECT_EQ(app.pages.page_colours->background, (render::Rgb{42, 41, 39}));
+    ASSERT_TRUE(app.prefs.saved_prefs);
+    EXPECT_EQ(app.prefs.saved_prefs->zoom, 1.5f);
+}
+
+TEST(Boot, TheSystemLanguagePicksTheInterfaceLanguage) {
+    BootSetup setup;
+    setup.environment.set("LANG", "ur_PK.UTF-8");
+    EXPECT_EQ(setup.boot().first.prefs.ui_language, UiLanguage::Urdu);
+    setup.environment.set("LANG", "en_GB.UTF-8");
+    EXPECT_EQ(setup.boot().first.prefs.ui_language, UiLanguage::English);
+}
+
+TEST(Boot, ResetForANewScriptLeavesNothingOfTheOldDocument) {
+    BootSetup setup;
+    auto [app, task] = setup.boot();
+    app.document.document_path = "/scripts/old.darv";
+    app.document.compare_view = CompareState{};
+    app.main.report_open = true;
+    app.pages.scroll_y = 500;
+    const auto generation = app.document.document_generation;
+    reset_for_new_script(app);
+    EXPECT_FALSE(app.document.document_path);
+    EXPECT_FALSE(app.document.compare_view);
+    EXPECT_FALSE(app.main.report_open);
+    EXPECT_EQ(app.pages.scroll_y, 0);
+    EXPECT_EQ(app.document.document_generation, generation + 1);
+}
+
+} // namespace
+} // namespace darv::app

@@ -1,0 +1,224 @@
+// The real program under Xvfb: the `darv` executable starts on the welcome script, draws its
+// first frame, takes a line typed by xdotool, shows the same picture as the offscreen render of
+// that state, and ends with status 0 on a close request.
+
+#include "app/boot.h"
+#include "app/state.h"
+#include "app/subscription.h"
+#include "app/title.h"
+#include "app/startup.h"
+#include "app/view.h"
+#include "app_fixture.h"
+
+#include <darv/ui/harness.h>
+
+#include <cairo.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+extern char** environ;
+
+namespace darv::app {
+namespace {
+
+pid_t spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int wait_for(pid_t pid, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// The window's pixels as RGBA.
+std::optional<ui::Screenshot> capture(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return std::nullopt;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    ui::Screenshot shot{std::uint32_t(attributes.width), std::uint32_t(attributes.height), {}};
+    shot.rgba.reserve(shot.width * shot.height * 4);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            shot.rgba.insert(shot.rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8),
+                                               std::uint8_t(p), 255});
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
+void save_rgba_png(const ui::Screenshot& shot, const std::filesystem::path& path) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(shot.width), int(shot.height));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (std::uint32_t y = 0; y < shot.height; ++y)
+        for (std::uint32_t x = 0; x < shot.width; ++x) {
+            const std::uint8_t* p = &shot.rgba[(y * shot.width + x) * 4];
+            auto* q = reinterpret_cast<std::uint32_t*>(data + y * stride) + x;
+            *q = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) |
+                 (std::uint32_t(p[1]) << 8) | p[2];
+        }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+void request_close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const auto darv = std::filesystem::path(exe).parent_path() / "darv";
+    if (!std::filesystem::exists(darv))
+        GTEST_SKIP() << "the darv executable is not built next to the tests";
+
+    int number = 140 + int(getpid() % 400);
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string name = ":" + std::to_string(number);
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    ASSERT_GT(xvfb, 0);
+    struct StopXvfb {
+        pid_t pid;
+        ~StopXvfb() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{xvfb};
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+
+    testing::TempFolder home;
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    setenv("DARV_APPEARANCE", "light", 1);
+    // Mesa's driver leaves allocations behind when SDL unloads it, which a sanitizer build of
+    // the program would report at exit as a failure.
+    const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    pid_t program = spawn({darv.string()});
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    ASSERT_GT(program, 0);
+
+    // The first frame: the window is mapped under its title.
+    std::string id;
+    for (int i = 0; i < 200 && id.empty(); ++i) {
+        id = output_of("xdotool search --onlyvisible --name 'Welcome to Darv' 2>/dev/null");
+        id = id.substr(0, id.find('\n'));
+        if (id.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    const Window window = Window(std::stoul(id));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id +
+                           " type --delay 20 'INT. A NEW PLACE - DAY'").c_str()),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+
+    Display* display = XOpenDisplay(name.c_str());
+    ASSERT_NE(display, nullptr);
+    auto shown = capture(display, window);
+    request_close(display, window);
+    const int status = wait_for(program, std::chrono::seconds(20));
+    XCloseDisplay(display);
+    EXPECT_EQ(status, 0) << "a close request with nothing unsaved ends the program";
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, 1360u);
+    EXPECT_EQ(shown->height, 880u);
+
+    // The same state offscreen: the welcome script with the typed line sent as the same keys.
+    BootContext context = system_boot_context();
+    context.fonts_folder = fonts_dir(std::nullopt);
+    ui::Program<App, Message> replay;
+    replay.boot = [context] { return boot_app(context); };
+    replay.update = [](App& s, Message m) { return s.update(std::move(m)); };
+    replay.view = [](const App& s) { return app_view(s); };
+    replay.title = [](const App& s) { return window_title(s); };
+    replay.theme = [](const App& s) { return app_theme(s); };
+    ui::HarnessOptions options;
+    options.fonts_dir = context.fonts_folder;
+    options.appearance = ui::Appearance::Light; // as DARV_APPEARANCE tells the program
+    options.fonts = application_settings(context.fonts_folder).fonts;
+    ui::Harness<App, Message> harness({1360, 880}, replay, options);
+    for (char c : std::string_view("INT. A NEW PLACE - DAY"))
+        harness.type(std::string(1, c));
+    const ui::Screenshot offscreen = harness.render();
+    if (const char* folder = std::getenv("DARV_SHOTS")) {
+        (void)harness.save_png(std::filesystem::path(folder) / "window-offscreen.png");
+        save_rgba_png(*shown, std::filesystem::path(folder) / "window-shown.png");
+    }
+    ASSERT_EQ(offscreen.width, shown->width);
+    ASSERT_EQ(offscreen.height, shown->height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < offscreen.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(shown->rgba[i + c]) - int(offscreen.rgba[i + c])) > 8) {
+                ++differing;
+                break;
+            }
+    // Anti-aliased glyph edges may round apart; anything beyond a sliver is a different picture.
+    EXPECT_LT(differing, offscreen.rgba.size() / 4 / 1000);
+}
+
+} // namespace
+} // namespace darv::app

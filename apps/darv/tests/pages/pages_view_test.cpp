@@ -1,0 +1,187 @@
+#include "pages/pages_view.h"
+
+#include "kit/palette.h"
+#include "pages/geometry.h"
+#include "pages/page_images.h"
+#include "pages/support/page_fixture.h"
+#include "pages/support/shots.h"
+#include "pages/view_inputs.h"
+
+#include <darv/ui/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace darv::app::pages {
+namespace {
+
+using testing::one_scene_per_page;
+using testing::view_of;
+
+// A program that shows only the pages, for looking at them through the harness.
+struct Demo {
+    PageViewState view;
+    std::shared_ptr<editor::Editor> editor;
+    bool typewriter = false;
+    std::vector<editor::FindMatch> matches;
+};
+struct DemoMessage {
+    std::variant<OverlayEvent, ui::Viewport> value;
+};
+
+ui::Program<Demo, DemoMessage> demo_program(Demo demo) {
+    ui::Program<Demo, DemoMessage> p;
+    auto shared = std::make_shared<Demo>(std::move(demo));
+    p.boot = [shared] { return std::pair{std::move(*shared), ui::Task<DemoMessage>::none()}; };
+    p.update = [](Demo& d, DemoMessage m) {
+        if (auto* v = std::get_if<ui::Viewport>(&m.value))
+            store_viewport(d.view, v->offset.y, v->bounds.width, v->bounds.height,
+                           v->content_bounds.height, d.editor->script());
+        return ui::Task<DemoMessage>::none();
+    };
+    p.view = [](const Demo& d) {
+        PagesViewInput in = page_view_input(d.view, *d.editor, CaretConditions{}, d.matches,
+                                            d.typewriter);
+        in.overlay_message = [](const OverlayEvent& e) { return std::any(DemoMessage{e}); };
+        in.scroll_message = [](const ui::Viewport& v) { return std::any(DemoMessage{v}); };
+        return pages_view(std::move(in));
+    };
+    p.theme = [](const Demo&) { return app_theme(); };
+    return p;
+}
+
+Demo demo_of(core::Script script) {
+    Demo d;
+    d.editor = std::make_shared<editor::Editor>(script);
+    d.view = view_of(script);
+    invalidate_page_rasters(d.view, script);
+    return d;
+}
+
+ui::HarnessOptions options() {
+    ui::HarnessOptions o;
+    o.fonts_dir = DARV_FONTS_DIR;
+    return o;
+}
+
+void collect(const ui::DumpNode& node, std::string_view kind, std::vector<const ui::DumpNode*>& out) {
+    if (node.kind == kind)
+        out.push_back(&node);
+    for (const ui::DumpNode& child : node.children)
+        collect(child, kind, out);
+}
+
+std::vector<const ui::DumpNode*> all_of_kind(const ui::DumpNode& root, std::string_view kind) {
+    std::vector<const ui::DumpNode*> out;
+    collect(root, kind, out);
+    return out;
+}
+
+TEST(PagesView, EveryPageGetsASlotOfItsSizeThirtyTwoPixelsApart) {
+    set_palette_index(PaletteIndex::Light);
+    ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(6))),
+                                     options());
+    ui::DumpNode root = h.dump();
+    const ui::DumpNode* pages = root.find_id("pages");
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->kind, "scrollable");
+
+    std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
+    ASSERT_EQ(overlays.size(), 6u) << "pages out of view still take their room";
+    EXPECT_EQ(all_of_kind(root, "page").size(), 3u) << "only pages drawn so far show images";
+    float width = 612 * 96.0f / 72.0f;
+    float height = 792 * 96.0f / 72.0f;
+    EXPECT_NEAR(overlays[0]->bounds.y - pages->bounds.y, 32, 0.01);
+    EXPECT_NEAR(overlays[1]->bounds.y - overlays[0]->bounds.y, height + 32, 0.01);
+    EXPECT_NEAR(overlays[0]->bounds.width, width, 0.01);
+    // Centred in the wide window.
+    EXPECT_NEAR(overlays[0]->bounds.x - pages->bounds.x, (1200 - width) / 2, 1.0);
+}
+
+TEST(PagesView, TheOverlayReportsPressesOnItsPage) {
+    ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(3))),
+                                     options());
+    ui::DumpNode root = h.dump();
+    std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
+    ASSERT_GE(overlays.size(), 2u);
+    h.move_cursor({600, 400});
+    h.scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Pixels, 0, -600});
+    root = h.dump();
+    overlays = all_of_kind(root, "canvas");
+    ui::Rectangle second = overlays[1]->bounds;
+    float scrolled = h.state().view.scroll_y;
+    ASSERT_GT(scrolled, 0) << "the scroll report reached the page view";
+    h.clear_log();
+    // Dumped bounds lie in the scrolled content; the pointer is in the window.
+    h.click({second.x + 100, second.y - scrolled + 20});
+    std::vector<DemoMessage> messages = h.messages();
+    bool pressed = false;
+    for (const DemoMessage& m : messages)
+        if (auto* e = std::get_if<OverlayEvent>(&m.value))
+            if (auto* p = std::get_if<PagePressed>(e)) {
+                pressed = true;
+                EXPECT_EQ(p->page, 1u);
+                EXPECT_NEAR(p->point.x, 75, 0.01);
+                EXPECT_NEAR(p->point.y, 15, 0.01);
+            }
+    EXPECT_TRUE(pressed);
+}
+
+TEST(PagesView, TypewriterModeLeavesHalfTheViewBelowTheLastPage) {
+    Demo d = demo_of(one_scene_per_page(1));
+    d.view.viewport_height = 900;
+    d.typewriter = true;
+    EXPECT_FLOAT_EQ(page_view_input(d.view, *d.editor, {}, {}, true).bottom_padding, 450);
+    d.view.viewport_height = 50;
+    EXPECT_FLOAT_EQ(page_view_input(d.view, *d.editor, {}, {}, true).bottom_padding, 32);
+    EXPECT_FLOAT_EQ(page_view_input(d.view, *d.editor, {}, {}, false).bottom_padding, 32);
+}
+
+TEST(PagesView, NarrowWindowsScrollSideways) {
+    ui::Harness<Demo, DemoMessage> h({700, 800}, demo_program(demo_of(one_scene_per_page(1))),
+                                     options());
+    ui::DumpNode root = h.dump();
+    std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
+    ASSERT_EQ(overlays.size(), 1u);
+    // The fit-width zoom (6.04 → 0.74) keeps the page inside; without room it stays at 0.5.
+    EXPECT_NEAR(overlays[0]->bounds.width, 612 * 0.74f * 96 / 72, 0.5);
+}
+
+TEST(PagesView, PicturesOfThePages) {
+    core::Script script = one_scene_per_page(3);
+    script.blocks[0].note = "Zara's first morning.";
+    script.blocks[2].comments.push_back({"", "Shorter?", "", "2026-12-01", false});
+    Demo d = demo_of(script);
+    d.editor->set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 30});
+    d.matches.push_back({4, 4, 7});
+    for (auto [name, palette, colours] :
+         {std::tuple{"pages-light", PaletteIndex::Light, std::optional<render::PageColours>{}},
+          std::tuple{"pages-dark-night-page", PaletteIndex::Dark,
+                     wanted_page_colours(Appearance::Dark, true, false)},
+          std::tuple{"pages-sepia", PaletteIndex::Sepia,
+                     wanted_page_colours(Appearance::Sepia, false, true)}}) {
+        set_palette_index(palette);
+        Demo shown = demo_of(script);
+        shown.editor->set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 30});
+        shown.matches = d.matches;
+        apply_page_colours(shown.view, colours, script);
+        ui::Harness<Demo, DemoMessage> h({1100, 800}, demo_program(std::move(shown)), options());
+        ui::Screenshot shot = h.render();
+        ASSERT_EQ(shot.width, 1100u);
+        // The page picture itself is drawn: its text shows where the heading lies.
+        std::size_t inked = 0;
+        for (std::uint32_t y = 125; y < 145; ++y)
+            for (std::uint32_t x = 280; x < 500; ++x) {
+                const std::uint8_t* p = &shot.rgba[(std::size_t(y) * shot.width + x) * 4];
+                const std::uint8_t* paper = &shot.rgba[(std::size_t(600) * shot.width + 500) * 4];
+                inked += std::abs(int(p[0]) - int(paper[0])) > 80;
+            }
+        EXPECT_GT(inked, 200u) << name;
+        testing::save_shot(h, name);
+    }
+    set_palette_index(PaletteIndex::Light);
+}
+
+} // namespace
+} // namespace darv::app::pages
