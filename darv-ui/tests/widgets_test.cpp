@@ -146,3 +146,50 @@ TEST(Toggler, PublishesTheFlippedValueAndIsDisabledWithoutHandler) {
     ASSERT_EQ(h.messages().size(), 1u);
     EXPECT_EQ(std::get<Pressed>(h.messages()[0]).what, "off");
 }
+
+TEST(MouseArea, DoubleClicksNeedBothTimeAndPlaceClose) {
+    struct Case {
+        std::string_view name;
+        int wait_ms;
+        float dx;
+        bool is_double;
+    };
+    const Case cases[] = {{"same spot at once", 100, 0, true},
+                          {"a few pixels off", 100, 5, true},
+                          {"too far apart", 100, 7, false},
+                          {"too slow", 400, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness<AppState, Message> h(
+            {300, 100}, program_with([](const AppState&) {
+                return Element(
+                    mouse_area(space(300, 100)).on_double_click(Message(Pressed{"double"})));
+            }),
+            options());
+        h.click({100, 50});
+        h.advance(std::chrono::milliseconds(c.wait_ms));
+        h.click({100 + c.dx, 50});
+        EXPECT_EQ(pressed(h).size(), c.is_double ? 1u : 0u);
+    }
+}
+
+TEST(MouseArea, ADragThatLeavesTheAreaKeepsReportingUntilRelease) {
+    Harness<AppState, Message> h(
+        {300, 300}, program_with([](const AppState&) {
+            return Element(column(mouse_area(space(100, 20))
+                                      .on_move([](Point p) {
+                                          return Message(Pressed{std::to_string(int(p.x)) + "," +
+                                                                 std::to_string(int(p.y))});
+                                      })
+                                      .on_release(Message(Pressed{"released"}))));
+        }),
+        options());
+    h.move_cursor({200, 200}); // outside, nothing held: not reported
+    EXPECT_TRUE(pressed(h).empty());
+    h.move_cursor({10, 10});
+    h.press();
+    h.move_cursor({150, 60}); // outside now, but the press began inside
+    h.release();
+    h.move_cursor({160, 70}); // released: no longer reported
+    EXPECT_EQ(pressed(h), (std::vector<std::string>{"10,10", "150,60", "released"}));
+}
