@@ -12,6 +12,7 @@ packages=(
   libglib2.0-dev libx11-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
   poppler-utils xvfb xdotool fontconfig tzdata curl
+  zenity dbus-daemon
   libreoffice-writer-nogui
 )
 

@@ -18,15 +18,32 @@ namespace darv::app::documents {
 
 // A file's kind, from its extension alone.
 enum class FileKind : std::uint8_t {
-    Darv = 0, Fountain = 1, FinalDraft = 2, Word = 3, PlainText = 4, InPage = 5, Unknown = 6,
+    Darv = 0,
+    Fountain = 1,
+    FinalDraft = 2,
+    Word = 3,
+    PlainText = 4,
+    InPage = 5,
+    Unknown = 6,
 };
 
 // The export panel's format, in the panel's order.
-enum class ExportFormat : std::uint8_t { Pdf = 0, Word = 1, FinalDraft = 2, Fountain = 3, PlainText = 4 };
+enum class ExportFormat : std::uint8_t {
+    Pdf = 0,
+    Word = 1,
+    FinalDraft = 2,
+    Fountain = 3,
+    PlainText = 4
+};
 
 // The starting points of a new script, in the order the chooser shows them.
 enum class ScriptTemplate : std::uint8_t {
-    Screenplay = 0, ShortFilm = 1, TvSeries = 2, UrduScript = 3, UrduDramaSerial = 4, Bilingual = 5,
+    Screenplay = 0,
+    ShortFilm = 1,
+    TvSeries = 2,
+    UrduScript = 3,
+    UrduDramaSerial = 4,
+    Bilingual = 5,
 };
 
 // An action that would replace or drop the open document, waiting on the unsaved-changes prompt.

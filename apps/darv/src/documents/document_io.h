@@ -1,0 +1,31 @@
+#pragma once
+
+// Reading any supported file into a document, and writing the open script in the format its
+// path's extension names. Both are synchronous and touch no application state; their errors are
+// ready-made text (the operating system's, or the store's and readers' display texts) that the
+// caller puts after its own words in a notice.
+
+#include <darv/core/result.h>
+#include <darv/core/script.h>
+#include <darv/store/document.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace darv::app::documents {
+
+// Word files are written but never read.
+inline constexpr std::string_view word_file_refusal =
+    "Darv exports Word files but cannot open them; open the .darv, .fdx or .fountain";
+
+Result<store::Document, std::string> read_document_file(const std::filesystem::path& path);
+
+// Fountain, Final Draft and Word replace the file in one step (a crash or a full disk leaves the
+// old file whole); every other extension writes a ".darv" database under that name. The serial
+// goes only into a ".darv" database.
+Result<void, std::string> save_as_kind(const std::filesystem::path& path,
+                                       const core::Script& script,
+                                       const std::optional<store::Serial>& serial);
+
+} // namespace darv::app::documents

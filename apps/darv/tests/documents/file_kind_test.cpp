@@ -1,0 +1,165 @@
+#include "documents/document_io.h"
+#include "documents/file_kind.h"
+
+#include <darv/formats/fountain.h>
+#include <darv/platform/files.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace darv::app::documents {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileKind, ComesFromTheExtensionAlone) {
+    struct Case {
+        std::string_view path;
+        FileKind kind;
+    };
+    const Case cases[] = {
+        {"/s/Pilot.FDX", FileKind::FinalDraft},
+        {"notes.TXT", FileKind::Fountain},
+        {"draft.Fountain", FileKind::Fountain},
+        {"a.spmd", FileKind::Fountain},
+        {"archive.tar.darv", FileKind::Darv},
+        {"report.darv.bak", FileKind::Unknown},
+        {".darv", FileKind::Unknown},
+        {"README", FileKind::Unknown},
+        {"ends.", FileKind::Unknown},
+        {"/folder/", FileKind::Unknown},
+        {"..", FileKind::Unknown},
+        {"a.docx", FileKind::Word},
+        {"old.INP", FileKind::InPage},
+        {"x.dARv", FileKind::Darv},
+        {"x.\u0130np", FileKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file_kind_from_extension(fs::path(std::string(c.path))), c.kind);
+    }
+    EXPECT_EQ(label(FileKind::PlainText), "Plain text");
+    EXPECT_EQ(extension(FileKind::PlainText), "txt");
+    EXPECT_EQ(label(FileKind::FinalDraft), "Final Draft");
+    EXPECT_EQ(extension(FileKind::Unknown), "");
+}
+
+TEST(FileKind, FileNameFromTitleIsSafeAndNeverEmpty) {
+    struct Case {
+        std::string_view title;
+        std::string_view stem;
+    };
+    const Case cases[] = {
+        {" : Draft: ", "Draft"},
+        {"A/B", "A-B"},
+        {"???", "script"},
+        {"   ", "script"},
+        {"", "script"},
+        {"بارش کی رات", "بارش کی رات"},
+        {"Line\none\ttwo", "Line-one-two"},
+        {"The End.", "The End"},
+        {"...hidden", "hidden"},
+        {"CON", "CON-script"},
+        {"nul.txt", "nul.txt-script"},
+        {"Com7", "Com7-script"},
+        {"Console", "Console"},
+        {"COM0", "COM0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(file_name_from_title(c.title), c.stem);
+    }
+    // A very long title is cut on a character boundary.
+    std::string long_title;
+    for (int i = 0; i < 200; ++i)
+        long_title += "ب";
+    auto stem = file_name_from_title(long_title);
+    EXPECT_EQ(stem.size(), 120u * 2);
+}
+
+class Folder {
+public:
+    Folder() {
+        char name[] = "/tmp/darv-docio-XXXXXX";
+        m_path = ::mkdtemp(name);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    fs::path operator/(std::string_view name) const { return m_path / std::string(name); }
+
+private:
+    fs::path m_path;
+};
+
+bool is_sqlite_file(const fs::path& path) {
+    auto bytes = platform::read_whole_file(path);
+    return bytes && bytes->starts_with("SQLite format 3");
+}
+
+TEST(DocumentFiles, SaveAndReadByKind) {
+    Folder folder;
+    auto script = formats::read_fountain("INT. TEA STALL - NIGHT\n\nZara pours the tea.\n");
+
+    ASSERT_TRUE(save_as_kind(folder / "a.txt", script, std::nullopt));
+    EXPECT_TRUE(platform::read_whole_file(folder / "a.txt")->starts_with("INT. TEA STALL"));
+    for (auto name : {"b.inp", "c.bak", "d.darv"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(save_as_kind(folder / name, script, std::nullopt));
+        EXPECT_TRUE(is_sqlite_file(folder / name));
+        auto back = read_document_file(folder / name);
+        if (std::string_view(name) == "d.darv") {
+            ASSERT_TRUE(back.has_value()) << back.error();
+            EXPECT_EQ(back->script.blocks, script.blocks);
+        }
+    }
+    ASSERT_TRUE(save_as_kind(folder / "e.fdx", script, std::nullopt));
+    auto fdx = read_document_file(folder / "e.fdx");
+    ASSERT_TRUE(fdx.has_value()) << fdx.error();
+    EXPECT_EQ(fdx->script.blocks.size(), script.blocks.size());
+    EXPECT_FALSE(fdx->serial.has_value());
+}
+
+TEST(DocumentFiles, ReadingFailsWithText) {
+    Folder folder;
+    // A Word path is refused without reading, even when the file does not exist.
+    auto word = read_document_file(folder / "missing.docx");
+    ASSERT_FALSE(word.has_value());
+    EXPECT_EQ(word.error(), word_file_refusal);
+
+    auto missing = read_document_file(folder / "missing.fountain");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), "No such file or directory");
+
+    // Arbitrary bytes under an unknown extension read as Fountain.
+    ASSERT_TRUE(platform::write_file_atomically(folder / "noise.bin", "\xff\xfe HELLO\n"));
+    auto noise = read_document_file(folder / "noise.bin");
+    ASSERT_TRUE(noise.has_value());
+    EXPECT_FALSE(noise->script.blocks.empty());
+
+    ASSERT_TRUE(platform::write_file_atomically(folder / "not.darv", "plain text"));
+    auto foreign = read_document_file(folder / "not.darv");
+    ASSERT_FALSE(foreign.has_value());
+    EXPECT_FALSE(foreign.error().empty());
+
+    ASSERT_TRUE(platform::write_file_atomically(folder / "bad.fdx", "<FinalDraft"));
+    EXPECT_FALSE(read_document_file(folder / "bad.fdx").has_value());
+}
+
+TEST(DocumentFiles, TextSaveFailureLeavesTheOldFile) {
+    Folder folder;
+    auto script = formats::read_fountain("INT. ROOM - DAY\n");
+    ASSERT_TRUE(save_as_kind(folder / "keep.fountain", script, std::nullopt));
+    auto before = *platform::read_whole_file(folder / "keep.fountain");
+    auto failed = save_as_kind(folder / "no-such-folder" / "x.fountain", script, std::nullopt);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), "No such file or directory");
+    EXPECT_EQ(*platform::read_whole_file(folder / "keep.fountain"), before);
+}
+
+} // namespace
+} // namespace darv::app::documents

@@ -1,0 +1,124 @@
+#pragma once
+
+// Native file and message dialogs. Every call shows its dialog and waits for the answer, so it
+// runs on a thread of its own, never on the thread that draws the window. On Linux the file
+// dialogs go through the desktop's file-chooser portal over D-Bus; where no portal answers they
+// fall back to zenity, started from an argument list. The message dialog is always zenity's: the
+// portal has none.
+
+#include "darv/core/result.h"
+#include "darv/platform/forward.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace darv::platform {
+
+// One entry of a dialog's file-type list: the files whose extension (without the dot) is listed.
+struct FileFilter {
+    std::string label;
+    std::vector<std::string> extensions;
+    bool operator==(const FileFilter&) const = default;
+};
+
+enum class FileDialogKind { OpenFile, SaveFile, ChooseFolder };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::OpenFile;
+    std::vector<FileFilter> filters;
+    // Save dialogs only: the name the dialog starts with.
+    std::string suggested_name;
+    bool operator==(const FileDialogRequest&) const = default;
+};
+
+enum class MessageLevel { Info, Warning, Error };
+
+// A message with custom buttons. The answer is the index of the pressed button; closing the
+// dialog (Escape, the window's close box) answers `dismiss_index`.
+struct MessageDialogRequest {
+    std::string title;
+    std::string message;
+    MessageLevel level = MessageLevel::Warning;
+    std::vector<std::string> buttons;
+    std::size_t dismiss_index = 0;
+    bool operator==(const MessageDialogRequest&) const = default;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The chosen file or folder, none when the user cancelled, an error when no dialog could be
+    // shown.
+    virtual Result<std::optional<std::filesystem::path>>
+    choose_path(const FileDialogRequest& request) = 0;
+
+    // The index of the button pressed; an error when no dialog could be shown.
+    virtual Result<std::size_t> ask(const MessageDialogRequest& request) = 0;
+};
+
+// The desktop's file-chooser portal (org.freedesktop.portal.FileChooser) on the session bus.
+class PortalDialogs final : public Dialogs {
+public:
+    // Whether a session bus exists and something owns, or can be started for, the portal's name.
+    static bool is_available();
+
+    Result<std::optional<std::filesystem::path>>
+    choose_path(const FileDialogRequest& request) override;
+    // The portal has no message dialog; always an error.
+    Result<std::size_t> ask(const MessageDialogRequest& request) override;
+};
+
+// zenity, started through a process runner with an argument list (never a shell), so no label,
+// name or message can change what runs.
+class ZenityDialogs final : public Dialogs {
+public:
+    explicit ZenityDialogs(ProcessRunner& runner) : m_runner(runner) {}
+
+    Result<std::optional<std::filesystem::path>>
+    choose_path(const FileDialogRequest& request) override;
+    Result<std::size_t> ask(const MessageDialogRequest& request) override;
+
+    // The arguments each dialog starts zenity with (tested on their own).
+    static std::vector<std::string> file_arguments(const FileDialogRequest& request);
+    static std::vector<std::string> message_arguments(const MessageDialogRequest& request);
+
+private:
+    ProcessRunner& m_runner;
+};
+
+// What the program uses: the portal where one answers, zenity otherwise.
+class SystemDialogs final : public Dialogs {
+public:
+    SystemDialogs();
+    ~SystemDialogs() override;
+
+    Result<std::optional<std::filesystem::path>>
+    choose_path(const FileDialogRequest& request) override;
+    Result<std::size_t> ask(const MessageDialogRequest& request) override;
+
+private:
+    std::unique_ptr<ProcessRunner> m_runner;
+    ZenityDialogs m_zenity;
+};
+
+// Answers from a script, for tests; records every request.
+class FakeDialogs final : public Dialogs {
+public:
+    Result<std::optional<std::filesystem::path>>
+    choose_path(const FileDialogRequest& request) override;
+    Result<std::size_t> ask(const MessageDialogRequest& request) override;
+
+    std::vector<FileDialogRequest> file_requests;
+    std::vector<MessageDialogRequest> message_requests;
+    // Answers used in order; when a list runs out the dialog counts as cancelled (none, or the
+    // request's dismiss index).
+    std::vector<Result<std::optional<std::filesystem::path>>> path_answers;
+    std::vector<Result<std::size_t>> button_answers;
+};
+
+} // namespace darv::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+// Whole-file reads and writes. A write never leaves a half-written file where the old one was:
+// the bytes go to a new sibling file, which is flushed to the disk and then renamed over the
+// target, so a crash, a full disk or a killed process leaves either the old file or the new one.
+
+#include "darv/core/result.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace darv::platform {
+
+// The whole file. Errors carry the operating system's text.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Replaces `path` with `bytes` in one step. The temporary sibling is named after this process and
+// a counter, so two programs (or two jobs) writing the same file never share one; an existing
+// file's permission bits are kept. On failure the temporary file is removed and `path` is
+// unchanged. Errors carry the operating system's text.
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace darv::platform

@@ -1,0 +1,153 @@
+#include "darv/platform/dialogs.h"
+
+#include "darv/platform/process.h"
+
+#include <chrono>
+
+namespace darv::platform {
+
+namespace {
+
+// A dialog waits for a person; the limit only keeps a wedged helper program from holding its
+// thread for ever.
+constexpr std::chrono::hours dialog_time_limit{12};
+
+// zenity's exit statuses: 0 for OK (or a chosen file), 1 for Cancel, the close box, Escape and
+// extra buttons, 5 for its own time-out, anything else for a failure.
+constexpr int zenity_ok = 0;
+constexpr int zenity_cancel = 1;
+
+std::string zenity_pattern(const FileFilter& filter) {
+    // zenity reads "LABEL | PATTERN PATTERN"; our labels and extensions hold no "|".
+    std::string text = filter.label + " |";
+    for (const auto& extension : filter.extensions)
+        text += " *." + extension;
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> ZenityDialogs::file_arguments(const FileDialogRequest& request) {
+    // Every value is joined to its option with "=", so a name beginning with "-" stays a value.
+    std::vector<std::string> args{"zenity", "--file-selection"};
+    switch (request.kind) {
+    case FileDialogKind::OpenFile:
+        break;
+    case FileDialogKind::SaveFile:
+        args.emplace_back("--save");
+        args.emplace_back("--confirm-overwrite");
+        if (!request.suggested_name.empty())
+            args.push_back("--filename=" + request.suggested_name);
+        break;
+    case FileDialogKind::ChooseFolder:
+        args.emplace_back("--directory");
+        break;
+    }
+    for (const auto& filter : request.filters)
+        args.push_back("--file-filter=" + zenity_pattern(filter));
+    return args;
+}
+
+std::vector<std::string> ZenityDialogs::message_arguments(const MessageDialogRequest& request) {
+    std::vector<std::string> args{"zenity", "--question", "--no-markup", "--no-wrap"};
+    switch (request.level) {
+    case MessageLevel::Info:
+        args.emplace_back("--icon-name=dialog-information");
+        break;
+    case MessageLevel::Warning:
+        args.emplace_back("--icon-name=dialog-warning");
+        break;
+    case MessageLevel::Error:
+        args.emplace_back("--icon-name=dialog-error");
+        break;
+    }
+    args.push_back("--title=" + request.title);
+    args.push_back("--text=" + request.message);
+    // zenity's question has an OK button, a Cancel button (which closing the dialog also
+    // answers) and any number of extra buttons that print their label. The first button is OK,
+    // the dismissing one is Cancel, the rest are extra buttons in order.
+    if (!request.buttons.empty())
+        args.push_back("--ok-label=" + request.buttons.front());
+    if (request.dismiss_index < request.buttons.size() && request.dismiss_index != 0)
+        args.push_back("--cancel-label=" + request.buttons[request.dismiss_index]);
+    for (std::size_t i = 1; i < request.buttons.size(); ++i) {
+        if (i != request.dismiss_index)
+            args.push_back("--extra-button=" + request.buttons[i]);
+    }
+    return args;
+}
+
+Result<std::optional<std::filesystem::path>>
+ZenityDialogs::choose_path(const FileDialogRequest& request) {
+    auto output = DARV_TRY(m_runner.run(file_arguments(request), dialog_time_limit));
+    if (output.exit_code == zenity_cancel)
+        return std::optional<std::filesystem::path>{};
+    if (output.exit_code != zenity_ok)
+        return unexpected(Error{"the file dialog failed (zenity status " +
+                                std::to_string(output.exit_code) + ")"});
+    std::string path = std::move(output.standard_output);
+    // One path ends with one line feed; a file name may itself hold line feeds, so drop only one.
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    if (path.empty())
+        return std::optional<std::filesystem::path>{};
+    return std::optional<std::filesystem::path>{std::filesystem::path(path)};
+}
+
+Result<std::size_t> ZenityDialogs::ask(const MessageDialogRequest& request) {
+    if (request.buttons.empty())
+        return unexpected(Error{"a message dialog needs at least one button"});
+    auto output = DARV_TRY(m_runner.run(message_arguments(request), dialog_time_limit));
+    if (output.exit_code == zenity_ok)
+        return std::size_t{0};
+    if (output.exit_code != zenity_cancel)
+        return unexpected(Error{"the message dialog failed (zenity status " +
+                                std::to_string(output.exit_code) + ")"});
+    std::string label = std::move(output.standard_output);
+    if (!label.empty() && label.back() == '\n')
+        label.pop_back();
+    for (std::size_t i = 1; i < request.buttons.size(); ++i) {
+        if (i != request.dismiss_index && !label.empty() && request.buttons[i] == label)
+            return i;
+    }
+    return request.dismiss_index < request.buttons.size() ? request.dismiss_index : 0;
+}
+
+SystemDialogs::SystemDialogs()
+    : m_runner(std::make_unique<SystemProcessRunner>()), m_zenity(*m_runner) {}
+
+SystemDialogs::~SystemDialogs() = default;
+
+Result<std::optional<std::filesystem::path>>
+SystemDialogs::choose_path(const FileDialogRequest& request) {
+    if (PortalDialogs::is_available()) {
+        PortalDialogs portal;
+        return portal.choose_path(request);
+    }
+    return m_zenity.choose_path(request);
+}
+
+Result<std::size_t> SystemDialogs::ask(const MessageDialogRequest& request) {
+    return m_zenity.ask(request);
+}
+
+Result<std::optional<std::filesystem::path>>
+FakeDialogs::choose_path(const FileDialogRequest& request) {
+    file_requests.push_back(request);
+    if (path_answers.empty())
+        return std::optional<std::filesystem::path>{};
+    auto answer = std::move(path_answers.front());
+    path_answers.erase(path_answers.begin());
+    return answer;
+}
+
+Result<std::size_t> FakeDialogs::ask(const MessageDialogRequest& request) {
+    message_requests.push_back(request);
+    if (button_answers.empty())
+        return request.dismiss_index;
+    auto answer = std::move(button_answers.front());
+    button_answers.erase(button_answers.begin());
+    return answer;
+}
+
+} // namespace darv::platform

@@ -1,0 +1,96 @@
+#include <darv/platform/files.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace darv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Folder {
+public:
+    Folder() {
+        char name[] = "/tmp/darv-files-XXXXXX";
+        m_path = ::mkdtemp(name);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::permissions(m_path, fs::perms::owner_all, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const fs::path& path() const { return m_path; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    fs::path m_path;
+};
+
+TEST(Files, AtomicWriteReplacesTheFileAndKeepsItsPermissions) {
+    Folder folder;
+    auto file = folder.path() / "My Film.fountain";
+    ASSERT_TRUE(write_file_atomically(file, "old text"));
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(write_file_atomically(file, "new text\n"));
+    EXPECT_EQ(*read_whole_file(file), "new text\n");
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"My Film.fountain"});
+}
+
+TEST(Files, AtomicWriteThroughALinkReplacesTheLinkedFile) {
+    Folder folder;
+    auto real = folder.path() / "real.fountain";
+    ASSERT_TRUE(write_file_atomically(real, "old"));
+    fs::create_symlink(real, folder.path() / "link.fountain");
+    ASSERT_TRUE(write_file_atomically(folder.path() / "link.fountain", "new"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "link.fountain"));
+    EXPECT_EQ(*read_whole_file(real), "new");
+}
+
+TEST(Files, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    Folder folder;
+    auto file = folder.path() / "a.txt";
+    ASSERT_TRUE(write_file_atomically(file, "kept"));
+    // A folder where the file should go, and a missing parent: both fail with the system's text.
+    auto over_folder = write_file_atomically(folder.path(), "x");
+    EXPECT_FALSE(over_folder.has_value());
+    auto missing = write_file_atomically(folder.path() / "no" / "b.txt", "x");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message, "No such file or directory");
+    if (::geteuid() != 0) {
+        // Root writes through permission bits, so only an ordinary user can see this refusal.
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(write_file_atomically(file, "lost").has_value());
+        fs::permissions(folder.path(), fs::perms::owner_all);
+    }
+    EXPECT_EQ(*read_whole_file(file), "kept");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST(Files, ReadingReportsTheSystemsText) {
+    Folder folder;
+    auto missing = read_whole_file(folder.path() / "none");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message, "No such file or directory");
+    EXPECT_FALSE(read_whole_file(folder.path()).has_value());
+    std::string bytes(200000, '\xff');
+    ASSERT_TRUE(write_file_atomically(folder.path() / "big", bytes));
+    EXPECT_EQ(*read_whole_file(folder.path() / "big"), bytes);
+}
+
+} // namespace
+} // namespace darv::platform
