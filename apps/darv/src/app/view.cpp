@@ -1,15 +1,13 @@
 #include "app/view.h"
 
 #include "app/state.h"
-#include "app/title.h"
-
-#include <darv/ui/ui.h>
+#include "pages/app_pages.h"
 
 namespace darv::app {
 
+// Until the main window lands, the window is the pages view.
 ui::Element app_view(const App& app) {
-    // Stands in until the pages view lands: the script's name, so the window is never blank.
-    return ui::container(ui::text(document_title(app)).size(24)).id("pages").center();
+    return pages::pages_screen(app);
 }
 
 } // namespace darv::app

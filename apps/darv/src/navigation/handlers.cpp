@@ -1,6 +1,7 @@
 #include "navigation/messages.h"
 
 #include "app/state.h"
+#include "pages/app_pages.h"
 
 #include <variant>
 
@@ -31,10 +32,20 @@ Task on(App&, const ToggleTypewriter&) { return Task::none(); }
 Task on(App&, const NextCueOfCharacter&) { return Task::none(); }
 Task on(App&, const CentreOnCaret&) { return Task::none(); }
 Task on(App&, const GoToScene&) { return Task::none(); }
-Task on(App&, const PagesScrolled&) { return Task::none(); }
-Task on(App&, const ZoomBy&) { return Task::none(); }
-Task on(App&, const ZoomReset&) { return Task::none(); }
 Task on(App&, const ToggleRail&) { return Task::none(); }
+
+// The page view's own reports and the zoom, which the pages need before the rest of the
+// navigation handlers exist.
+Task on(App& app, const PagesScrolled& m) {
+    pages::on_pages_scrolled(app, m.viewport);
+    return Task::none();
+}
+Task on(App& app, const ZoomBy& m) {
+    return pages::set_zoom(app, app.pages.zoom * m.factor);
+}
+Task on(App& app, const ZoomReset&) {
+    return pages::set_zoom(app, 1.0f);
+}
 
 } // namespace
 

@@ -104,6 +104,26 @@ void save_rgba_png(const ui::Screenshot& shot, const std::filesystem::path& path
     cairo_surface_destroy(surface);
 }
 
+// Pixels whose colour differs by more than a rounding step in any channel.
+std::size_t differing_pixels(const ui::Screenshot& a, const ui::Screenshot& b) {
+    if (a.width != b.width || a.height != b.height)
+        return b.rgba.size() / 4;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < b.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 8) {
+                ++differing;
+                break;
+            }
+    return differing;
+}
+
+// Anti-aliased edges and the caret's blink phase may differ; anything beyond a sliver is a
+// different picture.
+std::size_t allowed_difference(const ui::Screenshot& shot) {
+    return shot.rgba.size() / 4 / 1000;
+}
+
 void request_close(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -151,6 +171,27 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     setenv("DARV_APPEARANCE", "light", 1);
+    // The same state offscreen: the welcome script with the typed line sent as the same keys.
+    BootContext context = system_boot_context();
+    context.fonts_folder = fonts_dir(std::nullopt);
+    ui::Program<App, Message> replay;
+    replay.boot = [context] { return boot_app(context); };
+    replay.update = [](App& s, Message m) { return s.update(std::move(m)); };
+    replay.view = [](const App& s) { return app_view(s); };
+    replay.title = [](const App& s) { return window_title(s); };
+    replay.theme = [](const App& s) { return app_theme(s); };
+    replay.subscription = [](const App& s) { return app_subscription(s); };
+    ui::HarnessOptions options;
+    options.fonts_dir = context.fonts_folder;
+    options.appearance = ui::Appearance::Light; // as DARV_APPEARANCE tells the program
+    options.fonts = application_settings(context.fonts_folder).fonts;
+    ui::Harness<App, Message> harness({1360, 880}, replay, options);
+    for (char c : std::string_view("INT. A NEW PLACE - DAY"))
+        harness.type(std::string(1, c));
+    const ui::Screenshot offscreen = harness.render();
+    if (const char* folder = std::getenv("DARV_SHOTS")) {
+        (void)harness.save_png(std::filesystem::path(folder) / "window-offscreen.png");
+    }
     // Mesa's driver leaves allocations behind when SDL unloads it, which a sanitizer build of
     // the program would report at exit as a failure.
     const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
@@ -173,51 +214,31 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id +
                            " type --delay 20 'INT. A NEW PLACE - DAY'").c_str()),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
 
     Display* display = XOpenDisplay(name.c_str());
     ASSERT_NE(display, nullptr);
-    auto shown = capture(display, window);
+    // A sanitizer build takes a while over each key, so the picture is taken again until it
+    // shows the typed state or a generous time has passed.
+    std::optional<ui::Screenshot> shown;
+    std::size_t differing = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = capture(display, window);
+        differing = shown ? differing_pixels(*shown, offscreen) : offscreen.rgba.size();
+    } while (differing >= allowed_difference(offscreen) &&
+             std::chrono::steady_clock::now() < give_up);
     request_close(display, window);
     const int status = wait_for(program, std::chrono::seconds(20));
     XCloseDisplay(display);
-    EXPECT_EQ(status, 0) << "a close request with nothing unsaved ends the program";
+    EXPECT_EQ(status, 0) << "a close request ends the program";
     ASSERT_TRUE(shown);
+    if (const char* folder = std::getenv("DARV_SHOTS"))
+        save_rgba_png(*shown, std::filesystem::path(folder) / "window-shown.png");
     EXPECT_EQ(shown->width, 1360u);
     EXPECT_EQ(shown->height, 880u);
 
-    // The same state offscreen: the welcome script with the typed line sent as the same keys.
-    BootContext context = system_boot_context();
-    context.fonts_folder = fonts_dir(std::nullopt);
-    ui::Program<App, Message> replay;
-    replay.boot = [context] { return boot_app(context); };
-    replay.update = [](App& s, Message m) { return s.update(std::move(m)); };
-    replay.view = [](const App& s) { return app_view(s); };
-    replay.title = [](const App& s) { return window_title(s); };
-    replay.theme = [](const App& s) { return app_theme(s); };
-    ui::HarnessOptions options;
-    options.fonts_dir = context.fonts_folder;
-    options.appearance = ui::Appearance::Light; // as DARV_APPEARANCE tells the program
-    options.fonts = application_settings(context.fonts_folder).fonts;
-    ui::Harness<App, Message> harness({1360, 880}, replay, options);
-    for (char c : std::string_view("INT. A NEW PLACE - DAY"))
-        harness.type(std::string(1, c));
-    const ui::Screenshot offscreen = harness.render();
-    if (const char* folder = std::getenv("DARV_SHOTS")) {
-        (void)harness.save_png(std::filesystem::path(folder) / "window-offscreen.png");
-        save_rgba_png(*shown, std::filesystem::path(folder) / "window-shown.png");
-    }
-    ASSERT_EQ(offscreen.width, shown->width);
-    ASSERT_EQ(offscreen.height, shown->height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < offscreen.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(shown->rgba[i + c]) - int(offscreen.rgba[i + c])) > 8) {
-                ++differing;
-                break;
-            }
-    // Anti-aliased glyph edges may round apart; anything beyond a sliver is a different picture.
-    EXPECT_LT(differing, offscreen.rgba.size() / 4 / 1000);
+    EXPECT_LT(differing, allowed_difference(offscreen));
 }
 
 } // namespace
