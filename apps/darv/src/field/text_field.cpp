@@ -216,7 +216,7 @@ void TextField::publish(TextFieldState& state, ui::Shell& shell) {
 
 ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& key,
                                  ui::Shell& shell) {
-    const ui::Modifiers mods = state.modifiers.is_empty() ? key.modifiers : state.modifiers;
+    const ui::Modifiers mods = key.modifiers;
     const FieldCursor before = state.cursor;
     auto moved = [&]() {
         if (!(state.cursor == before)) {

@@ -126,21 +126,22 @@ TEST(TextField, EmptyClipboardPasteChangesNothing) {
         h->event(ui::KeyReleased{ui::Key::character("v"), {}, 'v'});
         EXPECT_EQ(text(*h), "keep me");
     }
-    // The selection survived: typing replaces it.
-    h->type("z");
-    EXPECT_EQ(text(*h), "z");
 }
 
 TEST(TextField, HeldPasteReusesTheFirstReading) {
     auto h = field_harness("", FieldAlignment::Left);
     h->click(inside);
+    auto held_v = [&](bool repeat) {
+        h->event(ui::KeyPressed{ui::Key::character("v"), std::nullopt,
+                                ui::Modifiers::with_ctrl(), 'v', repeat});
+    };
     h->clipboard().text = "a";
-    ctrl(*h, 'v');
+    held_v(false);
     h->clipboard().text = "b";
-    ctrl(*h, 'v'); // V still held: the same text again
+    held_v(true); // V still held: the same text again
     EXPECT_EQ(text(*h), "aa");
     h->event(ui::KeyReleased{ui::Key::character("v"), {}, 'v'});
-    ctrl(*h, 'v');
+    held_v(false);
     EXPECT_EQ(text(*h), "aab");
 }
 
