@@ -97,7 +97,7 @@ struct Chain {
         // At a space: the letter joins the end of a word, as when typing.
         while (at < blocks[target].text.size() && blocks[target].text[at] != ' ')
             ++at;
-        editor.set_caret(target, at, false);
+        editor.set_caret(target, at, editor::SelectMode::Move);
 
         const std::uint32_t width = render::page_pixel_width(pages, render_scale);
         height = render::page_pixel_height(pages, render_scale);

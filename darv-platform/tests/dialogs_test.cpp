@@ -226,7 +226,10 @@ private:
 };
 
 TEST(PortalDialogs, AsksThePortalAndReadsItsAnswer) {
-    if (!g_find_program_in_path("dbus-daemon"))
+    gchar* daemon = g_find_program_in_path("dbus-daemon");
+    bool has_daemon = daemon != nullptr;
+    g_free(daemon);
+    if (!has_daemon)
         GTEST_SKIP() << "dbus-daemon is not installed";
     FakePortal portal;
     ASSERT_TRUE(PortalDialogs::is_available());
