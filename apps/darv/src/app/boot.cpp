@@ -1,5 +1,9 @@
 #include "app/boot.h"
 
+#include "documents/autosave.h"
+#include "documents/document_actions.h"
+#include "documents/recovery.h"
+
 #include "app/builtin_scripts.h"
 #include "app/notices.h"
 #include "app/startup.h"
@@ -145,42 +149,7 @@ void install_script(App& app, core::Script script, std::optional<std::filesystem
 }
 
 Task open_document_at_path(App& app, const std::filesystem::path& path) {
-    const std::string extension = ascii_lower(path.extension().string());
-    std::optional<core::Script> script;
-    std::optional<store::Serial> serial;
-    if (extension == ".darv") {
-        auto document = store::load_document(path);
-        if (document) {
-            script = std::move(document->script);
-            serial = std::move(document->serial);
-        }
-    } else if (extension == ".fountain" || extension == ".txt" || extension == ".spmd") {
-        if (auto text = read_text_file(path))
-            script = formats::read_fountain(*text);
-    } else if (extension == ".fdx") {
-        if (auto text = read_text_file(path))
-            if (auto read = formats::read_fdx(*text))
-                script = std::move(*read);
-    }
-    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
-    if (!script) {
-        show_notice(app,
-                    (urdu ? "یہ فائل نہیں کھل سکی: " : "Couldn’t open ") +
-                        path.filename().string(),
-                    NoticeKind::Warning);
-        return Task::none();
-    }
-    // Only Darv documents are saved back to their own path without asking.
-    install_script(app, std::move(*script), path);
-    app.document.serial = std::move(serial);
-    auto& recent = app.prefs.recent_files;
-    std::erase_if(recent, [&](const std::filesystem::path& p) {
-        return p.lexically_normal() == path.lexically_normal();
-    });
-    recent.insert(recent.begin(), path);
-    if (recent.size() > max_recent_files)
-        recent.resize(max_recent_files);
-    return Task::none();
+    return documents::open_document_at_path(app, path);
 }
 
 void reset_for_new_script(App& app) {
@@ -207,8 +176,12 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     // 4-6. Activity, this run's recovery file and the tour.
     app.input.last_activity = ui::Clock::now();
     if (context.folders)
-        app.document.recovery_file =
-            session_file_name(context.folders->data, context.unix_now, context.process_id);
+        if (auto folder = documents::recovery_dir(context.folders->data)) {
+            auto own = documents::session_file_name(*folder, context.unix_now, context.process_id);
+            // Without the lock another copy could take this run's file for a crashed one's.
+            if (documents::claim_session(own))
+                app.document.recovery_file = std::move(own);
+        }
     app.qa = qa_dir_from_env(env);
 
     // 7. The interface language the system prefers.
@@ -262,8 +235,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
 
     // 13. Unsaved work that another run left behind.
     if (app.document.recovery_file) {
-        if (auto found = list_recovery_sessions(app.document.recovery_file->parent_path(),
-                                                *app.document.recovery_file)) {
+        if (auto found = documents::list_recovery_sessions(
+                app.document.recovery_file->parent_path(), app.document.recovery_file)) {
             constexpr std::size_t ui_slot_recovery_found = 185;
             app.notice = Notice{std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
                                 NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,

@@ -1,51 +1,178 @@
+#include "app/message.h"
+#include "app/state.h"
+#include "documents/autosave.h"
+#include "documents/dialog_tasks.h"
+#include "documents/document_actions.h"
+#include "documents/exporting.h"
+#include "app/notices.h"
 #include "documents/messages.h"
 
-#include "app/state.h"
+#include "app/counts.h"
 
-#include <filesystem>
-#include <system_error>
 #include <variant>
 
 namespace darv::app::documents {
 
 namespace {
 
-// Until the document, saving and export handlers are written these messages change nothing and start nothing.
-Task on(App&, const OpenFile&) { return Task::none(); }
-Task on(App&, const OpenPath&) { return Task::none(); }
-Task on(App&, const OpenRecent&) { return Task::none(); }
-Task on(App&, const ShowExport&) { return Task::none(); }
-Task on(App&, const SetExportFormat&) { return Task::none(); }
-Task on(App&, const SetExportAllEpisodes&) { return Task::none(); }
-Task on(App&, const SerialExportFolderChosen&) { return Task::none(); }
-Task on(App&, const SerialExportDone&) { return Task::none(); }
-Task on(App&, const Print&) { return Task::none(); }
-Task on(App&, const NewScript&) { return Task::none(); }
-Task on(App&, const NewFromTemplate&) { return Task::none(); }
-Task on(App&, const WatermarkChanged&) { return Task::none(); }
-Task on(App&, const SetExportHighlight&) { return Task::none(); }
-Task on(App&, const AutosaveTick&) { return Task::none(); }
-Task on(App&, const AutosaveFinished&) { return Task::none(); }
-Task on(App&, const ExportAs&) { return Task::none(); }
-Task on(App&, const ExportPathChosen&) { return Task::none(); }
-Task on(App&, const RestoreRecovery&) { return Task::none(); }
-Task on(App&, const ExportFromPanel&) { return Task::none(); }
-Task on(App&, const PdfPathChosen&) { return Task::none(); }
-Task on(App&, const RevealInExplorer&) { return Task::none(); }
-Task on(App&, const NewBlankScript&) { return Task::none(); }
-Task on(App&, const Save&) { return Task::none(); }
-Task on(App&, const SaveAs&) { return Task::none(); }
-Task on(App&, const SaveAsPathChosen&) { return Task::none(); }
-Task on(App&, const UnsavedPromptAnswer&) { return Task::none(); }
+Task on(App& app, const OpenFile&) {
+    close_document_overlays(app);
+    return unsaved_changes_prompt(app, {PendingAction::OpenDialog{}});
+}
+Task on(App& app, const OpenPath& m) {
+    if (!m.path)
+        return Task::none();
+    return open_document_at_path(app, *m.path);
+}
+Task on(App& app, const OpenRecent& m) {
+    close_document_overlays(app);
+    return unsaved_changes_prompt(app, {PendingAction::OpenPath{m.path}});
+}
+Task on(App& app, const NewScript&) {
+    close_document_overlays(app);
+    app.overlays.new_script_open = true;
+    app.overlays.template_selection = 0;
+    return Task::none();
+}
+Task on(App& app, const NewFromTemplate& m) {
+    close_document_overlays(app);
+    return unsaved_changes_prompt(app, {PendingAction::NewFromTemplate{m.script_template}});
+}
+Task on(App& app, const NewBlankScript&) {
+    close_document_overlays(app);
+    return unsaved_changes_prompt(app, {PendingAction::NewBlank{}});
+}
+Task on(App& app, const WindowCloseRequested& m) {
+    return unsaved_changes_prompt(app, {PendingAction::CloseWindow{m.window}});
+}
 
-// Until saving and the unsaved-changes prompt exist there is nothing to offer before closing:
-// this run's recovery file goes and the window closes.
-Task on(App& app, const WindowCloseRequested&) {
-    if (app.document.recovery_file) {
-        std::error_code ec;
-        std::filesystem::remove(*app.document.recovery_file, ec);
+Task on(App& app, const Save&) {
+    return save_command(app);
+}
+Task on(App& app, const SaveAs&) {
+    return save_as_dialog_task(app, std::nullopt);
+}
+Task on(App& app, const SaveAsPathChosen& m) {
+    if (!m.path)
+        return Task::none();
+    if (!save_to_path(app, with_default_extension(app, *m.path)) || !m.pending)
+        return Task::none();
+    return run_pending_action(app, *m.pending);
+}
+Task on(App& app, const UnsavedPromptAnswer& m) {
+    return unsaved_prompt_answer(app, m.pending, m.answer);
+}
+
+// The export panel, exports, printing, autosave and recovery answer nothing yet.
+Task on(App& app, const ShowExport&) {
+    close_document_overlays(app);
+    app.overlays.export_panel_open = true;
+    return Task::focus("watermark");
+}
+Task on(App& app, const SetExportFormat& m) {
+    app.overlays.export_format = m.format;
+    return m.format == ExportFormat::Pdf ? Task::focus("watermark") : Task::none();
+}
+Task on(App& app, const SetExportAllEpisodes& m) {
+    app.overlays.export_all_episodes = m.all;
+    return Task::none();
+}
+Task on(App& app, const WatermarkChanged& m) {
+    app.overlays.watermark = m.text;
+    return Task::none();
+}
+Task on(App& app, const SetExportHighlight& m) {
+    app.overlays.export_highlight = m.character;
+    return Task::none();
+}
+Task on(App&, const SerialExportFolderChosen&) {
+    return Task::none();
+}
+Task on(App& app, const SerialExportDone& m) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    if (const auto* count = std::get_if<std::uint64_t>(&m.result)) {
+        show_notice(app,
+                    urdu ? count_text(true, *count) + " اقساط برآمد ہو گئیں، ہر ایک کی الگ فائل"
+                         : count_text(false, *count) + " episodes exported, one file each",
+                    NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{m.folder}});
+    } else {
+        const auto& error = std::get<std::string>(m.result);
+        show_notice(app,
+                    urdu ? "پی ڈی ایف نہیں بن سکی: " + error +
+                               "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
+                         : "Couldn’t export: " + error +
+                               ". Check that the folder is writable and try again.",
+                    NoticeKind::Warning);
     }
-    return Task::close_window();
+    return Task::none();
+}
+Task on(App& app, const Print&) {
+    close_document_overlays(app);
+    print_via_pdf(app);
+    return Task::none();
+}
+Task on(App& app, const AutosaveTick&) {
+    return autosave_tick(app);
+}
+Task on(App& app, const AutosaveFinished& m) {
+    autosave_result(app, m);
+    return Task::none();
+}
+Task on(App& app, const ExportAs& m) {
+    close_document_overlays(app);
+    return export_dialog_task(app, m.kind);
+}
+Task on(App& app, const ExportPathChosen& m) {
+    if (m.path)
+        export_script_as(app, m.kind, *m.path);
+    return Task::none();
+}
+// Restoring replaces the open document, so unsaved work there is offered for saving first.
+Task on(App& app, const RestoreRecovery& m) {
+    return unsaved_changes_prompt(app, {PendingAction::RestoreRecovery{m.path}});
+}
+Task on(App& app, const ExportFromPanel&) {
+    close_document_overlays(app);
+    switch (app.overlays.export_format) {
+    case ExportFormat::Pdf:
+        return pdf_dialog_task(app);
+    case ExportFormat::Word:
+        return export_dialog_task(app, FileKind::Word);
+    case ExportFormat::FinalDraft:
+        return export_dialog_task(app, FileKind::FinalDraft);
+    case ExportFormat::Fountain:
+        return export_dialog_task(app, FileKind::Fountain);
+    case ExportFormat::PlainText:
+        return export_dialog_task(app, FileKind::PlainText);
+    }
+    return Task::none();
+}
+Task on(App& app, const PdfPathChosen& m) {
+    if (!m.path)
+        return Task::none();
+    if (auto written = write_pdf_file(app, *m.path); !written) {
+        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+        show_notice(app,
+                    urdu ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
+                               "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
+                         : "Couldn’t export: " + written.error() +
+                               ". Check that the folder is writable and try again.",
+                    NoticeKind::Warning);
+        return Task::none();
+    }
+    add_export_snapshot(app, "PDF");
+    const auto u8 = m.path->filename().u8string();
+    const std::string name(u8.begin(), u8.end());
+    show_notice(app,
+                app.prefs.ui_language == UiLanguage::Urdu ? name + " محفوظ ہو گئی"
+                                                          : "Exported " + name,
+                NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{*m.path}});
+    return Task::none();
+}
+Task on(App& app, const RevealInExplorer& m) {
+    reveal_in_explorer(m.path);
+    app.notice.reset();
+    return Task::none();
 }
 
 } // namespace

@@ -57,9 +57,10 @@ struct PendingAction {
     struct CloseWindow { ui::WindowId window = 0; bool operator==(const CloseWindow&) const = default; };
     struct SaveVersion { bool operator==(const SaveVersion&) const = default; };
     struct InstallUpdate { bool operator==(const InstallUpdate&) const = default; };
+    struct RestoreRecovery { std::filesystem::path path; bool operator==(const RestoreRecovery&) const = default; };
     // clang-format on
     using Value = std::variant<NewBlank, OpenDialog, OpenPath, NewFromTemplate, CloseWindow,
-                               SaveVersion, InstallUpdate>;
+                               SaveVersion, InstallUpdate, RestoreRecovery>;
     Value value;
     bool operator==(const PendingAction&) const = default;
 };

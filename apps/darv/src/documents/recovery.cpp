@@ -163,7 +163,12 @@ SessionLock::SessionLock(SessionLock&& other) noexcept
 
 SessionLock& SessionLock::operator=(SessionLock&& other) noexcept {
     if (this != &other) {
-        this->~SessionLock();
+        // Releases the lock held now; the members themselves stay alive for the new values.
+        if (m_fd >= 0) {
+            std::error_code ignored;
+            fs::remove(m_path, ignored);
+            ::close(m_fd);
+        }
         m_fd = std::exchange(other.m_fd, -1);
         m_path = std::move(other.m_path);
     }

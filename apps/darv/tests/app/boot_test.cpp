@@ -4,6 +4,9 @@
 #include "app/title.h"
 #include "app_fixture.h"
 
+#include <darv/formats/fountain.h>
+#include <darv/store/document.h>
+
 #include <gtest/gtest.h>
 
 namespace darv::app {
@@ -140,7 +143,8 @@ TEST(Boot, UnsavedWorkOfAnotherRunIsOffered) {
         auto [app, task] = setup.boot();
         EXPECT_FALSE(app.notice) << "only this run's own file";
     }
-    testing::write_file(folder / "session-100-7.darv", "y");
+    ASSERT_TRUE(store::save_document(folder / "session-100-7.darv",
+                                     formats::read_fountain("INT. ROOM - DAY\n")));
     testing::write_file(folder / "notes.txt", "z");
     auto [app, task] = setup.boot();
     ASSERT_TRUE(app.notice);

@@ -1,0 +1,30 @@
+#pragma once
+
+// The background autosave and the restore of recovery files. A tick copies the script on the main
+// thread and writes it on the executor: into the document's own ".darv" file, or else into this
+// run's recovery file with a sidecar naming where the work came from.
+
+#include "app/task.h"
+#include "documents/messages.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace darv::app::documents {
+
+Task autosave_tick(App& app);
+void autosave_result(App& app, const AutosaveFinished& result);
+
+// Reopens a recovery file's work as an unsaved document under the path it came from.
+Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file);
+
+// Deletes this run's recovery file and sidecar after any background write still in flight, which
+// then writes nothing.
+void remove_own_recovery_files(App& app);
+
+// Holds the lock on this run's recovery file for as long as the process runs, so another copy
+// never offers or deletes it; false when the lock cannot be taken.
+bool claim_session(const std::filesystem::path& recovery_file);
+
+} // namespace darv::app::documents

@@ -1,0 +1,36 @@
+#pragma once
+
+// The document layer's dialogs as toolkit tasks. Each task copies what its dialog needs (the
+// suggested name, the kind, the waiting action) when it is made, shows the dialog on the job
+// pool's blocking thread and answers with exactly one message.
+
+#include "app/task.h"
+#include "documents/messages.h"
+
+#include <darv/platform/dialogs.h>
+
+#include <optional>
+#include <string>
+
+namespace darv::app::documents {
+
+// The dialogs every task uses: the system's unless a test put its own in place. The caller keeps
+// the object alive while tasks may run; none restores the system's.
+platform::Dialogs& dialogs();
+void set_dialogs(platform::Dialogs* dialogs);
+
+// What the dialogs ask for, apart from their tasks so that they can be checked as data.
+platform::FileDialogRequest open_dialog_request();
+platform::FileDialogRequest save_as_dialog_request(const App& app);
+platform::FileDialogRequest export_dialog_request(const App& app, FileKind kind);
+platform::MessageDialogRequest unsaved_prompt_request(const App& app);
+
+Task open_dialog_task();
+Task save_as_dialog_task(const App& app, std::optional<PendingAction> pending);
+Task export_dialog_task(const App& app, FileKind kind);
+Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending);
+
+// The answer of the prompt's buttons (Save, Don't Save, Cancel, in that order).
+PromptAnswer prompt_answer_from_button(std::size_t index);
+
+} // namespace darv::app::documents

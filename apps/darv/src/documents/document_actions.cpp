@@ -1,0 +1,366 @@
+#include "documents/document_actions.h"
+
+#include "app/message.h"
+#include "app/notices.h"
+#include "app/state.h"
+#include "documents/autosave.h"
+#include "documents/dialog_tasks.h"
+#include "documents/document_io.h"
+#include "documents/file_kind.h"
+#include "documents/recovery.h"
+#include "documents/write_order.h"
+#include "pages/app_pages.h"
+
+#include <darv/core/lang.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace darv::app::documents {
+
+namespace {
+
+bool urdu(const App& app) {
+    return app.prefs.ui_language == UiLanguage::Urdu;
+}
+
+std::string file_name_text(const std::filesystem::path& path) {
+    return path.filename().u8string().empty()
+               ? std::string()
+               : std::string(reinterpret_cast<const char*>(path.filename().u8string().c_str()));
+}
+
+void copy_settings(core::ScriptSettings& to, const core::ScriptSettings& from) {
+    to = from;
+}
+
+std::uint64_t count_replacement_characters(const core::Script& script) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::uint64_t count = 0;
+    for (const auto& block : script.blocks)
+        for (std::size_t at = block.text.find(replacement); at != std::string::npos;
+             at = block.text.find(replacement, at + replacement.size()))
+            ++count;
+    return count;
+}
+
+std::string grouped_count(std::uint64_t n, bool urdu_digits) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (!urdu_digits && i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        if (urdu_digits) {
+            static constexpr const char* urdu_numerals[] = {"۰", "۱", "۲", "۳", "۴",
+                                                            "۵", "۶", "۷", "۸", "۹"};
+            out += urdu_numerals[digits[i] - '0'];
+        } else {
+            out += digits[i];
+        }
+    }
+    return out;
+}
+
+void drop_document_state(App& app) {
+    app.document.compare_view.reset();
+    app.main.report_open = false;
+    app.document.cut_episode.reset();
+    app.document.episode_digests.clear();
+    app.completion = CompletionState{};
+    app.find.matches.clear();
+    app.find.current.reset();
+}
+
+void lay_out_from_top(App& app) {
+    app.pages.scroll_y = 0;
+    pages::repaginate(app);
+    pages::invalidate_page_rasters(app);
+}
+
+Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Serial> serial) {
+    core::Script script;
+    script.settings = settings;
+    if (app.document.document_path)
+        app.document.deleted_version.reset();
+    drop_document_state(app);
+    app.document.serial = std::move(serial);
+    app.editor = editor::Editor(std::move(script));
+    app.document.document_generation += 1;
+    app.document.document_path.reset();
+    app.document.autosaved_revision.reset();
+    lay_out_from_top(app);
+    return pages::scroll_pages_task(0.0f);
+}
+
+} // namespace
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto tidy = [](const std::filesystem::path& p) {
+        auto n = p.lexically_normal();
+        if (!n.has_filename() && n.has_parent_path() && n != n.root_path())
+            n = n.parent_path();
+        return n;
+    };
+    return tidy(a) == tidy(b);
+}
+
+void recent_files_push(std::vector<std::filesystem::path>& recent,
+                       const std::filesystem::path& path) {
+    recent_files_retain(recent, path);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > max_recent_files)
+        recent.resize(max_recent_files);
+}
+
+void recent_files_retain(std::vector<std::filesystem::path>& recent,
+                         const std::filesystem::path& path) {
+    std::erase_if(recent, [&](const std::filesystem::path& p) { return same_path(p, path); });
+}
+
+core::Language language_from_blocks(const core::Script& script) {
+    std::uint64_t ltr = 0;
+    std::uint64_t rtl = 0;
+    for (const auto& block : script.blocks) {
+        switch (core::text_direction(block.text)) {
+        case core::Direction::Ltr:
+            ++ltr;
+            break;
+        case core::Direction::Rtl:
+            ++rtl;
+            break;
+        case core::Direction::Neutral:
+            break;
+        }
+    }
+    const std::uint64_t total = ltr + rtl;
+    if (total == 0 || ltr * 100 >= total * 85)
+        return core::Language::English;
+    if (rtl * 100 >= total * 85)
+        return core::Language::Urdu;
+    return core::Language::Bilingual;
+}
+
+Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
+                      std::optional<store::Serial> serial) {
+    const auto& old_path = app.document.document_path;
+    const bool same = (!path && !old_path) || (path && old_path && same_path(*path, *old_path));
+    if (!same)
+        app.document.deleted_version.reset();
+
+    const FileKind kind = path ? file_kind_from_extension(*path) : FileKind::Unknown;
+    if (!path || kind != FileKind::Darv) {
+        copy_settings(script.settings, app.editor.script().settings);
+        script.settings.language = language_from_blocks(script);
+        if (path && kind == FileKind::InPage && script.settings.language == core::Language::Urdu) {
+            script.settings.numerals = core::Numerals::Urdu;
+            script.settings.paper = core::Paper::A4;
+        }
+    }
+
+    drop_document_state(app);
+    app.document.serial = std::move(serial);
+    const bool has_heading = std::any_of(script.blocks.begin(), script.blocks.end(), [](auto& b) {
+        return b.kind == core::BlockKind::SceneHeading;
+    });
+    app.editor = editor::Editor(std::move(script));
+    app.document.document_generation += 1;
+    if (has_heading) {
+        const auto& blocks = app.editor.script().blocks;
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            if (blocks[i].kind == core::BlockKind::SceneHeading) {
+                app.editor.set_caret(i, 0, editor::SelectMode::Move);
+                break;
+            }
+    }
+    app.document.document_path = std::move(path);
+    app.document.autosaved_revision.reset();
+    app.document.autosave_failure_shown = false;
+    lay_out_from_top(app);
+    return Task::none();
+}
+
+Task open_document_at_path(App& app, const std::filesystem::path& path) {
+    auto read = read_document_file(path);
+    if (!read) {
+        recent_files_retain(app.prefs.recent_files, path);
+        show_notice(app,
+                    (urdu(app) ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error(),
+                    NoticeKind::Warning);
+        return Task::none();
+    }
+    const bool inpage = file_kind_from_extension(path) == FileKind::InPage;
+    const std::uint64_t unrecognised = inpage ? count_replacement_characters(read->script) : 0;
+    recent_files_push(app.prefs.recent_files, path);
+    Task follow = install_document(app, std::move(read->script), path, std::move(read->serial));
+    if (inpage) {
+        std::string text;
+        if (unrecognised == 0)
+            text = urdu(app) ? "اِن پیج سے کھولا گیا۔ منظر کے عنوان اور نام دیکھ لیں، پھر دارف "
+                               "اسکرپٹ کے طور پر محفوظ کریں۔"
+                             : "Opened from InPage. Check the scene headings and names, then save "
+                               "it as a Darv script.";
+        else if (urdu(app))
+            text = "اِن پیج سے کھولا گیا۔ نہ پہچانے گئے حروف: " + grouped_count(unrecognised, true) +
+                   " (� کی صورت میں)۔";
+        else
+            text = "Opened from InPage. Characters not recognised: " +
+                   grouped_count(unrecognised, false) + " (shown as �).";
+        show_notice(app, std::move(text),
+                    unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);
+    }
+    return Task::batch({std::move(follow), pages::scroll_pages_task(0.0f)});
+}
+
+bool serial_has_other_episodes(const App& app) {
+    const auto& serial = app.document.serial;
+    return serial && (!serial->before.empty() || !serial->after.empty());
+}
+
+std::optional<std::filesystem::path> current_save_path(const App& app) {
+    const auto& path = app.document.document_path;
+    if (!path)
+        return std::nullopt;
+    switch (file_kind_from_extension(*path)) {
+    case FileKind::Darv:
+        return path;
+    case FileKind::Fountain:
+    case FileKind::FinalDraft:
+        if (!serial_has_other_episodes(app))
+            return path;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+Task save_command(App& app) {
+    if (auto path = current_save_path(app)) {
+        save_to_path(app, *path);
+        return Task::none();
+    }
+    return save_as_dialog_task(app, std::nullopt);
+}
+
+std::filesystem::path with_default_extension(const App& app, std::filesystem::path path) {
+    // A name ending in "." has an empty extension of its own and keeps it.
+    const std::string name = file_name_text(path);
+    if (!path.has_extension() && (name.empty() || name.back() != '.'))
+        path += serial_has_other_episodes(app) ? ".darv" : ".fountain";
+    return path;
+}
+
+bool save_to_path(App& app, const std::filesystem::path& path) {
+    const std::string name = file_name_text(path);
+    if (serial_has_other_episodes(app) && file_kind_from_extension(path) != FileKind::Darv) {
+        show_notice(app,
+                    urdu(app) ? "ڈرامے کی اقساط صرف دارف فائل میں محفوظ ہوتی ہیں۔ \u200E.darv کے "
+                                "طور پر محفوظ کریں؛ فائنل ڈرافٹ یا فاؤنٹین کاپی برآمد سے بنتی ہے۔"
+                              : "A serial's episodes are kept only in a Darv file. Save as .darv; "
+                                "Export makes Final Draft or Fountain copies.",
+                    NoticeKind::Warning);
+        return false;
+    }
+    // Waits for a background write of the same file in flight; that write, older than this
+    // save, then never lands over it.
+    Result<void, std::string> written = unexpected(std::string());
+    write_in_order(path, take_write_ticket(), [&] {
+        written = save_as_kind(path, app.editor.script(), app.document.serial);
+    });
+    if (!written) {
+        show_notice(app,
+                    urdu(app) ? "محفوظ نہیں ہو سکا: " + written.error() +
+                                    "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
+                              : "Couldn’t save: " + written.error() +
+                                    ". Check that the folder is writable and try again.",
+                    NoticeKind::Warning);
+        return false;
+    }
+    app.editor.set_saved_revision(app.editor.revision());
+    if (!app.document.document_path || !same_path(*app.document.document_path, path))
+        app.document.deleted_version.reset();
+    app.document.document_path = path;
+    recent_files_push(app.prefs.recent_files, path);
+    remove_own_recovery_files(app);
+    show_notice(app, urdu(app) ? name + " محفوظ ہو گیا" : "Saved " + name, NoticeKind::Success);
+    return true;
+}
+
+Task unsaved_changes_prompt(App& app, PendingAction action) {
+    if (!app.editor.has_unsaved_changes())
+        return run_pending_action(app, action);
+    return unsaved_prompt_dialog(unsaved_prompt_request(app), std::move(action));
+}
+
+Task unsaved_prompt_answer(App& app, const PendingAction& action, PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::DontSave:
+        return run_pending_action(app, action);
+    case PromptAnswer::Cancel:
+        return Task::none();
+    case PromptAnswer::Save:
+        break;
+    }
+    auto path = current_save_path(app);
+    if (!path)
+        return save_as_dialog_task(app, action);
+    if (!save_to_path(app, *path))
+        return Task::none();
+    return run_pending_action(app, action);
+}
+
+Task run_pending_action(App& app, const PendingAction& action) {
+    return std::visit(
+        [&app](const auto& a) -> Task {
+            using A = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<A, PendingAction::NewBlank>) {
+                return new_blank(app, app.editor.script().settings, std::nullopt);
+            } else if constexpr (std::is_same_v<A, PendingAction::OpenDialog>) {
+                return open_dialog_task();
+            } else if constexpr (std::is_same_v<A, PendingAction::OpenPath>) {
+                return open_document_at_path(app, a.path);
+            } else if constexpr (std::is_same_v<A, PendingAction::NewFromTemplate>) {
+                core::ScriptSettings settings = app.editor.script().settings;
+                const auto t = a.script_template;
+                const bool urdu_template =
+                    t == ScriptTemplate::UrduScript || t == ScriptTemplate::UrduDramaSerial;
+                settings.language = urdu_template                      ? core::Language::Urdu
+                                    : t == ScriptTemplate::Bilingual ? core::Language::Bilingual
+                                                                     : core::Language::English;
+                if (urdu_template) {
+                    settings.numerals = core::Numerals::Urdu;
+                    settings.paper = core::Paper::A4;
+                }
+                std::optional<store::Serial> serial;
+                if (t == ScriptTemplate::TvSeries || t == ScriptTemplate::UrduDramaSerial)
+                    serial = store::Serial{};
+                return new_blank(app, settings, std::move(serial));
+            } else if constexpr (std::is_same_v<A, PendingAction::CloseWindow>) {
+                remove_own_recovery_files(app);
+                return Task::close_window();
+            } else if constexpr (std::is_same_v<A, PendingAction::RestoreRecovery>) {
+                return restore_recovered_session(app, a.path);
+            } else if constexpr (std::is_same_v<A, PendingAction::SaveVersion>) {
+                return Task::done(Message(versions::SaveVersion{}));
+            } else {
+                // Running the installer is the updater's; until it takes the action over the
+                // answer changes nothing.
+                return Task::none();
+            }
+        },
+        action.value);
+}
+
+void close_document_overlays(App& app) {
+    auto& o = app.overlays;
+    o.export_panel_open = false;
+    o.new_script_open = false;
+    o.command_query.reset();
+    o.preferences_open = false;
+    o.title_page_open = false;
+    o.shortcuts_open = false;
+    o.element_picker_open = false;
+    o.versions_panel.reset();
+}
+
+} // namespace darv::app::documents

@@ -1,0 +1,263 @@
+#include "documents/exporting.h"
+
+#include "app/counts.h"
+#include "app/message.h"
+#include "app/notices.h"
+#include "app/state.h"
+#include "app/time_labels.h"
+#include "app/title.h"
+#include "documents/dialog_tasks.h"
+#include "documents/file_kind.h"
+
+#include <darv/formats/docx.h>
+#include <darv/formats/fdx.h>
+#include <darv/formats/fountain.h>
+#include <darv/formats/text.h>
+#include <darv/layout/display.h>
+#include <darv/pdf/pdf_input.h>
+#include <darv/pdf/pdf_writer.h>
+#include <darv/platform/files.h>
+#include <darv/store/snapshots.h>
+
+#include <spdlog/spdlog.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace darv::app::documents {
+
+namespace {
+
+platform::ProcessRunner*& runner_override() {
+    static platform::ProcessRunner* runner = nullptr;
+    return runner;
+}
+
+bool urdu(const App& app) {
+    return app.prefs.ui_language == UiLanguage::Urdu;
+}
+
+std::string file_name_text(const std::filesystem::path& path) {
+    const auto u8 = path.filename().u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+std::string_view format_name(FileKind kind) {
+    switch (kind) {
+    case FileKind::FinalDraft:
+        return "Final Draft";
+    case FileKind::Word:
+        return "Word";
+    case FileKind::PlainText:
+        return "Text";
+    default:
+        return "Fountain";
+    }
+}
+
+std::string export_bytes(FileKind kind, const core::Script& script) {
+    switch (kind) {
+    case FileKind::FinalDraft:
+        return formats::write_fdx(script);
+    case FileKind::Word: {
+        auto bytes = formats::write_docx(script);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    case FileKind::PlainText:
+        return formats::write_plain_text(script);
+    default:
+        return formats::write_fountain(script);
+    }
+}
+
+void export_failed(App& app, const std::string& error) {
+    show_notice(app,
+                urdu(app) ? "پی ڈی ایف نہیں بن سکی: " + error +
+                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
+                          : "Couldn’t export: " + error +
+                                ". Check that the folder is writable and try again.",
+                NoticeKind::Warning);
+}
+
+void export_written(App& app, const std::filesystem::path& path) {
+    const std::string name = file_name_text(path);
+    show_notice(app, urdu(app) ? name + " محفوظ ہو گئی" : "Exported " + name, NoticeKind::Success,
+                NoticeAction{NoticeAction::RevealFile{path}});
+}
+
+std::int64_t today_local() {
+    const auto now = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count());
+    return local_day(now, local_utc_offset());
+}
+
+} // namespace
+
+platform::ProcessRunner& process_runner() {
+    if (runner_override())
+        return *runner_override();
+    static platform::SystemProcessRunner system;
+    return system;
+}
+
+void set_process_runner(platform::ProcessRunner* runner) {
+    runner_override() = runner;
+}
+
+std::string version_date_label(bool urdu_text, std::int64_t day, std::int64_t today) {
+    using namespace std::chrono;
+    const year_month_day date{sys_days{days{day}}};
+    const year_month_day now{sys_days{days{today}}};
+    static constexpr const char* english[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr const char* urdu_months[] = {"جنوری", "فروری", "مارچ",  "اپریل",
+                                                  "مئی",   "جون",   "جولائی", "اگست",
+                                                  "ستمبر", "اکتوبر", "نومبر", "دسمبر"};
+    const unsigned month = static_cast<unsigned>(date.month()) - 1;
+    std::string label = count_text(urdu_text, static_cast<unsigned>(date.day())) + " " +
+                        (urdu_text ? urdu_months[month] : english[month]);
+    if (date.year() != now.year())
+        label += " " + localize_digits(urdu_text, std::to_string(static_cast<int>(date.year())));
+    return label;
+}
+
+std::string export_version_label(bool urdu_text, std::string_view name, std::int64_t day,
+                                 std::int64_t today) {
+    const std::string date = version_date_label(urdu_text, day, today);
+    if (urdu_text)
+        return std::string(name) + " برآمد · " + date;
+    return "Exported " + std::string(name) + " · " + date;
+}
+
+void add_export_snapshot(App& app, std::string_view name) {
+    const auto& path = app.document.document_path;
+    std::error_code ec;
+    if (!path || file_kind_from_extension(*path) != FileKind::Darv ||
+        !std::filesystem::is_regular_file(*path, ec))
+        return;
+    const std::int64_t today = today_local();
+    const std::int64_t episode = app.document.serial ? app.document.serial->episode_id : 0;
+    auto added = store::add_snapshot(*path, app.editor.script(),
+                                     export_version_label(urdu(app), name, today, today), episode,
+                                     store::SnapshotKind::Export);
+    if (!added)
+        spdlog::warn("could not add the export version: {}", added.error().message());
+    if (app.overlays.versions_panel)
+        if (auto list = store::list_snapshots(*path, episode))
+            app.overlays.versions_panel->versions = std::move(*list);
+}
+
+void export_script_as(App& app, FileKind kind, const std::filesystem::path& path) {
+    const auto written =
+        platform::write_file_atomically(path, export_bytes(kind, app.editor.script()));
+    if (!written) {
+        export_failed(app, written.error().message);
+        return;
+    }
+    add_export_snapshot(app, format_name(kind));
+    export_written(app, path);
+}
+
+Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& path) {
+    layout::TextLayoutPtr watermark;
+    const auto& text = app.overlays.watermark;
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+        if (auto laid = layout::layout_plain_text(app.typesetter, text))
+            watermark = std::move(*laid);
+    std::optional<std::string_view> character;
+    if (app.overlays.export_highlight)
+        character = *app.overlays.export_highlight;
+    const auto input = pdf::pdf_export_inputs(app.editor.script(), app.pages.paginated, character);
+    auto bytes = pdf::write_pdf(app.pages.paginated, input, watermark);
+    if (!bytes)
+        return unexpected(bytes.error().message());
+    const auto written = platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!written)
+        return unexpected(written.error().message);
+    return {};
+}
+
+std::string pdf_suggested_stem(const App& app) {
+    std::string stem;
+    if (app.document.document_path) {
+        const auto u8 = app.document.document_path->stem().u8string();
+        stem = std::string(u8.begin(), u8.end());
+    } else {
+        stem = file_name_from_title(document_title(app));
+    }
+    if (app.overlays.export_highlight)
+        stem = file_name_from_title(stem + " - " + *app.overlays.export_highlight);
+    return stem;
+}
+
+Task pdf_dialog_task(const App& app) {
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::SaveFile;
+    request.filters = {{"PDF", {"pdf"}}};
+    request.suggested_name = pdf_suggested_stem(app) + ".pdf";
+    return Task::perform_blocking(
+        [request = std::move(request)]() -> std::optional<std::filesystem::path> {
+            auto answer = dialogs().choose_path(request);
+            if (!answer)
+                return std::nullopt;
+            return *answer;
+        },
+        [](std::optional<std::filesystem::path> path) {
+            return Message(PdfPathChosen{std::move(path)});
+        });
+}
+
+Result<std::filesystem::path, std::string> private_print_folder() {
+    std::error_code ec;
+    const auto folder =
+        std::filesystem::temp_directory_path(ec) / ("Darv-" + std::to_string(::getuid()));
+    if (ec)
+        return unexpected(ec.message());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return unexpected(std::string(std::strerror(errno)));
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return unexpected(std::string(std::strerror(errno)));
+    // Another user's folder, or a link planted under the expected name, is never written into.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return unexpected(std::string("the print folder ") + folder.string() + " is not private");
+    return folder;
+}
+
+void print_via_pdf(App& app) {
+    auto folder = private_print_folder();
+    if (!folder) {
+        export_failed(app, folder.error());
+        return;
+    }
+    const auto file = *folder / (file_name_from_title(document_title(app)) + ".pdf");
+    auto written = write_pdf_file(app, file);
+    if (!written) {
+        export_failed(app, written.error());
+        return;
+    }
+    show_notice(app,
+                urdu(app) ? "پرنٹ کے لیے پی ڈی ایف کھل رہی ہے: جیسی برآمد ہوتی ہے ویسی ہی چھپے گی۔"
+                          : "Opening the PDF to print: it prints as it exports.",
+                NoticeKind::Success);
+    // An argument list, never a shell: the title in the name cannot change what runs.
+    if (auto started = process_runner().spawn_detached({"xdg-open", file.string()}); !started)
+        spdlog::warn("could not open {}: {}", file.string(), started.error().message);
+}
+
+void reveal_in_explorer(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto folder = std::filesystem::is_directory(path, ec) ? path.parent_path()
+                                                                : path.parent_path();
+    if (auto started = process_runner().spawn_detached({"xdg-open", folder.string()}); !started)
+        spdlog::warn("could not reveal {}: {}", path.string(), started.error().message);
+}
+
+} // namespace darv::app::documents

@@ -1,0 +1,45 @@
+#pragma once
+
+// Exports of the open script (Fountain, Final Draft, Word, plain text and PDF), printing through
+// a PDF, and showing a written file. Every file goes through one atomic write; the open document,
+// its path and its saved state never change.
+
+#include "app/task.h"
+#include "documents/messages.h"
+
+#include <darv/core/result.h>
+#include <darv/platform/process.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace darv::app::documents {
+
+// The runner that starts the desktop's handlers: the system's unless a test put its own in place.
+platform::ProcessRunner& process_runner();
+void set_process_runner(platform::ProcessRunner* runner);
+
+// "7 Dec", with the year when it is not the current one ("7 Dec 2025"); Urdu digits and month
+// names in the Urdu interface.
+std::string version_date_label(bool urdu, std::int64_t day, std::int64_t today);
+
+// The label of an export version: "Exported Fountain · 7 Dec".
+std::string export_version_label(bool urdu, std::string_view format_name, std::int64_t day,
+                                 std::int64_t today);
+
+void export_script_as(App& app, FileKind kind, const std::filesystem::path& path);
+void add_export_snapshot(App& app, std::string_view format_name);
+Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& path);
+void print_via_pdf(App& app);
+void reveal_in_explorer(const std::filesystem::path& path);
+
+// The PDF dialog's suggested name, without ".pdf".
+std::string pdf_suggested_stem(const App& app);
+Task pdf_dialog_task(const App& app);
+
+// The private folder printing writes into: "Darv-<user id>" in the temporary folder, mode 0700,
+// refused when it is not a folder of this user's own.
+Result<std::filesystem::path, std::string> private_print_folder();
+
+} // namespace darv::app::documents

@@ -1,0 +1,102 @@
+#include "flow_fixture.h"
+
+#include "documents/exporting.h"
+
+#include <darv/formats/fountain.h>
+#include <darv/platform/process.h>
+#include <darv/store/document.h>
+#include <darv/store/snapshots.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace darv::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using documents::FileKind;
+
+struct Exports : DocumentFlow {
+    platform::FakeProcessRunner runner;
+    Exports() {
+        documents::set_process_runner(&runner);
+        write_file(file("play.fountain"), "Title: Rain\n\nINT. ROOM - DAY\n\nShe waits.\n");
+        drive(Message::OpenPath{file("play.fountain")});
+    }
+    ~Exports() override { documents::set_process_runner(nullptr); }
+};
+
+TEST_F(Exports, EveryFormatFromThePanelWritesItsFileAndLeavesTheDocument) {
+    struct Case {
+        documents::ExportFormat format;
+        const char* name;
+        std::string_view starts;
+    };
+    using F = documents::ExportFormat;
+    for (const Case c : {Case{F::Pdf, "a.pdf", "%PDF"}, Case{F::Word, "a.docx", "PK"},
+                         Case{F::FinalDraft, "a.fdx", "<?xml"}, Case{F::Fountain, "a.fountain", ""},
+                         Case{F::PlainText, "a.txt", ""}}) {
+        SCOPED_TRACE(c.name);
+        app.update(Message::SetExportFormat{c.format});
+        answer_path(file(c.name));
+        drive(Message::ExportFromPanel{});
+        const std::string bytes = read_file(file(c.name));
+        EXPECT_EQ(bytes.substr(0, c.starts.size()), c.starts);
+        EXPECT_FALSE(bytes.empty());
+        ASSERT_TRUE(app.notice);
+        EXPECT_EQ(app.notice->text, std::string("Exported ") + c.name);
+        EXPECT_EQ(app.document.document_path, file("play.fountain"));
+    }
+    EXPECT_NE(read_file(file("a.fountain")).find("She waits."), std::string::npos);
+    EXPECT_EQ(dialogs.file_requests.front().suggested_name, "play.pdf");
+    EXPECT_EQ(dialogs.file_requests[1].suggested_name, "Rain.docx");
+}
+
+TEST_F(Exports, AFolderThatCannotBeWrittenGivesTheFailureNoticeAndNoFile) {
+    drive(Message::ExportPathChosen{FileKind::Fountain, file("none/x.fountain")});
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text.rfind("Couldn’t export: ", 0), 0u);
+    EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
+    EXPECT_FALSE(fs::exists(file("none")));
+}
+
+TEST_F(Exports, ExportsOfADarvDocumentKeepOneVersionPerContent) {
+    answer_path(file("kept.darv"));
+    drive(Message::SaveAs{});
+    drive(Message::ExportPathChosen{FileKind::Fountain, file("one.fountain")});
+    drive(Message::ExportPathChosen{FileKind::Fountain, file("two.fountain")});
+    auto versions = store::list_snapshots(file("kept.darv"), 0);
+    ASSERT_TRUE(versions);
+    ASSERT_EQ(versions->size(), 1u);
+    EXPECT_EQ(versions->front().label.rfind("Exported Fountain · ", 0), 0u)
+        << versions->front().label;
+}
+
+TEST(ExportLabels, DayAndMonthWithTheYearOnlyWhenItDiffers) {
+    // 2026-12-07 is day 20794 since 1970.
+    EXPECT_EQ(documents::export_version_label(false, "Fountain", 20794, 20794),
+              "Exported Fountain · 7 Dec");
+    EXPECT_EQ(documents::version_date_label(false, 20794 - 365, 20794), "7 Dec 2025");
+    EXPECT_EQ(documents::export_version_label(true, "PDF", 20794, 20794), "PDF برآمد · ۷ دسمبر");
+}
+
+TEST_F(Exports, PrintingWritesIntoAPrivateFolderAndOpensItWithoutAShell) {
+    auto script = app.editor.script();
+    script.title.field("title")->value = "Rain & \"Thunder\"; rm -rf ~";
+    app.editor = editor::Editor(script);
+    drive(Message::Print{});
+    ASSERT_EQ(runner.started.size(), 1u);
+    ASSERT_EQ(runner.started[0].size(), 2u);
+    EXPECT_EQ(runner.started[0][0], "xdg-open");
+    const fs::path pdf = runner.started[0][1];
+    EXPECT_EQ(read_file(pdf).substr(0, 4), "%PDF");
+    struct stat info {};
+    ASSERT_EQ(::stat(pdf.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(pdf.filename().string().find('"'), std::string::npos);
+    fs::remove(pdf);
+}
+
+} // namespace
+} // namespace darv::app::testing
