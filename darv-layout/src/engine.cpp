@@ -2,6 +2,7 @@
 
 #include <darv/core/emphasis.h>
 #include <darv/core/text.h>
+#include <darv/layout/font_map.h>
 #include <darv/layout/offset_map.h>
 
 #include <fontconfig/fontconfig.h>
@@ -118,19 +119,9 @@ struct Engine::Impl {
             FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(private_rules),
                                            FcTrue);
         }
-        font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
+        font_map = make_font_map(config).release();
         FcConfigDestroy(config);
-        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 72.0);
-        context = pango_font_map_create_context(font_map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
-        // Unrounded positions keep Courier Prime's 7.1953125 pt advance exact.
-        pango_context_set_round_glyph_positions(context, FALSE);
+        context = make_text_context(font_map).release();
         pango_context_set_language(context, pango_language_from_string("en"));
     }
 

@@ -7,6 +7,7 @@ namespace darv::ui {
 namespace {
 struct ButtonState {
     bool pressed = false;
+    bool hovered = false;
 };
 } // namespace
 
@@ -24,6 +25,7 @@ void Button::diff(Tree& tree) {
 }
 
 Node Button::layout(Tree& tree, const Limits& limits, LayoutContext& context) {
+    m_theme = context.theme;
     Limits own = limits.width(m_width).height(m_height);
     Padding pad = m_padding.fit(own.max());
     Node child = m_content[0]->layout(
@@ -31,7 +33,10 @@ Node Button::layout(Tree& tree, const Limits& limits, LayoutContext& context) {
     Size size =
         own.resolve(m_width, m_height,
                     {child.size().width + pad.horizontal(), child.size().height + pad.vertical()});
-    child.move_to({pad.left, pad.top});
+    float iw = std::max(0.0f, size.width - pad.horizontal());
+    float ih = std::max(0.0f, size.height - pad.vertical());
+    child.move_to({pad.left + align_offset(m_align_x, iw, child.size().width),
+                   pad.top + align_offset(m_align_y, ih, child.size().height)});
     std::vector<Node> kids;
     kids.push_back(std::move(child));
     return Node(size, std::move(kids));
@@ -65,6 +70,10 @@ Status Button::on_event(Tree& tree, const Event& event, const Node& node, const 
     if (dispatch_children(m_content, tree, event, node, cursor, shell) == Status::Captured)
         return Status::Captured;
     ButtonState& state = tree.state_as<ButtonState>();
+    if (is_mouse_event(event))
+        track_hover(state.hovered,
+                    cursor.is_over(node.bounds) && !std::holds_alternative<CursorLeft>(event),
+                    shell);
     if (is_left_press(event) && cursor.is_over(node.bounds)) {
         if (!is_enabled())
             return Status::Ignored;
@@ -102,7 +111,9 @@ bool Button::is_opaque_at(const Tree&, const Node& node, Point point) const {
 
 void Button::dump(const Tree& tree, const Node& node, DumpNode& out) const {
     ButtonStatus s = is_enabled() ? ButtonStatus::Active : ButtonStatus::Disabled;
-    ButtonStyle style = m_style ? m_style(Theme{}, s) : default_button_style(Theme{}, s);
+    static const Theme fallback;
+    const Theme& theme = m_theme ? *m_theme : fallback;
+    ButtonStyle style = m_style ? m_style(theme, s) : default_button_style(theme, s);
     if (style.background)
         out.colors.emplace_back("background", *style.background);
     out.colors.emplace_back("text", style.text_color);
@@ -114,6 +125,7 @@ void Button::dump(const Tree& tree, const Node& node, DumpNode& out) const {
 // --- Toggler ------------------------------------------------------------------------------
 
 Node Toggler::layout(Tree&, const Limits& limits, LayoutContext& context) {
+    m_theme = context.theme;
     Size intrinsic{2 * m_size, m_size};
     m_paragraph.reset();
     if (!m_label.empty()) {
@@ -162,8 +174,25 @@ void Toggler::draw(const Tree&, Renderer& renderer, const DrawContext& context, 
              {}});
 }
 
-Status Toggler::on_event(Tree&, const Event& event, const Node& node, const Cursor& cursor,
+namespace {
+struct TogglerState {
+    bool hovered = false;
+};
+} // namespace
+
+std::type_index Toggler::tag() const {
+    return typeid(TogglerState);
+}
+State Toggler::state() const {
+    return State::make(TogglerState{});
+}
+
+Status Toggler::on_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
                          Shell& shell) {
+    if (is_mouse_event(event))
+        track_hover(tree.state_as<TogglerState>().hovered,
+                    cursor.is_over(node.bounds) && !std::holds_alternative<CursorLeft>(event),
+                    shell);
     if (m_on_toggle && is_left_press(event) && cursor.is_over(node.bounds)) {
         shell.publish(m_on_toggle(!m_is_toggled));
         return Status::Captured;
@@ -182,7 +211,8 @@ bool Toggler::is_opaque_at(const Tree&, const Node& node, Point point) const {
 void Toggler::dump(const Tree&, const Node& node, DumpNode& out) const {
     out.text = m_label.empty() ? (m_is_toggled ? "on" : "off")
                                : m_label + (m_is_toggled ? " (on)" : " (off)");
-    TogglerStyle style = resolved(Theme{}, node, Cursor{});
+    static const Theme fallback;
+    TogglerStyle style = resolved(m_theme ? *m_theme : fallback, node, Cursor{});
     out.colors.emplace_back("track", style.background);
     out.colors.emplace_back("knob", style.foreground);
 }

@@ -6,14 +6,11 @@
 
 namespace darv::ui {
 
-CairoTextureDevice::~CairoTextureDevice() {
-    for (auto& [id, s] : m_textures)
-        cairo_surface_destroy(s);
-}
+CairoTextureDevice::~CairoTextureDevice() = default;
 
 TextureId CairoTextureDevice::create_texture(std::uint32_t width, std::uint32_t height) {
     TextureId id = m_next++;
-    m_textures[id] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    m_textures[id].reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
     return id;
 }
 
@@ -22,7 +19,7 @@ void CairoTextureDevice::update_texture(TextureId texture, std::uint32_t top, st
     auto found = m_textures.find(texture);
     if (found == m_textures.end())
         return;
-    cairo_surface_t* s = found->second;
+    cairo_surface_t* s = found->second.get();
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -41,7 +38,6 @@ void CairoTextureDevice::destroy_texture(TextureId texture) {
     auto found = m_textures.find(texture);
     if (found == m_textures.end())
         return;
-    cairo_surface_destroy(found->second);
     m_textures.erase(found);
 }
 
@@ -49,7 +45,7 @@ void CairoTextureDevice::draw_texture(TextureId texture, Rectangle b, Rectangle 
     auto found = m_textures.find(texture);
     if (found == m_textures.end() || !m_cr || !(b.width > 0) || !(b.height > 0))
         return;
-    cairo_surface_t* s = found->second;
+    cairo_surface_t* s = found->second.get();
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
     cairo_scale(m_cr, m_scale, m_scale);
@@ -75,8 +71,13 @@ void CairoPageSink::page(PagePrimitive& primitive, Rectangle bounds, Rectangle c
 }
 
 Screenshot screenshot_of(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
     Screenshot shot;
+    screenshot_into(surface, shot);
+    return shot;
+}
+
+void screenshot_into(cairo_surface_t* surface, Screenshot& shot) {
+    cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
     const std::uint8_t* data = cairo_image_surface_get_data(surface);
@@ -100,7 +101,6 @@ Screenshot screenshot_of(cairo_surface_t* surface) {
             out[3] = a;
         }
     }
-    return shot;
 }
 
 } // namespace darv::ui

@@ -6,6 +6,7 @@
 #include "darv/ui/page.h"
 #include "darv/ui/renderer.h"
 #include "darv/ui/task.h"
+#include "handles.h"
 
 #include <map>
 
@@ -33,7 +34,7 @@ public:
 
 private:
     TextureLimits m_limits;
-    std::map<TextureId, cairo_surface_t*> m_textures;
+    std::map<TextureId, CairoSurfacePtr> m_textures;
     TextureId m_next = 1;
     cairo_t* m_cr = nullptr;
     float m_scale = 1;
@@ -55,5 +56,7 @@ private:
 
 // Premultiplied native ARGB32 pixels to straight RGBA.
 Screenshot screenshot_of(cairo_surface_t* surface);
+// The same into `shot`, whose buffer is reused when the size has not changed.
+void screenshot_into(cairo_surface_t* surface, Screenshot& shot);
 
 } // namespace darv::ui

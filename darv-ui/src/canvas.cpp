@@ -20,6 +20,9 @@ Status Canvas::on_event(Tree& tree, const Event& event, const Node& node, const 
                         Shell& shell) {
     std::optional<CanvasAction> action =
         m_program->update_any(tree.state, event, node.bounds, cursor);
+    // A canvas may draw from the pointer without saying so: moves over it always draw.
+    if (std::holds_alternative<CursorMoved>(event) && cursor.is_over(node.bounds))
+        shell.request_redraw();
     if (!action)
         return Status::Ignored;
     if (action->message)
@@ -45,7 +48,7 @@ Node Svg::layout(Tree&, const Limits& limits, LayoutContext&) {
     Size intrinsic{16, 16};
     if (m_handle.is_valid()) {
         double w = 0, h = 0;
-        if (rsvg_handle_get_intrinsic_size_in_pixels(m_handle.data()->handle, &w, &h))
+        if (rsvg_handle_get_intrinsic_size_in_pixels(m_handle.data()->handle.get(), &w, &h))
             intrinsic = {float(w), float(h)};
     }
     return Node(limits.width(m_width).height(m_height).resolve(m_width, m_height, intrinsic));

@@ -20,6 +20,7 @@ void Driver::boot(Size window, Instant now) {
 
 void Driver::refresh(Instant now) {
     m_theme = m_program->theme();
+    m_ui.set_theme(m_theme);
     m_host.set_title(m_program->title());
     m_subscription = m_program->subscription();
     std::vector<Duration> periods = m_subscription.timer_periods();
@@ -77,7 +78,7 @@ void Driver::run_task(const Task<std::any>& task, Instant now) {
                 for (const T& t : a.tasks)
                     run_task(t, now);
             } else if constexpr (std::is_same_v<A, T::Perform>) {
-                m_host.spawn(a.job);
+                m_host.spawn(a.job, a.kind);
             } else if constexpr (std::is_same_v<A, T::Widget>) {
                 if (m_dirty)
                     m_pending_operations.push_back(a.operation);
@@ -116,8 +117,15 @@ void Driver::absorb(Shell& shell) {
 Status Driver::handle_event(const Event& event, Instant now) {
     if (auto* resized = std::get_if<WindowResized>(&event))
         resize(resized->size);
+    bool is_move = std::holds_alternative<CursorMoved>(event);
+    Interaction interaction_before = is_move ? m_ui.mouse_interaction() : Interaction::None;
     Shell shell(m_host.clipboard(), now);
     Status status = m_ui.dispatch(event, shell);
+    // A pointer move draws a frame only when it changed something: a widget's look (widgets
+    // ask through the shell), a message, the layout or the pointer's shape.
+    bool changed = !is_move || !shell.messages().empty() || shell.is_layout_invalid() ||
+                   (shell.redraw_at() && *shell.redraw_at() <= now) ||
+                   m_ui.mouse_interaction() != interaction_before;
     absorb(shell);
     for (const auto& source : m_subscription.sources) {
         if (auto* listener = std::get_if<Subscription<std::any>::Events>(&source)) {
@@ -128,8 +136,8 @@ Status Driver::handle_event(const Event& event, Instant now) {
                 m_queue.push_back(close->to_message(0));
         }
     }
-    // Hover and pressed looks follow every pointer event.
-    m_needs_redraw = true;
+    if (changed)
+        m_needs_redraw = true;
     process(now);
     return status;
 }

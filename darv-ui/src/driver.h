@@ -20,6 +20,10 @@ public:
     virtual Appearance appearance() = 0;
     // Runs the job elsewhere; its message comes back through Driver::deliver.
     virtual void spawn(std::function<std::any()> job) = 0;
+    virtual void spawn(std::function<std::any()> job, JobKind kind) {
+        (void)kind;
+        spawn(std::move(job));
+    }
     virtual void set_title(const std::string& title) { (void)title; }
     virtual void set_input_method(const std::optional<InputMethodRequest>& request) {
         (void)request;

@@ -1,5 +1,9 @@
 #include "darv/ui/font.h"
 
+#include "handles.h"
+
+#include <darv/layout/font_map.h>
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -27,19 +31,35 @@ std::string cache_key(const TextSpec& s) {
     return k.str();
 }
 
-std::string family_name_of(FcConfig* config, const std::string& file) {
-    FcFontSet* set = FcFontSetCreate();
+std::string family_name_of(const std::string& file) {
+    FcFontSetPtr set(FcFontSetCreate());
     std::string family;
-    if (FcFileScan(set, nullptr, nullptr, nullptr, reinterpret_cast<const FcChar8*>(file.c_str()),
-                   FcTrue) &&
+    if (FcFileScan(set.get(), nullptr, nullptr, nullptr,
+                   reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) &&
         set->nfont > 0) {
         FcChar8* name = nullptr;
         if (FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &name) == FcResultMatch)
             family = reinterpret_cast<const char*>(name);
     }
-    FcFontSetDestroy(set);
-    (void)config;
     return family;
+}
+
+std::uint16_t channel(float v) {
+    return std::uint16_t(std::clamp(v, 0.0f, 1.0f) * 65535);
+}
+
+float from_pango(int units) {
+    return float(units) / PANGO_SCALE;
+}
+
+std::string runs_key(const std::vector<StyledRun>& runs) {
+    std::ostringstream k;
+    for (const StyledRun& r : runs) {
+        k << '\x1e' << r.start << ',' << r.end << ',' << r.family.value_or("\x1d") << ','
+          << (r.weight ? int(*r.weight) : -1) << ',' << (r.style ? int(*r.style) : -1) << ','
+          << r.size.value_or(-1) << ',' << (r.color ? r.color->to_hex() : "") << ',' << r.underline;
+    }
+    return k.str();
 }
 
 } // namespace
@@ -53,29 +73,37 @@ struct FontSystem::Cache {
     std::uint64_t generation = 1;
 };
 
+void Paragraph::LayoutUnref::operator()(PangoLayout* layout) const {
+    if (layout)
+        g_object_unref(layout);
+}
+
+void FontSystem::ObjectUnref::operator()(void* object) const {
+    if (object)
+        g_object_unref(object);
+}
+
 Paragraph::Paragraph(PangoLayout* layout, std::string text, float line_height)
     : m_layout(layout), m_text(std::move(text)), m_line_height(line_height) {
     PangoRectangle logical;
-    pango_layout_get_extents(m_layout, nullptr, &logical);
+    pango_layout_get_extents(m_layout.get(), nullptr, &logical);
     m_size = {float(logical.width) / PANGO_SCALE, float(logical.height) / PANGO_SCALE};
     m_origin_x = float(logical.x) / PANGO_SCALE;
 }
 
-Paragraph::~Paragraph() {
-    g_object_unref(m_layout);
-}
+Paragraph::~Paragraph() = default;
 
 int Paragraph::line_count() const {
-    return pango_layout_get_line_count(m_layout);
+    return pango_layout_get_line_count(m_layout.get());
 }
 
 std::size_t Paragraph::hit_test(Point point) const {
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(m_layout, int((point.x + m_origin_x) * PANGO_SCALE),
+    pango_layout_xy_to_index(m_layout.get(), int((point.x + m_origin_x) * PANGO_SCALE),
                              int(point.y * PANGO_SCALE), &index, &trailing);
     std::size_t at = std::size_t(std::max(index, 0));
     // Step over the trailing graphemes Pango reports as a count of characters.
-    const char* text = pango_layout_get_text(m_layout);
+    const char* text = pango_layout_get_text(m_layout.get());
     const char* p = text + std::min(at, m_text.size());
     for (int i = 0; i < trailing && *p; ++i)
         p = g_utf8_next_char(p);
@@ -84,27 +112,100 @@ std::size_t Paragraph::hit_test(Point point) const {
 
 Rectangle Paragraph::caret_rect(std::size_t index) const {
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(m_layout, int(std::min(index, m_text.size())), &strong, nullptr);
+    pango_layout_get_cursor_pos(m_layout.get(), int(std::min(index, m_text.size())), &strong,
+                                nullptr);
     return {float(strong.x) / PANGO_SCALE - m_origin_x, float(strong.y) / PANGO_SCALE, 0,
             float(strong.height) / PANGO_SCALE};
 }
 
 std::string Paragraph::first_face() const {
-    PangoLayoutIter* it = pango_layout_get_iter(m_layout);
+    PangoLayoutIterPtr it(pango_layout_get_iter(m_layout.get()));
     std::string face;
     do {
-        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it.get());
         if (run && run->item->analysis.font) {
-            PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
-            char* s = pango_font_description_to_string(d);
-            face = s;
-            g_free(s);
-            pango_font_description_free(d);
+            PangoFontDescriptionPtr d(pango_font_describe(run->item->analysis.font));
+            GCharPtr name(pango_font_description_to_string(d.get()));
+            face = name.get();
             break;
         }
-    } while (pango_layout_iter_next_run(it));
-    pango_layout_iter_free(it);
+    } while (pango_layout_iter_next_run(it.get()));
     return face;
+}
+
+std::vector<VisualLine> Paragraph::visual_lines() const {
+    std::vector<VisualLine> lines;
+    PangoLayoutIterPtr it(pango_layout_get_iter(m_layout.get()));
+    std::size_t source_line = 0, source_start = 0;
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it.get());
+        VisualLine out;
+        if (line->is_paragraph_start && !lines.empty()) {
+            ++source_line;
+            source_start = std::size_t(line->start_index);
+        }
+        out.start = std::size_t(line->start_index);
+        out.end = out.start + std::size_t(line->length);
+        out.source_line = source_line;
+        out.source_start = source_start;
+        out.is_rtl = line->resolved_dir == PANGO_DIRECTION_RTL;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it.get(), nullptr, &logical);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(it.get(), &y0, &y1);
+        out.top = from_pango(y0);
+        out.height = from_pango(y1 - y0);
+        out.baseline = from_pango(pango_layout_iter_get_baseline(it.get()));
+        out.x = from_pango(logical.x) - m_origin_x;
+        out.width = from_pango(logical.width);
+        float run_x = out.x;
+        for (GSList* r = line->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            PangoGlyphString* glyphs = run->glyphs;
+            // Glyphs are stored left to right; a cluster's left edge is the width of the
+            // glyphs before its leftmost glyph.
+            std::vector<float> left(std::size_t(glyphs->num_glyphs) + 1, 0);
+            for (int g = 0; g < glyphs->num_glyphs; ++g)
+                left[std::size_t(g) + 1] =
+                    left[std::size_t(g)] + from_pango(glyphs->glyphs[g].geometry.width);
+            std::size_t first = out.clusters.size();
+            PangoGlyphItemIter cluster;
+            for (gboolean more = pango_glyph_item_iter_init_start(&cluster, run, m_text.c_str());
+                 more; more = pango_glyph_item_iter_next_cluster(&cluster)) {
+                // Right to left, the cluster's glyphs run from start_glyph down past end_glyph.
+                bool backward = cluster.start_glyph > cluster.end_glyph;
+                int lo = backward ? cluster.end_glyph + 1 : cluster.start_glyph;
+                int hi = backward ? cluster.start_glyph + 1 : cluster.end_glyph;
+                GlyphCluster c;
+                c.start = std::size_t(cluster.start_index);
+                c.end = std::size_t(cluster.end_index);
+                c.x = run_x + left[std::size_t(lo)];
+                c.advance = left[std::size_t(hi)] - left[std::size_t(lo)];
+                c.level = std::uint8_t(run->item->analysis.level);
+                out.clusters.push_back(c);
+            }
+            std::sort(out.clusters.begin() + std::ptrdiff_t(first), out.clusters.end(),
+                      [](const GlyphCluster& a, const GlyphCluster& b) { return a.x < b.x; });
+            run_x += left.back();
+        }
+        lines.push_back(std::move(out));
+    } while (pango_layout_iter_next_line(it.get()));
+    return lines;
+}
+
+Rectangle Paragraph::ink_bounds() const {
+    PangoRectangle ink;
+    pango_layout_get_extents(m_layout.get(), &ink, nullptr);
+    return {from_pango(ink.x) - m_origin_x, from_pango(ink.y), from_pango(ink.width),
+            from_pango(ink.height)};
+}
+
+Padding Paragraph::ink_overflow() const {
+    Rectangle ink = ink_bounds();
+    if (!(ink.width > 0) || !(ink.height > 0))
+        return {};
+    return {std::max(0.0f, -ink.y), std::max(0.0f, ink.right() - m_size.width),
+            std::max(0.0f, ink.bottom() - m_size.height), std::max(0.0f, -ink.x)};
 }
 
 Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFile>& files,
@@ -112,18 +213,20 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
     std::unique_ptr<FontSystem> fonts(new FontSystem());
     fonts->m_cache = std::make_unique<Cache>();
     fonts->m_default_family = std::move(default_family);
-    FcConfig* config = FcConfigCreate();
+    FcConfigPtr config(FcConfigCreate());
     int index = 0;
     for (const FontFile& file : files) {
         std::filesystem::path path = file.path;
         if (!file.bytes.empty()) {
             // Fontconfig registers fonts only from files: write the bytes to a private file.
             if (fonts->m_private_dir.empty()) {
-                std::string tmpl = (std::filesystem::temp_directory_path() / "darv-ui-XXXXXX");
-                if (!mkdtemp(tmpl.data())) {
-                    FcConfigDestroy(config);
+                std::error_code ec;
+                std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+                if (ec)
+                    temp = "/tmp";
+                std::string tmpl = (temp / "darv-ui-XXXXXX").string();
+                if (!mkdtemp(tmpl.data()))
                     return darv::unexpected(Error{"cannot create a folder for interface fonts"});
-                }
                 fonts->m_private_dir = tmpl;
             }
             path = fonts->m_private_dir / ("font-" + std::to_string(index++) + ".ttf");
@@ -135,12 +238,12 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
                 continue;
             }
         }
-        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+        if (!FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
             spdlog::warn("{}: not a readable font file",
                          file.name.empty() ? path.string() : file.name);
             continue;
         }
-        std::string family = family_name_of(config, path.string());
+        std::string family = family_name_of(path.string());
         if (!family.empty() && std::find(fonts->m_families.begin(), fonts->m_families.end(),
                                          family) == fonts->m_families.end())
             fonts->m_families.push_back(family);
@@ -151,29 +254,17 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
                    "</family><prefer><family>" + fonts->m_default_family +
                    "</family></prefer></alias>";
     aliases += "</fontconfig>";
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(aliases.c_str()),
+    FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(aliases.c_str()),
                                    FcFalse);
-    fonts->m_font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->m_font_map), config);
-    FcConfigDestroy(config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->m_font_map), 72.0);
-    fonts->m_context = pango_font_map_create_context(fonts->m_font_map);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(fonts->m_context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(fonts->m_context, FALSE);
+    fonts->m_font_map.reset(layout::make_font_map(config.get()).release());
+    fonts->m_context.reset(layout::make_text_context(fonts->m_font_map.get()).release());
     return fonts;
 }
 
 FontSystem::~FontSystem() {
     m_cache.reset();
-    if (m_context)
-        g_object_unref(m_context);
-    if (m_font_map)
-        g_object_unref(m_font_map);
+    m_context.reset();
+    m_font_map.reset();
     if (!m_private_dir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_private_dir, ec);
@@ -192,25 +283,23 @@ std::string FontSystem::family_list(const Font& font) const {
 std::unique_ptr<Paragraph>
 FontSystem::make_paragraph(const TextSpec& spec,
                            const std::function<void(PangoAttrList*)>& decorate) {
-    PangoLayout* layout = pango_layout_new(m_context);
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, family_list(spec.font).c_str());
-    pango_font_description_set_weight(desc, pango_weight(spec.font.weight));
+    PangoLayout* layout = pango_layout_new(m_context.get());
+    PangoFontDescriptionPtr desc(pango_font_description_new());
+    pango_font_description_set_family(desc.get(), family_list(spec.font).c_str());
+    pango_font_description_set_weight(desc.get(), pango_weight(spec.font.weight));
     pango_font_description_set_style(
-        desc, spec.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        desc.get(), spec.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     float size = spec.size > 0 && std::isfinite(spec.size) ? spec.size : 1;
-    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    pango_font_description_set_absolute_size(desc.get(), size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc.get());
     float line_height = spec.line_height.to_absolute(size);
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs,
+    PangoAttrListPtr attrs(pango_attr_list_new());
+    pango_attr_list_insert(attrs.get(),
                            pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)));
-    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+    pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
     if (decorate)
-        decorate(attrs);
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+        decorate(attrs.get());
+    pango_layout_set_attributes(layout, attrs.get());
     if (spec.wrapping == Wrapping::Word && std::isfinite(spec.max_width) && spec.max_width >= 0) {
         pango_layout_set_width(layout, int(spec.max_width * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -234,6 +323,54 @@ std::shared_ptr<const Paragraph> FontSystem::paragraph(const TextSpec& spec) {
     return p;
 }
 
+std::unique_ptr<Paragraph> FontSystem::make_paragraph(const TextSpec& spec,
+                                                      const std::vector<StyledRun>& runs) {
+    return make_paragraph(spec, [&](PangoAttrList* attrs) {
+        for (const StyledRun& r : runs) {
+            std::size_t start = std::min(r.start, spec.text.size());
+            std::size_t end = std::min(std::max(r.end, start), spec.text.size());
+            if (start == end)
+                continue;
+            auto put = [&](PangoAttribute* a) {
+                a->start_index = guint(start);
+                a->end_index = guint(end);
+                pango_attr_list_change(attrs, a);
+            };
+            if (r.family)
+                put(pango_attr_family_new(family_list(Font{*r.family}).c_str()));
+            if (r.weight)
+                put(pango_attr_weight_new(pango_weight(*r.weight)));
+            if (r.style)
+                put(pango_attr_style_new(*r.style == FontStyle::Italic ? PANGO_STYLE_ITALIC
+                                                                       : PANGO_STYLE_NORMAL));
+            if (r.size && *r.size > 0 && std::isfinite(*r.size))
+                put(pango_attr_size_new_absolute(int(*r.size * PANGO_SCALE)));
+            if (r.color) {
+                put(pango_attr_foreground_new(channel(r.color->r), channel(r.color->g),
+                                              channel(r.color->b)));
+                put(pango_attr_foreground_alpha_new(channel(r.color->a)));
+            }
+            if (r.underline)
+                put(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        }
+    });
+}
+
+std::shared_ptr<const Paragraph> FontSystem::paragraph(const TextSpec& spec,
+                                                       const std::vector<StyledRun>& runs) {
+    if (runs.empty())
+        return paragraph(spec);
+    std::string key = cache_key(spec) + runs_key(runs);
+    auto found = m_cache->entries.find(key);
+    if (found != m_cache->entries.end()) {
+        found->second.used = m_cache->generation;
+        return found->second.paragraph;
+    }
+    std::shared_ptr<const Paragraph> p = make_paragraph(spec, runs);
+    m_cache->entries.emplace(std::move(key), Cache::Entry{p, m_cache->generation});
+    return p;
+}
+
 void FontSystem::trim_cache() {
     std::uint64_t keep_from = m_cache->generation > 1 ? m_cache->generation - 1 : 0;
     std::erase_if(m_cache->entries, [&](const auto& e) { return e.second.used < keep_from; });
@@ -248,11 +385,13 @@ std::vector<FontFile> bundled_ui_fonts(const std::filesystem::path& fonts_dir) {
     std::vector<FontFile> files;
     for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "MediumItalic"}) {
         std::filesystem::path p = fonts_dir / "ui" / (std::string("Inter-") + face + ".ttf");
-        if (std::filesystem::exists(p))
+        std::error_code ec;
+        if (std::filesystem::exists(p, ec))
             files.push_back(FontFile{p.filename().string(), {}, p});
     }
     std::filesystem::path urdu = fonts_dir / "Gulzar-Regular.ttf";
-    if (std::filesystem::exists(urdu))
+    std::error_code ec;
+    if (std::filesystem::exists(urdu, ec))
         files.push_back(FontFile{urdu.filename().string(), {}, urdu});
     return files;
 }

@@ -4,6 +4,7 @@
 #include "darv/ui/font.h"
 #include "darv/ui/renderer.h"
 #include "driver.h"
+#include "handles.h"
 
 #include <cairo.h>
 
@@ -35,6 +36,9 @@ private:
 struct HarnessCore::Rendering {
     RenderCache cache;
     CairoPageSink pages;
+    // The frame surface and its pixels are kept between renders of one size.
+    CairoSurfacePtr surface;
+    Screenshot shot;
     explicit Rendering(TextureLimits limits) : pages(limits) {}
 };
 
@@ -137,6 +141,10 @@ void HarnessCore::resize(Size size) {
     event(WindowResized{size});
 }
 
+void HarnessCore::deliver(std::any message) {
+    m_driver->driver.deliver(std::move(message), m_now);
+}
+
 void HarnessCore::run_jobs() {
     while (!m_jobs.empty()) {
         auto jobs = std::move(m_jobs);
@@ -146,28 +154,40 @@ void HarnessCore::run_jobs() {
     }
 }
 
-Screenshot HarnessCore::render() {
+const Screenshot& HarnessCore::render_frame() {
     Driver& driver = m_driver->driver;
     driver.prepare_frame(m_now);
     float scale = m_options.scale;
     int w = int(std::ceil(m_size.width * scale)), h = int(std::ceil(m_size.height * scale));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    m_rendering->pages.set_scale(scale);
-    Renderer renderer(cr, scale, m_rendering->cache, &m_rendering->pages);
-    driver.draw(renderer);
-    m_rendering->pages.end_frame();
-    cairo_destroy(cr);
-    Screenshot shot = screenshot_of(surface);
-    cairo_surface_destroy(surface);
-    return shot;
+    Rendering& r = *m_rendering;
+    if (!r.surface || cairo_image_surface_get_width(r.surface.get()) != w ||
+        cairo_image_surface_get_height(r.surface.get()) != h)
+        r.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    {
+        CairoPtr cr(cairo_create(r.surface.get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        cairo_scale(cr.get(), scale, scale);
+        r.pages.set_scale(scale);
+        Renderer renderer(cr.get(), scale, r.cache, &r.pages);
+        driver.draw(renderer);
+        r.pages.end_frame();
+        r.cache.end_frame();
+    }
+    screenshot_into(r.surface.get(), r.shot);
+    return r.shot;
+}
+
+Screenshot HarnessCore::render() {
+    return render_frame();
 }
 
 Result<void> HarnessCore::save_png(const std::filesystem::path& path) {
-    Screenshot shot = render();
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(shot.width), int(shot.height));
+    const Screenshot& shot = render_frame();
+    CairoSurfacePtr owned(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(shot.width), int(shot.height)));
+    cairo_surface_t* s = owned.get();
     cairo_surface_flush(s);
     std::uint8_t* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -181,7 +201,6 @@ Result<void> HarnessCore::save_png(const std::filesystem::path& path) {
         }
     cairo_surface_mark_dirty(s);
     cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
     if (status != CAIRO_STATUS_SUCCESS)
         return darv::unexpected(Error{std::string("cannot write ") + path.string() + ": " +
                                       cairo_status_to_string(status)});
@@ -202,6 +221,14 @@ std::vector<Task<std::any>>& HarnessCore::returned() {
 UserInterface& HarnessCore::ui() {
     return m_driver->driver.ui();
 }
+RenderCache& HarnessCore::render_cache() {
+    return m_rendering->cache;
+}
+
+bool HarnessCore::needs_redraw() {
+    return m_driver->driver.needs_redraw();
+}
+
 PagePipeline& HarnessCore::page_pipeline() {
     return m_rendering->pages.pipeline();
 }

@@ -94,7 +94,7 @@ void UserInterface::layout(Size window) {
               std::max(0.0f, finite_or_zero(window.height))};
     if (!m_root)
         return;
-    LayoutContext context{m_fonts, m_text_size};
+    LayoutContext context{m_fonts, m_text_size, &m_theme};
     m_node = m_root->layout(m_tree, Limits({0, 0}, m_size), context);
     m_node.make_absolute();
 }
@@ -160,7 +160,7 @@ void UserInterface::draw(Renderer& renderer, const Theme& theme) {
     m_root->draw(m_tree, renderer, context, m_node, m_cursor);
     OverlayList overlays;
     m_root->overlay(m_tree, m_node, {}, overlays);
-    LayoutContext layout_context{m_fonts, m_text_size};
+    LayoutContext layout_context{m_fonts, m_text_size, &m_theme};
     for (auto& overlay : overlays.overlays) {
         Node node = overlay->layout(layout_context, m_size);
         overlay->draw(renderer, context, node, m_cursor);
@@ -177,7 +177,7 @@ DumpNode UserInterface::dump() {
     DumpNode root = dump_element(m_root, m_tree, m_node);
     OverlayList overlays;
     m_root->overlay(m_tree, m_node, {}, overlays);
-    LayoutContext layout_context{m_fonts, m_text_size};
+    LayoutContext layout_context{m_fonts, m_text_size, &m_theme};
     for (auto& overlay : overlays.overlays) {
         Node node = overlay->layout(layout_context, m_size);
         DumpNode d;

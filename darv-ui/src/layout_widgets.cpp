@@ -8,6 +8,14 @@ namespace darv::ui {
 
 // --- Flex ---------------------------------------------------------------------------------
 
+Column column(std::vector<Element> children) {
+    return column_of(std::move(children));
+}
+
+Row row(std::vector<Element> children) {
+    return row_of(std::move(children));
+}
+
 Column column_of(std::vector<Element> children) {
     Column c;
     for (Element& e : children)
@@ -156,7 +164,31 @@ void Container::diff(Tree& tree) {
     tree.diff_children(m_content);
 }
 
+namespace {
+struct ContainerState {
+    bool hovered = false;
+};
+} // namespace
+
+std::type_index Container::tag() const {
+    return typeid(ContainerState);
+}
+State Container::state() const {
+    return State::make(ContainerState{});
+}
+
+ContainerStyle Container::resolved_style(const Theme& theme, ContainerStatus status) const {
+    if (m_status_style)
+        return m_status_style(theme, status);
+    return m_style ? m_style(theme) : ContainerStyle{};
+}
+
+ContainerStyle Container::resolved_style(const Theme& theme) const {
+    return resolved_style(theme, ContainerStatus::Active);
+}
+
 Node Container::layout(Tree& tree, const Limits& limits, LayoutContext& context) {
+    m_theme = context.theme;
     Limits own =
         limits.max_width(m_max_width).max_height(m_max_height).width(m_width).height(m_height);
     Padding pad = m_padding.fit(own.max());
@@ -176,13 +208,17 @@ Node Container::layout(Tree& tree, const Limits& limits, LayoutContext& context)
 
 void Container::draw(const Tree& tree, Renderer& renderer, const DrawContext& context,
                      const Node& node, const Cursor& cursor) const {
-    ContainerStyle style = resolved_style(context.theme);
+    ContainerStatus status = m_status_style && cursor.is_over(node.bounds)
+                                 ? ContainerStatus::Hovered
+                                 : ContainerStatus::Active;
+    ContainerStyle style = resolved_style(context.theme, status);
     renderer.fill_quad(node.bounds, Quad{style.background, style.border, style.shadow});
     DrawContext inner = context;
     if (style.text_color)
         inner.text_color = *style.text_color;
     if (m_clip) {
-        renderer.push_clip(node.bounds);
+        // A rounded box clips its content to its corners (sheets, cards).
+        renderer.push_clip(node.bounds, style.border.radius);
         inner.viewport = context.viewport.intersection(node.bounds);
     }
     draw_children(m_content, tree, renderer, inner, node, cursor);
@@ -198,6 +234,10 @@ void Container::operate(Tree& tree, const Node& node, Operation& operation) {
 // background hides the layers beneath it in a stack (see Stack::layer_cursors).
 Status Container::on_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
                            Shell& shell) {
+    if (m_status_style && is_mouse_event(event))
+        track_hover(tree.state_as<ContainerState>().hovered,
+                    cursor.is_over(node.bounds) && !std::holds_alternative<CursorLeft>(event),
+                    shell);
     return dispatch_children(m_content, tree, event, node, cursor, shell);
 }
 
@@ -210,9 +250,14 @@ void Container::overlay(Tree& tree, const Node& node, Vector translation, Overla
     children_overlays(m_content, tree, node, translation, out);
 }
 
+const Theme& Container::theme() const {
+    static const Theme fallback;
+    return m_theme ? *m_theme : fallback;
+}
+
 bool Container::is_opaque_at(const Tree& tree, const Node& node, Point point) const {
-    if (node.bounds.contains(point) && m_style) {
-        ContainerStyle style = m_style(Theme{});
+    if (node.bounds.contains(point) && (m_style || m_status_style)) {
+        ContainerStyle style = resolved_style(theme());
         if (style.background && style.background->a > 0)
             return true;
     }
@@ -220,7 +265,7 @@ bool Container::is_opaque_at(const Tree& tree, const Node& node, Point point) co
 }
 
 void Container::dump(const Tree& tree, const Node& node, DumpNode& out) const {
-    ContainerStyle style = resolved_style(Theme{});
+    ContainerStyle style = resolved_style(theme());
     if (style.background)
         out.colors.emplace_back("background", *style.background);
     if (style.text_color)

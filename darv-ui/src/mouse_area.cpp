@@ -232,7 +232,10 @@ Status Tooltip::on_event(Tree& tree, const Event& event, const Node& node, const
                          Shell& shell) {
     TooltipState& state = tree.state_as<TooltipState>();
     bool hovered = cursor.is_over(node.bounds);
-    if (hovered != state.hovered || (hovered && std::holds_alternative<CursorMoved>(event)))
+    // A tip that follows the pointer moves with it; the others only come and go.
+    bool follows = m_position == TooltipPosition::FollowCursor;
+    if (hovered != state.hovered ||
+        (follows && hovered && std::holds_alternative<CursorMoved>(event)))
         shell.request_redraw();
     state.hovered = hovered;
     if (cursor.point)
@@ -267,6 +270,7 @@ void Tooltip::dump(const Tree& tree, const Node& node, DumpNode& out) const {
 namespace {
 struct HoverState {
     bool top_focused = false;
+    bool shown = false;
 };
 } // namespace
 
@@ -311,11 +315,19 @@ Status HoverLayer::on_event(Tree& tree, const Event& event, const Node& node, co
     Status status = Status::Ignored;
     if (is_shown(tree, node, cursor))
         status = m_children[1]->on_event(tree.children[1], event, node.children[1], cursor, shell);
+    else if (is_mouse_event(event))
+        // A hidden top still learns that the pointer is not over it, so a tooltip or a hover
+        // look inside it lets go instead of staying drawn.
+        m_children[1]->on_event(tree.children[1], event, node.children[1], cursor.levitated(),
+                                shell);
     if (status == Status::Ignored)
         status = m_children[0]->on_event(tree.children[0], event, node.children[0], cursor, shell);
     FocusQuery query;
     m_children[1]->operate(tree.children[1], node.children[1], query);
-    tree.state_as<HoverState>().top_focused = query.focused.has_value();
+    HoverState& state = tree.state_as<HoverState>();
+    state.top_focused = query.focused.has_value();
+    track_hover(state.shown,
+                is_shown(tree, node, cursor) && !std::holds_alternative<CursorLeft>(event), shell);
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "darv/ui/layout.h"
 #include "darv/ui/page.h"
 #include "darv/ui/svg.h"
+#include "handles.h"
 #include "svg_data.h"
 
 #include <cairo.h>
@@ -18,7 +19,7 @@ namespace darv::ui {
 namespace {
 
 struct SurfaceRef {
-    cairo_surface_t* surface = nullptr;
+    CairoSurfacePtr surface;
     std::uint64_t used = 0;
 };
 
@@ -50,21 +51,38 @@ void set_color(cairo_t* cr, Color c) {
 
 } // namespace
 
+// Each raster remembers the frame that last drew it; `end_frame` drops what the last few frames
+// did not draw, so resizing a shadowed panel or zooming icons does not grow the cache for good.
 struct RenderCache::Impl {
     using ShadowKey = std::tuple<int, int, int, int, int, int, int>;
     std::map<ShadowKey, SurfaceRef> shadows;
-    using SvgKey = std::tuple<std::uintptr_t, int, int>;
-    std::map<SvgKey, SurfaceRef> svgs;
-    ~Impl() {
-        for (auto& [k, s] : shadows)
-            cairo_surface_destroy(s.surface);
-        for (auto& [k, s] : svgs)
-            cairo_surface_destroy(s.surface);
-    }
+    // SVG pictures by document content and pixel size: two handles of one document share a
+    // raster, and a handle made after another was freed can never inherit its picture.
+    using SvgKey = std::tuple<std::shared_ptr<const std::string>, int, int>;
+    struct SvgKeyLess {
+        bool operator()(const SvgKey& a, const SvgKey& b) const {
+            const std::string& da = *std::get<0>(a);
+            const std::string& db = *std::get<0>(b);
+            if (std::get<0>(a) != std::get<0>(b) && da != db)
+                return da < db;
+            return std::tie(std::get<1>(a), std::get<2>(a)) <
+                   std::tie(std::get<1>(b), std::get<2>(b));
+        }
+    };
+    std::map<SvgKey, SurfaceRef, SvgKeyLess> svgs;
+    std::uint64_t frame = 1;
 };
 
 RenderCache::RenderCache() : m_impl(std::make_unique<Impl>()) {}
 RenderCache::~RenderCache() = default;
+
+void RenderCache::end_frame() {
+    std::uint64_t keep_from = m_impl->frame > kept_frames ? m_impl->frame - kept_frames : 0;
+    auto stale = [&](const auto& entry) { return entry.second.used < keep_from; };
+    std::erase_if(m_impl->shadows, stale);
+    std::erase_if(m_impl->svgs, stale);
+    ++m_impl->frame;
+}
 std::size_t RenderCache::shadow_count() const {
     return m_impl->shadows.size();
 }
@@ -116,24 +134,27 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
                                                     int(r.bottom_left * m_scale),
                                                     int(s.blur_radius * m_scale)};
             auto& entry = m_cache.impl().shadows[key];
+            entry.used = m_cache.impl().frame;
             if (!entry.surface) {
-                entry.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-                cairo_t* mc = cairo_create(entry.surface);
-                cairo_scale(mc, m_scale, m_scale);
-                rounded_rectangle_path(mc, {pad, pad, b.width, b.height}, r);
-                cairo_set_source_rgba(mc, 0, 0, 0, 1);
-                cairo_fill(mc);
-                cairo_destroy(mc);
-                cairo_surface_flush(entry.surface);
+                entry.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+                {
+                    CairoPtr mc(cairo_create(entry.surface.get()));
+                    cairo_scale(mc.get(), m_scale, m_scale);
+                    rounded_rectangle_path(mc.get(), {pad, pad, b.width, b.height}, r);
+                    cairo_set_source_rgba(mc.get(), 0, 0, 0, 1);
+                    cairo_fill(mc.get());
+                }
+                cairo_surface_flush(entry.surface.get());
                 // Three box blurs approximate a Gaussian of sigma = blur / 2.
                 int radius = std::max(1, int(std::lround(s.blur_radius / 2 * m_scale * 0.87)));
-                box_blur_a8(cairo_image_surface_get_data(entry.surface), w, h,
-                            cairo_image_surface_get_stride(entry.surface), radius);
-                cairo_surface_mark_dirty(entry.surface);
-                cairo_surface_set_device_scale(entry.surface, m_scale, m_scale);
+                box_blur_a8(cairo_image_surface_get_data(entry.surface.get()), w, h,
+                            cairo_image_surface_get_stride(entry.surface.get()), radius);
+                cairo_surface_mark_dirty(entry.surface.get());
+                cairo_surface_set_device_scale(entry.surface.get(), m_scale, m_scale);
             }
             set_color(m_cr, s.color);
-            cairo_mask_surface(m_cr, entry.surface, b.x + s.offset.x - pad, b.y + s.offset.y - pad);
+            cairo_mask_surface(m_cr, entry.surface.get(), b.x + s.offset.x - pad,
+                               b.y + s.offset.y - pad);
         }
     }
     if (quad.background && quad.background->a > 0) {
@@ -169,21 +190,21 @@ void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> 
     if (!svg.is_valid() || !(b.width > 0) || !(b.height > 0))
         return;
     int w = int(std::ceil(b.width * m_scale)), h = int(std::ceil(b.height * m_scale));
-    auto& entry = m_cache.impl().svgs[{svg.id(), w, h}];
+    auto& entry = m_cache.impl().svgs[{svg.data()->source, w, h}];
+    entry.used = m_cache.impl().frame;
     if (!entry.surface) {
-        entry.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* sc = cairo_create(entry.surface);
+        entry.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        CairoPtr sc(cairo_create(entry.surface.get()));
         RsvgRectangle viewport{0, 0, double(w), double(h)};
-        rsvg_handle_render_document(svg.data()->handle, sc, &viewport, nullptr);
-        cairo_destroy(sc);
-        cairo_surface_set_device_scale(entry.surface, m_scale, m_scale);
+        rsvg_handle_render_document(svg.data()->handle.get(), sc.get(), &viewport, nullptr);
+        cairo_surface_set_device_scale(entry.surface.get(), m_scale, m_scale);
     }
     cairo_save(m_cr);
     if (tint) {
         set_color(m_cr, *tint);
-        cairo_mask_surface(m_cr, entry.surface, b.x, b.y);
+        cairo_mask_surface(m_cr, entry.surface.get(), b.x, b.y);
     } else {
-        cairo_set_source_surface(m_cr, entry.surface, b.x, b.y);
+        cairo_set_source_surface(m_cr, entry.surface.get(), b.x, b.y);
         cairo_paint(m_cr);
     }
     cairo_restore(m_cr);
@@ -256,6 +277,15 @@ void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
 void Renderer::push_clip(Rectangle b) {
     cairo_save(m_cr);
     cairo_rectangle(m_cr, b.x, b.y, b.width, b.height);
+    cairo_clip(m_cr);
+    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
+}
+
+void Renderer::push_clip(Rectangle b, Radius radius) {
+    if (radius.is_zero())
+        return push_clip(b);
+    cairo_save(m_cr);
+    rounded_rectangle_path(m_cr, b, radius);
     cairo_clip(m_cr);
     m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
 }

@@ -28,6 +28,7 @@ struct ScrollState : ScrollTarget {
     std::optional<Axis> dragging;
     float grab = 0; // pointer offset inside the scroller while dragging
     std::optional<Viewport> reported;
+    bool hovered = false;
 
     float max_x() const { return allow_x ? std::max(0.0f, content.width - bounds.width) : 0; }
     float max_y() const { return allow_y ? std::max(0.0f, content.height - bounds.height) : 0; }
@@ -179,6 +180,11 @@ Status Scrollable::on_event(Tree& tree, const Event& event, const Node& node, co
     Status status = Status::Ignored;
     Bars bars = bars_of(state, b, m_vertical, m_horizontal);
     auto over = [&](const std::optional<Rectangle>& r) { return r && cursor.is_over(*r); };
+    if (is_mouse_event(event))
+        track_hover(state.hovered,
+                    !std::holds_alternative<CursorLeft>(event) &&
+                        (cursor.is_over(b) || over(bars.v_rail) || over(bars.h_rail)),
+                    shell);
 
     if (state.dragging && std::holds_alternative<CursorMoved>(event) && cursor.point) {
         Point p = *cursor.point;

@@ -8,10 +8,10 @@ SvgHandle SvgHandle::from_memory(std::string svg_text) {
     SvgHandle h;
     auto data = std::make_shared<Data>();
     GError* error = nullptr;
-    data->handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_text.data()),
-                                             gsize(svg_text.size()), &error);
-    if (error)
-        g_error_free(error);
+    data->handle.reset(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg_text.data()),
+                                                 gsize(svg_text.size()), &error));
+    GErrorPtr owned_error(error);
+    data->source = std::make_shared<const std::string>(std::move(svg_text));
     h.m_data = std::move(data);
     return h;
 }

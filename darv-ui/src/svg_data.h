@@ -1,17 +1,19 @@
 #pragma once
 
 #include "darv/ui/svg.h"
+#include "handles.h"
 
 #include <librsvg/rsvg.h>
+
+#include <memory>
+#include <string>
 
 namespace darv::ui {
 
 struct SvgHandle::Data {
-    RsvgHandle* handle = nullptr;
-    ~Data() {
-        if (handle)
-            g_object_unref(handle);
-    }
+    GObjectPtr<RsvgHandle> handle;
+    // The document text: rasters are cached by it.
+    std::shared_ptr<const std::string> source;
 };
 
 } // namespace darv::ui

@@ -2,8 +2,6 @@
 
 #include "darv/ui/renderer.h"
 
-#include <pango/pangocairo.h>
-
 #include <sstream>
 
 namespace darv::ui {
@@ -55,14 +53,6 @@ struct RichState {
     std::vector<std::size_t> starts; // byte offset of each span, plus the end
 };
 
-PangoWeight weight_of(Weight w) {
-    return static_cast<PangoWeight>(static_cast<int>(w));
-}
-
-std::uint16_t channel(float v) {
-    return std::uint16_t(std::clamp(v, 0.0f, 1.0f) * 65535);
-}
-
 } // namespace
 
 std::type_index RichText::tag() const {
@@ -93,33 +83,21 @@ Node RichText::layout(Tree& tree, const Limits& limits, LayoutContext& context) 
         << m_line_height.value << int(m_line_height.kind);
     if (state.key != key.str() || !state.paragraph) {
         TextSpec spec{all, m_font, base_size, m_line_height, m_wrapping, own.max().width};
-        FontSystem& fonts = context.fonts;
-        state.paragraph = fonts.make_paragraph(spec, [&](PangoAttrList* attrs) {
-            for (std::size_t i = 0; i < m_spans.size(); ++i) {
-                const Span& s = m_spans[i];
-                auto put = [&](PangoAttribute* a) {
-                    a->start_index = guint(starts[i]);
-                    a->end_index = guint(starts[i + 1]);
-                    pango_attr_list_insert(attrs, a);
-                };
-                if (s.size)
-                    put(pango_attr_size_new_absolute(int(*s.size * PANGO_SCALE)));
-                if (s.font) {
-                    put(pango_attr_family_new(fonts.family_list(*s.font).c_str()));
-                    put(pango_attr_weight_new(weight_of(s.font->weight)));
-                    put(pango_attr_style_new(s.font->style == FontStyle::Italic
-                                                 ? PANGO_STYLE_ITALIC
-                                                 : PANGO_STYLE_NORMAL));
-                }
-                if (s.color) {
-                    put(pango_attr_foreground_new(channel(s.color->r), channel(s.color->g),
-                                                  channel(s.color->b)));
-                    put(pango_attr_foreground_alpha_new(channel(s.color->a)));
-                }
-                if (s.underline)
-                    put(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        std::vector<StyledRun> runs;
+        for (std::size_t i = 0; i < m_spans.size(); ++i) {
+            const Span& sp = m_spans[i];
+            StyledRun r{starts[i], starts[i + 1]};
+            if (sp.font) {
+                r.family = sp.font->family.empty() ? std::nullopt : std::optional(sp.font->family);
+                r.weight = sp.font->weight;
+                r.style = sp.font->style;
             }
-        });
+            r.size = sp.size;
+            r.color = sp.color;
+            r.underline = sp.underline;
+            runs.push_back(std::move(r));
+        }
+        state.paragraph = context.fonts.make_paragraph(spec, runs);
         state.key = key.str();
         state.starts = std::move(starts);
     }

@@ -53,3 +53,119 @@ TEST(Paragraph, WrapsToTheWidthAndHitTestsBytes) {
     Rectangle caret = p->caret_rect(6); // before "beta", at the start of line 2 or later
     EXPECT_GT(caret.y, 0.0f);
 }
+
+namespace {
+
+std::unique_ptr<FontSystem> bundled_fonts() {
+    return DARV_MUST(FontSystem::create(bundled_ui_fonts(DARV_FONTS_DIR)));
+}
+
+const GlyphCluster* cluster_at(const VisualLine& line, std::size_t byte) {
+    for (const GlyphCluster& c : line.clusters)
+        if (c.start <= byte && byte < c.end)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Paragraph, VisualLinesListClustersInDrawnOrderAcrossDirections) {
+    auto fonts = bundled_fonts();
+    // Urdu, a Latin word, Urdu: the line reads right to left with the Latin word kept
+    // left to right in the middle.
+    const std::string text = "سلام abc دنیا";
+    auto p = fonts->paragraph(TextSpec{text});
+    std::vector<VisualLine> lines = p->visual_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const VisualLine& line = lines[0];
+    EXPECT_TRUE(line.is_rtl);
+    EXPECT_EQ(line.start, 0u);
+    EXPECT_EQ(line.end, text.size());
+    // Left to right, touching, and each byte drawn by exactly one cluster.
+    std::vector<int> covered(text.size(), 0);
+    for (std::size_t i = 0; i < line.clusters.size(); ++i) {
+        const GlyphCluster& c = line.clusters[i];
+        if (i > 0)
+            EXPECT_NEAR(c.x, line.clusters[i - 1].x + line.clusters[i - 1].advance, 0.01);
+        for (std::size_t b = c.start; b < c.end; ++b)
+            ++covered[b];
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), std::ptrdiff_t(text.size()));
+    EXPECT_NEAR(line.clusters.front().x, 0, 0.01);
+    EXPECT_NEAR(line.clusters.back().x + line.clusters.back().advance, p->size().width, 0.5);
+
+    std::size_t latin = text.find("abc");
+    const GlyphCluster* a = cluster_at(line, latin);
+    const GlyphCluster* c = cluster_at(line, latin + 2);
+    const GlyphCluster* first_urdu = cluster_at(line, 0);
+    const GlyphCluster* last_urdu = cluster_at(line, text.size() - 1);
+    ASSERT_TRUE(a && c && first_urdu && last_urdu);
+    EXPECT_FALSE(a->is_rtl());
+    EXPECT_LT(a->x, c->x);
+    EXPECT_TRUE(first_urdu->is_rtl());
+    // The logical start is drawn rightmost, the logical end leftmost.
+    EXPECT_GT(first_urdu->x, c->x);
+    EXPECT_LT(last_urdu->x, a->x);
+}
+
+TEST(Paragraph, VisualLinesNumberSourceLinesAndWrappedLines) {
+    auto fonts = bundled_fonts();
+    TextSpec spec{"alpha beta gamma\nnext"};
+    spec.max_width = 70;
+    std::vector<VisualLine> lines = fonts->paragraph(spec)->visual_lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front().source_line, 0u);
+    EXPECT_EQ(lines[1].source_line, 0u); // wrapped, same source line
+    EXPECT_GT(lines[1].top, lines[0].top);
+    const VisualLine& last = lines.back();
+    EXPECT_EQ(last.source_line, 1u);
+    EXPECT_EQ(last.source_start, spec.text.find("next"));
+    EXPECT_EQ(last.start, last.source_start);
+    EXPECT_EQ(last.end, spec.text.size());
+    // An empty text still has one line, without clusters.
+    std::vector<VisualLine> empty = fonts->paragraph(TextSpec{""})->visual_lines();
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0].clusters.empty());
+    EXPECT_GT(empty[0].height, 0);
+}
+
+TEST(Paragraph, InkReachesAboveTheLineBoxForTallNastaliqLetters) {
+    auto fonts = bundled_fonts();
+    TextSpec urdu{"گ"};
+    urdu.line_height = LineHeight::relative(1.0f);
+    Padding over = fonts->paragraph(urdu)->ink_overflow();
+    EXPECT_GT(over.top, 0.0f);
+    TextSpec latin{"a"};
+    EXPECT_EQ(fonts->paragraph(latin)->ink_overflow().top, 0.0f);
+    Rectangle ink = fonts->paragraph(urdu)->ink_bounds();
+    EXPECT_FLOAT_EQ(ink.y, -over.top);
+}
+
+TEST(FontSystem, StyledRunsSetTheLookOfTheirBytesAndAreCached) {
+    auto fonts = bundled_fonts();
+    TextSpec spec{"plain big"};
+    spec.size = 14;
+    auto plain = fonts->paragraph(spec);
+    std::vector<StyledRun> runs{{6, 9}};
+    runs[0].size = 28;
+    runs[0].weight = Weight::Bold;
+    runs[0].color = Color::hex(0xff0000);
+    auto styled = fonts->paragraph(spec, runs);
+    EXPECT_EQ(fonts->paragraph(spec, runs), styled);
+    EXPECT_NE(styled, plain);
+    EXPECT_GT(styled->size().height, plain->size().height);
+    auto width_of = [](const Paragraph& p, std::size_t from, std::size_t to) {
+        float w = 0;
+        std::vector<VisualLine> lines = p.visual_lines();
+        for (const GlyphCluster& c : lines[0].clusters)
+            if (c.start >= from && c.end <= to)
+                w += c.advance;
+        return w;
+    };
+    EXPECT_NEAR(width_of(*styled, 0, 5), width_of(*plain, 0, 5), 0.01);
+    EXPECT_GT(width_of(*styled, 6, 9), 1.8f * width_of(*plain, 6, 9));
+    // Ranges past the text are clamped, empty ones ignored.
+    std::vector<StyledRun> odd{{4, 100}, {3, 3}};
+    odd[0].underline = true;
+    EXPECT_EQ(fonts->make_paragraph(spec, odd)->text(), spec.text);
+}

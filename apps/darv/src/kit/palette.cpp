@@ -1,6 +1,7 @@
 #include "kit/palette.h"
 
 #include <cassert>
+#include <string>
 
 namespace darv::app {
 namespace {
@@ -114,6 +115,7 @@ ui::Theme app_theme() {
     theme.success = p.success;
     theme.danger = p.danger;
     theme.muted = p.border_strong;
+    theme.name = std::string(theme_name(palette_index()));
     return theme;
 }
 

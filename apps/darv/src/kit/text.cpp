@@ -29,17 +29,6 @@ void for_each_char(std::string_view text, F f) {
     }
 }
 
-bool is_alphanumeric(char32_t c) {
-    if (u_isUAlphabetic(static_cast<UChar32>(c)))
-        return true;
-    auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-bool is_white_space(char32_t c) {
-    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
-
 // Which of the three rules of plain bilingual text a text falls under.
 enum class Shape : std::uint8_t { RightToLeft, UrduNumber, Latin };
 
@@ -99,6 +88,23 @@ std::string_view trim(std::string_view s) {
 }
 
 } // namespace
+
+bool is_alphanumeric(char32_t c) {
+    if (u_isUAlphabetic(static_cast<UChar32>(c)))
+        return true;
+    auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+bool is_white_space(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+std::u32string code_points(std::string_view text) {
+    std::u32string out;
+    for_each_char(text, [&](char32_t c) { out.push_back(c); });
+    return out;
+}
 
 float text_style_size(TextStyle style) {
     switch (style) {

@@ -37,6 +37,11 @@ ui::Font gulzar();
 bool is_arabic_script(char32_t c);
 bool is_arabic_indic_digit(char32_t c);
 bool has_arabic_script(std::string_view text);
+// Unicode alphabetic or numeric, and Unicode White_Space.
+bool is_alphanumeric(char32_t c);
+bool is_white_space(char32_t c);
+// The characters of a UTF-8 text; malformed bytes read as U+FFFD.
+std::u32string code_points(std::string_view text);
 bool has_latin_letter(std::string_view text);
 
 // The size an Urdu text is drawn at for a requested size: +3 up to 12, +2 above.

@@ -11,6 +11,16 @@ using namespace darv::app;
 using namespace darv::app::testing;
 namespace ui = darv::ui;
 
+namespace {
+
+ui::ContainerStyle white(const ui::Theme&) {
+    ui::ContainerStyle s;
+    s.background = ui::Color::white;
+    return s;
+}
+
+} // namespace
+
 TEST(Icons, EveryDocumentIsTheCommonOpeningOneToSixShapesAndTheClosing) {
     const std::string_view opening =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 20\" fill=\"none\" "
@@ -48,7 +58,7 @@ TEST(Icons, AnIconIsOneDrawingScaledAndTintedWithItsFaintLinesAtTheirOpacity) {
         auto h = render_blocks(
             [id, size] {
                 return ui::Element(ui::container(ui_icon(icon(id), size, ui::Color::black))
-                                       .style(ui::ContainerStyle{{}, ui::Color::white}));
+                                       .style(white));
             },
             {size, size});
         ui::Screenshot shot = h->render();
@@ -69,7 +79,7 @@ TEST(Icons, AnIconIsOneDrawingScaledAndTintedWithItsFaintLinesAtTheirOpacity) {
     auto h = render_blocks(
         [] {
             return ui::Element(ui::container(ui_icon(icon_align_lines(), 20, ui::Color::black))
-                                   .style(ui::ContainerStyle{{}, ui::Color::white}));
+                                   .style(white));
         },
         {20, 20});
     ui::Screenshot shot = h->render();

@@ -33,7 +33,7 @@ TEST(Palette, AppearanceChoosesThePaletteAndTheThemeFollows) {
         {Appearance::Sepia, false, PaletteIndex::Sepia, 0xe9dfcb, "Velkor Sepia"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.appearance) << " light " << c.system_is_light);
+        SCOPED_TRACE(::testing::Message() << int(c.appearance) << " light " << c.system_is_light);
         set_palette_index(PaletteIndex::Dark);
         darv::ui::Theme theme = theme_for(c.appearance, c.system_is_light);
         EXPECT_EQ(palette_index(), c.index);
@@ -43,6 +43,7 @@ TEST(Palette, AppearanceChoosesThePaletteAndTheThemeFollows) {
         EXPECT_EQ(theme.primary, palette().accent);
         EXPECT_EQ(theme.danger, palette().danger);
         EXPECT_EQ(theme_name(palette_index()), c.theme);
+        EXPECT_EQ(theme.name, c.theme);
     }
 }
 

@@ -49,10 +49,12 @@ TEST(BilingualText, FaceSizeAndLineHeightFollowTheScriptOfTheText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui::DumpNode d = laid_out([&] { return ui::Element(bilingual_text(c.text, c.size)); });
-        if (!c.face.empty())
+        if (!c.face.empty()) {
             EXPECT_EQ(d.font, c.face);
-        if (c.line_height > 0) // a fallback face may make a mixed line taller
+        }
+        if (c.line_height > 0) { // a fallback face may make a mixed line taller
             EXPECT_NEAR(d.bounds.height, c.line_height, 0.01);
+        }
         EXPECT_EQ(d.text.starts_with("\u2009"), c.thin_space);
     }
 }

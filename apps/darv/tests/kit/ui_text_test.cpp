@@ -93,12 +93,14 @@ TEST(UiText, FragmentsAroundAValueNeverEndOrStartInAWord) {
             for (std::size_t i = 0; i + 1 < group.size(); ++i) {
                 auto before = code_points(record->get(group[i]));
                 auto after = code_points(record->get(group[i + 1]));
-                SCOPED_TRACE(testing::Message() << (record->is_urdu() ? "Urdu " : "English ")
+                SCOPED_TRACE(::testing::Message() << (record->is_urdu() ? "Urdu " : "English ")
                                                 << group[i] << "/" << group[i + 1]);
-                if (!before.empty())
+                if (!before.empty()) {
                     EXPECT_FALSE(u_isalnum(before.back()));
-                if (!after.empty())
+                }
+                if (!after.empty()) {
                     EXPECT_FALSE(u_isalnum(after.front()));
+                }
             }
         }
     }

@@ -15,6 +15,7 @@ public:
     explicit Button(Element content) { m_content.push_back(std::move(content)); }
 
     std::string_view kind() const override { return "button"; }
+    std::optional<std::string> id() const override { return m_id; }
     Length width() const override { return m_width; }
     Length height() const override { return m_height; }
     std::type_index tag() const override;
@@ -35,11 +36,21 @@ public:
 
     DARV_UI_MESSAGE(Button, on_press, m_on_press)
     template <typename M>
-    Button&& on_press_maybe(std::optional<M> message) && {
+    Button& on_press_maybe(std::optional<M> message) & {
         if (message)
             m_on_press = std::any(std::move(*message));
-        return std::move(*this);
+        return *this;
     }
+    template <typename M>
+    Button&& on_press_maybe(std::optional<M> message) && {
+        return std::move(on_press_maybe(std::move(message)));
+    }
+    // The id tests and tasks find the button by; it also keeps the button's pressed state when
+    // its place in the tree changes.
+    DARV_UI_SET(Button, id, std::optional<std::string>, m_id)
+    // Where the content sits when the button is larger than it (a fill-width menu row).
+    DARV_UI_SET(Button, align_x, Alignment, m_align_x)
+    DARV_UI_SET(Button, align_y, Alignment, m_align_y)
     DARV_UI_SET(Button, padding, Padding, m_padding)
     DARV_UI_SET(Button, width, Length, m_width)
     DARV_UI_SET(Button, height, Length, m_height)
@@ -50,6 +61,10 @@ public:
 private:
     std::vector<Element> m_content;
     std::optional<std::any> m_on_press;
+    std::optional<std::string> m_id;
+    Alignment m_align_x = Alignment::Start;
+    Alignment m_align_y = Alignment::Start;
+    const Theme* m_theme = nullptr; // the frame's, from the last layout
     Padding m_padding{5, 10};
     Length m_width = Length::shrink();
     Length m_height = Length::shrink();
@@ -67,7 +82,10 @@ public:
     explicit Toggler(bool is_toggled) : m_is_toggled(is_toggled) {}
 
     std::string_view kind() const override { return "toggler"; }
+    std::optional<std::string> id() const override { return m_id; }
     Length width() const override { return Length::shrink(); }
+    std::type_index tag() const override;
+    State state() const override;
     Node layout(Tree& tree, const Limits& limits, LayoutContext& context) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawContext& context, const Node& node,
               const Cursor& cursor) const override;
@@ -85,6 +103,7 @@ public:
     DARV_UI_SET(Toggler, label, std::string, m_label)
     DARV_UI_SET(Toggler, text_size, std::optional<float>, m_text_size)
     DARV_UI_SET(Toggler, spacing, float, m_spacing)
+    DARV_UI_SET(Toggler, id, std::optional<std::string>, m_id)
 
 private:
     Rectangle track(const Node& node) const;
@@ -96,6 +115,8 @@ private:
     std::string m_label;
     std::optional<float> m_text_size;
     float m_spacing = 10;
+    std::optional<std::string> m_id;
+    const Theme* m_theme = nullptr;
     std::shared_ptr<const Paragraph> m_paragraph;
 };
 

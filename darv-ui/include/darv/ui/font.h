@@ -4,6 +4,7 @@
 // from the page fonts, registered from font files in the order given. Text falls back by
 // character through the registered families in that order.
 
+#include "darv/ui/color.h"
 #include "darv/ui/geometry.h"
 #include "darv/ui/length.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +86,52 @@ struct TextSpec {
     bool operator==(const TextSpec&) const = default;
 };
 
+// The look of one byte range of a paragraph; what a run leaves unset comes from the
+// paragraph's `TextSpec`. A family names one face family; the registered families still back it
+// up character by character.
+struct StyledRun {
+    std::size_t start = 0; // byte range [start, end) of the paragraph's text
+    std::size_t end = 0;
+    std::optional<std::string> family;
+    std::optional<Weight> weight;
+    std::optional<FontStyle> style;
+    std::optional<float> size;
+    std::optional<Color> color;
+    bool underline = false;
+
+    bool operator==(const StyledRun&) const = default;
+};
+
+// One glyph cluster of a visual line: the smallest piece the text engine draws for a byte
+// range (a letter, a letter with its marks, a ligature of several letters).
+struct GlyphCluster {
+    std::size_t start = 0; // byte range [start, end) of the paragraph's text
+    std::size_t end = 0;
+    float x = 0; // left edge, from the paragraph's corner
+    float advance = 0;
+    std::uint8_t level = 0; // bidirectional embedding level: odd reads right to left
+
+    bool operator==(const GlyphCluster&) const = default;
+    bool is_rtl() const { return level % 2 == 1; }
+};
+
+// One line as drawn. Source lines are the text's lines split at line breaks; a wrapped source
+// line gives several visual lines.
+struct VisualLine {
+    std::size_t start = 0; // byte range of the text on this line, breaks excluded
+    std::size_t end = 0;
+    std::size_t source_line = 0;  // index of the source line it belongs to
+    std::size_t source_start = 0; // byte where that source line begins
+    float top = 0;                // from the paragraph's corner
+    float height = 0;
+    float baseline = 0;
+    float x = 0; // logical extent of the line
+    float width = 0;
+    bool is_rtl = false; // the line's resolved base direction
+    // In visual order, left to right.
+    std::vector<GlyphCluster> clusters;
+};
+
 class FontSystem;
 
 // A laid-out Pango paragraph in logical pixels. Byte offsets are into the paragraph's text.
@@ -108,10 +156,21 @@ public:
     Rectangle caret_rect(std::size_t index) const;
     // The "family style size" of the face used for the first run, for tree dumps.
     std::string first_face() const;
-    PangoLayout* layout() const { return m_layout; }
+    // Every visual line with its glyph clusters, for carets, selections and hit tests that
+    // follow the drawn order of mixed-direction text.
+    std::vector<VisualLine> visual_lines() const;
+    // The extent of the drawn ink from the paragraph's corner. Nastaliq letters reach above
+    // and below the line box, so clips and backgrounds of text widgets take this, not `size`.
+    Rectangle ink_bounds() const;
+    // How far the ink reaches outside the logical box on each side (never negative).
+    Padding ink_overflow() const;
+    PangoLayout* layout() const { return m_layout.get(); }
 
 private:
-    PangoLayout* m_layout;
+    struct LayoutUnref {
+        void operator()(PangoLayout* layout) const;
+    };
+    std::unique_ptr<PangoLayout, LayoutUnref> m_layout;
     std::string m_text;
     float m_line_height = 0;
     float m_origin_x = 0;
@@ -135,11 +194,17 @@ public:
     // `decorate` may add per-range attributes (byte ranges of the text) before layout.
     std::unique_ptr<Paragraph>
     make_paragraph(const TextSpec& spec, const std::function<void(PangoAttrList*)>& decorate = {});
+    // A paragraph whose byte ranges have their own looks, cached like plain paragraphs.
+    // Runs may overlap (later ones win for what they set) and are clamped to the text.
+    std::shared_ptr<const Paragraph> paragraph(const TextSpec& spec,
+                                               const std::vector<StyledRun>& runs);
+    std::unique_ptr<Paragraph> make_paragraph(const TextSpec& spec,
+                                              const std::vector<StyledRun>& runs);
     // The comma-separated family list Pango is given for a font: the request, then every
     // registered family in order.
     std::string family_list(const Font& font) const;
     const std::vector<std::string>& families() const { return m_families; }
-    PangoContext* context() const { return m_context; }
+    PangoContext* context() const { return m_context.get(); }
     // Ends a frame of the paragraph cache.
     void trim_cache();
     std::size_t cache_size() const;
@@ -147,8 +212,11 @@ public:
 private:
     FontSystem() = default;
     struct Cache;
-    PangoFontMap* m_font_map = nullptr;
-    PangoContext* m_context = nullptr;
+    struct ObjectUnref {
+        void operator()(void* object) const;
+    };
+    std::unique_ptr<PangoFontMap, ObjectUnref> m_font_map;
+    std::unique_ptr<PangoContext, ObjectUnref> m_context;
     std::vector<std::string> m_families;
     std::string m_default_family;
     std::filesystem::path m_private_dir;

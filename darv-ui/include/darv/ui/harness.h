@@ -7,6 +7,7 @@
 #include "darv/ui/interface.h"
 #include "darv/ui/page.h"
 #include "darv/ui/program.h"
+#include "darv/ui/renderer.h"
 
 #include <filesystem>
 #include <memory>
@@ -51,12 +52,17 @@ public:
     // One key press with its text per character, as typing does.
     void type(std::string_view text);
     void resize(Size size);
+    // Hands a message to the program as if a widget had published it.
+    void deliver(std::any message);
     // Runs the executor's pending jobs here, delivering their messages.
     void run_jobs();
     std::size_t pending_jobs() const { return m_jobs.size(); }
 
     // Prepares and draws one frame offscreen.
     Screenshot render();
+    // The same, into pixels the harness keeps and reuses while the size stays (valid until
+    // the next render).
+    const Screenshot& render_frame();
     Result<void> save_png(const std::filesystem::path& path);
     DumpNode dump();
 
@@ -68,6 +74,10 @@ public:
     UserInterface& ui();
     FontSystem& fonts() { return *m_fonts; }
     PagePipeline& page_pipeline();
+    RenderCache& render_cache();
+    // Whether the driver wants a frame drawn (a pointer move that changes no widget's look
+    // leaves it false).
+    bool needs_redraw();
     ErasedProgram& program();
 
 private:
@@ -95,6 +105,8 @@ public:
         : HarnessCore(size, adapt(std::move(program)), std::move(options)) {}
 
     S& state() { return static_cast<ProgramAdapter<S, M>&>(program()).state(); }
+    // Sends a message straight to update, then rebuilds the view.
+    void send(M message) { deliver(std::any(std::move(message))); }
     // Every message the program handled, in order.
     std::vector<M> messages() {
         std::vector<M> out;

@@ -16,6 +16,9 @@ public:
     // Replaces the element tree, keeping the state of widgets that match.
     void rebuild(Element root);
     void layout(Size window);
+    // The theme hit tests and dumps see, kept equal to the one frames are drawn with.
+    void set_theme(const Theme& theme) { m_theme = theme; }
+    const Theme& theme() const { return m_theme; }
     // Tracks the pointer and hands the event to the tree.
     Status dispatch(const Event& event, Shell& shell);
     void operate(Operation& operation);
@@ -39,6 +42,7 @@ private:
     Node m_node;
     Size m_size;
     Cursor m_cursor;
+    Theme m_theme;
 };
 
 } // namespace darv::ui

@@ -99,6 +99,9 @@ Row row(E&&... children) {
     (r.push(Element(std::forward<E>(children))), ...);
     return r;
 }
+// From a runtime collection of elements (rows built in a loop).
+Column column(std::vector<Element> children);
+Row row(std::vector<Element> children);
 Column column_of(std::vector<Element> children);
 Row row_of(std::vector<Element> children);
 
@@ -113,6 +116,8 @@ public:
     Length width() const override { return m_width; }
     Length height() const override { return m_height; }
     std::optional<std::string> id() const override { return m_id; }
+    std::type_index tag() const override;
+    State state() const override;
     std::vector<Tree> children() const override;
     void diff(Tree& tree) override;
     Node layout(Tree& tree, const Limits& limits, LayoutContext& context) override;
@@ -144,18 +149,26 @@ public:
         m_id = std::move(id);
         return std::move(*this);
     }
-    Container&& style(ContainerStyle s) && {
+    Container& style(ContainerStyle s) & {
         m_style = [s](const Theme&) { return s; };
-        return std::move(*this);
+        return *this;
     }
-    Container&& center() && {
+    Container&& style(ContainerStyle s) && { return std::move(style(std::move(s))); }
+    // A style that follows the pointer: called with Hovered while the pointer is over the
+    // container (and not over a layer above it).
+    Container& style(ContainerStatusStyleFn s) & {
+        m_status_style = std::move(s);
+        return *this;
+    }
+    Container&& style(ContainerStatusStyleFn s) && { return std::move(style(std::move(s))); }
+    Container& center() & {
         m_align_x = m_align_y = Alignment::Center;
         m_width = m_height = Length::fill();
-        return std::move(*this);
+        return *this;
     }
-    ContainerStyle resolved_style(const Theme& theme) const {
-        return m_style ? m_style(theme) : ContainerStyle{};
-    }
+    Container&& center() && { return std::move(center()); }
+    ContainerStyle resolved_style(const Theme& theme) const;
+    ContainerStyle resolved_style(const Theme& theme, ContainerStatus status) const;
 
 private:
     std::vector<Element> m_content; // exactly one
@@ -169,6 +182,10 @@ private:
     Alignment m_align_y = Alignment::Start;
     bool m_clip = false;
     ContainerStyleFn m_style;
+    ContainerStatusStyleFn m_status_style;
+    const Theme* m_theme = nullptr; // the frame's, from the last layout
+
+    const Theme& theme() const;
 };
 
 template <typename E>

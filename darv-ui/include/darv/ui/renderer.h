@@ -9,6 +9,7 @@
 #include "darv/ui/shape.h"
 #include "darv/ui/style.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,14 +34,18 @@ public:
 };
 
 // Rasters that survive frames: blurred shadow masks and SVG images, each keyed by size.
+// Whoever draws frames calls `end_frame` after each; a raster no frame drew for
+// `kept_frames` frames is dropped.
 class RenderCache {
 public:
+    static constexpr std::uint64_t kept_frames = 3;
     RenderCache();
     ~RenderCache();
     RenderCache(const RenderCache&) = delete;
     RenderCache& operator=(const RenderCache&) = delete;
     struct Impl;
     Impl& impl() { return *m_impl; }
+    void end_frame();
     std::size_t shadow_count() const;
     std::size_t svg_count() const;
 
@@ -60,6 +65,8 @@ public:
     void draw_page(PagePrimitive& primitive, Rectangle bounds);
 
     void push_clip(Rectangle bounds);
+    // Clips to a rounded box; the tracked clip (for page pictures) is its bounding rectangle.
+    void push_clip(Rectangle bounds, Radius radius);
     void pop_clip();
     void push_translation(Vector offset);
     void pop_translation();

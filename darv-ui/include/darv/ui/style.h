@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace darv::ui {
 
@@ -54,6 +55,9 @@ struct Quad {
 
     bool operator==(const Quad&) const = default;
 };
+
+// A container's look may follow the pointer (rows that light up on hover).
+enum class ContainerStatus : std::uint8_t { Active, Hovered };
 
 struct ContainerStyle {
     std::optional<Color> text_color;
@@ -134,17 +138,25 @@ struct Theme {
     Color success = Color::hex(0x12664f);
     Color danger = Color::hex(0xc3423f);
     Color muted = Color::hex(0xd0d0d0);
+    // The theme's name as the program calls it ("Light", "Dark", "Sepia").
+    std::string name = "Light";
 
     bool operator==(const Theme&) const = default;
 
     static Theme light() { return Theme{}; }
     static Theme dark() {
         return Theme{Color::hex(0x202225), Color::hex(0xeeeeee), Color::hex(0x5e7ce2), Color::white,
-                     Color::hex(0x12664f), Color::hex(0xc3423f), Color::hex(0x444444)};
+                     Color::hex(0x12664f), Color::hex(0xc3423f), Color::hex(0x444444), "Dark"};
+    }
+    Theme with_name(std::string n) const {
+        Theme t = *this;
+        t.name = std::move(n);
+        return t;
     }
 };
 
 using ContainerStyleFn = std::function<ContainerStyle(const Theme&)>;
+using ContainerStatusStyleFn = std::function<ContainerStyle(const Theme&, ContainerStatus)>;
 using ButtonStyleFn = std::function<ButtonStyle(const Theme&, ButtonStatus)>;
 using TogglerStyleFn = std::function<TogglerStyle(const Theme&, TogglerStatus, bool is_toggled)>;
 using ScrollableStyleFn = std::function<ScrollableStyle(const Theme&, ScrollableStatus)>;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Tasks: what an update asks the runtime to do next, as data. Tests read a returned task
-// without running it; the runtime runs jobs on its executor and turns every result into
-// exactly one message.
+// without running it; the runtime runs jobs on its executor threads, side by side, and turns
+// every result into exactly one message on the main thread.
 
 #include "darv/ui/operation.h"
 
@@ -37,6 +37,10 @@ struct WindowAction {
     bool operator==(const WindowAction&) const = default;
 };
 
+// Where a job runs: quick jobs share a small pool of threads; a job that blocks for long (a
+// native dialog, a download) gets the dedicated thread, so it never holds back the others.
+enum class JobKind : std::uint8_t { Quick, Blocking };
+
 template <typename M>
 class Task {
 public:
@@ -47,6 +51,7 @@ public:
     // A job for the executor; its result is one message.
     struct Perform {
         std::function<M()> job;
+        JobKind kind = JobKind::Quick;
     };
     struct Widget {
         WidgetOperation operation;
@@ -93,6 +98,13 @@ public:
         return Task(Perform{[job = std::move(job), to_message = std::move(to_message)]() mutable {
             return M(to_message(job()));
         }});
+    }
+    // The same for a job that may block for long (a native dialog, a network transfer).
+    template <typename F, typename G>
+    static Task perform_blocking(F job, G to_message) {
+        Task t = perform(std::move(job), std::move(to_message));
+        std::get<Perform>(t.action).kind = JobKind::Blocking;
+        return t;
     }
     static Task done(M message) { return Task(Done{std::move(message)}); }
     static Task widget(WidgetOperation op) { return Task(Widget{std::move(op)}); }
@@ -171,8 +183,8 @@ public:
                         b.tasks.push_back(t.template map<N>(f));
                     return T(typename T::Action(std::move(b)));
                 } else if constexpr (std::is_same_v<A, Perform>) {
-                    return T(
-                        typename T::Perform{[job = a.job, f]() mutable { return N(f(job())); }});
+                    return T(typename T::Perform{[job = a.job, f]() mutable { return N(f(job())); },
+                                                 a.kind});
                 } else if constexpr (std::is_same_v<A, Widget>) {
                     return T::widget(a.operation);
                 } else if constexpr (std::is_same_v<A, Window>) {

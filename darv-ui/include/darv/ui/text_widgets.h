@@ -30,18 +30,21 @@ public:
     DARV_UI_SET(Text, align_y, Alignment, m_align_y)
     DARV_UI_SET(Text, width, Length, m_width)
     DARV_UI_SET(Text, height, Length, m_height)
-    Text&& family(std::string family) && {
+    Text& family(std::string family) & {
         m_font.family = std::move(family);
-        return std::move(*this);
+        return *this;
     }
-    Text&& weight(Weight weight) && {
+    Text&& family(std::string family) && { return std::move(this->family(std::move(family))); }
+    Text& weight(Weight weight) & {
         m_font.weight = weight;
-        return std::move(*this);
+        return *this;
     }
-    Text&& style(FontStyle style) && {
+    Text&& weight(Weight weight) && { return std::move(this->weight(weight)); }
+    Text& style(FontStyle style) & {
         m_font.style = style;
-        return std::move(*this);
+        return *this;
     }
+    Text&& style(FontStyle style) && { return std::move(this->style(style)); }
     const std::string& content() const { return m_content; }
 
 private:

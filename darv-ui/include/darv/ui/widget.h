@@ -86,6 +86,9 @@ struct Tree {
 struct LayoutContext {
     FontSystem& fonts;
     float default_text_size = 16;
+    // The frame's theme, for widgets whose hit tests or dumps depend on their style; it
+    // outlives the laid-out tree. Absent in layouts made outside a window.
+    const Theme* theme = nullptr;
 };
 
 // Inherited values for drawing.
@@ -95,10 +98,15 @@ struct DrawContext {
     Rectangle viewport; // the visible area, in the widget's own coordinates
 };
 
+// What a focused text widget holds, so the input method can choose its behaviour (no
+// suggestions or history for a password).
+enum class InputPurpose : std::uint8_t { Normal, Secure, Terminal };
+
 // A request to show the input method's candidate window by a caret.
 struct InputMethodRequest {
     Rectangle caret;
     std::optional<std::string> preedit;
+    InputPurpose purpose = InputPurpose::Normal;
     bool operator==(const InputMethodRequest&) const = default;
 };
 
@@ -121,7 +129,12 @@ public:
         if (!m_redraw_at || at < *m_redraw_at)
             m_redraw_at = at;
     }
-    void request_input_method(InputMethodRequest request) { m_input_method = std::move(request); }
+    // The first request of a frame wins: the focused widget asks first in tree order, and a
+    // later widget cannot move the candidate window away from its caret.
+    void request_input_method(InputMethodRequest request) {
+        if (!m_input_method)
+            m_input_method = std::move(request);
+    }
     void invalidate_layout() { m_layout_invalid = true; }
     Clipboard& clipboard() { return m_clipboard; }
     Instant now() const { return m_now; }
@@ -238,6 +251,16 @@ public:
                       const Cursor& cursor) const = 0;
     virtual void dump(const Node& node, DumpNode& out) const { (void)node, (void)out; }
 };
+
+// Keeps a widget's stored hover flag in step and asks for a frame when it flips, so pointer
+// moves that change no widget's look draw nothing. Widgets whose look follows the pointer call
+// it for every mouse event.
+inline void track_hover(bool& stored, bool now, Shell& shell) {
+    if (stored != now) {
+        stored = now;
+        shell.request_redraw();
+    }
+}
 
 // Shared helpers for composite widgets.
 Status dispatch_children(std::vector<Element>& children, Tree& tree, const Event& event,

@@ -5,6 +5,7 @@
 // tree, pressed and saved as pictures.
 
 #include "kit/palette.h"
+#include "fonts.h"
 
 #include <darv/ui/harness.h>
 #include <darv/ui/ui.h>
@@ -39,6 +40,7 @@ inline std::unique_ptr<KitHarness> render_blocks(std::function<ui::Element()> bu
     program.theme = [](const ViewState&) { return app_theme(); };
     ui::HarnessOptions options;
     options.fonts_dir = ui::default_fonts_dir();
+    options.fonts = interface_fonts(options.fonts_dir);
     return std::make_unique<KitHarness>(size, std::move(program), std::move(options));
 }
 

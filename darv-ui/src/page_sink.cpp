@@ -1,0 +1,28 @@
+#include "page_sink.h"
+
+#include <cairo.h>
+
+namespace darv::ui {
+
+void SdlPageSink::page(PagePrimitive& primitive, Rectangle bounds, Rectangle clip, cairo_t* cr) {
+    prepare_page_primitive(primitive, m_pipeline);
+    primitive.raster.reset();
+    m_drawn.push_back({primitive.key, bounds, clip});
+    Rectangle c = clip.intersection(bounds);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, m_scale, m_scale);
+    cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void SdlPageSink::draw_pages() {
+    for (const Drawn& d : m_drawn)
+        draw_page_primitive(d.key, m_pipeline, m_device, d.bounds, d.clip);
+    m_drawn.clear();
+    trim_page_textures(m_pipeline);
+}
+
+} // namespace darv::ui

@@ -1,0 +1,183 @@
+#include "sdl_window.h"
+
+#include "handles.h"
+#include "x11_move.h"
+
+#include <SDL_syswm.h>
+#include <cairo.h>
+#include <spdlog/spdlog.h>
+
+namespace darv::ui {
+
+namespace {
+
+SDL_SystemCursor system_cursor(Interaction i) {
+    switch (i) {
+    case Interaction::Pointer:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case Interaction::Grab:
+    case Interaction::Grabbing:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case Interaction::Text:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case Interaction::Crosshair:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case Interaction::NotAllowed:
+        return SDL_SYSTEM_CURSOR_NO;
+    case Interaction::ResizeHorizontal:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case Interaction::ResizeVertical:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case Interaction::Working:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// SDL has no closed hand among its system cursors: a 16 × 16 one drawn here, white with a
+// black outline ('#' black, '.' white, ' ' clear).
+SDL_Cursor* grabbing_cursor() {
+    static const char* rows[16] = {
+        "                ", "                ", "                ", "                ",
+        "    ## ## ##    ", "   #..#..#..##  ", "   #........#.# ", "  ##.........#. ",
+        " #.#..........# ", " #............# ", "  #...........# ", "   #.........#  ",
+        "    #........#  ", "     #......#   ", "     #......#   ", "                "};
+    Uint8 data[32] = {}, mask[32] = {};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            char c = rows[y][x];
+            Uint8 bit = Uint8(0x80 >> (x % 8));
+            if (c == '#')
+                data[y * 2 + x / 8] |= bit;
+            if (c != ' ')
+                mask[y * 2 + x / 8] |= bit;
+        }
+    SDL_Cursor* cursor = SDL_CreateCursor(data, mask, 16, 16, 8, 8);
+    return cursor ? cursor : SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+}
+
+} // namespace
+
+SdlWindow::~SdlWindow() = default;
+
+void SdlWindow::window_action(const WindowAction& action) {
+    switch (action.kind) {
+    case WindowAction::Kind::Close:
+        m_closing = true;
+        break;
+    case WindowAction::Kind::ToggleMaximize:
+        if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)
+            SDL_RestoreWindow(m_window);
+        else
+            SDL_MaximizeWindow(m_window);
+        break;
+    case WindowAction::Kind::SetMode:
+        SDL_SetWindowFullscreen(
+            m_window, action.mode == WindowMode::Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        break;
+    case WindowAction::Kind::Drag: {
+        // SDL2 cannot start a system move; on X11 ask the window manager directly.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11) {
+            spdlog::debug("window drag is not available on this video driver");
+            break;
+        }
+        SDL_CaptureMouse(SDL_FALSE);
+        x11_start_window_move(info.info.x11.display, info.info.x11.window);
+        break;
+    }
+    }
+}
+
+std::optional<Screenshot> SdlWindow::render(bool capture) {
+    Instant now = Clock::now();
+    m_driver->prepare_frame(now);
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &dw, &dh);
+    Size logical = logical_size();
+    float scale = logical.width > 0 ? float(dw) / logical.width : 1;
+    if (dw <= 0 || dh <= 0)
+        return std::nullopt;
+    if (!m_frame_texture || dw != m_frame_w || dh != m_frame_h) {
+        m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, dw, dh));
+        m_frame_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
+        if (!m_frame_texture) {
+            // Try again at the next frame; the window stays as it was drawn last.
+            spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
+            return std::nullopt;
+        }
+        m_frame_w = dw;
+        m_frame_h = dh;
+        if (m_gpu)
+            SDL_SetTextureBlendMode(
+                m_frame_texture.get(),
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD));
+        else
+            SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
+    }
+    // One frame surface, kept while the size stays, cleared for each frame.
+    cairo_surface_t* surface = m_frame_surface.get();
+    {
+        CairoPtr cr(cairo_create(surface));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        if (!m_settings.antialiasing)
+            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_scale(cr.get(), scale, scale);
+        PageSink* pages = nullptr;
+        if (m_gpu) {
+            m_gpu_pages.set_scale(scale);
+            pages = &m_gpu_pages;
+        } else {
+            m_cpu_pages.set_scale(scale);
+            pages = &m_cpu_pages;
+        }
+        Renderer renderer(cr.get(), scale, m_cache, pages);
+        m_driver->draw(renderer);
+    }
+    m_cache.end_frame();
+    cairo_surface_flush(surface);
+    SDL_UpdateTexture(m_frame_texture.get(), nullptr, cairo_image_surface_get_data(surface),
+                      cairo_image_surface_get_stride(surface));
+
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    if (m_gpu)
+        m_gpu_pages.draw_pages();
+    else
+        m_cpu_pages.end_frame();
+    SDL_RenderCopy(m_renderer, m_frame_texture.get(), nullptr, nullptr);
+    std::optional<Screenshot> shot;
+    if (capture) {
+        Screenshot s;
+        s.width = std::uint32_t(dw);
+        s.height = std::uint32_t(dh);
+        s.rgba.resize(std::size_t(dw) * dh * 4);
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, s.rgba.data(),
+                                 dw * 4) == 0)
+            shot = std::move(s);
+    }
+    SDL_RenderPresent(m_renderer);
+    update_cursor();
+    return shot;
+}
+
+void SdlWindow::update_cursor() {
+    Interaction interaction = m_driver->ui().mouse_interaction();
+    SdlCursorPtr& cursor = m_cursors[interaction];
+    if (!cursor)
+        cursor.reset(interaction == Interaction::Grabbing
+                         ? grabbing_cursor()
+                         : SDL_CreateSystemCursor(system_cursor(interaction)));
+    if (cursor && SDL_GetCursor() != cursor.get())
+        SDL_SetCursor(cursor.get());
+}
+
+} // namespace darv::ui
