@@ -1,6 +1,7 @@
 // Interface frame cost and page texture uploads.
 
 #include <darv/ui/font.h>
+#include <darv/ui/harness.h>
 #include <darv/ui/interface.h>
 #include <darv/ui/page.h>
 #include <darv/ui/renderer.h>
@@ -160,6 +161,150 @@ void BM_PrepareAfterKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrepareAfterKeystroke)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// --- A sample window: toolbar, a rail of 200 scene rows with hover pills, a modal sheet -----
+
+namespace {
+
+struct SampleMessage {
+    int what = 0;
+};
+
+struct SampleState {};
+
+Element sample_window(const SampleState&) {
+    auto toolbar_look = [](const Theme&) {
+        ContainerStyle s;
+        s.background = Color::hex(0xf4f2ec);
+        s.border = Border{Color::hex(0xd9d4c7), 1, Radius(0)};
+        return s;
+    };
+    std::vector<Element> tools;
+    for (int i = 0; i < 12; ++i)
+        tools.push_back(Element(button(text("Tool " + std::to_string(i)).size(13))
+                                    .on_press(SampleMessage{i})
+                                    .id("tool-" + std::to_string(i))));
+    auto toolbar = container(row(std::move(tools)).spacing(6).padding(Padding(6, 10)))
+                       .style(toolbar_look)
+                       .width(Length::fill())
+                       .height(44);
+    auto row_look = [](const Theme&, ContainerStatus status) {
+        ContainerStyle s;
+        if (status == ContainerStatus::Hovered)
+            s.background = Color::hex(0xe8e4da);
+        return s;
+    };
+    std::vector<Element> rows;
+    for (int i = 0; i < 200; ++i) {
+        std::string id = "scene-" + std::to_string(i);
+        rows.push_back(Element(
+            hover(container(column(text(std::to_string(i + 1) + ". INT. HOUSE - DAY").size(13),
+                                   text("Two lines of synopsis for the scene").size(11)))
+                      .style(row_look)
+                      .padding(Padding(4, 12))
+                      .width(Length::fill())
+                      .id(id),
+                  row(horizontal_space(),
+                      tooltip(button(text("…")).on_press(SampleMessage{1000 + i}).padding(2),
+                              text("Scene actions"), TooltipPosition::Left))
+                      .padding(6)
+                      .width(Length::fill()))));
+    }
+    auto rail = scrollable(column(std::move(rows))).id("rail").width(288).height(Length::fill());
+    auto pages = container(text("Pages")).center();
+    auto main =
+        column(std::move(toolbar), row(std::move(rail), std::move(pages)).height(Length::fill()))
+            .width(Length::fill())
+            .height(Length::fill());
+    auto sheet_look = [](const Theme&) {
+        ContainerStyle s;
+        s.background = Color::white;
+        s.border = Border{Color::hex(0xd9d4c7), 1, Radius(12)};
+        s.shadow = Shadow{Color::black.with_alpha(0.25f), {0, 8}, 24};
+        return s;
+    };
+    auto sheet = container(container(column(text("Export").size(20),
+                                            text("Choose what to export and where.").size(13),
+                                            row(horizontal_space(),
+                                                button(text("Cancel")).on_press(SampleMessage{-1}),
+                                                button(text("Export")).on_press(SampleMessage{-2}))
+                                                .spacing(8)
+                                                .width(Length::fill()))
+                                         .spacing(12)
+                                         .padding(24))
+                               .style(sheet_look)
+                               .clip(true)
+                               .width(480))
+                     .center();
+    return Element(stack(std::move(main), std::move(sheet)));
+}
+
+Program<SampleState, SampleMessage> sample_program() {
+    Program<SampleState, SampleMessage> p;
+    p.boot = [] { return std::pair(SampleState{}, Task<SampleMessage>::none()); };
+    p.update = [](SampleState&, SampleMessage) { return Task<SampleMessage>::none(); };
+    p.view = sample_window;
+    return p;
+}
+
+// Build, diff, lay out and draw the sample window at a scale, into one kept surface.
+void BM_SampleWindowFrame(benchmark::State& state) {
+    float scale = float(state.range(0));
+    auto fonts = DARV_MUST(FontSystem::create(bundled_ui_fonts(DARV_FONTS_DIR)));
+    UserInterface ui(*fonts, 16);
+    RenderCache cache;
+    int w = int(1360 * scale), h = int(880 * scale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    Theme theme;
+    SampleState sample;
+    auto frame = [&] {
+        ui.rebuild(sample_window(sample));
+        ui.layout({1360, 880});
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        Renderer renderer(cr, scale, cache, nullptr);
+        ui.draw(renderer, theme);
+        cairo_destroy(cr);
+        cache.end_frame();
+        fonts->trim_cache();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_SampleWindowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A pointer move inside one rail row: no widget changes its look, so no frame is wanted.
+void BM_SampleWindowIdlePointerMove(benchmark::State& state) {
+    HarnessOptions options;
+    options.fonts_dir = DARV_FONTS_DIR;
+    Harness<SampleState, SampleMessage> h({1360, 880}, sample_program(), options);
+    h.move_cursor({20, 70});
+    h.render();
+    bool redrew = false;
+    int i = 0;
+    for (auto _ : state) {
+        h.move_cursor({20.0f + float(i++ % 2), 70});
+        redrew |= h.needs_redraw();
+    }
+    state.counters["redraws"] = redrew ? 1 : 0;
+}
+BENCHMARK(BM_SampleWindowIdlePointerMove)->Unit(benchmark::kMicrosecond);
+
+// The test harness drawing the sample window at 2x, frame buffers reused.
+void BM_HarnessRender2x(benchmark::State& state) {
+    HarnessOptions options;
+    options.fonts_dir = DARV_FONTS_DIR;
+    options.scale = 2;
+    Harness<SampleState, SampleMessage> h({1360, 880}, sample_program(), options);
+    h.render_frame();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(h.render_frame().rgba.data());
+}
+BENCHMARK(BM_HarnessRender2x)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -212,6 +212,11 @@ DumpNode HarnessCore::dump() {
     return m_driver->driver.ui().dump();
 }
 
+std::optional<std::string> HarnessCore::text_of(const std::string& id) {
+    m_driver->driver.prepare_frame(m_now);
+    return m_driver->driver.ui().text_of(id);
+}
+
 std::vector<std::any>& HarnessCore::handled() {
     return m_driver->driver.handled();
 }

@@ -51,6 +51,9 @@ public:
         case WidgetOperation::Kind::MoveCursorTo:
             t.move_cursor_to(m_op.position);
             break;
+        case WidgetOperation::Kind::SelectRange:
+            t.select_range(m_op.position, m_op.end);
+            break;
         default:
             break;
         }
@@ -185,6 +188,12 @@ DumpNode UserInterface::dump() {
         root.children.push_back(std::move(d));
     }
     return root;
+}
+
+std::optional<std::string> UserInterface::text_of(const std::string& id) {
+    TextQuery query(id);
+    operate(query);
+    return query.text;
 }
 
 std::optional<std::string> UserInterface::focused() {

@@ -11,6 +11,7 @@ namespace darv::ui {
 namespace {
 struct MouseAreaState {
     bool hovered = false;
+    bool pressed = false; // the left button went down over the area and is still held
     std::optional<Instant> last_press;
     Point last_position;
 };
@@ -61,8 +62,18 @@ Status MouseArea::on_event(Tree& tree, const Event& event, const Node& node, con
             if (!now && m_on_exit)
                 shell.publish(*m_on_exit);
         }
-        if (now && m_on_move)
+        // A drag that began here keeps reporting outside the area, so dividers and sliders
+        // follow the pointer past their edges.
+        if ((now || state.pressed) && m_on_move && cursor.position_in(b))
             shell.publish(m_on_move(*cursor.position_in(b)));
+        return Status::Ignored;
+    }
+    if (is_left_release(event) && state.pressed) {
+        state.pressed = false;
+        if (m_on_release) {
+            shell.publish(*m_on_release);
+            return Status::Captured;
+        }
         return Status::Ignored;
     }
     if (!cursor.is_over(b))
@@ -74,6 +85,7 @@ Status MouseArea::on_event(Tree& tree, const Event& event, const Node& node, con
         }
         if (press->button != MouseButton::Left)
             return Status::Ignored;
+        state.pressed = true;
         Point p = *cursor.point;
         bool is_double = state.last_press && press->time - *state.last_press < double_click_time &&
                          p.distance(state.last_position) <= double_click_distance;

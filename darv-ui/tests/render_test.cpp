@@ -225,3 +225,31 @@ TEST(Renderer, HiDpiFramesAreScaledFromLogicalPixels) {
     EXPECT_EQ(pixel(s, 41, 10)[0], 255); // beyond it
     EXPECT_EQ(h.dump().find_kind("container")->bounds, (Rectangle{0, 0, 20, 20}));
 }
+
+TEST(Container, ClipFollowsTheRoundedCornersOfItsStyle) {
+    Harness<AppState, Message> h({100, 100}, program_with([](const AppState&) {
+                                     ContainerStyle sheet;
+                                     sheet.border.radius = Radius(30);
+                                     ContainerStyle red{std::nullopt, Color::hex(0xff0000), {}, {}};
+                                     return Element(container(container(space(100, 100)).style(red))
+                                                        .style(sheet)
+                                                        .clip(true)
+                                                        .width(100)
+                                                        .height(100));
+                                 }),
+                                 options());
+    Screenshot s = h.render();
+    EXPECT_EQ(pixel(s, 2, 2)[1], 255); // the corner shows the white window, not the red child
+    EXPECT_EQ(pixel(s, 50, 50)[1], 0); // the middle is the child's
+    EXPECT_EQ(pixel(s, 50, 2)[1], 0);  // an edge's middle is inside the round box
+}
+
+TEST(Shell, TheFirstInputMethodRequestOfAnEventIsKept) {
+    FakeClipboard clipboard;
+    Shell shell(clipboard, Instant{});
+    shell.request_input_method({{10, 20, 1, 16}, std::nullopt, InputPurpose::Secure});
+    shell.request_input_method({{300, 20, 1, 16}});
+    ASSERT_TRUE(shell.input_method().has_value());
+    EXPECT_EQ(shell.input_method()->caret.x, 10);
+    EXPECT_EQ(shell.input_method()->purpose, InputPurpose::Secure);
+}

@@ -93,3 +93,52 @@ TEST(Scrollable, ContentSeesTheCursorShiftedByTheOffset) {
             pressed.push_back(p->what);
     EXPECT_EQ(pressed, std::vector<std::string>{"2"});
 }
+
+TEST(Scrollable, OffsetsStayWithinTheContentOnBothAxes) {
+    Harness<AppState, Message> h({400, 400}, list_program(), options());
+    h.render();
+    h.ui().apply(WidgetOperation::snap_to("list", {1.0f, 1.0f}));
+    h.render();
+    Vector far = reports(h).back().offset;
+    EXPECT_GT(far.x, 0);
+    EXPECT_GT(far.y, 0);
+    struct Case {
+        std::string_view name;
+        std::function<void()> act;
+        Vector expected;
+    };
+    const Case cases[] = {
+        {"beyond the end",
+         [&] {
+             h.ui().apply(WidgetOperation::scroll_to("list", {1e6f, 1e6f}));
+         },
+         far},
+        {"before the start",
+         [&] {
+             h.ui().apply(WidgetOperation::scroll_to("list", {-50.0f, -50.0f}));
+         },
+         {0, 0}},
+        {"scrolled by more than there is",
+         [&] {
+             h.ui().apply(WidgetOperation::scroll_by("list", {5000.0f, 5000.0f}));
+         },
+         far},
+        {"wheel past the start on both axes",
+         [&] {
+             h.move_cursor({100, 100});
+             h.scroll(ScrollDelta{ScrollDelta::Unit::Pixels, 5000, 5000});
+         },
+         {0, 0}},
+        {"horizontal wheel past the end",
+         [&] {
+             h.scroll(ScrollDelta{ScrollDelta::Unit::Lines, -1000, 0});
+         },
+         {far.x, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        h.render();
+        EXPECT_EQ(reports(h).back().offset, c.expected);
+    }
+}

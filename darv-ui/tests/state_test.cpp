@@ -80,6 +80,31 @@ TEST(Operations, FocusByIdNextPreviousAndSelectAll) {
     EXPECT_EQ(h.dump().find_id("a")->text, "");
 }
 
+TEST(Operations, SelectRangeAndTextReachTheWidgetWithTheId) {
+    Harness<AppState, Message> h({400, 300}, program_with([](const AppState&) {
+                                     return Element(column(Probe("a"), Probe("b")));
+                                 }),
+                                 options());
+    h.ui().apply(WidgetOperation::focus("b"));
+    h.type("hi");
+    h.ui().apply(WidgetOperation::select_range("b", 1, 2));
+    EXPECT_EQ(h.text_of("b"), "hi");
+    EXPECT_EQ(h.text_of("a"), "");
+    EXPECT_EQ(h.text_of("missing"), std::nullopt);
+    struct Reader : Operation {
+        void text_input(TextInputTarget& t, const WidgetId& id) override {
+            if (id == "b")
+                selected = static_cast<ProbeState&>(t).selected;
+        }
+        std::pair<std::size_t, std::size_t> selected;
+    } reader;
+    h.ui().operate(reader);
+    EXPECT_EQ(reader.selected, (std::pair<std::size_t, std::size_t>{1, 2}));
+    auto ops = Task<int>::select_range("b", 1, 2).widget_operations();
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0], WidgetOperation::select_range("b", 1, 2));
+}
+
 TEST(Operations, TasksFromUpdateReachTheNewTree) {
     Program<AppState, Message> p = program_with([](const AppState& s) {
         Column c;

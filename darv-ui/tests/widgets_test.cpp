@@ -146,3 +146,76 @@ TEST(Toggler, PublishesTheFlippedValueAndIsDisabledWithoutHandler) {
     ASSERT_EQ(h.messages().size(), 1u);
     EXPECT_EQ(std::get<Pressed>(h.messages()[0]).what, "off");
 }
+
+TEST(MouseArea, DoubleClicksNeedBothTimeAndPlaceClose) {
+    struct Case {
+        std::string_view name;
+        int wait_ms;
+        float dx;
+        bool is_double;
+    };
+    const Case cases[] = {{"same spot at once", 100, 0, true},
+                          {"a few pixels off", 100, 5, true},
+                          {"too far apart", 100, 7, false},
+                          {"too slow", 400, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness<AppState, Message> h(
+            {300, 100}, program_with([](const AppState&) {
+                return Element(
+                    mouse_area(space(300, 100)).on_double_click(Message(Pressed{"double"})));
+            }),
+            options());
+        h.click({100, 50});
+        h.advance(std::chrono::milliseconds(c.wait_ms));
+        h.click({100 + c.dx, 50});
+        EXPECT_EQ(pressed(h).size(), c.is_double ? 1u : 0u);
+    }
+}
+
+TEST(MouseArea, ADragThatLeavesTheAreaKeepsReportingUntilRelease) {
+    Harness<AppState, Message> h(
+        {300, 300}, program_with([](const AppState&) {
+            return Element(column(mouse_area(space(100, 20))
+                                      .on_move([](Point p) {
+                                          return Message(Pressed{std::to_string(int(p.x)) + "," +
+                                                                 std::to_string(int(p.y))});
+                                      })
+                                      .on_release(Message(Pressed{"released"}))));
+        }),
+        options());
+    h.move_cursor({200, 200}); // outside, nothing held: not reported
+    EXPECT_TRUE(pressed(h).empty());
+    h.move_cursor({10, 10});
+    h.press();
+    h.move_cursor({150, 60}); // outside now, but the press began inside
+    h.release();
+    h.move_cursor({160, 70}); // released: no longer reported
+    EXPECT_EQ(pressed(h), (std::vector<std::string>{"10,10", "150,60", "released"}));
+}
+
+TEST(Button, AlignsItsContentAndIsFoundById) {
+    struct Case {
+        Alignment align;
+        float expected_x; // of the 20-wide content in a 200-wide button with 10 px padding
+    };
+    for (const Case& c :
+         {Case{Alignment::Start, 10}, Case{Alignment::Center, 90}, Case{Alignment::End, 170}}) {
+        SCOPED_TRACE(int(c.align));
+        Alignment align = c.align;
+        Harness<AppState, Message> h({300, 100}, program_with([align](const AppState&) {
+                                         return Element(button(container(space(20, 10)).id("label"))
+                                                            .id("menu-row")
+                                                            .width(200)
+                                                            .padding(Padding(5, 10))
+                                                            .align_x(align)
+                                                            .on_press(Message(Pressed{"row"})));
+                                     }),
+                                     options());
+        DumpNode d = h.dump();
+        ASSERT_NE(d.find_id("menu-row"), nullptr);
+        EXPECT_FLOAT_EQ(d.find_id("label")->bounds.x, c.expected_x);
+        h.click(d.find_id("menu-row")->bounds.center());
+        EXPECT_EQ(pressed(h), std::vector<std::string>{"row"});
+    }
+}

@@ -31,12 +31,18 @@ struct Typed {
 struct Shot {
     Screenshot screenshot;
 };
-using Msg = std::variant<Typed, Shot>;
+struct GiveUp {};
+using Msg = std::variant<Typed, Shot, GiveUp>;
 
 struct WindowState {
     std::string typed;
     std::optional<Screenshot> shot;
+    bool gave_up = false;
 };
+
+// The window closes by itself after this long, so a typist that never gets through fails the
+// test instead of hanging it.
+constexpr auto give_up_after = std::chrono::seconds(20);
 
 constexpr std::string_view expected_text = "Hi there";
 
@@ -72,6 +78,9 @@ Program<WindowState, Msg> typing_program() {
                                          Task<Msg>::close_window()});
         } else if (auto* shot = std::get_if<Shot>(&m)) {
             s.shot = std::move(shot->screenshot);
+        } else if (std::holds_alternative<GiveUp>(m)) {
+            s.gave_up = true;
+            return Task<Msg>::close_window();
         }
         return Task<Msg>::none();
     };
@@ -89,12 +98,13 @@ Program<WindowState, Msg> typing_program() {
                            .padding(20));
     };
     p.subscription = [](const WindowState&) {
-        return Subscription<Msg>::events(
-            [](const Event& e, Status, WindowId) -> std::optional<Msg> {
-                if (auto* k = std::get_if<KeyPressed>(&e); k && k->text)
-                    return Msg(Typed{*k->text});
-                return std::nullopt;
-            });
+        return Subscription<Msg>::batch(
+            {Subscription<Msg>::events([](const Event& e, Status, WindowId) -> std::optional<Msg> {
+                 if (auto* k = std::get_if<KeyPressed>(&e); k && k->text)
+                     return Msg(Typed{*k->text});
+                 return std::nullopt;
+             }),
+             Subscription<Msg>::every(give_up_after, [](Instant) { return Msg(GiveUp{}); })});
     };
     p.title = [](const WindowState&) { return std::string("darv-window-test"); };
     return p;
@@ -110,6 +120,26 @@ pid_t spawn(std::vector<std::string> args) {
         return -1;
     return pid;
 }
+
+// Stops and reaps a child process when the test leaves, whichever way it leaves.
+struct ChildGuard {
+    pid_t pid = -1;
+    ~ChildGuard() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Joins a thread when the test leaves, whichever way it leaves.
+struct JoinGuard {
+    std::thread& thread;
+    ~JoinGuard() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 int run_and_wait(std::vector<std::string> args) {
     pid_t pid = spawn(std::move(args));
@@ -132,22 +162,27 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
     std::string name = ":" + std::to_string(display);
     pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     ASSERT_GT(xvfb, 0);
+    ChildGuard xvfb_guard{xvfb};
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
     setenv("DISPLAY", name.c_str(), 1);
 
+    // Every xdotool call is cut off after a few seconds, and the attempts stop well before
+    // the window gives up.
     std::thread typist([] {
+        auto deadline = std::chrono::steady_clock::now() + give_up_after / 2;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (run_and_wait({"xdotool", "search", "--sync", "--name", "darv-window-test",
-                              "windowfocus", "--sync", "%1", "type", "--delay", "30",
-                              std::string(expected_text)}) == 0)
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (run_and_wait({"timeout", "5", "xdotool", "search", "--sync", "--name",
+                              "darv-window-test", "windowfocus", "--sync", "%1", "type", "--delay",
+                              "30", std::string(expected_text)}) == 0)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
+    JoinGuard typist_guard{typist};
 
     Settings settings;
     settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
@@ -171,10 +206,8 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
 #endif
         result = run(settings, window, program);
     }
-    typist.join();
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
     ASSERT_TRUE(result.has_value()) << result.error().message;
+    ASSERT_FALSE(final_state.gave_up) << "the typed keys never arrived";
     ASSERT_EQ(final_state.typed, expected_text);
     ASSERT_TRUE(final_state.shot.has_value());
 

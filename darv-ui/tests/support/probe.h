@@ -21,6 +21,9 @@ struct ProbeState : Focusable, TextInputTarget {
     void move_cursor_to_front() override {}
     void move_cursor_to_end() override {}
     void move_cursor_to(std::size_t) override {}
+    void select_range(std::size_t start, std::size_t end) override { selected = {start, end}; }
+    std::optional<std::string> text() const override { return typed; }
+    std::pair<std::size_t, std::size_t> selected;
 };
 
 class Probe : public Widget {

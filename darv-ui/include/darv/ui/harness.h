@@ -65,6 +65,8 @@ public:
     const Screenshot& render_frame();
     Result<void> save_png(const std::filesystem::path& path);
     DumpNode dump();
+    // The text of the text widget with this id, as the tree holds it now.
+    std::optional<std::string> text_of(const std::string& id);
 
     std::vector<std::any>& handled();
     std::vector<Task<std::any>>& returned();

@@ -32,6 +32,8 @@ public:
     bool has_root() const { return static_cast<bool>(m_root); }
     // The widget holding the keyboard focus, if any.
     std::optional<std::string> focused();
+    // The text the text widget with this id shows (none without such a widget).
+    std::optional<std::string> text_of(const std::string& id);
 
 private:
     FontSystem& m_fonts;

@@ -13,6 +13,7 @@ public:
     explicit MouseArea(Element content) { m_content.push_back(std::move(content)); }
 
     std::string_view kind() const override { return "mouse_area"; }
+    std::optional<std::string> id() const override { return m_id; }
     Length width() const override { return m_content[0]->width(); }
     Length height() const override { return m_content[0]->height(); }
     std::type_index tag() const override;
@@ -39,6 +40,7 @@ public:
     DARV_UI_MESSAGE(MouseArea, on_exit, m_on_exit)
     DARV_UI_MAPPER(MouseArea, on_move, Point, m_on_move)
     DARV_UI_SET(MouseArea, interaction, std::optional<Interaction>, m_interaction)
+    DARV_UI_SET(MouseArea, id, std::optional<std::string>, m_id)
 
     // Presses closer than this in time and place make a double click.
     static constexpr std::chrono::milliseconds double_click_time{300};
@@ -50,6 +52,7 @@ private:
         m_on_enter, m_on_exit;
     std::function<std::any(Point)> m_on_move;
     std::optional<Interaction> m_interaction;
+    std::optional<std::string> m_id;
 };
 
 template <typename E>

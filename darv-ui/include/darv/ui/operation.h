@@ -42,6 +42,10 @@ public:
     virtual void move_cursor_to_front() = 0;
     virtual void move_cursor_to_end() = 0;
     virtual void move_cursor_to(std::size_t position) = 0;
+    // Selects [start, end) in the widget's own units (a field counts grapheme clusters).
+    virtual void select_range(std::size_t start, std::size_t end) { (void)start, (void)end; }
+    // The text the widget shows, for tests and for handlers that read a field by id.
+    virtual std::optional<std::string> text() const { return std::nullopt; }
 };
 
 class ScrollTarget {
@@ -78,13 +82,15 @@ struct WidgetOperation {
         MoveCursorTo,
         ScrollTo,
         ScrollBy,
-        SnapTo
+        SnapTo,
+        SelectRange
     };
     Kind kind = Kind::Focus;
     std::string id;
     std::size_t position = 0;
     AbsoluteOffset absolute;
     RelativeOffset relative;
+    std::size_t end = 0; // of a selected range
 
     bool operator==(const WidgetOperation&) const = default;
 
@@ -114,6 +120,11 @@ struct WidgetOperation {
     static WidgetOperation move_cursor_to(std::string id, std::size_t position) {
         return make(Kind::MoveCursorTo, std::move(id), position);
     }
+    static WidgetOperation select_range(std::string id, std::size_t start, std::size_t end) {
+        WidgetOperation op = make(Kind::SelectRange, std::move(id), start);
+        op.end = end;
+        return op;
+    }
     static WidgetOperation scroll_to(std::string id, AbsoluteOffset offset) {
         return make(Kind::ScrollTo, std::move(id), 0, offset);
     }
@@ -123,6 +134,20 @@ struct WidgetOperation {
     static WidgetOperation snap_to(std::string id, RelativeOffset offset) {
         return make(Kind::SnapTo, std::move(id), 0, {}, offset);
     }
+};
+
+// The text of the text widget with an id, if there is one.
+class TextQuery : public Operation {
+public:
+    explicit TextQuery(std::string id) : m_id(std::move(id)) {}
+    void text_input(TextInputTarget& target, const WidgetId& id) override {
+        if (id == m_id && !text)
+            text = target.text();
+    }
+    std::optional<std::string> text;
+
+private:
+    std::string m_id;
 };
 
 // Which widget holds the keyboard focus, if any (an id-less focused widget gives "").

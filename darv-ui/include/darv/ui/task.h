@@ -121,6 +121,9 @@ public:
     static Task move_cursor_to_front(std::string id) {
         return widget(WidgetOperation::move_cursor_to_front(std::move(id)));
     }
+    static Task select_range(std::string id, std::size_t start, std::size_t end) {
+        return widget(WidgetOperation::select_range(std::move(id), start, end));
+    }
     static Task move_cursor_to(std::string id, std::size_t position) {
         return widget(WidgetOperation::move_cursor_to(std::move(id), position));
     }
