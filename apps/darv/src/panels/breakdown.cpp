@@ -1,0 +1,178 @@
+#include "panels/breakdown.h"
+
+#include "app/counts.h"
+#include "app/notices.h"
+#include "app/state.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <unistd.h>
+
+namespace darv::app::panels {
+
+BreakdownData breakdown_rows(const core::Script& script, const layout::PaginatedScript& pages) {
+    BreakdownData data;
+    data.rows = core::scene_breakdown_rows(script);
+    std::vector<std::uint64_t> blocks;
+    blocks.reserve(data.rows.size());
+    for (const auto& row : data.rows)
+        blocks.push_back(row.block);
+    data.lengths = layout::scene_page_lengths(pages, blocks);
+    data.page_labels.reserve(blocks.size());
+    for (auto block : blocks)
+        data.page_labels.push_back(layout::page_label_of_block(pages, block).value_or("1"));
+    data.cast = core::cast_report_rows(script, data.rows);
+    return data;
+}
+
+BreakdownData breakdown_rows(const App& app) {
+    return breakdown_rows(app.editor.script(), app.pages.paginated);
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of("\n\r\",") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::vector<std::string> csv_collect_quoted_fields(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts)
+        out.push_back(csv_field(text));
+    return out;
+}
+
+namespace {
+
+void append_line(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        out += fields[i];
+    }
+    out += "\r\n";
+}
+
+std::string joined_cast(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// The first `count` code points of UTF-8 text.
+std::string first_code_points(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    std::size_t seen = 0;
+    while (i < text.size()) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (seen == count)
+                break;
+            ++seen;
+        }
+        ++i;
+    }
+    return std::string(text.substr(0, i));
+}
+
+} // namespace
+
+std::string breakdown_csv(const std::vector<std::string>& header, const BreakdownData& data) {
+    std::string out = "\xEF\xBB\xBF";
+    append_line(out, csv_collect_quoted_fields(header));
+    for (std::size_t i = 0; i < data.rows.size(); ++i) {
+        const auto& row = data.rows[i];
+        const float length = i < data.lengths.size() ? data.lengths[i] : 0.0f;
+        const std::string page = i < data.page_labels.size() ? data.page_labels[i] : "1";
+        append_line(out, csv_collect_quoted_fields({row.label, row.prefix, row.place, row.time, page,
+                                                    page_eighths_label(false, length),
+                                                    joined_cast(row.characters)}));
+    }
+    return out;
+}
+
+std::vector<std::string> breakdown_csv_header(UiLanguage language) {
+    const auto& text = ui_text(language);
+    std::vector<std::string> header;
+    for (std::size_t slot = 394; slot <= 400; ++slot)
+        header.emplace_back(text.get(slot));
+    return header;
+}
+
+std::string breakdown_csv_file_name(std::string_view title, UiLanguage language) {
+    std::string joined = std::string(title) + " - " + std::string(ui_text(language).get(402));
+    for (char& c : joined) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr)
+            c = '-';
+    }
+    std::string stem = trimmed(first_code_points(trimmed(joined), 45));
+    if (stem.empty())
+        stem = "script";
+    return stem + ".csv";
+}
+
+std::string write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                         std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    const int write_error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return std::strerror(written ? errno : write_error);
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return renamed.message();
+    }
+    return {};
+}
+
+void write_breakdown_csv(App& app, const std::filesystem::path& path) {
+    const auto language = app.prefs.ui_language;
+    const auto& text = ui_text(language);
+    const std::string bytes = breakdown_csv(breakdown_csv_header(language), breakdown_rows(app));
+    const std::string name = path.has_filename() ? path.filename().string() : std::string();
+    const std::string error = write_file_replacing(path, bytes);
+    if (!error.empty()) {
+        show_notice(app, std::string(text.get(486)) + error + std::string(text.get(487)),
+                    NoticeKind::Warning);
+        return;
+    }
+    show_notice(app, std::string(text.get(499)) + name + std::string(text.get(500)),
+                NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{path}});
+}
+
+} // namespace darv::app::panels
