@@ -26,12 +26,19 @@ public:
     std::vector<int> wait_for(Executor& executor, std::size_t count) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (m_got.size() < count) {
+            // Note the wakes seen before taking results, so a wake that comes between the
+            // take and the wait is not lost.
+            int seen;
+            {
+                std::lock_guard lock(m_mutex);
+                seen = m_wakes;
+            }
             for (std::any& r : executor.take_results())
                 m_got.push_back(std::any_cast<int>(r));
             if (m_got.size() >= count)
                 break;
             std::unique_lock lock(m_mutex);
-            if (m_woken.wait_until(lock, deadline) == std::cv_status::timeout)
+            if (!m_woken.wait_until(lock, deadline, [&] { return m_wakes != seen; }))
                 break;
         }
         return m_got;
