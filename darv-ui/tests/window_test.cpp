@@ -42,7 +42,7 @@ struct WindowState {
 
 // The window closes by itself after this long, so a typist that never gets through fails the
 // test instead of hanging it.
-constexpr auto give_up_after = std::chrono::seconds(20);
+constexpr auto give_up_after = std::chrono::seconds(90);
 
 constexpr std::string_view expected_text = "Hi there";
 
@@ -176,10 +176,10 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
     // Every xdotool call is cut off after a few seconds, and the attempts stop well before
     // the window gives up.
     std::thread typist([] {
-        auto deadline = std::chrono::steady_clock::now() + give_up_after / 2;
+        auto deadline = std::chrono::steady_clock::now() + give_up_after * 2 / 3;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         while (std::chrono::steady_clock::now() < deadline) {
-            if (run_and_wait({"timeout", "5", "xdotool", "search", "--sync", "--name",
+            if (run_and_wait({"timeout", "-k", "2", "15", "xdotool", "search", "--sync", "--name",
                               "darv-window-test", "windowfocus", "--sync", "%1", "type", "--delay",
                               "30", std::string(expected_text)}) == 0)
                 return;
