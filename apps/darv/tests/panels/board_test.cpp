@@ -148,6 +148,20 @@ TEST(BoardKeys, WithoutACurrentCardMovesSelectTheFirstAndEnterOpensIt) {
     EXPECT_EQ(other.main.main_mode, BoardMode::Pages);
 }
 
+TEST(BoardKeys, TheKeyHandlerGivesTheBoardItsKeysAndTypesNothing) {
+    App app = app_with(scenes(10));
+    app.main.main_mode = BoardMode::Board;
+    app.main.board_columns = 4;
+    app.editor.set_caret(1 * 2, 0, editor::SelectMode::Move);
+    app.update(Message::EditorKey{named(ui::NamedKey::ArrowDown), std::nullopt, {}, false});
+    EXPECT_EQ(current_scene_ordinal(app.editor), 5u);
+    const auto before = app.editor.script().blocks;
+    app.update(Message::EditorKey{ui::Key{std::string("b")}, std::string("b"), {}, false});
+    EXPECT_EQ(app.editor.script().blocks, before) << "a letter on the board types nothing";
+    app.update(Message::EditorKey{named(ui::NamedKey::Escape), std::nullopt, {}, false});
+    EXPECT_EQ(app.main.main_mode, BoardMode::Pages);
+}
+
 TEST(BoardSelection, ScrollsACardIntoViewOnlyWhenItIsOutOfView) {
     struct Case {
         const char* name;
