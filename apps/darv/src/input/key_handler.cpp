@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "editing/refresh.h"
 #include "pages/app_pages.h"
+#include "panels/board_handlers.h"
 
 #include <darv/core/text.h>
 #include <darv/core/urdu_keyboard.h>
@@ -126,11 +127,12 @@ Step report_step(App& app, const EditorKey& k) {
     return Task::none();
 }
 
-Step board_step(const EditorKey& k) {
+Step board_step(App& app, const EditorKey& k) {
     const ui::Modifiers m = k.modifiers;
     // Keys without Ctrl belong to the board's own keys (moving between cards, opening one).
     if (!m.control())
-        return Task::none();
+        return panels::board_key_action(
+            app, panels::board_key_from_event(k.key, m, app.prefs.ui_language == UiLanguage::Urdu));
     std::optional<NamedKey> named = k.key.as_named();
     if ((named == NamedKey::ArrowUp || named == NamedKey::ArrowDown) && m.alt())
         return Next{};
@@ -408,7 +410,7 @@ Task on_key_press(App& app, const EditorKey& k) {
             return std::move(std::get<Task>(s));
     // 6. The board.
     if (app.main.main_mode != BoardMode::Pages)
-        if (Step s = board_step(k); std::holds_alternative<Task>(s))
+        if (Step s = board_step(app, k); std::holds_alternative<Task>(s))
             return std::move(std::get<Task>(s));
     // A key a widget took never edits the script.
     if (k.captured)

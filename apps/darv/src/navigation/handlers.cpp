@@ -2,6 +2,8 @@
 
 #include "app/state.h"
 #include "pages/app_pages.h"
+#include "panels/board_handlers.h"
+#include "panels/rail_handlers.h"
 
 #include <variant>
 
@@ -15,18 +17,18 @@ Task on(App&, const JumpToParagraph&) { return Task::none(); }
 Task on(App&, const GoToPage&) { return Task::none(); }
 Task on(App&, const FitWidth&) { return Task::none(); }
 Task on(App&, const NextSceneAtPlace&) { return Task::none(); }
-Task on(App&, const SetRailTab&) { return Task::none(); }
-Task on(App&, const HoverScene&) { return Task::none(); }
-Task on(App&, const RailScrolled&) { return Task::none(); }
-Task on(App&, const RailRowPressed&) { return Task::none(); }
-Task on(App&, const RailPointerMoved&) { return Task::none(); }
-Task on(App&, const PointerLeftList&) { return Task::none(); }
-Task on(App&, const DragEnded&) { return Task::none(); }
-Task on(App&, const ShowBoard&) { return Task::none(); }
-Task on(App&, const BoardCardPressed&) { return Task::none(); }
-Task on(App&, const OpenSceneFromBoard&) { return Task::none(); }
-Task on(App&, const BoardPointerMoved&) { return Task::none(); }
-Task on(App&, const BoardScrolled&) { return Task::none(); }
+Task on(App& app, const SetRailTab& m) { return panels::on_set_rail_tab(app, m); }
+Task on(App& app, const HoverScene& m) { return panels::on_hover_scene(app, m); }
+Task on(App& app, const RailScrolled& m) { return panels::on_rail_scrolled(app, m); }
+Task on(App& app, const RailRowPressed& m) { return panels::on_rail_row_pressed(app, m); }
+Task on(App& app, const RailPointerMoved& m) { return panels::on_rail_pointer_moved(app, m); }
+Task on(App& app, const PointerLeftList& m) { return panels::on_pointer_left_list(app, m); }
+Task on(App& app, const DragEnded& m) { return panels::on_drag_ended(app, m); }
+Task on(App& app, const ShowBoard& m) { return panels::on_show_board(app, m); }
+Task on(App& app, const BoardCardPressed& m) { return panels::on_card_pressed(app, m); }
+Task on(App& app, const OpenSceneFromBoard& m) { return panels::on_open_card(app, m); }
+Task on(App& app, const BoardPointerMoved& m) { return panels::on_board_pointer_moved(app, m); }
+Task on(App& app, const BoardScrolled& m) { return panels::on_board_scrolled(app, m); }
 Task on(App&, const ToggleFocusMode&) { return Task::none(); }
 Task on(App&, const ToggleTypewriter&) { return Task::none(); }
 Task on(App&, const NextCueOfCharacter&) { return Task::none(); }

@@ -1,6 +1,7 @@
 #include "panels/messages.h"
 
 #include "app/state.h"
+#include "panels/report_handlers.h"
 
 #include <variant>
 
@@ -11,13 +12,13 @@ namespace {
 // Until the writing-panel and report handlers are written these messages change nothing and start nothing.
 Task on(App&, const EditTitlePage&) { return Task::none(); }
 Task on(App&, const EditSceneNote&) { return Task::none(); }
-Task on(App&, const ShowReport&) { return Task::none(); }
-Task on(App&, const CloseReport&) { return Task::none(); }
-Task on(App&, const ReportSceneChosen&) { return Task::none(); }
-Task on(App&, const ReportCharacterChosen&) { return Task::none(); }
-Task on(App&, const OpenSceneNoteFromReport&) { return Task::none(); }
-Task on(App&, const ExportBreakdownCsv&) { return Task::none(); }
-Task on(App&, const BreakdownCsvPathChosen&) { return Task::none(); }
+Task on(App& app, const ShowReport& m) { return on_show_report(app, m); }
+Task on(App& app, const CloseReport& m) { return on_close_report(app, m); }
+Task on(App& app, const ReportSceneChosen& m) { return on_report_scene_chosen(app, m); }
+Task on(App& app, const ReportCharacterChosen& m) { return on_report_character_chosen(app, m); }
+Task on(App& app, const OpenSceneNoteFromReport& m) { return on_open_scene_note_from_report(app, m); }
+Task on(App& app, const ExportBreakdownCsv& m) { return on_export_breakdown_csv(app, m); }
+Task on(App& app, const BreakdownCsvPathChosen& m) { return on_breakdown_csv_path_chosen(app, m); }
 Task on(App&, const AddComment&) { return Task::none(); }
 Task on(App&, const ShowComments&) { return Task::none(); }
 Task on(App&, const CommentEdited&) { return Task::none(); }

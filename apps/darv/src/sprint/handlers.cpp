@@ -1,6 +1,7 @@
 #include "sprint/messages.h"
 
 #include "app/state.h"
+#include "sprint/sprint.h"
 
 #include <variant>
 
@@ -8,10 +9,18 @@ namespace darv::app::sprint {
 
 namespace {
 
-// Until the sprint handlers are written these messages change nothing and start nothing.
-Task on(App&, const StartSprint&) { return Task::none(); }
-Task on(App&, const StopSprint&) { return Task::none(); }
-Task on(App&, const SprintTick&) { return Task::none(); }
+Task on(App& app, const StartSprint& m) {
+    start_sprint(app, m.minutes, ui::Clock::now());
+    return Task::none();
+}
+Task on(App& app, const StopSprint&) {
+    app.sprint.reset();
+    return Task::none();
+}
+Task on(App& app, const SprintTick&) {
+    sprint_tick(app, ui::Clock::now());
+    return Task::none();
+}
 
 } // namespace
 

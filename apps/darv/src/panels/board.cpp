@@ -1,0 +1,375 @@
+#include "panels/board.h"
+
+#include "app/counts.h"
+#include "app/message.h"
+#include "app/state.h"
+#include "kit/chips.h"
+#include "kit/count_labels.h"
+#include "kit/headers.h"
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/scene_colour_picker.h"
+#include "kit/styles.h"
+#include "kit/text.h"
+#include "kit/tooltips.h"
+#include "kit/ui_text.h"
+#include "panels/board_handlers.h"
+#include "panels/rail.h"
+
+#include <darv/core/lang.h>
+#include <darv/core/scene_labels.h>
+#include <darv/core/stats.h>
+#include <darv/core/text.h>
+#include <darv/layout/locate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace darv::app::panels {
+
+namespace {
+
+std::uint64_t saturated(double value) {
+    if (std::isnan(value) || value <= 0)
+        return 0;
+    if (value >= 1.8e19)
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(value);
+}
+
+bool reads_rtl(std::string_view text) { return core::text_direction(text) == core::Direction::Rtl; }
+
+} // namespace
+
+BoardGeometry board_geometry(float width, bool right_to_left) {
+    const float usable = width - 20 - 16;
+    const float raw = std::floor(usable / 232);
+    std::uint64_t columns = std::isnan(raw) ? 1 : std::max<std::uint64_t>(1, saturated(raw));
+    const float card = std::min(288.0f, std::max(120.0f, usable / static_cast<float>(columns) - 16));
+    return {columns, card, right_to_left};
+}
+
+std::uint64_t board_drop_index(const BoardGeometry& geometry, float x, float y, std::uint64_t count) {
+    const std::uint64_t columns = std::max<std::uint64_t>(geometry.columns, 1);
+    const float pitch = geometry.card_width + 16;
+    if (geometry.right_to_left)
+        x = pitch * static_cast<float>(columns) + 16 - x;
+    const std::uint64_t row = saturated(std::floor((y - 8) / board_row_pitch));
+    const std::uint64_t column =
+        std::min<std::uint64_t>(columns, saturated(std::round((x - 8) / pitch)));
+    if (row > (std::numeric_limits<std::uint64_t>::max() - column) / columns)
+        return count;
+    return std::min(count, row * columns + column);
+}
+
+std::string excerpt_chars(std::string_view text, std::size_t n) {
+    std::size_t seen = 0;
+    std::size_t cut = 0;
+    while (cut < text.size() && seen < n) {
+        ++cut;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            ++cut;
+        ++seen;
+    }
+    if (cut >= text.size())
+        return std::string(text);
+    std::string_view prefix = text.substr(0, cut);
+    if (auto space = prefix.rfind(' '); space != std::string_view::npos)
+        prefix = prefix.substr(0, space);
+    return std::string(core::trim_white_space_end(prefix)) + "\u2026";
+}
+
+bool has_mixed_script(std::string_view text) {
+    bool arabic = false;
+    bool latin = false;
+    for (char32_t c : code_points(text)) {
+        arabic = arabic || (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+                 (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+        latin = latin || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    return arabic && latin;
+}
+
+namespace {
+
+struct CardInput {
+    std::uint64_t index = 0;
+    const core::SceneCard* card = nullptr;
+    const core::Block* heading = nullptr;
+    std::string label;
+    float length = 0;
+    bool current = false;
+};
+
+SceneColourMessages colour_messages() {
+    return {[](std::size_t scene, std::uint8_t colour) {
+                return std::any(Message(Message::SetSceneColour{scene, colour}));
+            },
+            [](std::uint8_t colour) { return std::any(Message(Message::HoverColour{colour})); }};
+}
+
+std::uint8_t tag_of(const core::Block& block) {
+    return block.tag ? static_cast<std::uint8_t>(*block.tag) : 5;
+}
+
+ui::Element aligned_by_direction(bool text_rtl, ui::Element element) {
+    ui::Container box = ui::container(std::move(element)).width(ui::Length::fill());
+    if (text_rtl)
+        box.align_x(ui::Alignment::End).padding(ui::Padding(0, 4, 0, 0));
+    return box;
+}
+
+ui::Element card_heading(const UiText& t, const core::Block& heading) {
+    const Palette& p = palette();
+    const std::string text = core::to_upper(core::trim_white_space(heading.text));
+    if (text.empty())
+        return bilingual_text_str(t.get(468), 13).color(p.text_faint);
+    ui::Element shown = has_mixed_script(text)
+                            ? mixed_script_text(text, 13, p.text, inter(ui::Weight::Semibold),
+                                                ui::Wrapping::Word)
+                            : ui::Element(bilingual_strong_text(text, 13, p.text));
+    return aligned_by_direction(reads_rtl(text), std::move(shown));
+}
+
+ui::Element card_excerpt(const core::Block& heading, const core::SceneCard& card, float width) {
+    const Palette& p = palette();
+    const std::string_view note = core::trim_white_space(heading.note);
+    const std::string_view source = note.empty() ? std::string_view(card.summary) : note;
+    const ui::Color colour = note.empty() ? p.text_faint : p.text_muted;
+    const bool rtl = reads_rtl(source);
+    std::string excerpt = excerpt_chars(source, rtl ? 110 : 200);
+    if (excerpt.empty())
+        return ui::space(ui::Length::fill(), ui::Length(16.0f));
+    ui::Element shown = ui::Element(bilingual_text(excerpt, 12).color(colour).wrapping(ui::Wrapping::Word));
+    if (has_mixed_script(excerpt)) {
+        if (rtl)
+            excerpt = wrap_bilingual_lines(excerpt, width - 47, 12);
+        shown = mixed_script_text(excerpt, 12, colour, inter(), ui::Wrapping::Word);
+    }
+    return aligned_by_direction(rtl, std::move(shown));
+}
+
+ui::Element card_cast_line(bool rtl, const core::SceneCard& card) {
+    const Palette& p = palette();
+    if (card.characters.empty())
+        return ui::space(ui::Length::fill(), ui::Length(14.0f));
+    const std::string_view separator = reads_rtl(card.characters.front()) ? "، " : ", ";
+    std::string joined;
+    for (std::size_t i = 0; i < card.characters.size(); ++i)
+        joined += (i > 0 ? std::string(separator) : std::string()) + card.characters[i];
+    ui::Container box = ui::container(bilingual_label(joined, 11, p.text_faint, false))
+                            .width(ui::Length::fill())
+                            .clip(true);
+    if (rtl)
+        box.align_x(ui::Alignment::End);
+    return box;
+}
+
+ui::Element card_view(const App& app, const BoardGeometry& geometry, const CardInput& in) {
+    const bool rtl = geometry.right_to_left;
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const Palette& p = palette();
+    const core::Block& heading = *in.heading;
+    const std::uint64_t block = in.card->block;
+    const auto& drag = app.main.scene_drag;
+    const bool dragged = drag && drag->source == in.index && drag->from_board && drag->moved;
+    const bool hovered = app.main.hovered_scene == in.index;
+    const bool picker_open = app.overlays.tag_picker == block;
+
+    std::vector<ui::Element> head;
+    head.push_back(count_badge(rtl, in.label, in.current));
+    head.push_back(ui::horizontal_space());
+    if (!core::trim_white_space(heading.note).empty())
+        head.push_back(ui_icon(icon_note(), 13, p.text_faint));
+    head.push_back(bilingual_text(page_eighths_label(rtl, in.length), 11).color(p.text_faint));
+
+    ui::Element last = picker_open ? scene_colour_picker(rtl, tag_of(heading),
+                                                         app.overlays.hovered_tag_swatch, block,
+                                                         colour_messages())
+                                   : card_cast_line(rtl, *in.card);
+    ui::Element column = ui::column(reading_row(rtl, std::move(head)).spacing(8).align_y(ui::Alignment::Center),
+                                    card_heading(t, heading),
+                                    ui::container(card_excerpt(heading, *in.card, geometry.card_width))
+                                        .height(ui::Length::fill())
+                                        .width(ui::Length::fill())
+                                        .clip(true),
+                                    std::move(last))
+                             .spacing(8)
+                             .width(ui::Length::fill())
+                             .height(ui::Length::fill());
+    std::vector<ui::Element> inner;
+    if (heading.tag)
+        inner.push_back(ui::container(ui::space())
+                            .width(4.0f)
+                            .height(164.0f)
+                            .style(style_tag_bar(static_cast<std::size_t>(*heading.tag))));
+    else
+        inner.push_back(ui::space(ui::Length(4.0f), ui::Length(164.0f)));
+    inner.push_back(std::move(column));
+    ui::Element box =
+        ui::container(ui::container(reading_row(rtl, std::move(inner)).spacing(10).height(ui::Length::fill()))
+                          .padding(rtl ? ui::Padding(13, 9, 13, 14) : ui::Padding(13, 14, 13, 9))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fill()))
+            .width(geometry.card_width)
+            .height(card_height)
+            .padding(1)
+            .clip(true)
+            .style(style_index_card(dragged, hovered, in.current))
+            .id("card-" + std::to_string(in.index));
+    const bool grabbing = drag && drag->moved;
+    ui::Element area = ui::mouse_area(std::move(box))
+                           .on_press(Message(Message::CardPressed{in.index}))
+                           .on_double_click(Message(Message::OpenCard{in.index}))
+                           .on_enter(Message(Message::HoverCard{in.index}))
+                           .on_exit(Message(Message::HoverCard{std::nullopt}))
+                           .interaction(grabbing ? ui::Interaction::Grabbing : ui::Interaction::Pointer);
+
+    std::vector<ui::Element> buttons;
+    buttons.push_back(with_tooltip_below(
+        rtl,
+        ui::button(ui::container(colour_square(tag_of(heading), 11)).center())
+            .width(25.0f)
+            .height(25.0f)
+            .padding(0)
+            .style(style_button_ghost)
+            .on_press(Message(Message::ToggleColourPicker{block})),
+        t.get(62), std::nullopt));
+    buttons.push_back(icon_button(rtl, icon_note(), t.get(190), false,
+                                  Message(Message::EditSceneNote{block})));
+    buttons.push_back(icon_button(rtl, icon_open_box(), t.get(24), false,
+                                  Message(Message::OpenCard{in.index})));
+    ui::ContainerStyle pill;
+    pill.background = p.surface;
+    pill.text_color = p.text;
+    pill.border = {p.border_strong, 1, 999};
+    pill.shadow = {alpha_times(p.shadow, 0.5f), {0, 2}, 8};
+    ui::Element top = ui::container(ui::container(reading_row(rtl, std::move(buttons)).spacing(2))
+                                        .padding(2)
+                                        .style(pill))
+                          .width(geometry.card_width)
+                          .padding(8)
+                          .align_x(rtl ? ui::Alignment::Start : ui::Alignment::End)
+                          .align_y(ui::Alignment::Start);
+    return ui::hover(std::move(area), std::move(top));
+}
+
+ui::Element insertion_slot(bool lit) {
+    ui::Element marker = lit ? ui::Element(ui::container(ui::space())
+                                               .width(3.0f)
+                                               .height(168.0f)
+                                               .style(style_accent_marker(true)))
+                             : ui::Element(ui::space(ui::Length(3.0f), ui::Length(168.0f)));
+    return ui::container(std::move(marker))
+        .width(16.0f)
+        .height(card_height)
+        .align_x(ui::Alignment::Center)
+        .align_y(ui::Alignment::Center);
+}
+
+} // namespace
+
+ui::Element board_grid(const App& app, const BoardGeometry& geometry,
+                       const std::vector<float>& lengths) {
+    const core::Script& script = app.editor.script();
+    const std::vector<core::SceneCard> cards = core::scene_cards(script);
+    const std::vector<std::string> labels = core::scene_labels(script);
+    const std::optional<std::uint64_t> current = current_scene_ordinal(app.editor);
+    const auto& drag = app.main.scene_drag;
+    const bool targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->from_board &&
+                           drag->moved && drag->target;
+    const std::uint64_t columns = std::max<std::uint64_t>(geometry.columns, 1);
+
+    ui::Column grid;
+    grid.spacing(16).padding(ui::Padding(8, 0, 40, 0));
+    for (std::size_t first = 0; first < cards.size(); first += columns) {
+        std::vector<ui::Element> row;
+        const std::size_t end = std::min<std::size_t>(first + columns, cards.size());
+        for (std::size_t i = first; i < end; ++i) {
+            row.push_back(insertion_slot(targeting && *drag->target == i));
+            CardInput in;
+            in.index = i;
+            in.card = &cards[i];
+            in.heading = &script.blocks[cards[i].block];
+            in.label = i < labels.size() ? labels[i] : std::string();
+            in.length = i < lengths.size() ? lengths[i] : 0.0f;
+            in.current = current == i;
+            row.push_back(card_view(app, geometry, in));
+        }
+        row.push_back(insertion_slot(targeting && end == cards.size() && *drag->target == cards.size()));
+        grid.push(reading_row(geometry.right_to_left, std::move(row)));
+    }
+    const float box_width = (geometry.card_width + 16) * static_cast<float>(columns) + 16;
+    ui::Element box = ui::container(std::move(grid))
+                          .width(box_width)
+                          .align_x(geometry.right_to_left ? ui::Alignment::End : ui::Alignment::Start);
+    ui::Element area = ui::mouse_area(std::move(box))
+                           .on_move([geometry](ui::Point point) {
+                               return Message(Message::BoardPointerMoved{point, geometry});
+                           })
+                           .on_exit(Message(Message::DragOutside{}));
+    ui::Scrollbar bar;
+    bar.width = 6;
+    bar.margin = 3;
+    bar.scroller_width = 6;
+    return ui::scrollable(std::move(area))
+        .id(board_id)
+        .vertical_scrollbar(bar)
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(style_scrollable)
+        .on_scroll([](const ui::Viewport& v) { return Message(Message::BoardScrolled{v}); });
+}
+
+ui::Element board_view(const App& app) {
+    const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const Palette& p = palette();
+    const core::Script& script = app.editor.script();
+    std::vector<std::uint64_t> headings;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i)
+        if (script.blocks[i].kind == core::BlockKind::SceneHeading)
+            headings.push_back(i);
+    if (headings.empty()) {
+        ui::Element column =
+            ui::column(ui_icon(icon_cards(), 28, p.text_faint),
+                       bilingual_strong_text_str(t.get(1), 15, p.text),
+                       ui::container(bilingual_text_str(t.get(2), 13)
+                                         .color(p.text_muted)
+                                         .wrapping(ui::Wrapping::Word)
+                                         .align_x(ui::Alignment::Center))
+                           .max_width(380)
+                           .align_x(ui::Alignment::Center))
+                .spacing(10)
+                .align_x(ui::Alignment::Center);
+        return ui::container(std::move(column)).center().style(style_window).id("board-empty");
+    }
+    std::vector<float> lengths = layout::scene_page_lengths(app.pages.paginated, headings);
+    const std::uint32_t minutes = minutes_estimate(app);
+    std::vector<ui::Element> parts;
+    parts.push_back(bilingual_strong_text(scenes_label(rtl, headings.size()), 13, p.text));
+    parts.push_back(bilingual_text(minutes > 0 ? minutes_estimate_label(rtl, minutes) : std::string(), 12)
+                        .color(p.text_faint));
+    parts.push_back(ui::horizontal_space());
+    parts.push_back(bilingual_text_str(t.get(467), 12).color(p.text_faint));
+    ui::Element header = ui::container(reading_row(rtl, std::move(parts))
+                                           .spacing(14)
+                                           .align_y(ui::Alignment::Center)
+                                           .width(ui::Length::fill()))
+                             .padding(ui::Padding(14, 26))
+                             .width(ui::Length::fill())
+                             .id("board-header");
+    const App* shown = &app;
+    ui::Element grid = ui::responsive([shown, rtl, lengths](ui::Size size) {
+        return board_grid(*shown, board_geometry(size.width, rtl), lengths);
+    });
+    return ui::container(ui::column(std::move(header), std::move(grid))
+                             .width(ui::Length::fill())
+                             .height(ui::Length::fill()))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(style_window);
+}
+
+} // namespace darv::app::panels

@@ -1,0 +1,209 @@
+#include "panels/rail.h"
+
+#include "app/counts.h"
+#include "app/state.h"
+#include "kit/list_helpers.h"
+#include "kit/word_count.h"
+#include "pages/geometry.h"
+#include "panels/stats.h"
+#include "sprint/sprint.h"
+
+#include <darv/layout/locate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace darv::app::panels {
+
+namespace {
+
+bool is_heading(const core::Block& block) { return block.kind == core::BlockKind::SceneHeading; }
+
+// The ordinal of the nearest scene heading at or before `block`.
+std::optional<std::uint64_t> scene_at_or_before(const core::Script& script, std::size_t block) {
+    if (script.blocks.empty())
+        return std::nullopt;
+    block = std::min(block, script.blocks.size() - 1);
+    std::optional<std::uint64_t> found;
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i <= block; ++i)
+        if (is_heading(script.blocks[i]))
+            found = seen++;
+    return found;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> current_rail_scene(const App& app) {
+    const core::Script& script = app.editor.script();
+    const pages::PageViewState& view = app.pages;
+    const pages::PageGeometry geometry = pages::page_geometry(view);
+    const editor::TextPos caret = app.editor.selection().caret;
+    if (auto rect = layout::find_caret_rect(view.paginated, caret.block, caret.byte)) {
+        const float y = geometry.page_top(rect->page) + rect->top * geometry.pixels_per_point;
+        if (view.scroll_y <= y && y < view.scroll_y + view.viewport_height)
+            return scene_at_or_before(script, caret.block);
+    }
+    const std::size_t scenes = static_cast<std::size_t>(
+        std::count_if(script.blocks.begin(), script.blocks.end(), is_heading));
+    if (scenes == 0)
+        return std::nullopt;
+    const float line = view.scroll_y + view.viewport_height / 3;
+    std::optional<std::uint64_t> found;
+    for (std::size_t j = 0; j < view.scene_positions.size() && j < scenes; ++j)
+        if (view.scene_positions[j] <= line)
+            found = j;
+    return found.value_or(0);
+}
+
+std::vector<float> rail_row_heights(const App& app) {
+    const core::Script& script = app.editor.script();
+    std::vector<float> heights = side_panel_collect_row_heights(script.blocks);
+    if (const auto& picker = app.overlays.tag_picker) {
+        std::size_t ordinal = 0;
+        for (std::size_t i = 0; i < script.blocks.size() && ordinal < heights.size(); ++i) {
+            if (!is_heading(script.blocks[i]))
+                continue;
+            if (i == *picker)
+                heights[ordinal] += 32;
+            ++ordinal;
+        }
+    }
+    return heights;
+}
+
+std::uint64_t rail_drop_target(const std::vector<float>& heights, float y) {
+    float top = 2;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        if (y < top + heights[k] / 2)
+            return k;
+        top += heights[k] + 2;
+    }
+    return heights.size();
+}
+
+RailWindow rail_window(const std::vector<float>& heights, std::size_t count, float scroll_y,
+                       float viewport_height) {
+    const float start = scroll_y - 600;
+    const float end = scroll_y + viewport_height + 600;
+    RailWindow window;
+    float top = 0;
+    bool seen_built = false;
+    for (std::size_t j = 0; j < count; ++j) {
+        const float takes = j < heights.size() ? heights[j] + 2 : 50;
+        const bool built = top <= end && top + takes >= start;
+        if (built) {
+            if (!seen_built)
+                window.first = j;
+            seen_built = true;
+            window.end = j + 1;
+        } else if (!seen_built) {
+            window.before += takes;
+        } else {
+            window.after += takes;
+        }
+        top += takes;
+    }
+    if (!seen_built) {
+        window.first = window.end = count;
+        window.after = 0;
+    }
+    return window;
+}
+
+std::uint64_t footer_page_index(const App& app) {
+    const pages::PageViewState& view = app.pages;
+    const pages::PageGeometry geometry = pages::page_geometry(view);
+    const std::size_t count = view.paginated.pages.size();
+    const float raw = std::floor((view.viewport_height / 3 + view.scroll_y - pages::page_gap) /
+                                 geometry.pitch);
+    std::uint64_t index = raw > 0 && std::isfinite(raw) ? static_cast<std::uint64_t>(raw) : 0;
+    if (count > 0)
+        index = std::min<std::uint64_t>(index, count - 1);
+    return index;
+}
+
+namespace {
+
+std::uint64_t numbered_pages(const layout::PaginatedScript& pages) {
+    return static_cast<std::uint64_t>(std::count_if(
+        pages.pages.begin(), pages.pages.end(), [](const auto& p) { return p.numbered; }));
+}
+
+} // namespace
+
+std::uint32_t minutes_estimate(const App& app) {
+    return minutes_from(app.editor.word_count(), app.pages.paginated.length_in_pages());
+}
+
+std::uint32_t minutes_from(std::uint64_t words, float length) {
+    if (words == 0)
+        return 0;
+    if (!(length > 0))
+        return 0;
+    const double rounded = std::max(std::round(static_cast<double>(length)), 1.0);
+    if (rounded >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(rounded);
+}
+
+std::string footer_status_text(const App& app, ui::Instant now, std::int64_t today) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    const layout::PaginatedScript& laid = app.pages.paginated;
+    const std::uint64_t index = footer_page_index(app);
+    std::string page;
+    if (app.editor.script().has_page_locks()) {
+        std::string here = index < laid.pages.size() ? laid.pages[index].label_text() : "1";
+        std::string last = "1";
+        for (const auto& p : laid.pages)
+            if (p.numbered)
+                last = p.label_text();
+        page = page_label_of(urdu, here, last);
+    } else {
+        std::uint64_t number = index < laid.pages.size() ? laid.pages[index].number : 0;
+        page = page_of_label(urdu, number == 0 ? 1 : number, numbered_pages(laid));
+    }
+    const std::uint32_t goal = app.prefs.daily_goal;
+    std::string words;
+    if (app.sprint)
+        words = sprint::sprint_line(app, now);
+    else if (goal > 0)
+        words = goal_today_label(urdu, static_cast<std::uint64_t>(std::max<std::int64_t>(
+                                           words_today(app, today), 0)),
+                                 goal);
+    else
+        words = word_count_label(app.prefs.ui_language, app.editor);
+    const std::uint32_t minutes = minutes_estimate(app);
+    const bool narrow = goal > 0 || app.sprint.has_value();
+    const std::string separator =
+        narrow ? (urdu ? "، " : "  ·  ") : (urdu ? "   |   " : "   ·   ");
+    std::string out;
+    for (const std::string& part : {page, words, minutes > 0 ? minutes_estimate_label(urdu, minutes)
+                                                             : std::string()}) {
+        if (part.empty())
+            continue;
+        if (!out.empty())
+            out += separator;
+        out += part;
+    }
+    return out;
+}
+
+std::uint32_t footer_progress(const App& app, std::int64_t today) {
+    double ratio = 0;
+    if (app.prefs.daily_goal > 0) {
+        const std::int64_t done = words_today(app, today);
+        ratio = static_cast<double>(done < 1 ? 0 : done) / app.prefs.daily_goal;
+    } else {
+        const layout::PaginatedScript& laid = app.pages.paginated;
+        const std::uint64_t index = footer_page_index(app);
+        std::uint64_t number = index < laid.pages.size() ? laid.pages[index].number : 0;
+        ratio = static_cast<double>(std::max<std::uint64_t>(number, 1)) /
+                static_cast<double>(std::max<std::uint64_t>(numbered_pages(laid), 1));
+    }
+    const double q = std::round(std::min(ratio, 1.0) * 1000);
+    return static_cast<std::uint32_t>(std::clamp(q, 1.0, 1000.0));
+}
+
+} // namespace darv::app::panels

@@ -1,0 +1,239 @@
+#include "panels/scene_list.h"
+
+#include "app/counts.h"
+#include "app/message.h"
+#include "app/state.h"
+#include "kit/chips.h"
+#include "kit/count_labels.h"
+#include "kit/headers.h"
+#include "kit/hover_actions.h"
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/scene_colour_picker.h"
+#include "kit/styles.h"
+#include "kit/text.h"
+#include "kit/tooltips.h"
+#include "kit/ui_text.h"
+#include "panels/rail.h"
+#include "panels/report_tables.h"
+
+#include <darv/core/heading.h>
+#include <darv/core/lang.h>
+#include <darv/core/scene_labels.h>
+#include <darv/core/text.h>
+#include <darv/layout/locate.h>
+
+namespace darv::app::panels {
+
+namespace {
+
+bool reads_rtl(std::string_view text) { return core::text_direction(text) == core::Direction::Rtl; }
+
+struct RowInput {
+    std::uint64_t ordinal = 0;
+    std::size_t block = 0;
+    std::string label;
+    float length = 0;
+    std::string page;
+    float height = 48;
+    bool current = false;
+    bool last = false;
+};
+
+ui::Element move_scene_button(bool rtl, std::uint64_t ordinal, const ui::SvgHandle& chevron,
+                              std::uint8_t down, bool enabled, std::string_view tooltip) {
+    if (enabled)
+        return icon_button(rtl, chevron, tooltip, false,
+                           Message(Message::MoveSceneAt{ordinal, down}));
+    return ui::container(ui_icon(chevron, 15, palette().border_strong)).padding(5);
+}
+
+ui::Element scene_drop_slot(bool targeting, std::uint64_t target, std::uint64_t slot) {
+    ui::Container box = ui::container(ui::space()).width(ui::Length::fill()).height(2.0f);
+    if (targeting && target == slot)
+        box.style(style_accent_marker(true));
+    return box;
+}
+
+ui::Element scene_row(const App& app, const RowInput& in) {
+    const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const Palette& p = palette();
+    const core::Block& heading = app.editor.script().blocks[in.block];
+    const std::uint8_t tag = heading.tag ? static_cast<std::uint8_t>(*heading.tag) : 5;
+
+    std::string title = scene_row_title(heading.text);
+    if (title.empty())
+        title = std::string(t.get(468));
+    std::vector<ui::Element> second;
+    second.push_back(bilingual_label(scene_row_details(heading.text, in.length), 11, p.text_faint, false));
+    if (!core::trim_white_space(heading.note).empty())
+        second.push_back(ui_icon(icon_note(), 12, p.text_faint));
+    ui::Element text = ui::column(align_start_end(rtl, bilingual_label(title, 13,
+                                                                      in.current ? p.text : p.text_muted,
+                                                                      in.current)),
+                                  align_start_end(rtl, reading_row(rtl, std::move(second))
+                                                           .spacing(6)
+                                                           .align_y(ui::Alignment::Center)))
+                           .spacing(2)
+                           .width(ui::Length::fill());
+    std::vector<ui::Element> parts;
+    parts.push_back(tag_stripe(tag, in.height - 16));
+    parts.push_back(count_badge(rtl, in.label, in.current));
+    parts.push_back(std::move(text));
+    parts.push_back(bilingual_text(page_ref_label(rtl, in.page), 11).color(p.text_faint));
+    ui::Element row = ui::container(reading_row(rtl, std::move(parts))
+                                        .spacing(10)
+                                        .align_y(ui::Alignment::Center)
+                                        .width(ui::Length::fill()))
+                          .height(in.height)
+                          .width(ui::Length::fill())
+                          .padding(ui::Padding(0, 8))
+                          .align_y(ui::Alignment::Center);
+
+    const bool picker_open = app.overlays.tag_picker == in.block;
+    ui::Column content;
+    content.width(ui::Length::fill());
+    content.push(std::move(row));
+    if (picker_open) {
+        std::vector<ui::Element> line;
+        line.push_back(ui::space(ui::Length(45.0f), ui::Length(32.0f)));
+        line.push_back(scene_colour_picker_panel(
+            rtl, tag, app.overlays.hovered_tag_swatch, in.block,
+            {[](std::size_t scene, std::uint8_t colour) {
+                 return std::any(Message(Message::SetSceneColour{scene, colour}));
+             },
+             [](std::uint8_t colour) { return std::any(Message(Message::HoverColour{colour})); }}));
+        content.push(reading_row(rtl, std::move(line)).height(32.0f).align_y(ui::Alignment::Center));
+    }
+    const auto& drag = app.main.scene_drag;
+    const bool dragged = drag && drag->source == in.ordinal && drag->moved;
+    const bool hovered = app.main.hovered_scene == in.ordinal || picker_open;
+    ui::Element box = ui::container(std::move(content))
+                          .width(ui::Length::fill())
+                          .style(style_rail_row(dragged, in.current && !dragged, hovered))
+                          .id("rail-row-" + std::to_string(in.ordinal));
+    ui::Element area = ui::mouse_area(std::move(box))
+                           .on_press(Message(Message::SceneRowPressed{in.ordinal}))
+                           .on_enter(Message(Message::HoverCard{in.ordinal}))
+                           .on_exit(Message(Message::HoverCard{std::nullopt}))
+                           .interaction(drag && drag->moved ? ui::Interaction::Grabbing
+                                                            : ui::Interaction::Pointer);
+    std::vector<ui::Element> actions;
+    actions.push_back(with_tooltip_below(
+        rtl,
+        ui::button(ui::container(colour_square(tag, 11)).center())
+            .width(25.0f)
+            .height(25.0f)
+            .padding(0)
+            .style(style_button_ghost)
+            .on_press(Message(Message::ToggleColourPicker{in.block})),
+        t.get(62), std::nullopt));
+    actions.push_back(icon_button(rtl, icon_note(), t.get(190), false,
+                                  Message(Message::EditSceneNote{in.block})));
+    actions.push_back(move_scene_button(rtl, in.ordinal, icon_chevron_up(), 0, in.ordinal != 0, t.get(204)));
+    actions.push_back(move_scene_button(rtl, in.ordinal, icon_chevron_down(), 1, !in.last, t.get(205)));
+    return hover_actions(rtl, std::move(area), std::move(actions));
+}
+
+} // namespace
+
+std::string scene_row_title(std::string_view heading) {
+    const std::string_view trimmed = core::trim_white_space(heading);
+    auto parts = core::parse_scene_heading(trimmed);
+    if (parts && !parts->place.empty())
+        return core::to_upper(parts->place);
+    return core::to_upper(trimmed);
+}
+
+std::string scene_row_details(std::string_view heading, float pages) {
+    const std::string_view trimmed = core::trim_white_space(heading);
+    const bool rtl = reads_rtl(trimmed);
+    std::string length = page_eighths_label(false, pages);
+    auto parts = core::parse_scene_heading(trimmed);
+    if (!parts)
+        return length;
+    std::string_view separator = "  ·  ";
+    if (rtl) {
+        separator = "، ";
+        std::string spaced;
+        for (char c : length)
+            spaced += c == ' ' ? std::string("\u2002") : std::string(1, c);
+        length = "\u2066" + spaced + "\u2069";
+    }
+    std::string out;
+    for (const std::string& part : {core::to_upper(parts->prefix),
+                                    parts->time ? core::to_upper(*parts->time) : std::string(), length}) {
+        if (part.empty())
+            continue;
+        if (!out.empty())
+            out += separator;
+        out += part;
+    }
+    return out;
+}
+
+ui::Element scene_list(const App& app) {
+    const core::Script& script = app.editor.script();
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i)
+        if (script.blocks[i].kind == core::BlockKind::SceneHeading)
+            headings.push_back(i);
+    const std::vector<float> heights = rail_row_heights(app);
+    const float viewport = app.main.rail_viewport_height > 0 ? app.main.rail_viewport_height
+                                                             : app.pages.viewport_height;
+    const RailWindow window = rail_window(heights, headings.size(), app.main.rail_scroll_y, viewport);
+    const std::optional<std::uint64_t> current = current_rail_scene(app);
+    const std::vector<std::string> labels = core::scene_labels(script);
+    const auto& drag = app.main.scene_drag;
+    const bool targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->moved &&
+                           drag->target && !drag->from_board;
+    const std::uint64_t target = targeting ? *drag->target : 0;
+
+    std::vector<std::uint64_t> built;
+    for (std::size_t j = window.first; j < window.end; ++j)
+        built.push_back(headings[j]);
+    const std::vector<float> lengths = layout::scene_page_lengths(app.pages.paginated, built);
+
+    ui::Column column;
+    column.width(ui::Length::fill()).padding(ui::Padding(0, 8));
+    if (window.before > 0)
+        column.push(ui::space(ui::Length::fill(), ui::Length(window.before)));
+    for (std::size_t j = window.first; j < window.end; ++j) {
+        column.push(scene_drop_slot(targeting, target, j));
+        RowInput in;
+        in.ordinal = j;
+        in.block = headings[j];
+        in.label = j < labels.size() ? labels[j] : std::string();
+        in.length = j - window.first < lengths.size() ? lengths[j - window.first] : 0.0f;
+        in.page = layout::page_label_of_block(app.pages.paginated, headings[j]).value_or("1");
+        in.height = j < heights.size() ? heights[j] - (app.overlays.tag_picker == headings[j] ? 32 : 0)
+                                       : 48;
+        in.current = current == j;
+        in.last = j + 1 == headings.size();
+        column.push(scene_row(app, in));
+    }
+    if (window.end == headings.size())
+        column.push(scene_drop_slot(targeting, target, headings.size()));
+    if (window.after > 0)
+        column.push(ui::space(ui::Length::fill(), ui::Length(window.after)));
+
+    ui::Element area = ui::mouse_area(std::move(column))
+                           .on_move([](ui::Point point) {
+                               return Message(Message::RailPointerMoved{point});
+                           })
+                           .on_exit(Message(Message::DragOutside{}));
+    ui::Scrollbar bar;
+    bar.width = 6;
+    bar.margin = 3;
+    bar.scroller_width = 6;
+    return ui::scrollable(std::move(area))
+        .id(rail_scenes_id)
+        .vertical_scrollbar(bar)
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(style_scrollable)
+        .on_scroll([](const ui::Viewport& v) { return Message(Message::RailScrolled{v}); });
+}
+
+} // namespace darv::app::panels

@@ -1,0 +1,29 @@
+#pragma once
+
+// The Scenes tab of the side rail: one row per scene heading with its colour strip, label,
+// title, length and page, the hover tray of row actions, the open colour picker, and the drop
+// slots of a drag. Only the rows within 600 px of the visible part are built; the others stand
+// in as spaces of their fixed heights.
+
+#include <darv/ui/ui.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace darv::app {
+struct App;
+}
+
+namespace darv::app::panels {
+
+inline constexpr const char* rail_scenes_id = "rail-scenes";
+
+// The title of a row: the heading's place (or the whole heading) in upper case.
+std::string scene_row_title(std::string_view heading);
+// The second line: prefix, time and length joined by the separator of the heading's direction.
+std::string scene_row_details(std::string_view heading, float pages);
+
+ui::Element scene_list(const App& app);
+
+} // namespace darv::app::panels

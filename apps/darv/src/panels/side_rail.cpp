@@ -1,0 +1,233 @@
+#include "panels/side_rail.h"
+
+#include "app/counts.h"
+#include "app/message.h"
+#include "app/state.h"
+#include "kit/count_labels.h"
+#include "kit/headers.h"
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/styles.h"
+#include "kit/text.h"
+#include "kit/ui_text.h"
+#include "panels/cast_lists.h"
+#include "panels/rail.h"
+#include "panels/scene_list.h"
+#include "panels/stats.h"
+
+#include <darv/core/writing_log.h>
+
+#include <algorithm>
+
+namespace darv::app::panels {
+
+namespace {
+
+// A tooltip bubble of a label and a key chip shown as it is written ("⇧R", "⌥[").
+ui::Element with_key_tooltip(bool rtl, ui::Element control, std::string_view label,
+                             std::string_view key) {
+    std::vector<ui::Element> parts;
+    parts.push_back(bilingual_text_str(label, 12).color(palette().text));
+    if (!key.empty())
+        parts.push_back(keycap(key));
+    ui::Element tip = ui::container(reading_row(rtl, std::move(parts)).spacing(8).align_y(ui::Alignment::Center))
+                          .padding(ui::Padding(4, 8))
+                          .style(style_tooltip);
+    return ui::tooltip(std::move(control), std::move(tip), ui::TooltipPosition::Bottom);
+}
+
+ui::Element episode_step_button(bool rtl, std::int64_t offset, bool enabled) {
+    const UiText& t = ui_text(rtl ? UiLanguage::Urdu : UiLanguage::English);
+    const bool left = (offset < 0) != rtl;
+    ui::Button button = ui::button(ui_icon(left ? icon_chevron_left() : icon_chevron_right(), 14,
+                                           enabled ? palette().text_muted : palette().border_strong))
+                            .padding(6)
+                            .style(style_button_ghost)
+                            .id(offset < 0 ? "rail-episode-previous" : "rail-episode-next");
+    if (enabled)
+        button.on_press(Message(Message::StepEpisode{offset}));
+    return with_key_tooltip(rtl, std::move(button), t.get(offset < 0 ? 290 : 291),
+                            offset < 0 ? "⌥[" : "⌥]");
+}
+
+ui::Element episode_navigation(const App& app, bool rtl) {
+    if (!app.document.serial)
+        return ui::space(ui::Length::fill(), ui::Length(0.0f));
+    const Palette& p = palette();
+    const std::uint64_t before = app.document.serial->before.size();
+    const std::uint64_t after = app.document.serial->after.size();
+    const bool open = app.overlays.new_episode_sheet_open;
+    std::vector<ui::Element> inner;
+    inner.push_back(ui_icon(icon_copy(), 14, p.text_faint));
+    inner.push_back(bilingual_strong_text(episode_of_label(rtl, before + 1, before + after + 1), 13, p.text));
+    inner.push_back(ui::horizontal_space());
+    inner.push_back(ui_icon(icon_chevron_down(), 12, p.text_faint));
+    ui::Element header =
+        ui::button(reading_row(rtl, std::move(inner)).spacing(8).align_y(ui::Alignment::Center).width(ui::Length::fill()))
+            .padding(ui::Padding(6, 10))
+            .width(ui::Length::fill())
+            .id("rail-episodes")
+            .style([open](const ui::Theme&, ui::ButtonStatus status) {
+                const Palette& q = palette();
+                ui::ButtonStyle s;
+                s.text_color = q.text;
+                s.border.width = 1;
+                s.border.radius = 999;
+                if (open) {
+                    s.background = q.surface_raised;
+                    s.border.color = q.border_strong;
+                } else {
+                    s.background = status == ui::ButtonStatus::Active ? q.background : q.hover;
+                    s.border.color = q.border;
+                }
+                return s;
+            })
+            .on_press(Message(Message::ToggleEpisodes{}));
+    std::vector<ui::Element> parts;
+    parts.push_back(episode_step_button(rtl, -1, before > 0));
+    parts.push_back(std::move(header));
+    parts.push_back(episode_step_button(rtl, 1, after > 0));
+    return ui::container(reading_row(rtl, std::move(parts)).spacing(4).align_y(ui::Alignment::Center).width(ui::Length::fill()))
+        .padding(ui::Padding(0, 12, 10, 12))
+        .width(ui::Length::fill());
+}
+
+ui::Element rail_tab_button(const App& app, bool rtl, RailTab tab, std::string_view label,
+                            std::uint64_t count) {
+    const Palette& p = palette();
+    const bool chosen = app.main.rail_tab == tab;
+    ui::Text name = chosen ? bilingual_strong_text_str(label, 12, p.text)
+                           : bilingual_text_str(label, 12).color(p.text_faint);
+    std::vector<ui::Element> parts;
+    parts.push_back(nudge_text(label, std::move(name)));
+    parts.push_back(bilingual_text(count_text(rtl, count), 11).color(p.text_faint));
+    static constexpr const char* ids[] = {"rail-tab-scenes", "rail-tab-characters", "rail-tab-places"};
+    return ui::button(reading_row(rtl, std::move(parts)).spacing(6).align_y(ui::Alignment::Center))
+        .height(26.0f)
+        .padding(ui::Padding(0, 10))
+        .align_y(ui::Alignment::Center)
+        .id(ids[static_cast<std::size_t>(tab)])
+        .style([chosen](const ui::Theme&, ui::ButtonStatus status) {
+            const Palette& q = palette();
+            ui::ButtonStyle s;
+            s.text_color = q.text;
+            s.border.radius = 8;
+            if (chosen)
+                s.background = q.hover;
+            else if (status == ui::ButtonStatus::Hovered)
+                s.background = at(q.hover, 0.7f);
+            else if (status == ui::ButtonStatus::Pressed)
+                s.background = q.pressed;
+            return s;
+        })
+        .on_press(Message(Message::SetRailTab{tab}));
+}
+
+ui::Element footer(const App& app, bool rtl, ui::Instant now, std::int64_t today) {
+    const Palette& p = palette();
+    const UiText& t = ui_text(app.prefs.ui_language);
+    std::vector<ui::Element> status;
+    status.push_back(bilingual_text(footer_status_text(app, now, today), 12).color(p.text_faint));
+    status.push_back(ui::horizontal_space());
+    status.push_back(ui_icon(icon_bars(), 14, p.text_faint));
+    ui::Element button = ui::button(reading_row(rtl, std::move(status))
+                                        .spacing(6)
+                                        .align_y(ui::Alignment::Center)
+                                        .width(ui::Length::fill()))
+                             .padding(ui::Padding(4, 8))
+                             .width(ui::Length::fill())
+                             .style(style_button_ghost)
+                             .id("rail-status")
+                             .on_press(Message(Message::ShowReport{}));
+
+    const std::uint32_t goal = app.prefs.daily_goal;
+    const std::int64_t written = words_today(app, today);
+    const std::uint32_t q = footer_progress(app, today);
+    ui::ContainerStyle fill;
+    fill.background = goal > 0 && written >= goal ? p.success : at(p.text_faint, 0.75f * p.text_faint.a);
+    fill.border.radius = 2;
+    std::vector<ui::Element> bar;
+    bar.push_back(ui::container(ui::space())
+                      .width(ui::Length::fill_portion(static_cast<std::uint16_t>(q)))
+                      .height(2.0f)
+                      .style(fill));
+    bar.push_back(ui::space(ui::Length::fill_portion(static_cast<std::uint16_t>(1001 - q)), ui::Length(2.0f)));
+    std::vector<ui::Element> progress;
+    progress.push_back(ui::container(reading_row(rtl, std::move(bar)).width(ui::Length::fill()))
+                           .width(ui::Length::fill())
+                           .id("rail-progress"));
+    const core::WritingStreak streak =
+        core::writing_streak(app.editor.script().writing, today, written, goal);
+    if (streak.current >= 2) {
+        const bool counts = goal > 0 ? written >= goal : written >= 1;
+        std::vector<ui::Element> mark;
+        mark.push_back(ui_icon(icon_flame(), 12, counts ? p.accent : p.text_faint));
+        mark.push_back(bilingual_text(count_text(rtl, streak.current), 11).color(p.text_faint));
+        progress.push_back(with_key_tooltip(
+            rtl, ui::container(reading_row(rtl, std::move(mark)).spacing(2).align_y(ui::Alignment::Center)).id("rail-streak"),
+            written_days_label(rtl, streak.current), ""));
+    }
+    ui::Element line = ui::container(reading_row(rtl, std::move(progress))
+                                         .spacing(8)
+                                         .align_y(ui::Alignment::Center)
+                                         .width(ui::Length::fill()))
+                           .padding(ui::Padding(0, 8))
+                           .width(ui::Length::fill());
+    return ui::container(ui::column(with_key_tooltip(rtl, std::move(button), t.get(370), "⇧R"), std::move(line))
+                             .spacing(6)
+                             .width(ui::Length::fill()))
+        .padding(ui::Padding(8, 10))
+        .width(ui::Length::fill());
+}
+
+ui::Element empty_tab(bool rtl, const UiText& t, std::size_t title, std::size_t hint) {
+    return ui::container(side_section_header(rtl, t.get(title), t.get(hint)))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .id("rail-empty");
+}
+
+} // namespace
+
+ui::Element side_rail(const App& app) { return side_rail(app, ui::Clock::now(), current_local_day()); }
+
+ui::Element side_rail(const App& app, ui::Instant now, std::int64_t today) {
+    const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const core::Script& script = app.editor.script();
+    const std::uint64_t scenes = static_cast<std::uint64_t>(
+        std::count_if(script.blocks.begin(), script.blocks.end(),
+                      [](const core::Block& b) { return b.kind == core::BlockKind::SceneHeading; }));
+    const editor::CharacterList characters = app.editor.character_stats();
+    const editor::PlaceList places = app.editor.places();
+    const std::uint64_t character_count = characters ? characters->size() : 0;
+    const std::uint64_t place_count = places ? places->size() : 0;
+
+    std::vector<ui::Element> tabs;
+    tabs.push_back(rail_tab_button(app, rtl, RailTab::Scenes, t.get(0), scenes));
+    tabs.push_back(rail_tab_button(app, rtl, RailTab::Characters, t.get(3), character_count));
+    tabs.push_back(rail_tab_button(app, rtl, RailTab::Locations, t.get(4), place_count));
+    ui::Element strip = ui::container(reading_row(rtl, std::move(tabs)).spacing(2).align_y(ui::Alignment::Center))
+                            .height(34.0f)
+                            .padding(ui::Padding(0, 8, 8, 8))
+                            .width(ui::Length::fill())
+                            .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start);
+
+    ui::Element list = [&]() -> ui::Element {
+        switch (app.main.rail_tab) {
+        case RailTab::Characters:
+            return character_count == 0 ? empty_tab(rtl, t, 7, 8) : character_rows(app, *characters);
+        case RailTab::Locations:
+            return place_count == 0 ? empty_tab(rtl, t, 6, 5) : place_rows(app, *places);
+        case RailTab::Scenes:
+        default: return scenes == 0 ? empty_tab(rtl, t, 1, 2) : scene_list(app);
+        }
+    }();
+    return ui::column(episode_navigation(app, rtl), std::move(strip),
+                      ui::container(std::move(list)).width(ui::Length::fill()).height(ui::Length::fill()),
+                      ui_divider_h(), footer(app, rtl, now, today))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+
+} // namespace darv::app::panels

@@ -1,0 +1,205 @@
+#include "panels/rail.h"
+#include "panels/cast_lists.h"
+#include "panels/rail_handlers.h"
+#include "panels/scene_list.h"
+
+#include "app/message.h"
+#include "input/support/app_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace darv::app::panels {
+namespace {
+
+using core::BlockKind;
+using testing::app_with;
+using testing::script_of;
+
+core::Script scenes(std::size_t n) {
+    core::Script script;
+    for (std::size_t i = 0; i < n; ++i) {
+        core::Block heading;
+        heading.kind = BlockKind::SceneHeading;
+        heading.text = "INT. ROOM " + std::to_string(i + 1) + " - DAY";
+        core::Block action;
+        action.kind = BlockKind::Action;
+        action.text = "Scene " + std::to_string(i + 1) + " happens.";
+        script.blocks.push_back(heading);
+        script.blocks.push_back(action);
+    }
+    return script;
+}
+
+std::vector<std::string> headings_of(const App& app) {
+    std::vector<std::string> out;
+    for (const auto& b : app.editor.script().blocks)
+        if (b.kind == BlockKind::SceneHeading)
+            out.push_back(b.text);
+    return out;
+}
+
+TEST(RailRows, TitleAndSecondLineFollowTheHeading) {
+    EXPECT_EQ(scene_row_title("INT. HOUSE - DAY"), "HOUSE");
+    EXPECT_EQ(scene_row_title("int. house - day"), "HOUSE");
+    EXPECT_EQ(scene_row_title("  OUTSIDE  "), "OUTSIDE");
+    EXPECT_EQ(scene_row_title(""), "");
+    EXPECT_EQ(scene_row_details("INT. HOUSE - DAY", 1.5f), "INT.  ·  DAY  ·  1 4/8");
+    EXPECT_EQ(scene_row_details("OUTSIDE", 2.0f), "2");
+    // An Urdu heading joins with the Urdu comma and keeps the length left to right.
+    EXPECT_EQ(scene_row_details("اندرونی۔ گھر - دن", 1.375f),
+              "اندرونی، دن، \u20661\u20023/8\u2069");
+}
+
+TEST(RailRows, DropTargetIsTheFirstRowWhoseMiddleIsBelowThePointer) {
+    const std::vector<float> heights = {48, 64, 48};
+    // Rows: [2, 50) middle 26; [52, 116) middle 84; [118, 166) middle 142.
+    struct Case {
+        float y;
+        std::uint64_t target;
+    };
+    for (const Case& c : {Case{0, 0}, Case{25.9f, 0}, Case{26, 1}, Case{84, 2}, Case{141, 2},
+                          Case{142, 3}, Case{900, 3}}) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(rail_drop_target(heights, c.y), c.target);
+    }
+}
+
+TEST(RailRows, OnlyRowsWithin600PxOfTheViewAreBuilt) {
+    const std::vector<float> heights(500, 48); // each takes 50 with its slot
+    RailWindow top = rail_window(heights, 500, 0, 400);
+    EXPECT_EQ(top.first, 0u);
+    EXPECT_EQ(top.end, 21u); // rows starting at or before 1000
+    EXPECT_EQ(top.before, 0);
+    EXPECT_EQ(top.after, 50.0f * (500 - 21));
+    RailWindow middle = rail_window(heights, 500, 5000, 400);
+    EXPECT_EQ(middle.first, 87u); // the first row reaching 4400
+    EXPECT_EQ(middle.end, 121u);
+    EXPECT_EQ(middle.before + middle.after + 50.0f * (middle.end - middle.first), 50.0f * 500);
+    // Scenes beyond the height list count 50 px in all.
+    RailWindow short_list = rail_window({}, 3, 0, 400);
+    EXPECT_EQ(short_list.end, 3u);
+}
+
+TEST(RailShares, SharesAndBarsAreRoundedAndDefinedWithoutWords) {
+    EXPECT_EQ(word_share(1, 3), 33u);
+    EXPECT_EQ(word_share(2, 3), 67u);
+    EXPECT_EQ(word_share(0, 0), 0u);
+    EXPECT_EQ(speaker_bar(5, 10), 500u);
+    EXPECT_EQ(speaker_bar(10, 10), 1000u);
+    EXPECT_EQ(speaker_bar(0, 0), 1u);
+    EXPECT_EQ(character_figures(false, 1, 0), "1 speech  ·  0%");
+    EXPECT_EQ(character_figures(true, 3, 33), "۳ مکالمے  |  ۳۳٪");
+}
+
+TEST(RailDrag, ThreePixelsIsAClickAndFiveADrag) {
+    // A click goes to the scene exactly as the message that goes there directly.
+    App clicked = app_with(scenes(4));
+    App direct = app_with(scenes(4));
+    const auto before = headings_of(clicked);
+    clicked.update(Message::SceneRowPressed{2});
+    clicked.update(Message::RailPointerMoved{{40, 100}});
+    clicked.update(Message::RailPointerMoved{{90, 103}}); // sideways travel does not count
+    Task click = clicked.update(Message::DragEnded{});
+    Task go = direct.update(Message::GoToSceneOrdinal{2});
+    EXPECT_EQ(headings_of(clicked), before);
+    EXPECT_EQ(clicked.editor.selection(), direct.editor.selection());
+    EXPECT_EQ(click.widget_operations(), go.widget_operations());
+    EXPECT_FALSE(clicked.main.scene_drag);
+
+    // Five pixels up from the third row, released over the first row's upper half.
+    App dragged = app_with(scenes(4));
+    dragged.update(Message::SceneRowPressed{2});
+    dragged.update(Message::RailPointerMoved{{40, 130}});
+    dragged.update(Message::RailPointerMoved{{40, 125}});
+    dragged.update(Message::RailPointerMoved{{40, 10}});
+    ASSERT_TRUE(dragged.main.scene_drag);
+    EXPECT_EQ(dragged.main.scene_drag->target, 0u);
+    dragged.update(Message::DragEnded{});
+    EXPECT_EQ(headings_of(dragged).front(), before[2]);
+}
+
+TEST(RailDrag, DropsBesideTheRowChangeNothingAndBelowEveryRowMoveToTheEnd) {
+    for (float y : {60.0f, 120.0f}) { // the slots just above and just below row 1
+        App app = app_with(scenes(4));
+        const auto before = headings_of(app);
+        const auto count = app.editor.change_count();
+        app.update(Message::SceneRowPressed{1});
+        app.update(Message::RailPointerMoved{{40, 75}});
+        app.update(Message::RailPointerMoved{{40, y}});
+        app.update(Message::DragEnded{});
+        EXPECT_EQ(headings_of(app), before) << y;
+        EXPECT_EQ(app.editor.change_count(), count);
+    }
+    App app = app_with(scenes(4));
+    const auto before = headings_of(app);
+    app.update(Message::SceneRowPressed{0});
+    app.update(Message::RailPointerMoved{{40, 20}});
+    app.update(Message::RailPointerMoved{{40, 800}});
+    EXPECT_EQ(app.main.scene_drag->target, 4u);
+    app.update(Message::DragEnded{});
+    EXPECT_EQ(headings_of(app).back(), before[0]);
+}
+
+TEST(RailDrag, WithTheBoardShownAClickSelectsTheCard) {
+    App app = app_with(scenes(4));
+    app.main.main_mode = BoardMode::Board;
+    app.update(Message::SceneRowPressed{3});
+    app.update(Message::DragEnded{});
+    EXPECT_EQ(app.main.main_mode, BoardMode::BoardWithCard);
+    EXPECT_EQ(app.editor.selection().caret, (editor::TextPos{6, 0}));
+}
+
+TEST(RailScroll, OffsetsAreClampedToTheContent) {
+    App app = app_with(scenes(2));
+    ui::Viewport v;
+    v.offset = {0, 900};
+    v.bounds = {0, 0, 288, 400};
+    v.content_bounds = {0, 0, 288, 1000};
+    app.update(Message::RailScrolled{v});
+    EXPECT_EQ(app.main.rail_scroll_y, 600);
+    EXPECT_EQ(app.main.rail_viewport_height, 400);
+}
+
+TEST(RailCurrentScene, TheCaretOnScreenWinsElseAThirdOfTheView) {
+    App app = app_with(scenes(12));
+    ASSERT_GE(app.pages.scene_positions.size(), 12u);
+    app.editor.set_caret(6 * 2 + 1, 0, editor::SelectMode::Move); // in the seventh scene
+    EXPECT_EQ(current_rail_scene(app), 6u);
+    // Scroll the caret out of view: the last heading above a third of the view is current.
+    app.pages.scroll_y = app.pages.scene_positions[10] - app.pages.viewport_height / 3 + 1;
+    auto current = current_rail_scene(app);
+    ASSERT_TRUE(current);
+    EXPECT_GE(*current, 9u);
+    EXPECT_EQ(app.pages.scene_positions[*current] <= app.pages.scroll_y + app.pages.viewport_height / 3,
+              true);
+}
+
+TEST(RailFooter, StatusJoinsPageWordsAndMinutes) {
+    App app = app_with(scenes(3));
+    const std::string plain = footer_status_text(app, ui::Clock::now(), 20000);
+    EXPECT_NE(plain.find("Page 1 of "), std::string::npos) << plain;
+    EXPECT_NE(plain.find("   ·   "), std::string::npos) << plain;
+    EXPECT_NE(plain.find(" words"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("≈ 1 min"), std::string::npos) << plain;
+
+    app.prefs.daily_goal = 500;
+    const std::string goal = footer_status_text(app, ui::Clock::now(), 20000);
+    EXPECT_NE(goal.find("0 of 500 today"), std::string::npos) << goal;
+    EXPECT_EQ(goal.find("   ·   "), std::string::npos) << goal;
+    EXPECT_EQ(footer_progress(app, 20000), 1u);
+
+    App empty = app_with(script_of({{BlockKind::Transition, ""}}));
+    EXPECT_EQ(footer_status_text(empty, ui::Clock::now(), 20000).find("min"), std::string::npos);
+}
+
+TEST(RailFooter, MinutesRoundHalvesUpAndNeedWords) {
+    EXPECT_EQ(minutes_from(0, 5), 0u);
+    EXPECT_EQ(minutes_from(10, 0), 0u);
+    EXPECT_EQ(minutes_from(10, 0.3f), 1u);
+    EXPECT_EQ(minutes_from(10, 2.5f), 3u);
+    EXPECT_EQ(minutes_from(10, 2.49f), 2u);
+    EXPECT_EQ(minutes_from(10, 1e30f), 4294967295u);
+}
+
+} // namespace
+} // namespace darv::app::panels

@@ -1,0 +1,289 @@
+// The rail, the board and the report drawn offscreen as the window shows them, looked up by id,
+// and written as pictures in both palettes and both interface languages when DARV_SHOTS names a
+// folder.
+
+#include "panels/board.h"
+#include "panels/report.h"
+#include "panels/side_rail.h"
+
+#include "app/message.h"
+#include "input/support/app_fixture.h"
+#include "kit/palette.h"
+#include "kit/styles.h"
+#include "pages/support/shots.h"
+
+#include <darv/core/date.h>
+#include <darv/ui/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace darv::app::panels {
+namespace {
+
+using core::BlockKind;
+using testing::app_with;
+
+// A script whose only block comes before any scene heading: it has no scenes.
+core::Script no_scenes() {
+    core::Script s;
+    core::Block b;
+    b.kind = core::BlockKind::Transition;
+    b.text = "FADE IN:";
+    s.blocks.push_back(b);
+    return s;
+}
+
+enum class Screen { Rail, Board, Report };
+
+constexpr std::int64_t today = 20000;
+
+ui::Element screen_of(const App& app, Screen screen) {
+    switch (screen) {
+    case Screen::Rail:
+        return ui::row(ui::container(side_rail(app, ui::Clock::now(), today))
+                           .width(288.0f)
+                           .height(ui::Length::fill())
+                           .style(style_window),
+                       ui::horizontal_space())
+            .height(ui::Length::fill());
+    case Screen::Board: return board_view(app);
+    case Screen::Report: return report_page(app, ui::Clock::now(), today);
+    }
+    return ui::space();
+}
+
+std::unique_ptr<ui::Harness<App, Message>> harness_for(std::shared_ptr<App> prepared, Screen screen,
+                                                        ui::Size size) {
+    ui::Program<App, Message> p;
+    p.boot = [prepared] { return std::pair{std::move(*prepared), Task::none()}; };
+    p.update = [](App& a, Message m) { return a.update(std::move(m)); };
+    p.view = [screen](const App& a) { return screen_of(a, screen); };
+    p.theme = [](const App&) { return app_theme(); };
+    ui::HarnessOptions o;
+    o.fonts_dir = DARV_FONTS_DIR;
+    return std::make_unique<ui::Harness<App, Message>>(size, std::move(p), std::move(o));
+}
+
+core::Block block(BlockKind kind, std::string text) {
+    core::Block b;
+    b.kind = kind;
+    b.text = std::move(text);
+    return b;
+}
+
+// Three scenes at three places with three speakers, a tagged scene with a note, a profile and a
+// short writing log.
+core::Script english_script() {
+    core::Script s;
+    s.blocks = {block(BlockKind::SceneHeading, "INT. TEA STALL - DAY"),
+                block(BlockKind::Action, "Zara pours tea for the early crowd."),
+                block(BlockKind::Character, "ZARA"),
+                block(BlockKind::Dialogue, "Sugar is extra today."),
+                block(BlockKind::Character, "BILAL"),
+                block(BlockKind::Dialogue, "Since when?"),
+                block(BlockKind::SceneHeading, "EXT. ROOF - NIGHT"),
+                block(BlockKind::Action, "The city hums below."),
+                block(BlockKind::Character, "ZARA"),
+                block(BlockKind::Dialogue, "We could leave tomorrow."),
+                block(BlockKind::SceneHeading, "INT. KITCHEN - NIGHT"),
+                block(BlockKind::Character, "AMMI"),
+                block(BlockKind::Dialogue, "Nobody is leaving.")};
+    s.blocks[0].tag = core::TagColour::Green;
+    s.blocks[6].tag = core::TagColour::Blue;
+    s.blocks[6].note = "The first time they say it aloud.";
+    s.profiles.push_back({"Zara", "Runs the stall.\nWants out."});
+    core::WritingDay d;
+    d.day = core::civil_date(today - 1);
+    d.start = 0;
+    d.finish = 40;
+    d.hours[21] = 40;
+    core::WritingDay t;
+    t.day = core::civil_date(today);
+    t.start = 10;
+    t.finish = 30;
+    s.writing = {d, t};
+    return s;
+}
+
+core::Script urdu_script() {
+    core::Script s;
+    s.settings.language = core::Language::Urdu;
+    s.blocks = {block(BlockKind::SceneHeading, "اندرونی۔ چائے خانہ - دن"),
+                block(BlockKind::Action, "زارا چائے ڈالتی ہے۔"),
+                block(BlockKind::Character, "زارا"),
+                block(BlockKind::Dialogue, "آج چینی الگ سے ہے۔"),
+                block(BlockKind::SceneHeading, "بیرونی۔ چھت - رات"),
+                block(BlockKind::Character, "بلال"),
+                block(BlockKind::Dialogue, "کب سے؟")};
+    s.blocks[0].tag = core::TagColour::Rose;
+    s.blocks[4].note = "پہلی بار یہ بات زبان پر آتی ہے۔";
+    return s;
+}
+
+struct Look {
+    PaletteIndex palette;
+    UiLanguage language;
+    const char* name;
+};
+constexpr Look looks[] = {{PaletteIndex::Light, UiLanguage::English, "light-en"},
+                          {PaletteIndex::Dark, UiLanguage::English, "dark-en"},
+                          {PaletteIndex::Light, UiLanguage::Urdu, "light-ur"},
+                          {PaletteIndex::Dark, UiLanguage::Urdu, "dark-ur"}};
+
+std::shared_ptr<App> prepared(const Look& look) {
+    auto app = std::make_shared<App>(
+        app_with(look.language == UiLanguage::Urdu ? urdu_script() : english_script()));
+    app->prefs.ui_language = look.language;
+    return app;
+}
+
+TEST(PanelScreens, RailTabsShowTheirListsAndCounts) {
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        set_palette_index(look.palette);
+        const bool urdu = look.language == UiLanguage::Urdu;
+        auto h = harness_for(prepared(look), Screen::Rail, {600, 800});
+        h->render();
+        ui::DumpNode root = h->dump();
+        ASSERT_TRUE(root.find_id("rail-tab-scenes"));
+        EXPECT_TRUE(root.find_id("rail-row-0"));
+        EXPECT_TRUE(root.find_id("rail-row-1"));
+        EXPECT_TRUE(root.find_id("rail-status"));
+        EXPECT_TRUE(root.find_id("rail-tab-scenes")->find_text(urdu ? "۲" : "3"));
+        pages::testing::save_shot(*h, std::string("rail-scenes-") + look.name);
+
+        h->send(Message::SetRailTab{RailTab::Characters});
+        h->render();
+        root = h->dump();
+        EXPECT_TRUE(root.find_id("rail-character-0"));
+        EXPECT_TRUE(root.find_id("rail-character-1"));
+        pages::testing::save_shot(*h, std::string("rail-characters-") + look.name);
+
+        h->send(Message::SetRailTab{RailTab::Locations});
+        h->render();
+        root = h->dump();
+        EXPECT_TRUE(root.find_id("rail-place-0"));
+        pages::testing::save_shot(*h, std::string("rail-places-") + look.name);
+    }
+}
+
+TEST(PanelScreens, RailShowsEmptyStatesAndBuildsOnlyNearbyRows) {
+    set_palette_index(PaletteIndex::Light);
+    auto empty = std::make_shared<App>(app_with(no_scenes()));
+    auto h = harness_for(empty, Screen::Rail, {600, 800});
+    h->render();
+    ui::DumpNode root = h->dump();
+    EXPECT_TRUE(root.find_id("rail-empty"));
+    EXPECT_TRUE(root.find_text("No scenes yet"));
+
+    core::Script many;
+    for (int i = 0; i < 500; ++i)
+        many.blocks.push_back(block(BlockKind::SceneHeading, "INT. ROOM " + std::to_string(i) + " - DAY"));
+    auto long_script = std::make_shared<App>(app_with(many));
+    auto lh = harness_for(long_script, Screen::Rail, {600, 800});
+    lh->render();
+    root = lh->dump();
+    EXPECT_TRUE(root.find_id("rail-row-0"));
+    EXPECT_TRUE(root.find_id("rail-row-20"));
+    EXPECT_FALSE(root.find_id("rail-row-60")) << "rows far below the view are spaces";
+    EXPECT_TRUE(root.find_id("rail-tab-scenes")->find_text("500"));
+}
+
+TEST(PanelScreens, BoardShowsCardsAndTheEmptyState) {
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        set_palette_index(look.palette);
+        auto app = prepared(look);
+        app->main.main_mode = BoardMode::Board;
+        auto h = harness_for(app, Screen::Board, {1000, 700});
+        h->render();
+        ui::DumpNode root = h->dump();
+        EXPECT_TRUE(root.find_id("board-header"));
+        ASSERT_TRUE(root.find_id("card-0"));
+        ASSERT_TRUE(root.find_id("card-1"));
+        const auto* first = root.find_id("card-0");
+        const auto* second = root.find_id("card-1");
+        EXPECT_FLOAT_EQ(first->bounds.width, 225);
+        if (look.language == UiLanguage::Urdu)
+            EXPECT_GT(first->bounds.x, second->bounds.x) << "the first card is at the right";
+        else
+            EXPECT_LT(first->bounds.x, second->bounds.x);
+        pages::testing::save_shot(*h, std::string("board-") + look.name);
+    }
+    set_palette_index(PaletteIndex::Light);
+    auto empty = std::make_shared<App>(app_with(no_scenes()));
+    auto h = harness_for(empty, Screen::Board, {1000, 700});
+    h->render();
+    EXPECT_TRUE(h->dump().find_id("board-empty"));
+    pages::testing::save_shot(*h, "board-empty-light-en");
+}
+
+TEST(PanelScreens, ReportShowsItsSectionsWhenTheyHaveContent) {
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        set_palette_index(look.palette);
+        auto app = prepared(look);
+        app->main.report_open = true;
+        app->prefs.daily_goal = 500;
+        auto h = harness_for(app, Screen::Report, {1200, 1400});
+        h->render();
+        ui::DumpNode root = h->dump();
+        EXPECT_TRUE(root.find_id("report"));
+        EXPECT_TRUE(root.find_id("report-tiles"));
+        EXPECT_TRUE(root.find_id("writing-card"));
+        EXPECT_TRUE(root.find_id("report-csv"));
+        EXPECT_TRUE(root.find_id("report-shares"));
+        EXPECT_TRUE(root.find_id("report-cast"));
+        EXPECT_TRUE(root.find_id("report-notes"));
+        EXPECT_TRUE(root.find_id("report-breakdown"));
+        pages::testing::save_shot(*h, std::string("report-") + look.name);
+    }
+}
+
+TEST(PanelScreens, ReportLeavesOutEmptySections) {
+    set_palette_index(PaletteIndex::Light);
+    auto empty = std::make_shared<App>(app_with(no_scenes()));
+    auto h = harness_for(empty, Screen::Report, {1200, 900});
+    h->render();
+    ui::DumpNode root = h->dump();
+    EXPECT_TRUE(root.find_id("writing-card"));
+    EXPECT_FALSE(root.find_id("report-csv"));
+    EXPECT_FALSE(root.find_id("report-shares"));
+    EXPECT_FALSE(root.find_id("report-breakdown"));
+
+    core::Script silent;
+    silent.blocks = {block(BlockKind::SceneHeading, "INT. HALL - DAY"),
+                     block(BlockKind::Action, "Nobody speaks.")};
+    auto quiet = std::make_shared<App>(app_with(silent));
+    auto qh = harness_for(quiet, Screen::Report, {1200, 900});
+    qh->render();
+    root = qh->dump();
+    EXPECT_TRUE(root.find_id("report-csv"));
+    EXPECT_TRUE(root.find_id("report-shares"));
+    EXPECT_TRUE(root.find_id("report-breakdown"));
+    EXPECT_FALSE(root.find_id("report-cast"));
+    EXPECT_FALSE(root.find_id("report-notes"));
+}
+
+TEST(PanelScreens, WritingCardShowsTheSprintAndGoalMet) {
+    set_palette_index(PaletteIndex::Light);
+    core::Script script = english_script();
+    script.writing.back().start = 0; // today: every word counts
+    auto app = std::make_shared<App>(app_with(script));
+    app->prefs.daily_goal = 250;
+    auto h = harness_for(app, Screen::Report, {1200, 1400});
+    h->send(Message::StartSprint{25});
+    h->render();
+    ui::DumpNode root = h->dump();
+    const ui::DumpNode* card = root.find_id("writing-card");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->find_text("Stop the sprint"));
+    EXPECT_FALSE(card->find_text("Goal met"));
+    pages::testing::save_shot(*h, "report-sprint-light-en");
+}
+
+} // namespace
+} // namespace darv::app::panels
