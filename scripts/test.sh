@@ -14,5 +14,9 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0:f
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # GLib's slice allocator would hide a forgotten GObject inside its own blocks.
 export G_SLICE=always-malloc
+# Mesa's llvmpipe registers the unwind tables of the code it compiles while it holds the
+# unwinder's lock and then allocates; with full unwinding on every allocation (above) a
+# sanitizer build waits on that lock for ever. softpipe draws the same frames without a JIT.
+export GALLIUM_DRIVER=softpipe
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

@@ -3,6 +3,11 @@
 #include "darv/platform/process.h"
 
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+#include <string_view>
 
 namespace darv::platform {
 
@@ -25,7 +30,36 @@ std::string zenity_pattern(const FileFilter& filter) {
     return text;
 }
 
+// The locale the environment asks for: the first of LC_ALL, LC_CTYPE and LANG that is set.
+const char* environment_locale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return value;
+    }
+    return nullptr;
+}
+
+bool is_installed_utf8_locale(const char* name) {
+    if (!name)
+        return false;
+    locale_t locale = newlocale(LC_CTYPE_MASK, name, locale_t(nullptr));
+    if (!locale)
+        return false;
+    const bool utf8 = std::string_view(nl_langinfo_l(CODESET, locale)) == "UTF-8";
+    freelocale(locale);
+    return utf8;
+}
+
 } // namespace
+
+std::vector<std::string> ZenityDialogs::in_utf8_locale(std::vector<std::string> args,
+                                                       const char* locale_name) {
+    if (is_installed_utf8_locale(locale_name))
+        return args;
+    args.insert(args.begin(), {"env", "LC_ALL=C.UTF-8"});
+    return args;
+}
 
 std::vector<std::string> ZenityDialogs::file_arguments(const FileDialogRequest& request) {
     // Every value is joined to its option with "=", so a name beginning with "-" stays a value.
@@ -79,7 +113,7 @@ std::vector<std::string> ZenityDialogs::message_arguments(const MessageDialogReq
 
 Result<std::optional<std::filesystem::path>>
 ZenityDialogs::choose_path(const FileDialogRequest& request) {
-    auto output = DARV_TRY(m_runner.run(file_arguments(request), dialog_time_limit));
+    auto output = DARV_TRY(m_runner.run(in_utf8_locale(file_arguments(request), environment_locale()), dialog_time_limit));
     if (output.exit_code == zenity_cancel)
         return std::optional<std::filesystem::path>{};
     if (output.exit_code != zenity_ok)
@@ -97,7 +131,7 @@ ZenityDialogs::choose_path(const FileDialogRequest& request) {
 Result<std::size_t> ZenityDialogs::ask(const MessageDialogRequest& request) {
     if (request.buttons.empty())
         return unexpected(Error{"a message dialog needs at least one button"});
-    auto output = DARV_TRY(m_runner.run(message_arguments(request), dialog_time_limit));
+    auto output = DARV_TRY(m_runner.run(in_utf8_locale(message_arguments(request), environment_locale()), dialog_time_limit));
     if (output.exit_code == zenity_ok)
         return std::size_t{0};
     if (output.exit_code != zenity_cancel)

@@ -46,6 +46,16 @@ TEST(ZenityDialogs, ArgumentsCarryEveryValueJoinedToItsOption) {
                     "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=Don't Save"}));
 }
 
+TEST(ZenityDialogs, StartsInAUtf8LocaleWhereTheEnvironmentNamesNone) {
+    const Args zenity{"zenity", "--question", "--title=محفوظ کریں؟"};
+    const Args in_c_utf8{"env", "LC_ALL=C.UTF-8", "zenity", "--question", "--title=محفوظ کریں؟"};
+    EXPECT_EQ(ZenityDialogs::in_utf8_locale(zenity, "C.UTF-8"), zenity);
+    EXPECT_EQ(ZenityDialogs::in_utf8_locale(zenity, nullptr), in_c_utf8);
+    EXPECT_EQ(ZenityDialogs::in_utf8_locale(zenity, "C"), in_c_utf8);
+    // Named but not installed: glibc falls back to "C", whose encoding is ASCII.
+    EXPECT_EQ(ZenityDialogs::in_utf8_locale(zenity, "xx_YY.UTF-8"), in_c_utf8);
+}
+
 TEST(ZenityDialogs, AnswersFollowItsExitStatusAndOutput) {
     FakeProcessRunner runner;
     ZenityDialogs dialogs(runner);

@@ -168,6 +168,10 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
     setenv("DISPLAY", name.c_str(), 1);
+    // Mesa's llvmpipe registers the unwind tables of the code it compiles while it holds the
+    // unwinder's lock, then allocates; a sanitizer unwinding every allocation waits on that lock
+    // for ever. softpipe draws the same frames without compiling anything.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
 
     // Every xdotool call is cut off after a few seconds, and the attempts stop well before
     // the window gives up.

@@ -1,6 +1,7 @@
 // The real program under Xvfb: the `darv` executable starts on the welcome script, draws its
 // first frame, takes a line typed by xdotool, shows the same picture as the offscreen render of
-// that state, and ends with status 0 on a close request.
+// that state, and on a close request asks about the unsaved line (a stand-in for zenity answers
+// "Don't Save") and ends with status 0.
 
 #include "app/boot.h"
 #include "app/state.h"
@@ -24,6 +25,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -136,8 +139,25 @@ void request_close(Display* display, Window window) {
     XFlush(display);
 }
 
-// FIXME: hangs under Xvfb while the machine is loaded; disabled until its waits are bounded.
-TEST(Window, DISABLED_TheProgramOpensTypesAndClosesUnderXvfb) {
+// Stops and reaps a child whichever way the test leaves; a child still running is killed.
+struct ChildGuard {
+    pid_t pid = -1;
+    int signal = SIGKILL;
+    ~ChildGuard() {
+        if (pid > 0) {
+            kill(pid, signal);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// A window that went away between two requests must fail the capture, not end the test
+// process (Xlib's default handler exits).
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
     char exe[4096] = {};
@@ -153,13 +173,7 @@ TEST(Window, DISABLED_TheProgramOpensTypesAndClosesUnderXvfb) {
     const std::string name = ":" + std::to_string(number);
     pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
     ASSERT_GT(xvfb, 0);
-    struct StopXvfb {
-        pid_t pid;
-        ~StopXvfb() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stop{xvfb};
+    ChildGuard stop_xvfb{xvfb, SIGTERM};
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -172,6 +186,10 @@ TEST(Window, DISABLED_TheProgramOpensTypesAndClosesUnderXvfb) {
     setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     setenv("DARV_APPEARANCE", "light", 1);
+    // Mesa's llvmpipe registers the unwind tables of the code it compiles while it holds the
+    // unwinder's lock, then allocates; a sanitizer unwinding every allocation waits on that lock
+    // for ever. softpipe draws the same frames without compiling anything.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     // The same state offscreen: the welcome script with the typed line sent as the same keys.
     BootContext context = system_boot_context();
     context.fonts_folder = fonts_dir(std::nullopt);
@@ -197,14 +215,32 @@ TEST(Window, DISABLED_TheProgramOpensTypesAndClosesUnderXvfb) {
     // the program would report at exit as a failure.
     const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    // The unsaved-changes prompt is zenity's; a stand-in first on PATH notes what it was asked
+    // and presses the extra button, "Don't Save".
+    const auto bin = home.path() / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream zenity(bin / "zenity");
+        zenity << "#!/bin/sh\n"
+                  "printf '%s\\n' \"$@\" > \"$0.asked\"\n"
+                  "for a in \"$@\"; do case \"$a\" in --extra-button=*) b=\"${a#--extra-button=}\";; "
+                  "esac; done\n"
+                  "printf '%s\\n' \"$b\"\n"
+                  "exit 1\n";
+    }
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
     pid_t program = spawn({darv.string()});
+    setenv("PATH", path.c_str(), 1);
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
     ASSERT_GT(program, 0);
+    ChildGuard stop_program{program};
 
     // The first frame: the window is mapped under its title.
     std::string id;
     for (int i = 0; i < 200 && id.empty(); ++i) {
-        id = output_of("xdotool search --onlyvisible --name 'Welcome to Darv' 2>/dev/null");
+        id = output_of("timeout -k 1 5 xdotool search --onlyvisible --name 'Welcome to Darv' 2>/dev/null");
         id = id.substr(0, id.find('\n'));
         if (id.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -212,10 +248,11 @@ TEST(Window, DISABLED_TheProgramOpensTypesAndClosesUnderXvfb) {
     ASSERT_FALSE(id.empty()) << "no window appeared";
     const Window window = Window(std::stoul(id));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id +
+    ASSERT_EQ(std::system(("timeout -k 2 30 xdotool windowfocus --sync " + id +
                            " type --delay 20 'INT. A NEW PLACE - DAY'").c_str()),
               0);
 
+    XSetErrorHandler(ignore_x_errors);
     Display* display = XOpenDisplay(name.c_str());
     ASSERT_NE(display, nullptr);
     // A sanitizer build takes a while over each key, so the picture is taken again until it
@@ -231,8 +268,14 @@ TEST(Window, DISABLED_TheProgramOpensTypesAndClosesUnderXvfb) {
              std::chrono::steady_clock::now() < give_up);
     request_close(display, window);
     const int status = wait_for(program, std::chrono::seconds(20));
+    stop_program.pid = -1;
     XCloseDisplay(display);
     EXPECT_EQ(status, 0) << "a close request ends the program";
+    std::ifstream asked(bin / "zenity.asked");
+    const std::string question((std::istreambuf_iterator<char>(asked)),
+                               std::istreambuf_iterator<char>());
+    EXPECT_NE(question.find("--question"), std::string::npos) << "no unsaved-changes prompt";
+    EXPECT_NE(question.find("Welcome to Darv"), std::string::npos) << question;
     ASSERT_TRUE(shown);
     if (const char* folder = std::getenv("DARV_SHOTS"))
         save_rgba_png(*shown, std::filesystem::path(folder) / "window-shown.png");

@@ -87,6 +87,13 @@ public:
     static std::vector<std::string> file_arguments(const FileDialogRequest& request);
     static std::vector<std::string> message_arguments(const MessageDialogRequest& request);
 
+    // zenity reads its arguments in the locale's encoding: where the environment names no
+    // installed UTF-8 locale, a title in Urdu (or a curly quote) would be refused as an unknown
+    // option, so zenity is started in C.UTF-8 instead. `locale_name` is what LC_ALL, LC_CTYPE
+    // or LANG name (the first one set), or null.
+    static std::vector<std::string> in_utf8_locale(std::vector<std::string> args,
+                                                   const char* locale_name);
+
 private:
     ProcessRunner& m_runner;
 };
