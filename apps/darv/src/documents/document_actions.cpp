@@ -9,6 +9,7 @@
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
+#include "overlays/templates.h"
 #include "pages/app_pages.h"
 
 #include <darv/core/lang.h>
@@ -320,21 +321,7 @@ Task run_pending_action(App& app, const PendingAction& action) {
             } else if constexpr (std::is_same_v<A, PendingAction::OpenPath>) {
                 return open_document_at_path(app, a.path);
             } else if constexpr (std::is_same_v<A, PendingAction::NewFromTemplate>) {
-                core::ScriptSettings settings = app.editor.script().settings;
-                const auto t = a.script_template;
-                const bool urdu_template =
-                    t == ScriptTemplate::UrduScript || t == ScriptTemplate::UrduDramaSerial;
-                settings.language = urdu_template                      ? core::Language::Urdu
-                                    : t == ScriptTemplate::Bilingual ? core::Language::Bilingual
-                                                                     : core::Language::English;
-                if (urdu_template) {
-                    settings.numerals = core::Numerals::Urdu;
-                    settings.paper = core::Paper::A4;
-                }
-                std::optional<store::Serial> serial;
-                if (t == ScriptTemplate::TvSeries || t == ScriptTemplate::UrduDramaSerial)
-                    serial = store::Serial{};
-                return new_blank(app, settings, std::move(serial));
+                return overlays::install_template_script(app, a.script_template);
             } else if constexpr (std::is_same_v<A, PendingAction::CloseWindow>) {
                 remove_own_recovery_files(app);
                 return Task::close_window();
