@@ -509,10 +509,9 @@ std::optional<Message> command_message(const App& app, const Command& c) {
     return std::nullopt;
 }
 
-Task command_scroll_task(std::int32_t selected) {
-    const float bottom = float(std::max(selected, 0) + 1) * command_row_height;
+Task command_scroll_task(float row_bottom) {
     return Task::scroll_to(std::string(command_results_id),
-                           ui::AbsoluteOffset{std::nullopt, std::max(0.0f, bottom - command_list_height)});
+                           ui::AbsoluteOffset{std::nullopt, std::max(0.0f, row_bottom - command_list_height)});
 }
 
 std::string shortcut_label(std::string_view text) {

@@ -55,9 +55,9 @@ inline constexpr std::string_view command_results_id = "command-results";
 inline constexpr float command_row_height = 40;
 inline constexpr float command_list_height = 400;
 
-// Scrolls the list so that row `selected` is in view: its top when it lies above the rows in
-// view, and its bottom at the list's bottom otherwise.
-Task command_scroll_task(std::int32_t selected);
+// Scrolls the list so that a row whose bottom lies `row_bottom` below the list's top is in view:
+// the list stays at its top while the row fits there, else the row sits at the list's bottom.
+Task command_scroll_task(float row_bottom);
 
 // "⌘", "⌥" and "⇧" spelled out as "Ctrl ", "Alt " and "Shift ".
 std::string shortcut_label(std::string_view text);

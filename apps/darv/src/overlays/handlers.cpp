@@ -3,34 +3,116 @@
 #include "app/message.h"
 #include "app/state.h"
 #include "overlays/command_bar.h"
+#include "overlays/command_bar_view.h"
+#include "pages/app_pages.h"
 #include "pages/page_images.h"
 #include "updates/update_flow.h"
 
+#include <spdlog/spdlog.h>
+
+#include <cctype>
+#include <string>
 #include <variant>
+#include <vector>
 
 namespace darv::app::overlays {
 
 namespace {
 
-// Until the overlay and preference handlers are written these messages change nothing and start nothing.
-Task on(App&, const SetDailyGoal&) { return Task::none(); }
-Task on(App&, const SetNightPage&) { return Task::none(); }
-Task on(App&, const SetUrduLayout&) { return Task::none(); }
-Task on(App&, const ShowShortcuts&) { return Task::none(); }
-Task on(App&, const SetAppearance&) { return Task::none(); }
+void apply_page_colours_now(App& app) {
+    pages::apply_page_colours(app.pages,
+                              pages::wanted_page_colours(app.prefs.appearance, app.prefs.night_page,
+                                                         app.prefs.system_light),
+                              app.editor.script());
+}
+
+Task on(App& app, const SetDailyGoal& m) {
+    app.prefs.daily_goal = m.words;
+    return Task::none();
+}
+Task on(App& app, const SetNightPage& m) {
+    app.prefs.night_page = m.on;
+    apply_page_colours_now(app);
+    return Task::none();
+}
+Task on(App& app, const SetUrduLayout& m) {
+    app.prefs.urdu_layout = m.layout;
+    return Task::none();
+}
+Task on(App& app, const SetAppearance& m) {
+    app.prefs.appearance = m.appearance;
+    apply_page_colours_now(app);
+    return Task::none();
+}
+Task on(App& app, const ToggleUrduKeys&) {
+    app.prefs.urdu_keys = !app.prefs.urdu_keys;
+    return Task::none();
+}
+Task on(App& app, const SetUiLanguage& m) {
+    app.prefs.ui_language = m.language;
+    return Task::none();
+}
+
+// The message toggles the sheet; opening it closes whatever else was open.
+Task on(App& app, const ShowShortcuts&) {
+    const bool was_open = app.overlays.shortcuts_open;
+    close_overlays(app);
+    app.overlays.shortcuts_open = !was_open;
+    return Task::none();
+}
+
+// The toolbar's button and the revision pill: only the command bar gives way.
+Task on(App& app, const TogglePreferences&) {
+    app.overlays.command_query.reset();
+    app.overlays.preferences_open = !app.overlays.preferences_open;
+    return Task::none();
+}
+Task on(App& app, const SetPreferencesTab& m) {
+    app.overlays.preferences_tab = m.tab;
+    return Task::none();
+}
+// Opens the sheet on the Preferences tab, or closes it when that tab is already showing.
+Task on(App& app, const ShowPreferences&) {
+    const bool showing = app.overlays.preferences_open && app.overlays.preferences_tab == 1;
+    close_overlays(app);
+    app.overlays.preferences_open = !showing;
+    app.overlays.preferences_tab = 1;
+    return Task::none();
+}
+Task on(App& app, const ShowAbout&) {
+    close_overlays(app);
+    app.overlays.preferences_open = true;
+    app.overlays.preferences_tab = 2;
+    return Task::none();
+}
+
 Task on(App& app, const DismissNotice&) {
     updates::dismiss_notice(app);
     return Task::none();
 }
-Task on(App&, const ToggleUrduKeys&) { return Task::none(); }
-Task on(App&, const SetUiLanguage&) { return Task::none(); }
-Task on(App&, const TogglePreferences&) { return Task::none(); }
-Task on(App&, const SetPreferencesTab&) { return Task::none(); }
-Task on(App&, const ShowPreferences&) { return Task::none(); }
-Task on(App&, const ShowAbout&) { return Task::none(); }
-Task on(App& app, const OpenLink& m) { return updates::open_link(app, m.url); }
-Task on(App&, const CloseOverlays&) { return Task::none(); }
-Task on(App&, const ToggleElementPicker&) { return Task::none(); }
+
+// Only web addresses are opened, each handed to the opener as one argument.
+Task on(App& app, const OpenLink& m) {
+    if (!is_web_address(m.url) || app.updater.environment.browser_opener.empty())
+        return Task::none();
+    std::vector<std::string> args = app.updater.environment.browser_opener;
+    args.push_back(m.url);
+    if (auto started = app.updater.environment.launch.spawn(args); !started)
+        spdlog::warn("[darv::overlays] could not open {}: {}", m.url, started.error().message);
+    return Task::none();
+}
+
+Task on(App& app, const CloseOverlays&) {
+    close_overlays(app);
+    return Task::none();
+}
+
+Task on(App& app, const ToggleElementPicker&) {
+    app.overlays.preferences_open = false;
+    app.overlays.command_query.reset();
+    app.overlays.element_picker_open = !app.overlays.element_picker_open;
+    return Task::none();
+}
 
 Task run_command(App& app, const ButtonAction& action) {
     struct Run {
@@ -88,11 +170,12 @@ Task on(App& app, const CommandQueryChanged& m) {
 Task on(App& app, const MoveCommandSelection& m) {
     auto& o = app.overlays;
     if (!o.command_query) return Task::none();
-    const auto shown = std::int64_t(shown_count(filter_commands(app, *o.command_query)));
+    const CommandResults results = filter_commands(app, *o.command_query);
+    const auto shown = std::int64_t(shown_count(results));
     if (shown == 0) return Task::none();
     const std::int64_t moved = (std::int64_t(o.command_selected) + m.delta) % shown;
     o.command_selected = std::int32_t(moved < 0 ? moved + shown : moved);
-    return command_scroll_task(o.command_selected);
+    return command_scroll_task(command_row_bottom(results, *o.command_query, std::uint64_t(o.command_selected)));
 }
 
 Task on(App& app, const RunCommandAt& m) {
@@ -111,15 +194,57 @@ Task on(App& app, const RunCommandAt& m) {
 // does the night page.
 Task on(App& app, const SystemThemeChanged& m) {
     app.prefs.system_light = m.mode == ui::Appearance::Light;
-    pages::apply_page_colours(app.pages,
-                              pages::wanted_page_colours(std::uint8_t(app.prefs.appearance),
-                                                         app.prefs.night_page,
-                                                         app.prefs.system_light),
-                              app.editor.script());
+    apply_page_colours_now(app);
     return Task::none();
 }
 
 } // namespace
+
+bool is_web_address(std::string_view url) {
+    const auto scheme_is = [&](std::string_view scheme) {
+        if (url.size() <= scheme.size())
+            return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+                return false;
+        return true;
+    };
+    if (!scheme_is("https://") && !scheme_is("http://"))
+        return false;
+    // A space or a control character could end the address early wherever the opener hands it.
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+void close_overlays(App& app) {
+    Overlays& o = app.overlays;
+    o.command_query.reset();
+    o.versions_panel.reset();
+    o.title_page_open = false;
+    app.side.scene_note_target.reset();
+    app.side.profile_target.reset();
+    app.side.comment_composer.block.reset();
+    app.side.comment_composer.editing.reset();
+    app.side.comment_area = AreaContent{};
+    o.alternates_target.reset();
+    o.new_episode_sheet_open = false;
+    o.tag_picker.reset();
+    o.hovered_tag_swatch = 6;
+    o.export_panel_open = false;
+    // The export panel's character highlights show only while the panel is open.
+    if (o.export_highlights_shown) {
+        o.export_highlights_shown = false;
+        pages::invalidate_page_rasters(app);
+        pages::render_visible_pages(app);
+    }
+    o.shortcuts_open = false;
+    o.new_script_open = false;
+    o.rename.reset();
+    o.preferences_open = false;
+    o.element_picker_open = false;
+}
 
 Task handle(App& app, OverlaysMessage message) {
     return std::visit([&app](const auto& m) { return on(app, m); }, message);

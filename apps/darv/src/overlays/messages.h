@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace darv::app::overlays {
@@ -102,5 +103,12 @@ using OverlaysMessage =
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, OverlaysMessage message);
+
+// Closes every sheet, panel, side editor, picker and the command bar at once; the find bar, the
+// report, the comparison, the board, focus mode and the notice stay as they are.
+void close_overlays(App& app);
+
+// An http or https address without spaces or control characters: the only links opened.
+bool is_web_address(std::string_view url);
 
 } // namespace darv::app::overlays

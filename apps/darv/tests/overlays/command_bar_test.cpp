@@ -1,4 +1,5 @@
 #include "overlays/command_bar.h"
+#include "overlays/command_bar_view.h"
 
 #include "app/message.h"
 #include "input/support/app_fixture.h"
@@ -139,8 +140,10 @@ TEST(CommandBar, SelectionWrapsWithinTheRowsShownAndScrollsToThem) {
         << "up from the first row lands on the last row shown, not the last match";
     ASSERT_EQ(t.widget_operations().size(), 1u);
     EXPECT_EQ(t.widget_operations()[0],
-              ui::WidgetOperation::scroll_to("command-results",
-                                             {std::nullopt, command_rows_shown * command_row_height - command_list_height}));
+              ui::WidgetOperation::scroll_to(
+                  "command-results",
+                  {std::nullopt, command_row_bottom(filter_commands(app, ""), "", command_rows_shown - 1) -
+                                     command_list_height}));
     t = app.update(Message::MoveCommandSelection{1});
     EXPECT_EQ(app.overlays.command_selected, 0);
     EXPECT_EQ(t.widget_operations()[0], ui::WidgetOperation::scroll_to("command-results", {std::nullopt, 0.0f}));

@@ -1,0 +1,118 @@
+#include "window/layers.h"
+
+#include "app/message.h"
+#include "app/state.h"
+#include "kit/empty_states.h"
+#include "overlays/command_bar_view.h"
+#include "window/notice_bar.h"
+
+// The sheets and panels built apart from the window; each is picked up here once it exists.
+#if __has_include("overlays/preferences_sheet.h")
+#include "overlays/preferences_sheet.h"
+#define DARV_HAS_PREFERENCES_SHEET 1
+#endif
+#if __has_include("overlays/new_script_sheet.h")
+#include "overlays/new_script_sheet.h"
+#define DARV_HAS_NEW_SCRIPT_SHEET 1
+#endif
+#if __has_include("overlays/shortcuts_sheet.h")
+#include "overlays/shortcuts_sheet.h"
+#define DARV_HAS_SHORTCUTS_SHEET 1
+#endif
+
+#include <array>
+
+namespace darv::app::window {
+
+namespace {
+
+using Built = std::optional<ui::Element>;
+
+// A panel that is not part of the window yet: its toggle opens nothing.
+Built not_built(const App&) {
+    return std::nullopt;
+}
+
+Built preferences_layer([[maybe_unused]] const App& app) {
+#ifdef DARV_HAS_PREFERENCES_SHEET
+    return overlays::preferences_sheet(app);
+#else
+    return std::nullopt;
+#endif
+}
+
+Built new_script_layer([[maybe_unused]] const App& app) {
+#ifdef DARV_HAS_NEW_SCRIPT_SHEET
+    return overlays::new_script_sheet(app);
+#else
+    return std::nullopt;
+#endif
+}
+
+Built shortcuts_layer([[maybe_unused]] const App& app) {
+#ifdef DARV_HAS_SHORTCUTS_SHEET
+    return overlays::shortcuts_sheet(app);
+#else
+    return std::nullopt;
+#endif
+}
+
+Built notice_layer(const App& app) {
+    return notice_bar(app);
+}
+
+Built command_bar_layer(const App& app) {
+    return overlays::command_bar_view(app);
+}
+
+// clang-format off
+// One row per layer, in drawing order: name, present when, built by, backdrop beneath.
+const std::array<LayerSlot, 14> layer_table{{
+    {"preferences", [](const App& a) { return a.overlays.preferences_open; },              preferences_layer, LayerBackdrop::Click},
+    {"versions",    [](const App& a) { return a.overlays.versions_panel.has_value(); },    not_built,         LayerBackdrop::Click}, // versions panel
+    {"title-page",  [](const App& a) { return a.overlays.title_page_open; },               not_built,         LayerBackdrop::Click}, // title-page panel
+    {"scene-note",  [](const App& a) { return a.side.scene_note_target.has_value(); },     not_built,         LayerBackdrop::Click}, // scene-note panel
+    {"comments",    [](const App& a) { return a.side.comment_composer.block.has_value(); }, not_built,        LayerBackdrop::Click}, // comments panel
+    {"alternates",  [](const App& a) { return a.overlays.alternates_target.has_value(); }, not_built,         LayerBackdrop::Click}, // alternates panel
+    {"episodes",    [](const App& a) { return a.overlays.new_episode_sheet_open; },        not_built,         LayerBackdrop::Click}, // episodes panel
+    {"profile",     [](const App& a) { return a.side.profile_target.has_value(); },        not_built,         LayerBackdrop::Click}, // character profile panel
+    {"export",      [](const App& a) { return a.overlays.export_panel_open; },             not_built,         LayerBackdrop::Click}, // export panel
+    {"rename",      [](const App& a) { return a.overlays.rename.has_value(); },            not_built,         LayerBackdrop::Click}, // character rename panel
+    {"new-script",  [](const App& a) { return a.overlays.new_script_open; },               new_script_layer,  LayerBackdrop::Click},
+    {"notice",      [](const App& a) { return a.notice.has_value(); },                     notice_layer,      LayerBackdrop::None},
+    {"shortcuts",   [](const App& a) { return a.overlays.shortcuts_open; },                shortcuts_layer,   LayerBackdrop::None},
+    {"command-bar", [](const App& a) { return a.overlays.command_query.has_value(); },     command_bar_layer, LayerBackdrop::None},
+}};
+// clang-format on
+
+} // namespace
+
+std::span<const LayerSlot> overlay_layers() {
+    return layer_table;
+}
+
+std::vector<Layer> open_layers(const App& app) {
+    std::vector<Layer> out;
+    for (const LayerSlot& slot : layer_table) {
+        if (!slot.present(app))
+            continue;
+        Built built = slot.build(app);
+        if (!built)
+            continue;
+        if (slot.backdrop == LayerBackdrop::Click)
+            out.push_back({std::string(slot.name) + "-backdrop",
+                           click_backdrop(Message(Message::CloseOverlays{}))});
+        out.push_back({std::string(slot.name), std::move(*built)});
+    }
+    return out;
+}
+
+std::vector<std::string_view> open_layer_names(const App& app) {
+    std::vector<std::string_view> out;
+    for (const LayerSlot& slot : layer_table)
+        if (slot.present(app) && slot.build(app))
+            out.push_back(slot.name);
+    return out;
+}
+
+} // namespace darv::app::window

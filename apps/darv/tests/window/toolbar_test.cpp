@@ -1,0 +1,168 @@
+#include "window/toolbar.h"
+
+#include "app/title.h"
+#include "input/support/app_fixture.h"
+#include "pages/support/shots.h"
+#include "window/support/window_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace darv::app::window {
+namespace {
+
+using core::BlockKind;
+using testing::centre_of;
+using testing::window_harness;
+
+App titled_app(std::string title) {
+    core::Script script = app::testing::script_of({{BlockKind::SceneHeading, "INT. ROOF - NIGHT"},
+                                                   {BlockKind::Action, "Zara waits."}});
+    script.title.fields.push_back({"title", std::move(title), {}});
+    App app = app::testing::app_with(std::move(script));
+    app.main.rail_visible = false;
+    app.prefs.appearance = Appearance::Light;
+    return app;
+}
+
+std::vector<float> centres_x(const ui::DumpNode& root, const std::vector<std::string>& ids) {
+    std::vector<float> xs;
+    for (const auto& id : ids) {
+        const ui::DumpNode* n = root.find_id(id);
+        EXPECT_TRUE(n) << id;
+        xs.push_back(n ? centre_of(*n).x : -1);
+    }
+    return xs;
+}
+
+const std::vector<std::string> full_order = {
+    "toolbar-rail",       "toolbar-new",      "toolbar-search",  "toolbar-pages",
+    "toolbar-cards",      "toolbar-language", "toolbar-appearance", "toolbar-versions",
+    "toolbar-preferences", "toolbar-export"};
+
+TEST(Toolbar, ControlsReadLeftToRightAndMirrorInUrdu) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        App app = titled_app("Chai");
+        app.prefs.ui_language = language;
+        auto h = window_harness(std::move(app), {1360, 880});
+        const ui::DumpNode root = h->dump();
+        const std::vector<float> xs = centres_x(root, full_order);
+        for (std::size_t i = 1; i < xs.size(); ++i) {
+            if (language == UiLanguage::English)
+                EXPECT_LT(xs[i - 1], xs[i]) << full_order[i];
+            else
+                EXPECT_GT(xs[i - 1], xs[i]) << full_order[i];
+        }
+        const ui::DumpNode* exported = root.find_id("toolbar-export");
+        ASSERT_TRUE(exported);
+        if (language == UiLanguage::English)
+            EXPECT_TRUE(exported->find_text("Export"));
+        EXPECT_TRUE(root.find_text("EN")) << "the language switch reads EN | اردو";
+        pages::testing::save_shot(*h, language == UiLanguage::English ? "toolbar-english" : "toolbar-urdu");
+    }
+}
+
+TEST(Toolbar, WithTheRailShownTheStartGroupHoldsOnlyThePair) {
+    App app = titled_app("Chai");
+    app.main.rail_visible = true;
+    auto h = window_harness(std::move(app), {1360, 880});
+    const ui::DumpNode root = h->dump();
+    const ui::DumpNode* start = root.find_id("toolbar-start");
+    ASSERT_TRUE(start);
+    EXPECT_FALSE(start->find_id("toolbar-search"));
+    EXPECT_FALSE(start->find_id("toolbar-new"));
+    EXPECT_TRUE(start->find_id("toolbar-pages"));
+    EXPECT_TRUE(start->find_id("toolbar-cards"));
+    EXPECT_GE(root.find_id("toolbar-pages")->bounds.x, 289.0f) << "the toolbar starts after the rail";
+}
+
+TEST(Toolbar, BelowEightHundredEightyExportKeepsOnlyItsIcon) {
+    struct Case { float width; bool label; };
+    for (const Case c : {Case{879.9f, false}, Case{880.0f, true}}) {
+        App app = titled_app("Chai");
+        const float width = c.width;
+        auto h = window_harness(std::move(app), {1360, 100},
+                                [width](const App& a) { return toolbar_view(a, width, false); });
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* exported = root.find_id("toolbar-export");
+        ASSERT_TRUE(exported);
+        EXPECT_EQ(exported->find_text("Export") != nullptr, c.label) << c.width;
+    }
+}
+
+TEST(Toolbar, TitleSitsFifteenPixelsTowardTheStartAndIsClippedBeforeTheGroups) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        App app = titled_app("Chai");
+        app.prefs.ui_language = language;
+        auto h = window_harness(std::move(app), {1360, 880});
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* title = root.find_text("Chai");
+        ASSERT_TRUE(title);
+        const float expected = language == UiLanguage::English ? 680 - 15 : 680 + 15;
+        EXPECT_NEAR(centre_of(*title).x, expected, 1.0f);
+        EXPECT_FALSE(root.find_id("toolbar-edited")) << "no unsaved edits, no dot";
+    }
+
+    App app = titled_app(std::string(300, 'W'));
+    app.editor.set_saved_revision(app.editor.change_count() + 1);
+    auto h = window_harness(std::move(app), {1360, 880});
+    const ui::DumpNode root = h->dump();
+    const ui::DumpNode* block = root.find_id("toolbar-title");
+    ASSERT_TRUE(block);
+    EXPECT_LE(block->bounds.width, 1360 - 2 * 390 + 0.5f);
+    const ui::DumpNode* end = root.find_id("toolbar-end");
+    const ui::DumpNode* start = root.find_id("toolbar-start");
+    ASSERT_TRUE(end && start);
+    EXPECT_LE(block->bounds.x + block->bounds.width, end->bounds.x);
+    EXPECT_GE(block->bounds.x, start->bounds.x + start->bounds.width);
+    EXPECT_FLOAT_EQ(toolbar_title_width(590, false), 0.0f);
+    EXPECT_FLOAT_EQ(toolbar_title_width(779, false), 179.0f) << "compact below 880";
+    EXPECT_FLOAT_EQ(toolbar_title_width(879.9f, false), 879.9f - 600);
+}
+
+TEST(Toolbar, EditedDotAndRevisionPill) {
+    App app = titled_app("Chai");
+    app.editor.set_saved_revision(app.editor.change_count() + 1);
+    core::Script script = app.editor.script();
+    script.settings.mark_revisions = true;
+    script.settings.revision = 2;
+    app.editor = editor::Editor(script);
+    app.editor.set_saved_revision(app.editor.change_count() + 1);
+    auto h = window_harness(std::move(app), {1360, 880});
+    const ui::DumpNode root = h->dump();
+    const ui::DumpNode* dot = root.find_id("toolbar-edited");
+    ASSERT_TRUE(dot);
+    EXPECT_FLOAT_EQ(dot->bounds.width, 7);
+    EXPECT_FLOAT_EQ(dot->bounds.height, 7);
+    const std::string pill = std::string(core::revision_colour(2).english) + " revision";
+    const ui::DumpNode* label = root.find_text(pill);
+    ASSERT_TRUE(label) << pill;
+    h->click(centre_of(*label));
+    EXPECT_TRUE(h->state().overlays.preferences_open) << "the pill opens the preferences";
+    pages::testing::save_shot(*h, "toolbar-edited-revision");
+}
+
+TEST(Toolbar, PressesSendTheirMessages) {
+    App app = titled_app("Chai");
+    app.prefs.appearance = Appearance::System;
+    app.prefs.system_light = false;
+    auto h = window_harness(std::move(app), {1360, 880});
+    ui::DumpNode root = h->dump();
+    h->click(centre_of(*root.find_id("toolbar-appearance")));
+    EXPECT_EQ(h->state().prefs.appearance, Appearance::Light) << "a dark system shows the sun: Light";
+    h->render();
+    root = h->dump();
+    h->click(centre_of(*root.find_id("toolbar-pages")));
+    EXPECT_EQ(h->state().main.main_mode, BoardMode::Pages) << "the active half does nothing";
+    h->click(centre_of(*root.find_id("toolbar-cards")));
+    EXPECT_EQ(h->state().main.main_mode, BoardMode::Board);
+    h->render();
+    root = h->dump();
+    h->click(centre_of(*root.find_id("toolbar-search")));
+    EXPECT_TRUE(h->state().overlays.command_query);
+}
+
+} // namespace
+} // namespace darv::app::window
