@@ -209,6 +209,9 @@ struct FindState {
     std::vector<editor::FindMatch> matches;
     std::optional<std::size_t> current;
     bool focused = false; // the query field holds the keyboard
+    // (episode index in the serial, match count) of the other episodes with matches; filled
+    // while every episode is searched and the query is not empty.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> episode_matches;
 };
 
 struct CompletionState {

@@ -156,4 +156,16 @@ std::vector<ui::Rectangle> area_selection_rects(const std::vector<ui::VisualLine
     return out;
 }
 
+AreaGeometry area_selection_geometry(const std::vector<ui::VisualLine>& lines,
+                                     std::string_view text, float layout_width, TextPoint cursor,
+                                     std::optional<TextPoint> anchor, bool rtl) {
+    if (anchor && !(*anchor == cursor)) {
+        const bool anchor_first = anchor->line < cursor.line ||
+                                  (anchor->line == cursor.line && anchor->byte < cursor.byte);
+        return anchor_first ? area_selection_rects(lines, *anchor, cursor)
+                            : area_selection_rects(lines, cursor, *anchor);
+    }
+    return area_caret_point(lines, text, layout_width, cursor.line, cursor.byte, rtl);
+}
+
 } // namespace darv::app

@@ -9,7 +9,9 @@
 #include <darv/ui/layout.h>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace darv::app {
@@ -46,5 +48,12 @@ struct TextPoint {
 // One rectangle per visually contiguous selected stretch of each visual line.
 std::vector<ui::Rectangle> area_selection_rects(const std::vector<ui::VisualLine>& lines,
                                                 TextPoint start, TextPoint end);
+
+// What a text area draws for its cursor: the selection's rectangles when the anchor and the
+// cursor differ, else the caret point.
+using AreaGeometry = std::variant<ui::Point, std::vector<ui::Rectangle>>;
+AreaGeometry area_selection_geometry(const std::vector<ui::VisualLine>& lines,
+                                     std::string_view text, float layout_width, TextPoint cursor,
+                                     std::optional<TextPoint> anchor, bool rtl);
 
 } // namespace darv::app

@@ -170,12 +170,20 @@ ui::Node TextField::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutC
 }
 
 float TextField::alignment_offset(const FieldParagraph& p, float area_width) const {
+    // Nastaliq letters reach past the logical extent at the line's ends (the keshida of an
+    // initial گ runs right); the text moves in by that much so its ink keeps clear of the border.
+    const ui::Padding ink = p.paragraph ? p.paragraph->ink_overflow() : ui::Padding{};
     float t = paragraph_width(p);
+    if (m_alignment == FieldAlignment::Right)
+        t += ink.right;
+    else if (m_alignment == FieldAlignment::Left)
+        t += ink.left;
+    const float lead = m_alignment == FieldAlignment::Left ? ink.left : 0;
     if (t > area_width)
-        return m_alignment == FieldAlignment::Right ? area_width - t : 0;
+        return m_alignment == FieldAlignment::Right ? area_width - t : lead;
     switch (m_alignment) {
     case FieldAlignment::Left:
-        return 0;
+        return lead;
     case FieldAlignment::Center:
         return (area_width - t) / 2;
     case FieldAlignment::Right:

@@ -44,6 +44,9 @@ struct AreaAction {
                                TripleClick, Drag, Scroll, Insert, Paste, NewLine, DeleteBackward,
                                DeleteForward>;
     Value value;
+    // The byte offset a click, a drag or a vertical move lands on, found by the area from its
+    // laid-out text; none for gestures that need no layout.
+    std::optional<std::size_t> at;
     bool operator==(const AreaAction&) const = default;
 };
 

@@ -125,5 +125,27 @@ TEST(AreaSelectionRects, SpansLinesAndSkipsEmptyOnes) {
     EXPECT_EQ(rects[1], (ui::Rectangle{0, 40, 10, 20}));
 }
 
+TEST(AreaSelectionGeometry, RectanglesForASelectionInEitherDirectionElseTheCaret) {
+    std::vector<ui::VisualLine> lines{line_of({glyph(0, 1, 0, 10, 0), glyph(1, 2, 10, 10, 0)}, 0,
+                                              0, 0),
+                                      line_of({glyph(3, 4, 0, 10, 0), glyph(4, 5, 10, 10, 0)}, 1,
+                                              3, 20)};
+    const std::string text = "ab\ncd";
+    // The anchor below the cursor: the same rectangles as the other way round.
+    const AreaGeometry backwards =
+        area_selection_geometry(lines, text, 100, {0, 1}, TextPoint{1, 1}, false);
+    const AreaGeometry forwards =
+        area_selection_geometry(lines, text, 100, {1, 1}, TextPoint{0, 1}, false);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ui::Rectangle>>(backwards));
+    EXPECT_EQ(backwards, forwards);
+    EXPECT_EQ(std::get<std::vector<ui::Rectangle>>(backwards),
+              (std::vector<ui::Rectangle>{{10, 0, 10, 20}, {0, 20, 10, 20}}));
+    // An empty selection, or none, is the caret.
+    EXPECT_EQ(area_selection_geometry(lines, text, 100, {1, 1}, TextPoint{1, 1}, false),
+              AreaGeometry(ui::Point{10, 20}));
+    EXPECT_EQ(area_selection_geometry(lines, text, 100, {0, 2}, std::nullopt, false),
+              AreaGeometry(ui::Point{20, 0}));
+}
+
 } // namespace
 } // namespace darv::app

@@ -51,7 +51,12 @@ std::unique_ptr<FieldHarness> field_harness(std::string text, FieldAlignment ali
                 .on_submit(FieldMessage{Submitted{}});
         return ui::column(std::move(field), ui::space());
     };
-    program.theme = [dark](const FieldState&) { return dark ? ui::Theme::dark() : app_theme(); };
+    // The palette is program-wide: each frame sets the one this harness shows, so a palette
+    // left by an earlier render never leaks into a shot named for the other one.
+    program.theme = [dark](const FieldState&) {
+        set_palette_index(dark ? PaletteIndex::Dark : PaletteIndex::Light);
+        return app_theme();
+    };
     ui::HarnessOptions options;
     options.fonts_dir = ui::default_fonts_dir();
     options.fonts = testing::interface_fonts(options.fonts_dir);
@@ -126,6 +131,10 @@ TEST(TextField, EmptyClipboardPasteChangesNothing) {
         h->event(ui::KeyReleased{ui::Key::character("v"), {}, 'v'});
         EXPECT_EQ(text(*h), "keep me");
     }
+    // The selection was kept too: once Ctrl is let go, typing replaces it.
+    h->event(ui::ModifiersChanged{ui::Modifiers{}});
+    h->type("z");
+    EXPECT_EQ(text(*h), "z");
 }
 
 TEST(TextField, HeldPasteReusesTheFirstReading) {

@@ -1,0 +1,128 @@
+#pragma once
+
+// The multi-line text area: a toolkit widget that shows an `AreaContent` kept on the App and
+// turns every gesture into an `AreaAction` for its owner, never changing the content itself.
+// Each line is drawn in runs by script (Latin in the area's face, Urdu in Gulzar), and the caret
+// and the selection are read from the laid-out glyphs so mixed Urdu and English lines behave.
+// The area keeps its own scroll, blink phase, click count and input-method composition.
+
+#include "app/state.h"
+#include "field/text_field.h"
+#include "panels/messages.h"
+
+#include <darv/ui/builder.h>
+#include <darv/ui/event.h>
+#include <darv/ui/font.h>
+#include <darv/ui/style.h>
+#include <darv/ui/widget.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace darv::app {
+
+using TextEditorStyleFn = std::function<ui::TextEditorStyle(const ui::Theme&, ui::InputStatus)>;
+
+// What the text was last laid out for; equal keys reuse the layout.
+struct AreaLayoutKey {
+    std::string text;
+    float width = 0;
+    float size = 0;
+    ui::LineHeight line_height;
+    ui::Font font;
+    ui::Wrapping wrapping = ui::Wrapping::Word;
+    std::optional<std::pair<std::size_t, std::string>> preedit;
+
+    bool operator==(const AreaLayoutKey&) const = default;
+};
+
+// Kept by the toolkit between rebuilds.
+struct AreaState {
+    std::optional<FieldFocus> focus;
+    std::optional<FieldClick> last_click;
+    std::optional<ClickKind> drag;
+    float scroll = 0;          // pixels of text scrolled off the top
+    float scroll_fraction = 0; // of a line, waiting for the next wheel event
+    std::optional<FieldPreedit> preedit;
+    std::shared_ptr<const ui::Paragraph> paragraph;
+    std::vector<ui::VisualLine> lines;
+    std::optional<AreaLayoutKey> key;
+    std::shared_ptr<const ui::Paragraph> placeholder;
+    ui::Modifiers modifiers;
+    bool hovered = false;
+};
+
+class TextArea : public ui::Widget {
+public:
+    explicit TextArea(AreaContent content) : m_content(std::move(content)) {}
+
+    std::string_view kind() const override { return "text_area"; }
+    ui::Length width() const override { return m_width; }
+    ui::Length height() const override { return m_height; }
+    std::type_index tag() const override { return typeid(AreaState); }
+    ui::State state() const override { return ui::State::make(AreaState{}); }
+    std::optional<std::string> id() const override { return m_id; }
+    ui::Node layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutContext& context) override;
+    void draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::DrawContext& context,
+              const ui::Node& node, const ui::Cursor& cursor) const override;
+    void operate(ui::Tree& tree, const ui::Node& node, ui::Operation& operation) override;
+    ui::Status on_event(ui::Tree& tree, const ui::Event& event, const ui::Node& node,
+                        const ui::Cursor& cursor, ui::Shell& shell) override;
+    ui::Interaction mouse_interaction(const ui::Tree& tree, const ui::Node& node,
+                                      const ui::Cursor& cursor) const override;
+    void dump(const ui::Tree& tree, const ui::Node& node, ui::DumpNode& out) const override;
+
+    DARV_UI_SET(TextArea, id, std::optional<std::string>, m_id)
+    DARV_UI_SET(TextArea, placeholder, std::string, m_placeholder)
+    DARV_UI_SET(TextArea, font, std::optional<ui::Font>, m_font)
+    DARV_UI_SET(TextArea, size, std::optional<float>, m_size)
+    DARV_UI_SET(TextArea, line_height, ui::LineHeight, m_line_height)
+    DARV_UI_SET(TextArea, width, ui::Length, m_width)
+    DARV_UI_SET(TextArea, height, ui::Length, m_height)
+    DARV_UI_SET(TextArea, min_height, float, m_min_height)
+    DARV_UI_SET(TextArea, max_height, float, m_max_height)
+    DARV_UI_SET(TextArea, padding, ui::Padding, m_padding)
+    DARV_UI_SET(TextArea, wrapping, ui::Wrapping, m_wrapping)
+    DARV_UI_SET(TextArea, rtl, bool, m_rtl)
+    DARV_UI_SET(TextArea, style, TextEditorStyleFn, m_style)
+    DARV_UI_MAPPER(TextArea, on_edit, panels::AreaAction, m_on_edit)
+
+private:
+    float text_size(const ui::LayoutContext& context) const;
+    float line_pixels() const;
+    void lay_out_text(AreaState& state, ui::FontSystem& fonts, float width) const;
+    std::size_t offset_at(const AreaState& state, ui::Point local) const;
+    std::size_t vertical_target(const AreaState& state, bool down, float lines) const;
+    ui::Point caret_point(const AreaState& state) const;
+    void send(AreaState& state, ui::Shell& shell, panels::AreaAction action);
+    void keep_caret_in_view(AreaState& state, float view_height) const;
+    ui::Status handle_key(AreaState& state, const ui::KeyPressed& key, const ui::Rectangle& box,
+                          ui::Shell& shell);
+
+    AreaContent m_content;
+    std::optional<std::string> m_id;
+    std::string m_placeholder;
+    std::optional<ui::Font> m_font;
+    std::optional<float> m_size;
+    ui::LineHeight m_line_height = ui::LineHeight::relative(1.5f);
+    ui::Length m_width = ui::Length::fill();
+    ui::Length m_height = ui::Length::shrink();
+    float m_min_height = 0;
+    float m_max_height = ui::unbounded;
+    ui::Padding m_padding = ui::Padding(8);
+    ui::Wrapping m_wrapping = ui::Wrapping::Word;
+    bool m_rtl = false;
+    TextEditorStyleFn m_style;
+    std::function<std::any(panels::AreaAction)> m_on_edit;
+    float m_resolved_size = 13;
+};
+
+inline TextArea text_area(const AreaContent& content) { return TextArea(content); }
+
+// The area with its on-edit callback replaced.
+TextArea area_set_on_edit(TextArea area, std::function<std::any(panels::AreaAction)> on_edit);
+
+} // namespace darv::app

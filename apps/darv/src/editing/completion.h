@@ -1,0 +1,48 @@
+#pragma once
+
+// Where the completion list floats: just under the caret, starting a little before it in
+// left-to-right text and ending at it in right-to-left text, and never closer than 8 px to the
+// edges of the pages area. The editor pane fills the environment from the App on every pass;
+// the popup places itself again whenever the area's width changes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace darv::app {
+struct App;
+}
+
+namespace darv::app::editing {
+
+// What the pane hands to the list. Lengths are logical pixels unless they say points.
+struct CompletionEnvironment {
+    std::vector<std::string> suggestions;
+    std::uint64_t highlighted = 0;
+    float page_width = 816; // pixels
+    float caret_x = 0;      // points from the page's left edge
+    float scale = 96.0f / 72.0f;
+    float list_width = 300;
+    // The caret's bottom on screen plus 6, in the pages area.
+    float top = 0;
+    bool rtl = false;
+
+    bool operator==(const CompletionEnvironment&) const = default;
+};
+
+struct CompletionPlacement {
+    float left = 0;
+    float top = 0;
+
+    bool operator==(const CompletionPlacement&) const = default;
+};
+
+// The list's top-left corner in a pages area `available_width` wide.
+CompletionPlacement completion_placement(const CompletionEnvironment& env, float available_width);
+
+// The environment of the App's completion list; none when there is no list or the caret is not
+// on any page.
+std::optional<CompletionEnvironment> completion_environment(const App& app);
+
+} // namespace darv::app::editing
