@@ -78,6 +78,21 @@ struct CompareState {
     bool operator==(const CompareState&) const = default;
 };
 
+// The file, episode and local day of the latest daily-version request of this run.
+struct DailyVersionKey {
+    std::filesystem::path path;
+    std::int64_t episode = 0;
+    std::string day;
+    bool operator==(const DailyVersionKey&) const = default;
+};
+
+// A deleted version, whole, with the file it came from, so that its deletion can be undone.
+struct DeletedVersion {
+    std::filesystem::path path;
+    store::Snapshot snapshot;
+    bool operator==(const DeletedVersion&) const = default;
+};
+
 // The open document and what belongs to it alone.
 struct DocumentState {
     std::optional<std::filesystem::path> document_path;
@@ -92,7 +107,8 @@ struct DocumentState {
     std::map<std::int64_t, EpisodeDigest> episode_digests;
     std::map<std::uint64_t, std::vector<store::Episode>> undo_tag_images;
     std::optional<store::Episode> cut_episode;
-    std::optional<store::Snapshot> deleted_version;
+    std::optional<DeletedVersion> deleted_version;
+    std::optional<DailyVersionKey> daily_version_key;
     std::optional<CompareState> compare_view;
 };
 
@@ -137,8 +153,9 @@ struct RenameState {
 // The versions panel with its list and the rename field.
 struct VersionsPanel {
     std::vector<store::SnapshotInfo> versions;
-    std::optional<versions::VersionId> renaming;
+    std::optional<versions::VersionId> renaming; // a rename is under way while set
     std::string rename_text;
+    bool read_only = false; // the file can be read but not written
     bool operator==(const VersionsPanel&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
+#include "documents/writing_progress.h"
 #include "pages/app_pages.h"
 
 #include <darv/store/document.h>
@@ -26,6 +27,7 @@ struct AutosaveJob {
     std::uint64_t revision = 0;
     bool to_recovery = false;
     std::uint64_t ticket = 0;
+    std::optional<DailyVersionRequest> daily;
 };
 
 AutosaveFinished write_darv(const AutosaveJob& job) {
@@ -34,6 +36,7 @@ AutosaveFinished write_darv(const AutosaveJob& job) {
     finished.change_count = job.revision;
     finished.to_recovery_file = job.to_recovery;
     write_in_order(job.target, job.ticket, [&] {
+        keep_daily_version(job.daily);
         auto saved = store::save_document(job.target, job.script, job.serial);
         if (!saved)
             finished.error = saved.error().message();
@@ -79,6 +82,9 @@ Task autosave_tick(App& app) {
         return Task::none();
     }
     doc.autosave_running = true;
+    record_writing_progress(app);
+    if (!job.to_recovery)
+        job.daily = daily_version_request(app, job.target);
     job.script = app.editor.script();
     job.serial = doc.serial;
     job.generation = doc.document_generation;

@@ -126,6 +126,20 @@ Task export_dialog_task(const App& app, FileKind kind) {
         });
 }
 
+Task folder_dialog_task() {
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::ChooseFolder;
+    return Task::perform_blocking([request] { return chosen_path(request); },
+                                  [](std::optional<std::filesystem::path> path) {
+                                      std::optional<std::string> folder;
+                                      if (path) {
+                                          const auto u8 = path->u8string();
+                                          folder = std::string(u8.begin(), u8.end());
+                                      }
+                                      return Message(SerialExportFolderChosen{std::move(folder)});
+                                  });
+}
+
 Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending) {
     return Task::perform_blocking(
         [request = std::move(request)] {

@@ -28,6 +28,8 @@ platform::MessageDialogRequest unsaved_prompt_request(const App& app);
 Task open_dialog_task();
 Task save_as_dialog_task(const App& app, std::optional<PendingAction> pending);
 Task export_dialog_task(const App& app, FileKind kind);
+// The folder an export of every episode writes into; answers SerialExportFolderChosen.
+Task folder_dialog_task();
 Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending);
 
 // The answer of the prompt's buttons (Save, Don't Save, Cancel, in that order).

@@ -6,11 +6,14 @@
 #include "documents/autosave.h"
 #include "documents/dialog_tasks.h"
 #include "documents/document_io.h"
+#include "documents/exporting.h"
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
+#include "documents/writing_progress.h"
 #include "overlays/templates.h"
 #include "pages/app_pages.h"
+#include "updates/update_flow.h"
 
 #include <darv/core/lang.h>
 
@@ -177,6 +180,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
     app.document.autosave_failure_shown = false;
+    record_writing_progress(app);
     lay_out_from_top(app);
     return Task::none();
 }
@@ -262,10 +266,15 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
                     NoticeKind::Warning);
         return false;
     }
+    record_writing_progress(app);
+    std::optional<DailyVersionRequest> daily;
+    if (file_kind_from_extension(path) == FileKind::Darv)
+        daily = daily_version_request(app, path);
     // Waits for a background write of the same file in flight; that write, older than this
-    // save, then never lands over it.
+    // save, then never lands over it. The daily version reads the file before it is replaced.
     Result<void, std::string> written = unexpected(std::string());
     write_in_order(path, take_write_ticket(), [&] {
+        keep_daily_version(daily);
         written = save_as_kind(path, app.editor.script(), app.document.serial);
     });
     if (!written) {
@@ -330,9 +339,8 @@ Task run_pending_action(App& app, const PendingAction& action) {
             } else if constexpr (std::is_same_v<A, PendingAction::SaveVersion>) {
                 return Task::done(Message(versions::SaveVersion{}));
             } else {
-                // Running the installer is the updater's; until it takes the action over the
-                // answer changes nothing.
-                return Task::none();
+                static_assert(std::is_same_v<A, PendingAction::InstallUpdate>);
+                return updates::install_prepared_update(app);
             }
         },
         action.value);
@@ -348,6 +356,7 @@ void close_document_overlays(App& app) {
     o.shortcuts_open = false;
     o.element_picker_open = false;
     o.versions_panel.reset();
+    refresh_export_highlights(app);
 }
 
 } // namespace darv::app::documents

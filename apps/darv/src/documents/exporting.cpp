@@ -8,12 +8,16 @@
 #include "app/title.h"
 #include "documents/dialog_tasks.h"
 #include "documents/file_kind.h"
+#include "pages/app_pages.h"
+#include "versions/version_actions.h"
 
+#include <darv/core/stats.h>
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/text.h>
 #include <darv/layout/display.h>
+#include <darv/layout/locate.h>
 #include <darv/pdf/pdf_input.h>
 #include <darv/pdf/pdf_writer.h>
 #include <darv/platform/files.h>
@@ -135,11 +139,30 @@ std::string export_version_label(bool urdu_text, std::string_view name, std::int
     return "Exported " + std::string(name) + " · " + date;
 }
 
+void refresh_export_highlights(App& app) {
+    const auto& o = app.overlays;
+    if (o.export_panel_open && o.export_format == ExportFormat::Pdf && o.export_highlight) {
+        const auto indices =
+            core::character_block_indices(app.editor.script(), *o.export_highlight);
+        const std::vector<std::uint64_t> blocks(indices.begin(), indices.end());
+        auto rects = layout::highlight_rects(app.pages.paginated, blocks);
+        if (!rects.empty()) {
+            app.overlays.export_highlights_shown = true;
+            app.pages.page_renderer.set_highlights(std::move(rects));
+            pages::invalidate_page_rasters(app);
+            return;
+        }
+    }
+    if (app.overlays.export_highlights_shown) {
+        app.overlays.export_highlights_shown = false;
+        app.pages.page_renderer.set_highlights({});
+        pages::invalidate_page_rasters(app);
+    }
+}
+
 void add_export_snapshot(App& app, std::string_view name) {
-    const auto& path = app.document.document_path;
-    std::error_code ec;
-    if (!path || file_kind_from_extension(*path) != FileKind::Darv ||
-        !std::filesystem::is_regular_file(*path, ec))
+    const auto path = versions::current_darv_path(app);
+    if (!path)
         return;
     const std::int64_t today = today_local();
     const std::int64_t episode = app.document.serial ? app.document.serial->episode_id : 0;
@@ -148,9 +171,7 @@ void add_export_snapshot(App& app, std::string_view name) {
                                      store::SnapshotKind::Export);
     if (!added)
         spdlog::warn("could not add the export version: {}", added.error().message());
-    if (app.overlays.versions_panel)
-        if (auto list = store::list_snapshots(*path, episode))
-            app.overlays.versions_panel->versions = std::move(*list);
+    versions::reload_versions_list(app, *path);
 }
 
 void export_script_as(App& app, FileKind kind, const std::filesystem::path& path) {

@@ -34,6 +34,10 @@ Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& 
 void print_via_pdf(App& app);
 void reveal_in_explorer(const std::filesystem::path& path);
 
+// Shades the highlighted character's lines on the pages while the export panel is open with PDF
+// chosen, and takes the shading away otherwise.
+void refresh_export_highlights(App& app);
+
 // The PDF dialog's suggested name, without ".pdf".
 std::string pdf_suggested_stem(const App& app);
 Task pdf_dialog_task(const App& app);

@@ -63,14 +63,15 @@ Task on(App& app, const UnsavedPromptAnswer& m) {
     return unsaved_prompt_answer(app, m.pending, m.answer);
 }
 
-// The export panel, exports, printing, autosave and recovery answer nothing yet.
 Task on(App& app, const ShowExport&) {
     close_document_overlays(app);
     app.overlays.export_panel_open = true;
+    refresh_export_highlights(app);
     return Task::focus("watermark");
 }
 Task on(App& app, const SetExportFormat& m) {
     app.overlays.export_format = m.format;
+    refresh_export_highlights(app);
     return m.format == ExportFormat::Pdf ? Task::focus("watermark") : Task::none();
 }
 Task on(App& app, const SetExportAllEpisodes& m) {
@@ -83,8 +84,11 @@ Task on(App& app, const WatermarkChanged& m) {
 }
 Task on(App& app, const SetExportHighlight& m) {
     app.overlays.export_highlight = m.character;
+    refresh_export_highlights(app);
     return Task::none();
 }
+// Writing every episode into the folder is the serial code's; until it lands the answer changes
+// nothing.
 Task on(App&, const SerialExportFolderChosen&) {
     return Task::none();
 }
@@ -133,6 +137,8 @@ Task on(App& app, const RestoreRecovery& m) {
 }
 Task on(App& app, const ExportFromPanel&) {
     close_document_overlays(app);
+    if (app.overlays.export_all_episodes && serial_has_other_episodes(app))
+        return folder_dialog_task();
     switch (app.overlays.export_format) {
     case ExportFormat::Pdf:
         return pdf_dialog_task(app);

@@ -1,5 +1,6 @@
 #include "updates/update_flow.h"
 
+#include "documents/document_actions.h"
 #include "app/counts.h"
 #include "app/state.h"
 #include "updates/installer.h"
@@ -212,9 +213,8 @@ Task restart_to_update(App& app) {
 }
 
 Task prompt_before_install(App& app) {
-    if (app.editor.has_unsaved_changes())
-        return Task::none();
-    return install_prepared_update(app);
+    return documents::unsaved_changes_prompt(
+        app, documents::PendingAction{documents::PendingAction::InstallUpdate{}});
 }
 
 Task install_prepared_update(App& app) {

@@ -56,9 +56,9 @@ Task open_link(App& app, std::string_view url);
 // "Restart to update": the prompt with the install waiting on it, when an installer waits.
 Task restart_to_update(App& app);
 
-// The unsaved-changes prompt before the installer starts. Without unsaved changes the install
-// runs at once; with them nothing is started and the ready notice stays, so nothing unsaved is
-// lost (the prompt itself belongs to the document files).
+// The unsaved-changes prompt before the installer starts: without unsaved changes the install
+// runs at once; with them the prompt asks, and the install waits on its answer (Save, then
+// install; Don't Save, install; Cancel, nothing starts and the ready notice stays).
 Task prompt_before_install(App& app);
 
 // The action that waits on the prompt: takes the prepared installer and starts it. Started: this

@@ -1,6 +1,7 @@
 #include "versions/messages.h"
 
 #include "app/state.h"
+#include "versions/version_actions.h"
 
 #include <variant>
 
@@ -8,8 +9,8 @@ namespace darv::app::versions {
 
 namespace {
 
-// Until the version and episode handlers are written these messages change nothing and start nothing.
-Task on(App&, const ShowVersions&) { return Task::none(); }
+// The comparison and the episodes answer nothing until the serial code takes them over.
+Task on(App& app, const ShowVersions&) { return show_versions(app); }
 Task on(App&, const CompareWithVersion&) { return Task::none(); }
 Task on(App&, const CloseCompare&) { return Task::none(); }
 Task on(App&, const GoToEpisode&) { return Task::none(); }
@@ -19,15 +20,15 @@ Task on(App&, const CutEpisode&) { return Task::none(); }
 Task on(App&, const RestoreCutEpisode&) { return Task::none(); }
 Task on(App&, const MoveEpisode&) { return Task::none(); }
 Task on(App&, const ToggleNewEpisodeSheet&) { return Task::none(); }
-Task on(App&, const SaveVersion&) { return Task::none(); }
-Task on(App&, const StartVersionRename&) { return Task::none(); }
-Task on(App&, const VersionNameChanged&) { return Task::none(); }
-Task on(App&, const RenameVersion&) { return Task::none(); }
-Task on(App&, const DeleteVersion&) { return Task::none(); }
-Task on(App&, const UndoVersionDelete&) { return Task::none(); }
-Task on(App&, const SaveAsForVersion&) { return Task::none(); }
-Task on(App&, const RestoreVersion&) { return Task::none(); }
-Task on(App&, const MarkVersionChanges&) { return Task::none(); }
+Task on(App& app, const SaveVersion&) { return save_named_version(app); }
+Task on(App& app, const StartVersionRename& m) { return start_version_rename(app, m.id); }
+Task on(App& app, const VersionNameChanged& m) { return version_name_changed(app, m.name); }
+Task on(App& app, const RenameVersion&) { return rename_snapshot_command(app); }
+Task on(App& app, const DeleteVersion& m) { return delete_snapshot_command(app, m.id); }
+Task on(App& app, const UndoVersionDelete&) { return undo_snapshot_delete(app); }
+Task on(App& app, const SaveAsForVersion&) { return dismiss_prompt_and_save_as(app); }
+Task on(App& app, const RestoreVersion& m) { return restore_snapshot_command(app, m.id); }
+Task on(App& app, const MarkVersionChanges& m) { return mark_snapshot_changes(app, m.id); }
 
 } // namespace
 

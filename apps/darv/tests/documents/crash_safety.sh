@@ -1,75 +1,152 @@
 #!/usr/bin/env bash
-# Crash safety of the real program: work typed into a Fountain file and then killed with -9 is in
-# this run's recovery file with a sidecar naming the Fountain file; the killed run's files stay for
-# the next start, and a clean quit of that next run leaves no file of its own.
+# Crash safety of the real program under Xvfb:
+#  1. work typed into a Fountain file and then killed with -9 is in this run's recovery file
+#     "session-<secs>-<pid>.darv", with an ".origin" sidecar holding exactly the Fountain path,
+#     and the Fountain file itself is unchanged;
+#  2. a kill -9 right after Ctrl+S leaves the Fountain file either as it was or fully saved;
+#  3. the next run keeps the killed runs' files for its Restore button, and a clean quit of that
+#     run leaves no file of its own.
+# Every wait is bounded: each X client call runs under `timeout`, each poll has a fixed number of
+# rounds, and the program is killed on every way out.
 # Usage: crash_safety.sh <darv executable>
-set -euo pipefail
+set -uo pipefail
 darv=$1
 work=$(mktemp -d)
 xvfb=""
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+  if [[ -n $xvfb ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-n=77
-while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$n" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export ASAN_OPTIONS="detect_leaks=0"
-mkdir -p "$HOME"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+fail() {
+  echo "crash safety: $*" >&2
+  for log in "$work"/log.*; do
+    [[ -f $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+x() { timeout 5 xdotool "$@" 2>/dev/null; }
+original=$'INT. ROOM - DAY\n\nShe waits.\n'
 
-fail() { echo "crash safety: $*" >&2; exit 1; }
+# A display of our own: Xvfb picks a free number itself and writes it out, so two tests
+# started at once never share one.
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+n=""
+for _ in $(seq 100); do
+  n=$(cat "$work/display" 2>/dev/null)
+  [[ -n $n ]] && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended at start"
+  sleep 0.1
+done
+[[ -n $n ]] || fail "Xvfb gave no display"
+export DISPLAY=":$n" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export SDL_VIDEODRIVER=x11 ASAN_OPTIONS="detect_leaks=0" LSAN_OPTIONS="detect_leaks=0"
+mkdir -p "$HOME"
+up=""
+for _ in $(seq 100); do
+  x getmouselocation >/dev/null && { up=1; break; }
+  sleep 0.1
+done
+[[ -n $up ]] || fail "Xvfb did not start"
 recovery="$XDG_DATA_HOME/darv/recovery"
 
+# Starts the program and waits for its visible main window (the renderer's probing windows come
+# and go, so only a mapped window whose title ends in "Darv" counts).
 start() {
-  "$darv" "$@" >"$work/log.$RANDOM" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
-  local window=""
+  local log="$work/log.$((${#pids[@]} + 1))"
+  "$darv" "$@" >"$log" 2>&1 &
+  started_pid=$!
+  pids+=("$started_pid")
+  started_window=""
   for _ in $(seq 300); do
-    window=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended"
+    kill -0 "$started_pid" 2>/dev/null || fail "the program ended at start"
+    started_window=$(x search --onlyvisible --pid "$started_pid" --name 'Darv$' | head -n 1)
+    [[ -n $started_window ]] && break
     sleep 0.1
   done
-  [[ -n $window ]] || fail "no window appeared"
+  [[ -n $started_window ]] || fail "no window appeared"
+  # Keys go to the window under the pointer: there is no window manager to give focus.
+  x mousemove --window "$started_window" 600 300 >/dev/null
+  x windowfocus "$started_window" >/dev/null
   sleep 1.5
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  started_pid=$pid
-  started_window=$window
 }
 
-printf 'INT. ROOM - DAY\n\nShe waits.\n' >"$work/play.fountain"
+# The run's recovery file, once it exists (bounded).
+wait_for_recovery_of() {
+  local pid=$1
+  shopt -s nullglob
+  for _ in $(seq 100); do
+    files=("$recovery"/session-*-"$pid".darv)
+    [[ ${#files[@]} -eq 1 && -f ${files[0]%.darv}.origin ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+stop() {
+  kill -9 "$1" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+}
+
+# 1. Typing, then kill -9 after more than 2 s.
+printf '%s' "$original" >"$work/play.fountain"
 start "$work/play.fountain"
 first=$started_pid
-xdotool mousemove --window "$started_window" 700 300 click 1
-xdotool type --delay 30 "Rain begins."
-sleep 4
-shopt -s nullglob
-files=("$recovery"/session-*-"$first".darv)
-[[ ${#files[@]} -eq 1 ]] || fail "no recovery file after typing"
-origin="${files[0]%.darv}.origin"
-[[ -f $origin ]] || fail "no sidecar"
-[[ $(cat "$origin") == "$work/play.fountain" ]] || fail "sidecar holds '$(cat "$origin")'"
-kill -9 "$first"
-wait "$first" 2>/dev/null || true
-[[ $(sqlite3 "${files[0]}" "PRAGMA integrity_check") == ok ]] || fail "recovery file damaged"
-grep -q "Rain begins" <(sqlite3 "${files[0]}" .dump) || fail "typed text not in the recovery file"
-cmp -s "$work/play.fountain" <(printf 'INT. ROOM - DAY\n\nShe waits.\n') || fail "the Fountain file changed"
+x type --delay 40 "Rain begins. " >/dev/null
+sleep 3
+wait_for_recovery_of "$first" || fail "no recovery file with its sidecar after typing"
+first_file=${files[0]}
+origin="${first_file%.darv}.origin"
+[[ $(cat "$origin") == "$work/play.fountain" ]] || fail "the sidecar holds '$(cat "$origin")'"
+# The autosave runs every 2 s; under load a write may take a while, so wait (bounded) for the
+# one holding the whole typed text, then kill.
+typed=""
+for _ in $(seq 150); do
+  timeout 5 sqlite3 "$first_file" .dump 2>/dev/null | grep -q "Rain begins" && { typed=1; break; }
+  sleep 0.2
+done
+[[ -n $typed ]] || fail "typed text not in the recovery file"
+stop "$first"
+[[ $(sqlite3 "$first_file" "PRAGMA integrity_check") == ok ]] || fail "recovery file damaged"
+sqlite3 "$first_file" .dump | grep -q "Rain begins" || fail "the killed write lost the typed text"
+[[ $(cat "$work/play.fountain"; echo x) == "${original}x" ]] || fail "the Fountain file changed"
 
-# The next run finds the killed run's files and leaves them for the Restore button; closing it
-# with nothing unsaved leaves no file of its own.
+# 2. Ctrl+S, then kill -9 at once: the file is the old one or the whole new one.
+cp "$work/play.fountain" "$work/save.fountain"
+start "$work/save.fountain"
+x type --delay 40 "Thunder. " >/dev/null
+sleep 0.5
+x key ctrl+s >/dev/null
+sleep 0.05
+stop "$started_pid"
+saved=$(cat "$work/save.fountain"; echo x)
+if [[ $saved != "${original}x" ]]; then
+  grep -q "Thunder." "$work/save.fountain" || fail "the saved file is neither old nor new"
+  grep -q "She waits." "$work/save.fountain" || fail "the saved file lost its text"
+fi
+
+# 3. The next run keeps the killed runs' files; a clean quit leaves none of its own.
 start
 second=$started_pid
-xdotool windowclose "$started_window" 2>/dev/null || kill "$second"
-for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
-kill -9 "$second" 2>/dev/null || true
-[[ -f ${files[0]} && -f $origin ]] || fail "the killed run's files were not kept"
-left=("$recovery"/session-*-"$second".darv)
-[[ ${#left[@]} -eq 0 ]] || fail "a clean run left a recovery file"
+# SIGTERM reaches the program as the window's close request.
+kill -TERM "$second" 2>/dev/null
+ended=""
+for _ in $(seq 100); do
+  kill -0 "$second" 2>/dev/null || { ended=1; break; }
+  sleep 0.1
+done
+[[ -n $ended ]] || { stop "$second"; fail "the window did not close"; }
+[[ -f $first_file && -f $origin ]] || fail "the killed run's files were not kept"
+shopt -s nullglob
+left=("$recovery"/session-*-"$second".*)
+[[ ${#left[@]} -eq 0 ]] || fail "a clean run left ${left[*]}"
 echo "crash safety: ok"

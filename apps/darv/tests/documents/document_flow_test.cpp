@@ -227,3 +227,29 @@ TEST(RecentFiles, NewestFirstWithoutDuplicatesAndAtMostEight) {
 
 } // namespace
 } // namespace darv::app::testing
+
+namespace darv::app::testing {
+namespace {
+
+TEST_F(DocumentFlow, AnUpdateWaitsOnTheUnsavedChangesPrompt) {
+    type("unsaved");
+    const updates::PreparedInstaller ready{"0.3.0", file("setup-0.3.0.exe"), false,
+                                           std::string(64, '0')};
+    app.updater.prepared_installer = ready;
+
+    answer_button(2); // Cancel
+    EXPECT_FALSE(closes_window(drive(Message::RestartToUpdate{})));
+    EXPECT_EQ(dialogs.message_requests.size(), 1u);
+    EXPECT_EQ(app.updater.prepared_installer, ready) << "nothing started";
+    EXPECT_TRUE(app.editor.has_unsaved_changes());
+
+    // Don't Save runs the install; this installer is not on disk, so it fails and is dropped.
+    answer_button(1);
+    EXPECT_FALSE(closes_window(drive(Message::RestartToUpdate{})));
+    EXPECT_FALSE(app.updater.prepared_installer);
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Couldn’t install the update");
+}
+
+} // namespace
+} // namespace darv::app::testing

@@ -339,7 +339,8 @@ TEST_F(UpdateFlow, UnsavedChangesKeepTheReadyInstallerWaiting) {
     app.update(Message::StartUpdateInstall{offer("0.3.0")});
     PreparedInstaller ready{"0.3.0", folder / "downloads" / "setup-0.3.0.exe", false,
                             std::string(digest)};
-    EXPECT_TRUE(app.update(Message::UpdateDownloaded{ready, 1}).is_none());
+    // The unsaved-changes prompt asks first; until it answers nothing starts.
+    EXPECT_FALSE(closes_window(app.update(Message::UpdateDownloaded{ready, 1})));
     EXPECT_EQ(app.updater.prepared_installer, ready);
     EXPECT_EQ(notice_text(), "Darv \u20660.3.0\u2069 is ready");
     EXPECT_EQ(app.notice->action, NoticeAction{NoticeAction::RestartToUpdate{}});
