@@ -192,12 +192,41 @@ struct AreaContent {
     bool operator==(const AreaContent&) const = default;
 };
 
-// The comment composer: open on a block, or editing one of its comments.
+enum class ComposerMode : std::uint8_t { New = 0, Edit = 1, Closed = 2 };
+
+// The comment composer: open on a block (the target a new comment goes to), or editing one of
+// the comments of `edit_block`. Closed while `block` is absent; editing while `editing` (the
+// edited comment's ordinal) is present.
 struct CommentComposer {
     std::optional<std::uint64_t> block;
     std::optional<std::uint64_t> editing;
     bool show_resolved = false;
+    std::uint64_t edit_block = 0;
+    std::optional<std::string> quote; // present whenever a new comment is being written
     bool operator==(const CommentComposer&) const = default;
+
+    ComposerMode mode() const {
+        return !block ? ComposerMode::Closed : editing ? ComposerMode::Edit : ComposerMode::New;
+    }
+};
+
+// A block index a side editor holds, with the block as it stood when last checked, so the index
+// can follow its paragraph when blocks are added or removed before it.
+struct WatchedBlock {
+    std::uint64_t index = 0;
+    core::Block block;
+    bool operator==(const WatchedBlock&) const = default;
+};
+
+// When the side editors' block indices were last checked against the script.
+struct BlockWatch {
+    std::uint64_t revision = 0;
+    std::uint64_t block_count = 0;
+    std::optional<WatchedBlock> scene_note;
+    std::optional<WatchedBlock> comment_target;
+    std::optional<WatchedBlock> comment_edit;
+    std::optional<WatchedBlock> alternates;
+    bool operator==(const BlockWatch&) const = default;
 };
 
 enum class PendingArea : std::uint8_t { SceneNote = 0, TitleContact = 1, Profile = 2, Comment = 3 };
@@ -213,6 +242,7 @@ struct SideEditors {
     AreaContent contact_area;
     std::optional<std::string> pending_text; // typed into `pending_text_area` on the next frames
     PendingArea pending_text_area = PendingArea::SceneNote;
+    BlockWatch watch;
 };
 
 // The find bar.

@@ -1,6 +1,7 @@
 #include "app/update.h"
 
 #include "app/state.h"
+#include "panels/notes_watch.h"
 
 #include <variant>
 
@@ -94,7 +95,11 @@ Task App::update(Message message) {
         input.caret_shown = true;
         input.last_activity = ui::Clock::now();
     }
+    // The side editors' block indices follow their paragraphs through every edit, also those
+    // made between messages.
+    panels::follow_script_edits(*this);
     Task task = dispatch_message(*this, std::move(message));
+    panels::follow_script_edits(*this);
     if (prefs.prefs_path) {
         Preferences snapshot = preferences_snapshot(*this);
         if (preferences_differ(snapshot, prefs.saved_prefs)) {

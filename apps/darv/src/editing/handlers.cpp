@@ -293,10 +293,11 @@ Task on(App& app, const RenameInputChanged& m) {
 }
 
 Task on(App& app, const RenameCharacter&) {
+    // A blank new name is refused: nothing changes and the panel stays open on it.
+    if (!app.overlays.rename || core::trim_white_space(app.overlays.rename->new_name).empty())
+        return Task::none();
     std::optional<RenameState> rename = std::move(app.overlays.rename);
     app.overlays.rename.reset();
-    if (!rename)
-        return Task::none();
     std::uint64_t count = app.editor.change_count();
     editor::Selection before = app.editor.selection();
     std::size_t replaced = app.editor.rename_character(rename->old_name, rename->new_name);

@@ -1,0 +1,160 @@
+#include "panels/comments_panel.h"
+
+#include "app/counts.h"
+#include "app/message.h"
+#include "app/state.h"
+#include "kit/buttons.h"
+#include "kit/empty_states.h"
+#include "kit/headers.h"
+#include "kit/icons.h"
+#include "kit/palette.h"
+#include "kit/prefs_rows.h"
+#include "kit/styles.h"
+#include "kit/text.h"
+#include "panels/comment_cards.h"
+#include "panels/note_panel.h"
+
+#include <algorithm>
+
+namespace darv::app::panels {
+
+namespace {
+
+enum Slot : std::size_t {
+    separator = 14,
+    comments_caption = 97,
+    placeholder = 99,
+    on_open = 100,
+    on_close = 101,
+    on_paragraph = 102,
+    edit_heading = 103,
+    comment_button = 104,
+    show_resolved = 109,
+    nothing_yet = 110,
+    footnote = 111,
+    cancel = 181,
+};
+
+std::string heading(const App& app) {
+    const CommentComposer& c = app.side.comment_composer;
+    if (c.mode() == ComposerMode::Edit)
+        return std::string(panel_text(app, edit_heading));
+    if (c.quote && !c.quote->empty())
+        return std::string(panel_text(app, on_open)) + *c.quote +
+               std::string(panel_text(app, on_close));
+    return std::string(panel_text(app, on_paragraph));
+}
+
+ui::Element buttons_row(const App& app) {
+    const bool urdu = urdu_interface(app);
+    std::vector<ui::Element> items;
+    items.push_back(ui::horizontal_space());
+    if (app.side.comment_composer.mode() == ComposerMode::Edit) {
+        ButtonSpec c;
+        c.label = std::string(panel_text(app, cancel));
+        c.on_press = std::any(Message(Message::ShowComments{std::nullopt}));
+        c.rtl = urdu;
+        c.variant = ButtonVariant::Ghost;
+        items.push_back(ui::container(ui_button(std::move(c))).id("comment-cancel"));
+    }
+    ButtonSpec save;
+    save.label = std::string(panel_text(app, comment_button));
+    save.hint = "Ctrl ↩";
+    save.on_press = std::any(Message(Message::SaveComment{}));
+    save.rtl = urdu;
+    save.variant = ButtonVariant::Primary;
+    items.push_back(ui::container(ui_button(std::move(save))).id("comment-save"));
+    return reading_row(urdu, std::move(items)).spacing(8).align_y(ui::Alignment::Center);
+}
+
+ui::Element list_header(const App& app, std::uint64_t open) {
+    const bool urdu = urdu_interface(app);
+    const bool shown = app.side.comment_composer.show_resolved;
+    std::vector<ui::Element> trailing;
+    trailing.push_back(
+        styled_text(TextStyle::Caption, panel_text(app, show_resolved), palette().text_faint));
+    trailing.push_back(ui::container(toggle_switch(shown, [](bool on) {
+                                         return std::any(
+                                             Message(Message::ShowResolvedComments{on}));
+                                     }))
+                           .id("comment-show-resolved"));
+    std::string caption = std::string(panel_text(app, comments_caption)) +
+                          std::string(panel_text(app, separator)) +
+                          open_count_label(urdu, open);
+    return caption_text(urdu, std::move(caption),
+                        reading_row(urdu, std::move(trailing))
+                            .spacing(8)
+                            .align_y(ui::Alignment::Center));
+}
+
+ui::Element comment_list(const App& app) {
+    const bool urdu = urdu_interface(app);
+    const std::vector<core::Block>& blocks = app.editor.script().blocks;
+    std::vector<ListedComment> listed =
+        listed_comments(blocks, app.side.comment_composer.show_resolved);
+    ui::Element body = ui::space();
+    if (listed.empty()) {
+        body = empty_state_block(icon_comment(), panel_text(app, nothing_yet));
+    } else {
+        std::vector<ui::Element> cards;
+        cards.reserve(listed.size());
+        for (const ListedComment& l : listed)
+            view_icon_rows(cards, *l.comment, l.block, l.ordinal, urdu, blocks);
+        body = ui::scrollable(ui::column(std::move(cards)).spacing(8).width(ui::Length::fill()))
+                   .style(style_scrollable)
+                   .width(ui::Length::fill())
+                   .id("comment-list");
+    }
+    return ui::container(std::move(body))
+        .max_height(comment_list_height(app.pages.viewport_height))
+        .width(ui::Length::fill());
+}
+
+} // namespace
+
+std::vector<ListedComment> listed_comments(const std::vector<core::Block>& blocks,
+                                           bool show_resolved) {
+    std::vector<ListedComment> out;
+    for (std::uint64_t b = 0; b < blocks.size(); ++b)
+        for (std::uint64_t k = 0; k < blocks[b].comments.size(); ++k)
+            if (show_resolved || !blocks[b].comments[k].resolved)
+                out.push_back({b, k, &blocks[b].comments[k]});
+    return out;
+}
+
+std::uint64_t open_comment_count(const std::vector<core::Block>& blocks) {
+    std::uint64_t n = 0;
+    for (const core::Block& b : blocks)
+        for (const core::Comment& c : b.comments)
+            n += c.resolved ? 0 : 1;
+    return n;
+}
+
+float comment_list_height(float viewport_height) {
+    return std::max(viewport_height - 420.0f, 160.0f);
+}
+
+ui::Element comments_panel(const App& app) {
+    if (!app.side.comment_composer.block)
+        return ui::space();
+    const std::vector<core::Block>& blocks = app.editor.script().blocks;
+    ui::Element extra = ui::column(buttons_row(app), ui_divider_h(),
+                                   list_header(app, open_comment_count(blocks)), comment_list(app))
+                            .spacing(12)
+                            .width(ui::Length::fill());
+    NotePanelSpec spec;
+    spec.title = heading(app);
+    spec.icon = icon_comment();
+    spec.content = &app.side.comment_area;
+    spec.id = "comment";
+    spec.placeholder = std::string(panel_text(app, placeholder));
+    spec.edit_message = [](AreaAction a) {
+        return std::any(Message(Message::CommentEdited{std::move(a)}));
+    };
+    spec.footnote = std::string(panel_text(app, footnote));
+    spec.extra = std::move(extra);
+    spec.rail_shown = false;
+    return note_panel(app, std::move(spec));
+}
+
+} // namespace darv::app::panels
