@@ -8,6 +8,7 @@
 #include "documents/messages.h"
 
 #include "app/counts.h"
+#include "serial/export_episodes.h"
 
 #include <variant>
 
@@ -85,8 +86,8 @@ Task on(App& app, const SetExportHighlight& m) {
     app.overlays.export_highlight = m.character;
     return Task::none();
 }
-Task on(App&, const SerialExportFolderChosen&) {
-    return Task::none();
+Task on(App& app, const SerialExportFolderChosen& m) {
+    return serial::on_export_folder_chosen(app, m.folder);
 }
 Task on(App& app, const SerialExportDone& m) {
     const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
@@ -132,6 +133,8 @@ Task on(App& app, const RestoreRecovery& m) {
     return unsaved_changes_prompt(app, {PendingAction::RestoreRecovery{m.path}});
 }
 Task on(App& app, const ExportFromPanel&) {
+    if (serial::exports_every_episode(app))
+        return serial::export_folder_dialog_task(app);
     close_document_overlays(app);
     switch (app.overlays.export_format) {
     case ExportFormat::Pdf:
