@@ -18,6 +18,8 @@
 #include "pages/page_view_state.h"
 #endif
 
+#include <darv/core/diff.h>
+#include <darv/core/script.h>
 #include <darv/editor/completion.h>
 #include <darv/editor/editor.h>
 #include <darv/editor/find.h>
@@ -38,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace darv::app {
@@ -61,20 +64,57 @@ struct PageViewState {
 } // namespace pages
 #endif
 
-// A summary of one stored episode of the open serial, for lists and reports.
-struct EpisodeDigest {
-    std::string first_heading;
-    std::uint64_t scenes = 0;
+// One character of an episode's cast: the words of its dialogue and lyrics and its cues.
+struct EpisodeCastEntry {
+    std::string name;
     std::uint64_t words = 0;
-    float pages = 0;
-    bool operator==(const EpisodeDigest&) const = default;
+    std::uint64_t speeches = 0;
+    bool operator==(const EpisodeCastEntry&) const = default;
 };
 
-// The view comparing the script with a saved version.
+// What the lists and reports of a serial need to know about one episode, kept beside its stored
+// image so that showing every episode never decodes one. Immutable once made and shared.
+struct EpisodeDigest {
+    std::vector<std::string> headings; // every scene heading as written, in order
+    std::vector<EpisodeCastEntry> cast;
+    std::uint64_t words = 0;
+    bool operator==(const EpisodeDigest&) const = default;
+};
+using SharedDigest = std::shared_ptr<const EpisodeDigest>;
+
+// The open episode's digest with the document generation and editor revision it was made at.
+struct OpenDigestCache {
+    SharedDigest digest;
+    std::uint64_t generation = 0;
+    std::uint64_t revision = 0;
+};
+
+// The most recently cut episode and the position it had in the serial.
+struct CutEpisode {
+    store::Episode episode;
+    std::uint64_t position = 0;
+    bool operator==(const CutEpisode&) const = default;
+};
+
+// One row of the comparison with a version: the scene heading under which the following changes
+// lie (empty before the first heading), or one changed, cut or new paragraph.
+struct CompareHeading {
+    std::string text;
+    bool operator==(const CompareHeading&) const = default;
+};
+using CompareRow = std::variant<CompareHeading, core::BlockChange>;
+
+// The view comparing the open script with a saved version; its rows are made once, when it
+// opens, and it goes with any edit.
 struct CompareState {
-    versions::VersionId version = 0;
-    std::string version_label;
-    std::vector<std::uint64_t> changed_blocks;
+    std::string version_label; // empty when the version is not in the list
+    core::Script version;
+    std::vector<CompareRow> rows;
+    versions::VersionId version_id = 0;
+    std::uint64_t created = 0; // Unix seconds; 0 when the version is not in the list
+    std::uint64_t rewritten = 0;
+    std::uint64_t added = 0;
+    std::uint64_t cut = 0;
     bool operator==(const CompareState&) const = default;
 };
 
@@ -104,9 +144,15 @@ struct DocumentState {
     bool autosave_running = false;
     bool autosave_failure_shown = false;
     std::optional<store::Serial> serial;
-    std::map<std::int64_t, EpisodeDigest> episode_digests;
+    // Of the stored episodes only: the open episode's digest is made from the editor.
+    std::map<std::int64_t, SharedDigest> episode_digests;
+    // The caret each episode had when it was last stored.
+    std::map<std::int64_t, editor::TextPos> episode_carets;
+    // The images a change across episodes replaced, under the tag of its undo step.
     std::map<std::uint64_t, std::vector<store::Episode>> undo_tag_images;
-    std::optional<store::Episode> cut_episode;
+    std::optional<CutEpisode> cut_episode;
+    // Filled while views are built, which only read the state.
+    mutable std::optional<OpenDigestCache> open_digest;
     std::optional<DeletedVersion> deleted_version;
     std::optional<DailyVersionKey> daily_version_key;
     std::optional<CompareState> compare_view;
@@ -256,9 +302,12 @@ struct FindState {
     std::vector<editor::FindMatch> matches;
     std::optional<std::size_t> current;
     bool focused = false; // the query field holds the keyboard
-    // (episode index in the serial, match count) of the other episodes with matches; filled
-    // while every episode is searched and the query is not empty.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> episode_matches;
+    // The other stored episodes of a serial with at least one match: (position, count).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> episode_counts;
+    // Every other stored episode decoded once, by position, so typing does not decode images.
+    std::optional<std::vector<std::pair<std::uint64_t, core::Script>>> episode_cache;
+    // The query and options `episode_counts` was counted for.
+    std::optional<std::pair<std::string, editor::FindOptions>> cache_key;
 };
 
 struct CompletionState {

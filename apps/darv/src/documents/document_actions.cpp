@@ -1,5 +1,7 @@
 #include "documents/document_actions.h"
 
+#include "serial/serial_state.h"
+
 #include "app/message.h"
 #include "app/notices.h"
 #include "app/state.h"
@@ -88,7 +90,7 @@ Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Ser
     if (app.document.document_path)
         app.document.deleted_version.reset();
     drop_document_state(app);
-    app.document.serial = std::move(serial);
+    serial::open_serial(app, std::move(serial));
     app.editor = editor::Editor(std::move(script));
     app.document.document_generation += 1;
     app.document.document_path.reset();
@@ -163,7 +165,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     }
 
     drop_document_state(app);
-    app.document.serial = std::move(serial);
+    serial::open_serial(app, std::move(serial));
     const bool has_heading = std::any_of(script.blocks.begin(), script.blocks.end(), [](auto& b) {
         return b.kind == core::BlockKind::SceneHeading;
     });

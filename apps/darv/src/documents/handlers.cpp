@@ -8,6 +8,7 @@
 #include "documents/messages.h"
 
 #include "app/counts.h"
+#include "serial/export_episodes.h"
 
 #include <variant>
 
@@ -87,10 +88,8 @@ Task on(App& app, const SetExportHighlight& m) {
     refresh_export_highlights(app);
     return Task::none();
 }
-// Writing every episode into the folder is the serial code's; until it lands the answer changes
-// nothing.
-Task on(App&, const SerialExportFolderChosen&) {
-    return Task::none();
+Task on(App& app, const SerialExportFolderChosen& m) {
+    return serial::on_export_folder_chosen(app, m.folder);
 }
 Task on(App& app, const SerialExportDone& m) {
     const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
@@ -136,6 +135,8 @@ Task on(App& app, const RestoreRecovery& m) {
     return unsaved_changes_prompt(app, {PendingAction::RestoreRecovery{m.path}});
 }
 Task on(App& app, const ExportFromPanel&) {
+    if (serial::exports_every_episode(app))
+        return serial::export_folder_dialog_task(app);
     close_document_overlays(app);
     if (app.overlays.export_all_episodes && serial_has_other_episodes(app))
         return folder_dialog_task();

@@ -7,6 +7,7 @@
 #include "editing/refresh.h"
 #include "kit/ui_text.h"
 #include "pages/app_pages.h"
+#include "serial/cross_episode.h"
 
 #include <darv/core/lang.h>
 #include <darv/core/scene_labels.h>
@@ -79,13 +80,9 @@ void show_revision_notice(App& app) {
                 NoticeKind::Success);
 }
 
-Task on(App& app, const Undo&) {
-    return edited(app, [](editor::Editor& e) { e.undo(); });
-}
+Task on(App& app, const Undo&) { return serial::undo_command(app, false); }
 
-Task on(App& app, const Redo&) {
-    return edited(app, [](editor::Editor& e) { e.redo(); });
-}
+Task on(App& app, const Redo&) { return serial::undo_command(app, true); }
 
 Task on(App& app, const SetElement& m) {
     app.overlays.element_picker_open = false;
@@ -296,20 +293,7 @@ Task on(App& app, const RenameCharacter&) {
     // A blank new name is refused: nothing changes and the panel stays open on it.
     if (!app.overlays.rename || core::trim_white_space(app.overlays.rename->new_name).empty())
         return Task::none();
-    std::optional<RenameState> rename = std::move(app.overlays.rename);
-    app.overlays.rename.reset();
-    std::uint64_t count = app.editor.change_count();
-    editor::Selection before = app.editor.selection();
-    std::size_t replaced = app.editor.rename_character(rename->old_name, rename->new_name);
-    if (replaced > 0) {
-        std::string new_name(core::trim_white_space(rename->new_name));
-        show_notice(app,
-                    text_of(app, renamed) + rename->old_name + text_of(app, renamed_to) +
-                        new_name + text_of(app, renamed_in) +
-                        count_text(urdu_ui(app), replaced) + text_of(app, renamed_places),
-                    NoticeKind::Success);
-    }
-    return refresh_after_edit(app, count, before);
+    return serial::rename_command(app);
 }
 
 } // namespace

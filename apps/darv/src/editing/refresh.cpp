@@ -1,6 +1,7 @@
 #include "editing/refresh.h"
 
 #include "app/state.h"
+#include "find/find.h"
 #include "pages/app_pages.h"
 
 #include <darv/editor/completion.h>
@@ -50,14 +51,7 @@ Task accept_completion(App& app, std::uint64_t index) {
 }
 
 void recompute_find_matches(App& app) {
-    FindState& find = app.find;
-    if (!find.open)
-        return;
-    find.matches = editor::find_matches(app.editor.script(), find.query, find.options);
-    if (find.matches.empty())
-        find.current.reset();
-    else if (find.current && *find.current >= find.matches.size())
-        find.current = find.matches.size() - 1;
+    (void)find::recompute_matches(app, false);
 }
 
 } // namespace darv::app::editing

@@ -103,7 +103,7 @@ FindBarInput find_bar_input(const App& app) {
     if (const auto& serial = app.document.serial)
         in.in_serial = !serial->before.empty() || !serial->after.empty();
     if (in.every_episode && !in.query.empty())
-        in.episode_matches = app.find.episode_matches;
+        in.episode_counts = app.find.episode_counts;
     return in;
 }
 
@@ -188,7 +188,7 @@ ui::Element find_bar(const FindBarInput& in) {
         episodes.push_back(ui::horizontal_space());
         std::uint64_t total = 0;
         std::vector<std::uint64_t> numbers;
-        for (auto [episode, matches] : in.episode_matches) {
+        for (auto [episode, matches] : in.episode_counts) {
             total += matches;
             numbers.push_back(episode + 1);
         }

@@ -38,7 +38,7 @@ struct FindBarInput {
     bool in_serial = false;
     bool every_episode = false;
     // (episode index in the serial, match count) of the other episodes with matches.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> episode_matches;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> episode_counts;
 };
 
 FindBarInput find_bar_input(const App& app);

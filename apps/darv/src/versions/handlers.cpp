@@ -2,6 +2,8 @@
 
 #include "app/state.h"
 #include "versions/version_actions.h"
+#include "serial/compare_handlers.h"
+#include "serial/episode_handlers.h"
 
 #include <variant>
 
@@ -9,17 +11,17 @@ namespace darv::app::versions {
 
 namespace {
 
-// The comparison and the episodes answer nothing until the serial code takes them over.
+// Versions are the documents layer's; the comparison and the episodes the serial's.
 Task on(App& app, const ShowVersions&) { return show_versions(app); }
-Task on(App&, const CompareWithVersion&) { return Task::none(); }
-Task on(App&, const CloseCompare&) { return Task::none(); }
-Task on(App&, const GoToEpisode&) { return Task::none(); }
-Task on(App&, const GoToEpisodeOffset&) { return Task::none(); }
-Task on(App&, const AddEpisode&) { return Task::none(); }
-Task on(App&, const CutEpisode&) { return Task::none(); }
-Task on(App&, const RestoreCutEpisode&) { return Task::none(); }
-Task on(App&, const MoveEpisode&) { return Task::none(); }
-Task on(App&, const ToggleNewEpisodeSheet&) { return Task::none(); }
+Task on(App& app, const CompareWithVersion& m) { return serial::on_compare_with_version(app, m); }
+Task on(App& app, const CloseCompare&) { return serial::on_close_compare(app); }
+Task on(App& app, const GoToEpisode& m) { return serial::on_go_to_episode(app, m); }
+Task on(App& app, const GoToEpisodeOffset& m) { return serial::on_go_to_episode_offset(app, m); }
+Task on(App& app, const AddEpisode&) { return serial::on_add_episode(app); }
+Task on(App& app, const CutEpisode&) { return serial::on_cut_episode(app); }
+Task on(App& app, const RestoreCutEpisode&) { return serial::on_restore_cut_episode(app); }
+Task on(App& app, const MoveEpisode& m) { return serial::on_move_episode(app, m); }
+Task on(App& app, const ToggleNewEpisodeSheet&) { return serial::on_toggle_episodes(app); }
 Task on(App& app, const SaveVersion&) { return save_named_version(app); }
 Task on(App& app, const StartVersionRename& m) { return start_version_rename(app, m.id); }
 Task on(App& app, const VersionNameChanged& m) { return version_name_changed(app, m.name); }

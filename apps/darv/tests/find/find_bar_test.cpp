@@ -175,7 +175,7 @@ TEST(FindBar, EpisodesRowOnlyInASerialWithOtherEpisodes) {
     serial.document.serial->after.push_back(store::Episode{});
     serial.find.query = "tea";
     serial.find.every_episode = true;
-    serial.find.episode_matches = {{1, 2}, {2, 1}, {3, 1}, {6, 3}};
+    serial.find.episode_counts = {{1, 2}, {2, 1}, {3, 1}, {6, 3}};
     FindBarInput in = find_bar_input(serial);
     EXPECT_TRUE(in.in_serial);
     auto h = pane_harness(std::move(serial), {1000, 600});

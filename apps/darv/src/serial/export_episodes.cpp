@@ -1,0 +1,227 @@
+#include "serial/export_episodes.h"
+
+#include "app/message.h"
+#include "app/startup.h"
+#include "app/title.h"
+#include "documents/dialog_tasks.h"
+#include "documents/file_kind.h"
+#include "serial/serial_state.h"
+
+#include <darv/formats/docx.h>
+#include <darv/formats/fdx.h>
+#include <darv/formats/fountain.h>
+#include <darv/formats/text.h>
+#include <darv/layout/display.h>
+#include <darv/layout/fonts.h>
+#include <darv/layout/pagination.h>
+#include <darv/pdf/pdf_input.h>
+#include <darv/pdf/pdf_writer.h>
+#include <darv/platform/files.h>
+#include <darv/store/script_image.h>
+
+#include <spdlog/spdlog.h>
+
+#include <memory>
+
+namespace darv::app::serial {
+
+namespace {
+
+std::string_view extension(documents::ExportFormat format) {
+    using F = documents::ExportFormat;
+    switch (format) {
+    case F::Pdf:
+        return "pdf";
+    case F::Word:
+        return "docx";
+    case F::FinalDraft:
+        return "fdx";
+    case F::Fountain:
+        return "fountain";
+    case F::PlainText:
+        return "txt";
+    }
+    return "txt";
+}
+
+std::string text_bytes(documents::ExportFormat format, const core::Script& script) {
+    using F = documents::ExportFormat;
+    switch (format) {
+    case F::Word: {
+        auto bytes = formats::write_docx(script);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    case F::FinalDraft:
+        return formats::write_fdx(script);
+    case F::Fountain:
+        return formats::write_fountain(script);
+    default:
+        return formats::write_plain_text(script);
+    }
+}
+
+std::string padded(std::uint64_t n, std::uint64_t width) {
+    std::string digits = std::to_string(n);
+    if (digits.size() < width)
+        digits.insert(0, width - digits.size(), '0');
+    return digits;
+}
+
+std::string list_text(const std::vector<std::uint64_t>& numbers) {
+    std::string out;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        out += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+    return out;
+}
+
+// The file name of the base, at most 45 characters, so every episode's number still fits.
+std::string episode_base(std::string_view base) {
+    const std::string name = documents::file_name_from_title(base);
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < name.size() && count < 45; ++count) {
+        ++end;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return documents::file_name_from_title(std::string_view(name).substr(0, end));
+}
+
+} // namespace
+
+std::filesystem::path episode_file_path(const std::filesystem::path& folder, std::string_view base,
+                                        std::uint64_t index, std::uint64_t width,
+                                        documents::ExportFormat format) {
+    const std::string stem =
+        episode_base(base) + " - Episode " + padded(index + 1, width);
+    const std::string name = stem + "." + std::string(extension(format));
+    return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+EpisodeExportItem export_episode(const App& app, const std::filesystem::path& folder,
+                                 std::string_view base, std::uint64_t index, std::uint64_t width,
+                                 const core::Script& script) {
+    const auto format = app.overlays.export_format;
+    EpisodeExportItem item;
+    item.path = episode_file_path(folder, base, index, width, format);
+    if (format == documents::ExportFormat::Pdf)
+        item.content = PdfJob{script, app.overlays.export_highlight};
+    else
+        item.content = text_bytes(format, script);
+    return item;
+}
+
+EpisodeExport collect_episode_export(App& app, const std::filesystem::path& folder) {
+    std::string base;
+    if (const auto& path = app.document.document_path; path && path->has_stem()) {
+        const auto u8 = path->stem().u8string();
+        base = std::string(u8.begin(), u8.end());
+    } else {
+        base = documents::file_name_from_title(document_title(app));
+    }
+    // An episode whose image cannot be read is left out rather than written as an empty
+    // script over an earlier export of the same name; the result names it.
+    std::vector<std::optional<core::Script>> scripts;
+    auto stored = [&](const store::Episode& episode) {
+        auto script = store::episode_script_from_image(*episode.image);
+        if (!script)
+            spdlog::warn("export: episode {} cannot be read: {}", episode.id,
+                         script.error().message());
+        scripts.push_back(script ? std::optional(std::move(*script)) : std::nullopt);
+    };
+    if (const auto& serial = app.document.serial)
+        for (const auto& episode : serial->before)
+            stored(episode);
+    scripts.emplace_back(app.editor.script());
+    if (const auto& serial = app.document.serial)
+        for (const auto& episode : serial->after)
+            stored(episode);
+
+    EpisodeExport job;
+    job.watermark = app.overlays.watermark;
+    job.fonts_folder = fonts_dir();
+    const std::uint64_t width = std::max<std::uint64_t>(2, std::to_string(scripts.size()).size());
+    for (std::uint64_t i = 0; i < scripts.size(); ++i) {
+        if (!scripts[i]) {
+            job.unreadable.push_back(i + 1);
+            continue;
+        }
+        job.items.push_back(export_episode(app, folder, base, i, width, *scripts[i]));
+    }
+    return job;
+}
+
+documents::SerialExportResult export_pdf_task(const EpisodeExport& job) {
+    std::unique_ptr<layout::Typesetter> typesetter;
+    layout::TextLayoutPtr watermark;
+    std::uint64_t count = 0;
+    for (const auto& item : job.items) {
+        std::string bytes;
+        if (const auto* pdf = std::get_if<PdfJob>(&item.content)) {
+            if (!typesetter) {
+                typesetter = std::make_unique<layout::Typesetter>(
+                    layout::setup_fonts(job.fonts_folder), layout::default_font_settings());
+                if (job.watermark.find_first_not_of(" \t\r\n") != std::string::npos)
+                    if (auto laid = layout::layout_plain_text(*typesetter, job.watermark))
+                        watermark = std::move(*laid);
+            }
+            const auto pages = layout::paginate(*typesetter, pdf->script);
+            std::optional<std::string_view> character;
+            if (pdf->character)
+                character = *pdf->character;
+            const auto input = pdf::pdf_export_inputs(pdf->script, pages, character);
+            auto written = pdf::write_pdf(pages, input, watermark);
+            if (!written)
+                return written.error().message();
+            bytes.assign(written->begin(), written->end());
+        } else {
+            bytes = std::get<std::string>(item.content);
+        }
+        if (auto saved = platform::write_file_atomically(item.path, bytes); !saved)
+            return saved.error().message;
+        ++count;
+    }
+    if (!job.unreadable.empty())
+        return (job.unreadable.size() == 1 ? "episode " : "episodes ") +
+               list_text(job.unreadable) + " could not be read and " +
+               (job.unreadable.size() == 1 ? "was" : "were") + " left out; " +
+               std::to_string(count) + " other files were written";
+    return count;
+}
+
+Task start_export_task(App& app, const std::filesystem::path& folder) {
+    auto job = std::make_shared<const EpisodeExport>(collect_episode_export(app, folder));
+    return Task::perform([job] { return export_pdf_task(*job); },
+                         [folder](documents::SerialExportResult result) {
+                             return Message(documents::SerialExportDone{folder, std::move(result)});
+                         });
+}
+
+bool exports_every_episode(const App& app) {
+    return app.overlays.export_all_episodes && episode_count(app) >= 2;
+}
+
+Task export_folder_dialog_task(App& app) {
+    close_transient_overlays(app);
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::ChooseFolder;
+    return Task::perform_blocking(
+        [request]() -> std::optional<std::string> {
+            auto answer = documents::dialogs().choose_path(request);
+            if (!answer || !*answer)
+                return std::nullopt;
+            const auto u8 = (*answer)->u8string();
+            return std::string(u8.begin(), u8.end());
+        },
+        [](std::optional<std::string> folder) {
+            return Message(documents::SerialExportFolderChosen{std::move(folder)});
+        });
+}
+
+Task on_export_folder_chosen(App& app, const std::optional<std::string>& folder) {
+    if (!folder)
+        return Task::none();
+    return start_export_task(app,
+                             std::filesystem::path(std::u8string(folder->begin(), folder->end())));
+}
+
+} // namespace darv::app::serial

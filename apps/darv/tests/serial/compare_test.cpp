@@ -1,0 +1,153 @@
+#include "serial/compare.h"
+
+#include "app/message.h"
+#include "editing/refresh.h"
+#include "app/app_fixture.h"
+#include "kit/palette.h"
+#include "kit/support/kit_harness.h"
+#include "serial/support/serial_fixture.h"
+
+#include <darv/store/document.h>
+#include <darv/store/snapshots.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace darv::app::serial {
+namespace {
+
+using core::BlockChange;
+using core::BlockKind;
+using testing::script_of;
+
+core::Script version_script() {
+    return script_of({{BlockKind::SceneHeading, "INT. HOUSE - DAY"},
+                      {BlockKind::Action, "Zara pours tea."},
+                      {BlockKind::Action, "The kettle sings."},
+                      {BlockKind::SceneHeading, "EXT. ROOF - NIGHT"},
+                      {BlockKind::Action, "The city hums."}});
+}
+
+std::vector<std::string> row_texts(const CompareState& state) {
+    std::vector<std::string> out;
+    for (const auto& row : state.rows) {
+        if (const auto* h = std::get_if<CompareHeading>(&row))
+            out.push_back("# " + h->text);
+        else
+            out.push_back(std::to_string(int(std::get<BlockChange>(row).kind)));
+    }
+    return out;
+}
+
+TEST(CompareRows, GroupChangesUnderTheirScenes) {
+    struct Case {
+        std::string_view name;
+        std::function<void(core::Script&)> edit;
+        std::vector<std::string> rows;
+        std::uint64_t rewritten, added, cut;
+    };
+    const Case cases[] = {
+        {"identical", [](core::Script&) {}, {}, 0, 0, 0},
+        {"added before the first heading",
+         [](core::Script& s) {
+             s.blocks.insert(s.blocks.begin(), core::make_block(BlockKind::Centered, "TEASER"));
+         },
+         {"# ", "3"}, 0, 1, 0},
+        {"two changes in one scene",
+         [](core::Script& s) {
+             s.blocks[1].text = "Zara pours chai.";
+             s.blocks[2].text = "The kettle whistles.";
+         },
+         {"# INT. HOUSE - DAY", "1", "1"}, 2, 0, 0},
+        {"a changed heading heads its own scene",
+         [](core::Script& s) {
+             s.blocks[3].text = "EXT. ROOF - DAWN";
+             s.blocks[4].text = "The city wakes.";
+         },
+         {"1", "1"}, 2, 0, 0},
+        {"a cut paragraph",
+         [](core::Script& s) { s.blocks.erase(s.blocks.begin() + 4); },
+         {"# EXT. ROOF - NIGHT", "2"}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Script open = version_script();
+        c.edit(open);
+        const CompareState state = compare_rows(7, "Draft", 100, version_script(), open);
+        EXPECT_EQ(row_texts(state), c.rows);
+        EXPECT_EQ(state.rewritten, c.rewritten);
+        EXPECT_EQ(state.added, c.added);
+        EXPECT_EQ(state.cut, c.cut);
+        EXPECT_EQ(state.version, version_script());
+    }
+    EXPECT_EQ(compare_heading_text(false, "  "), "Before the first scene");
+    EXPECT_EQ(compare_heading_text(true, ""), "پہلے منظر سے پہلے");
+    EXPECT_EQ(compare_heading_text(false, "int. house"), "INT. HOUSE");
+}
+
+// The drawn texts of a change row, looked up in its dump.
+std::vector<const ui::DumpNode*> texts_of(const ui::DumpNode& node) {
+    std::vector<const ui::DumpNode*> out;
+    if (!node.text.empty())
+        out.push_back(&node);
+    for (const auto& child : node.children)
+        for (const auto* t : texts_of(child))
+            out.push_back(t);
+    return out;
+}
+
+TEST(CompareRows, CutUrduIsMutedAndCutEnglishIsStruck) {
+    set_palette_index(PaletteIndex::Light);
+    const std::vector<core::Block> version = {
+        core::make_block(BlockKind::Action, "The kettle sings."),
+        core::make_block(BlockKind::Action, "کیتلی گاتی ہے۔")};
+    const std::vector<core::Block> open = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto h = testing::render_blocks(
+            [&] { return compare_row_view(false, BlockChange::removed(i), version, open); },
+            {800, 120});
+        h->render();
+        const ui::DumpNode root = h->dump();
+        std::string all;
+        for (const auto* t : texts_of(root))
+            all += t->text;
+        EXPECT_EQ(arabic_in(version[i].text), i == 1) << all;
+        EXPECT_NE(all.find("Cut"), std::string::npos);
+        testing::save_shot(*h, i == 0 ? "compare-row-cut-english" : "compare-row-cut-urdu");
+    }
+}
+
+TEST(CompareWithVersion, OpensOverThePagesAndAnyEditDropsIt) {
+    testing::TempFolder folder;
+    const auto path = folder.path() / "Chai.darv";
+    ASSERT_TRUE(store::save_document(path, version_script()));
+    auto id = store::add_named_snapshot(path, version_script(), "First draft", 0);
+    ASSERT_TRUE(id);
+    core::Script open = version_script();
+    open.blocks[1].text = "Zara pours chai.";
+    App app = testing::app_with(open);
+    app.document.document_path = path;
+    app.main.report_open = true;
+    Task task = app.update(Message::CompareWithVersion{static_cast<versions::VersionId>(*id)});
+    ASSERT_TRUE(app.document.compare_view);
+    EXPECT_EQ(app.document.compare_view->version_label, "First draft");
+    EXPECT_EQ(app.document.compare_view->rewritten, 1u);
+    EXPECT_FALSE(app.main.report_open);
+    ASSERT_EQ(task.widget_operations().size(), 1u);
+    EXPECT_EQ(task.widget_operations()[0].id, "compare");
+
+    app.update(Message::CompareWithVersion{999});
+    EXPECT_EQ(testing::notice_text(app).rfind("Couldn’t open that file: ", 0), 0u);
+    EXPECT_TRUE(app.document.compare_view) << "a failed comparison keeps the one shown";
+
+    const auto count = app.editor.change_count();
+    const auto selection = app.editor.selection();
+    app.editor.set_caret(1, 0, editor::SelectMode::Move);
+    app.editor.type_text("x");
+    editing::refresh_after_edit(app, count, selection);
+    EXPECT_FALSE(app.document.compare_view);
+}
+
+} // namespace
+} // namespace darv::app::serial

@@ -1,0 +1,130 @@
+#include "serial/export_episodes.h"
+
+#include "app/message.h"
+#include "app/app_fixture.h"
+#include "serial/support/serial_fixture.h"
+
+#include <darv/formats/fountain.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace darv::app::serial {
+namespace {
+
+using testing::episode_script;
+using testing::serial_app;
+
+std::vector<core::Script> episodes(std::size_t n) {
+    std::vector<core::Script> out;
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(episode_script("INT. ROOM " + std::to_string(i + 1) + " - DAY",
+                                     "Zara speaks in episode " + std::to_string(i + 1) + "."));
+    return out;
+}
+
+std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ExportEveryEpisode, NamesFilesAfterTheDocumentWithPaddedNumbers) {
+    using F = documents::ExportFormat;
+    struct Case {
+        std::string_view base;
+        std::uint64_t index, width;
+        F format;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {"Chai", 0, 2, F::Fountain, "Chai - Episode 01.fountain"},
+        {"Chai", 11, 2, F::PlainText, "Chai - Episode 12.txt"},
+        {"Chai", 0, 3, F::Pdf, "Chai - Episode 001.pdf"},
+        {"Chai", 99, 3, F::Word, "Chai - Episode 100.docx"},
+        {"The Last Train", 1, 2, F::FinalDraft, "The Last Train - Episode 02.fdx"},
+        {"A title that runs on and on for far more than forty-five letters", 0, 2, F::Fountain,
+         "A title that runs on and on for far more than - Episode 01.fountain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = episode_file_path("/out", c.base, c.index, c.width, c.format);
+        const auto u8 = path.filename().u8string();
+        EXPECT_EQ(std::string(u8.begin(), u8.end()), c.name);
+    }
+}
+
+TEST(ExportEveryEpisode, ThreeEpisodesAsFountainAndTheNotice) {
+    testing::TempFolder folder;
+    App app = serial_app(episodes(3), 1);
+    app.document.document_path = folder.path() / "Chai.darv";
+    app.overlays.export_format = documents::ExportFormat::Fountain;
+    app.overlays.export_all_episodes = true;
+    EXPECT_TRUE(exports_every_episode(app));
+    const auto job = collect_episode_export(app, folder.path());
+    ASSERT_EQ(job.items.size(), 3u);
+    const auto result = export_pdf_task(job);
+    EXPECT_EQ(result, documents::SerialExportResult{std::uint64_t{3}});
+    for (int i = 1; i <= 3; ++i) {
+        const auto text = read(folder.path() / ("Chai - Episode 0" + std::to_string(i) +
+                                                ".fountain"));
+        EXPECT_NE(text.find("episode " + std::to_string(i)), std::string::npos) << text;
+    }
+    app.update(documents::SerialExportDone{folder.path(), result});
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "3 episodes exported, one file each");
+    EXPECT_EQ(app.notice->action, NoticeAction{NoticeAction::RevealFile{folder.path()}});
+}
+
+TEST(ExportEveryEpisode, AnUnreadableEpisodeIsLeftOutAndNamed) {
+    testing::TempFolder folder;
+    App app = serial_app(episodes(3), 0);
+    app.document.document_path = folder.path() / "Chai.darv";
+    app.overlays.export_format = documents::ExportFormat::PlainText;
+    app.document.serial->after[0] = store::Episode::from_image(1, store::Bytes{9, 9, 9});
+    const auto earlier = folder.path() / "Chai - Episode 02.txt";
+    testing::write_file(earlier, "an earlier export");
+    const auto result = export_pdf_task(collect_episode_export(app, folder.path()));
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_EQ(std::get<std::string>(result),
+              "episode 2 could not be read and was left out; 2 other files were written");
+    EXPECT_EQ(read(earlier), "an earlier export") << "never replaced by an empty script";
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 03.txt"));
+}
+
+TEST(ExportEveryEpisode, AWriteErrorStopsTheJobAndKeepsEarlierFiles) {
+    testing::TempFolder folder;
+    App app = serial_app(episodes(6), 0);
+    app.document.document_path = folder.path() / "Chai.darv";
+    app.overlays.export_format = documents::ExportFormat::Pdf;
+    app.overlays.export_highlight = "ZARA";
+    // A folder standing where the fifth file goes cannot be replaced by a file.
+    std::filesystem::create_directories(folder.path() / "Chai - Episode 05.pdf" / "inside");
+    const auto job = collect_episode_export(app, folder.path());
+    for (const auto& item : job.items)
+        EXPECT_EQ(std::get<PdfJob>(item.content).character, std::optional<std::string>("ZARA"));
+    const auto result = export_pdf_task(job);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(read(folder.path() / ("Chai - Episode 0" + std::to_string(i) + ".pdf"))
+                      .rfind("%PDF", 0),
+                  0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Chai - Episode 06.pdf"));
+    app.update(documents::SerialExportDone{folder.path(), result});
+    EXPECT_EQ(testing::notice_text(app).rfind("Couldn’t export: ", 0), 0u);
+}
+
+TEST(ExportEveryEpisode, TheFolderAnswerStartsTheJob) {
+    App app = serial_app(episodes(2), 0);
+    EXPECT_TRUE(app.update(documents::SerialExportFolderChosen{std::nullopt}).leaves().empty());
+    app.overlays.export_all_episodes = true;
+    app.overlays.export_panel_open = true;
+    Task dialog = app.update(Message::RunExport{});
+    EXPECT_FALSE(app.overlays.export_panel_open);
+    EXPECT_EQ(dialog.leaves().size(), 1u);
+    Task job = app.update(documents::SerialExportFolderChosen{std::string("/nowhere")});
+    EXPECT_EQ(job.leaves().size(), 1u);
+}
+
+} // namespace
+} // namespace darv::app::serial
