@@ -361,7 +361,12 @@ struct Sprint {
 struct QaState {
     std::filesystem::path folder;
     std::optional<std::string> pending_shot;
-    std::uint32_t step = 0;
+    std::uint64_t step = 0;
+    // For the closing line: when the tour began, the last tick and the longest wait between
+    // two ticks (a slow frame or step shows as a late tick).
+    std::optional<ui::Instant> started;
+    std::optional<ui::Instant> last_tick;
+    ui::Duration longest_gap{};
     bool operator==(const QaState&) const = default;
 };
 

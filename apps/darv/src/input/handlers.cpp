@@ -2,6 +2,7 @@
 
 #include "app/message.h"
 #include "app/notices.h"
+#include "app/qa.h"
 #include "app/state.h"
 #include "input/key_handler.h"
 #include "input/page_pointer.h"
@@ -65,9 +66,8 @@ Task on(App& app, const PageTripleClick& m) {
     return on_page_pointer(app, PagePointer::TripleClick, m.point);
 }
 
-// The tour's steps belong to the screenshot tour, which is not part of this program yet.
-Task on(App&, const QaStep&) {
-    return Task::none();
+Task on(App& app, const QaStep&) {
+    return qa_step(app);
 }
 
 Task on(App& app, const QaScreenshot& m) {
