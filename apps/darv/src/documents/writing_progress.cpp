@@ -39,9 +39,11 @@ LocalClock LocalClock::system() {
 
 void record_writing_progress(App& app, LocalClock clock) {
     std::uint64_t extra = 0;
+    // The other episodes' words, so the log counts the serial's whole total.
     if (app.document.serial)
         for (const auto& [id, digest] : app.document.episode_digests)
-            extra += digest.words;
+            if (id != app.document.serial->episode_id && digest)
+                extra += digest->words;
     const std::string day = core::civil_date(local_day_of(clock));
     app.editor.log_writing(day, std::size_t(seconds_into_day(clock) / 3600), extra);
 }

@@ -13,8 +13,8 @@ std::int64_t total_words(const App& app) {
     std::int64_t total = static_cast<std::int64_t>(app.editor.word_count());
     if (app.document.serial)
         for (const auto& [id, digest] : app.document.episode_digests)
-            if (id != app.document.serial->episode_id)
-                total += static_cast<std::int64_t>(digest.words);
+            if (id != app.document.serial->episode_id && digest)
+                total += static_cast<std::int64_t>(digest->words);
     return total;
 }
 

@@ -56,7 +56,7 @@ std::string version_label(const App& app, VersionId id) {
         for (const auto& row : panel->versions)
             if (row.id == std::int64_t(id))
                 return row.label;
-    if (const auto& compare = app.document.compare_view; compare && compare->version == id)
+    if (const auto& compare = app.document.compare_view; compare && compare->version_id == id)
         return compare->version_label;
     return {};
 }
@@ -196,7 +196,7 @@ Task delete_snapshot_command(App& app, VersionId id) {
     if (!path)
         return Task::none();
     Task follow;
-    if (app.document.compare_view && app.document.compare_view->version == id)
+    if (app.document.compare_view && app.document.compare_view->version_id == id)
         follow = pages::close_compare_view(app);
     auto taken = store::take_snapshot(*path, std::int64_t(id));
     if (!taken) {

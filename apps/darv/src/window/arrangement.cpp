@@ -12,6 +12,10 @@
 #include "kit/tooltips.h"
 #include "kit/ui_text.h"
 #include "window/layers.h"
+#include "panels/board.h"
+#include "panels/report.h"
+#include "panels/side_rail.h"
+#include "serial/compare_view.h"
 #include "window/toolbar.h"
 
 #if __has_include("pane/editor_pane.h")
@@ -45,10 +49,10 @@ ui::Element editor_pane_of(const App& app) {
 }
 
 // The main area's layers over the pages; each is added here once its view exists.
-std::optional<ui::Element> board_block(const App&) { return std::nullopt; }   // board header and board
-std::optional<ui::Element> compare_block(const App&) { return std::nullopt; } // compare view
-std::optional<ui::Element> report_block(const App&) { return std::nullopt; }  // report
-std::optional<ui::Element> side_panel(const App&) { return std::nullopt; }    // the rail's lists
+std::optional<ui::Element> board_block(const App& app) { return panels::board_view(app); }
+std::optional<ui::Element> compare_block(const App& app) { return serial::compare_view(app); }
+std::optional<ui::Element> report_block(const App& app) { return panels::report_page(app); }
+std::optional<ui::Element> side_panel(const App& app) { return panels::side_rail(app); }
 
 ui::Element rail_header(const App& app) {
     const bool rtl = rtl_of(app);

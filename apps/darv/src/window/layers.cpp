@@ -20,6 +20,16 @@
 #define DARV_HAS_SHORTCUTS_SHEET 1
 #endif
 
+#include "documents/export_panel.h"
+#include "panels/alternates_panel.h"
+#include "panels/comments_panel.h"
+#include "panels/profile_panel.h"
+#include "panels/rename_panel.h"
+#include "panels/scene_note_panel.h"
+#include "panels/title_page_panel.h"
+#include "serial/episodes_panel.h"
+#include "versions/versions_panel.h"
+
 #include <array>
 
 namespace darv::app::window {
@@ -27,11 +37,6 @@ namespace darv::app::window {
 namespace {
 
 using Built = std::optional<ui::Element>;
-
-// A panel that is not part of the window yet: its toggle opens nothing.
-Built not_built(const App&) {
-    return std::nullopt;
-}
 
 Built preferences_layer([[maybe_unused]] const App& app) {
 #ifdef DARV_HAS_PREFERENCES_SHEET
@@ -57,6 +62,11 @@ Built shortcuts_layer([[maybe_unused]] const App& app) {
 #endif
 }
 
+template <ui::Element (*View)(const App&)>
+Built panel(const App& app) {
+    return View(app);
+}
+
 Built notice_layer(const App& app) {
     return notice_bar(app);
 }
@@ -69,15 +79,15 @@ Built command_bar_layer(const App& app) {
 // One row per layer, in drawing order: name, present when, built by, backdrop beneath.
 const std::array<LayerSlot, 14> layer_table{{
     {"preferences", [](const App& a) { return a.overlays.preferences_open; },              preferences_layer, LayerBackdrop::Click},
-    {"versions",    [](const App& a) { return a.overlays.versions_panel.has_value(); },    not_built,         LayerBackdrop::Click}, // versions panel
-    {"title-page",  [](const App& a) { return a.overlays.title_page_open; },               not_built,         LayerBackdrop::Click}, // title-page panel
-    {"scene-note",  [](const App& a) { return a.side.scene_note_target.has_value(); },     not_built,         LayerBackdrop::Click}, // scene-note panel
-    {"comments",    [](const App& a) { return a.side.comment_composer.block.has_value(); }, not_built,        LayerBackdrop::Click}, // comments panel
-    {"alternates",  [](const App& a) { return a.overlays.alternates_target.has_value(); }, not_built,         LayerBackdrop::Click}, // alternates panel
-    {"episodes",    [](const App& a) { return a.overlays.new_episode_sheet_open; },        not_built,         LayerBackdrop::Click}, // episodes panel
-    {"profile",     [](const App& a) { return a.side.profile_target.has_value(); },        not_built,         LayerBackdrop::Click}, // character profile panel
-    {"export",      [](const App& a) { return a.overlays.export_panel_open; },             not_built,         LayerBackdrop::Click}, // export panel
-    {"rename",      [](const App& a) { return a.overlays.rename.has_value(); },            not_built,         LayerBackdrop::Click}, // character rename panel
+    {"versions",    [](const App& a) { return a.overlays.versions_panel.has_value(); },    panel<versions::versions_panel>,  LayerBackdrop::None}, // draws its own backdrop; versions panel
+    {"title-page",  [](const App& a) { return a.overlays.title_page_open; },               panel<panels::title_page_panel>,  LayerBackdrop::Click}, // title-page panel
+    {"scene-note",  [](const App& a) { return a.side.scene_note_target.has_value(); },     panel<panels::scene_note_panel>,  LayerBackdrop::Click}, // scene-note panel
+    {"comments",    [](const App& a) { return a.side.comment_composer.block.has_value(); }, panel<panels::comments_panel>,  LayerBackdrop::Click}, // comments panel
+    {"alternates",  [](const App& a) { return a.overlays.alternates_target.has_value(); }, panel<panels::alternates_panel>,  LayerBackdrop::Click}, // alternates panel
+    {"episodes",    [](const App& a) { return a.overlays.new_episode_sheet_open; },        panel<serial::episodes_panel>,  LayerBackdrop::None}, // draws its own backdrop; episodes panel
+    {"profile",     [](const App& a) { return a.side.profile_target.has_value(); },        panel<panels::profile_panel>,  LayerBackdrop::Click}, // character profile panel
+    {"export",      [](const App& a) { return a.overlays.export_panel_open; },             panel<documents::export_panel>,  LayerBackdrop::None}, // draws its own backdrop; export panel
+    {"rename",      [](const App& a) { return a.overlays.rename.has_value(); },            panel<panels::rename_panel>,  LayerBackdrop::Click}, // character rename panel
     {"new-script",  [](const App& a) { return a.overlays.new_script_open; },               new_script_layer,  LayerBackdrop::Click},
     {"notice",      [](const App& a) { return a.notice.has_value(); },                     notice_layer,      LayerBackdrop::None},
     {"shortcuts",   [](const App& a) { return a.overlays.shortcuts_open; },                shortcuts_layer,   LayerBackdrop::None},

@@ -44,8 +44,8 @@ TEST_F(WritingProgress, TheLocalDayAndHourAreRecorded) {
 
 TEST_F(WritingProgress, ASerialCountsTheWordsOfItsOtherEpisodes) {
     app.document.serial = store::Serial{};
-    app.document.episode_digests[7].words = 40;
-    app.document.episode_digests[8].words = 2;
+    app.document.episode_digests[7] = std::make_shared<EpisodeDigest>(EpisodeDigest{{}, {}, 40});
+    app.document.episode_digests[8] = std::make_shared<EpisodeDigest>(EpisodeDigest{{}, {}, 2});
     documents::record_writing_progress(app, {evening, pakistan});
     EXPECT_EQ(day("2026-12-14")->finish, 45u);
 }

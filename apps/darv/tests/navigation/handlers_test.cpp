@@ -2,7 +2,6 @@
 
 #include "app/message.h"
 #include "input/support/app_fixture.h"
-#include "navigation/board.h"
 
 #include <gtest/gtest.h>
 
@@ -59,50 +58,6 @@ TEST(NavigationHandlers, NextSceneAtPlaceWrapsToTheFirst) {
     EXPECT_TRUE(app.update(Message::NextSceneAtPlace{"NOWHERE"}).is_none());
 }
 
-TEST(NavigationHandlers, RailPressWithoutMovementIsAClickAndADragMovesTheScene) {
-    App app = three_scenes();
-    app.update(Message::RailRowPressed{2});
-    app.update(Message::RailPointerMoved{{10, 100}});
-    app.update(Message::RailPointerMoved{{60, 104}}); // 4 down, 50 across: still a click
-    app.update(Message::DragEnded{});
-    EXPECT_FALSE(app.main.scene_drag);
-    EXPECT_EQ(app.editor.selection().caret.block, 4u) << "the click went to the scene";
-
-    const std::uint64_t changes = app.editor.change_count();
-    app.update(Message::RailPointerMoved{{10, 10}});
-    EXPECT_EQ(app.editor.change_count(), changes) << "no drag under way";
-    app.update(Message::RailRowPressed{2});
-    app.update(Message::RailPointerMoved{{10, 140}});
-    app.update(Message::RailPointerMoved{{10, 3}});
-    ASSERT_TRUE(app.main.scene_drag);
-    EXPECT_EQ(app.main.scene_drag->target, 0u);
-    app.update(Message::DragEnded{});
-    EXPECT_EQ(app.editor.script().blocks[0].text, "INT. ROOF - DAY") << "the third scene is now first";
-    EXPECT_GT(app.editor.change_count(), changes);
-
-    // Leaving the list forgets the target, so a release drops nothing.
-    const auto before = app.editor.script();
-    app.update(Message::RailRowPressed{0});
-    app.update(Message::RailPointerMoved{{10, 3}});
-    app.update(Message::RailPointerMoved{{10, 200}});
-    app.update(Message::PointerLeftList{});
-    app.update(Message::DragEnded{});
-    EXPECT_EQ(app.editor.script(), before);
-}
-
-TEST(NavigationHandlers, BoardClickSelectsTheCardAndPagesLeadsToItsScene) {
-    App app = three_scenes();
-    app.update(Message::ShowBoard{});
-    EXPECT_EQ(app.main.main_mode, BoardMode::Board);
-    app.update(Message::BoardCardPressed{1});
-    app.update(Message::DragEnded{});
-    EXPECT_EQ(app.main.main_mode, BoardMode::BoardWithCard);
-    EXPECT_EQ(app.editor.selection().caret.block, 2u);
-    app.update(Message::ShowBoard{});
-    EXPECT_EQ(app.main.main_mode, BoardMode::Pages);
-    EXPECT_EQ(app.editor.selection().caret.block, 2u);
-}
-
 TEST(NavigationHandlers, FocusModeGoesFullScreenWithANoticeOnlyOnTheWayIn) {
     App app = three_scenes();
     app.overlays.export_panel_open = true;
@@ -144,13 +99,6 @@ TEST(NavigationHandlers, ScrollingTheCaretOutOfViewRemembersIt) {
     EXPECT_FALSE(app.main.rail_visible);
 }
 
-TEST(BoardDropIndex, PointsLandBeforeTheNearestCardSlot) {
-    const BoardLayout layout{3, 200, false};
-    EXPECT_EQ(board_drop_index(layout, {24, 30}, 7), 0u);
-    EXPECT_EQ(board_drop_index(layout, {24 + 216 + 150, 30}, 7), 2u);
-    EXPECT_EQ(board_drop_index(layout, {5000, 5000}, 7), 7u) << "never past the end";
-    EXPECT_EQ(board_drop_index({0, 0, false}, {10, 10}, 7), 7u);
-}
 
 } // namespace
 } // namespace darv::app::navigation

@@ -149,7 +149,9 @@ TEST_F(Versions, DeleteThenUndoBringsBackOnlyTheLatestDeletionWithItsIdAndTime) 
 
 TEST_F(Versions, DeletingTheComparedVersionClosesTheComparison) {
     drive(Message::SaveVersion{});
-    app.document.compare_view = CompareState{newest_id(), draft(1), {}};
+    app.document.compare_view = CompareState{};
+    app.document.compare_view->version_id = newest_id();
+    app.document.compare_view->version_label = draft(1);
     app.pages.scroll_y = 120;
     drive(Message::DeleteVersion{newest_id()});
     EXPECT_FALSE(app.document.compare_view);
