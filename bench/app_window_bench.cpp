@@ -96,3 +96,4 @@ void BM_WindowFrameFilteringCommandBar(benchmark::State& state) {
 BENCHMARK(BM_WindowFrameFilteringCommandBar)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
+BENCHMARK_MAIN();

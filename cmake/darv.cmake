@@ -12,10 +12,12 @@ function(darv_component)
   target_compile_definitions(darv-${ARG_NAME} PRIVATE DARV_FONTS_DIR="${DARV_FONTS_DIR}")
 endfunction()
 
-# darv_tests(LABEL core SOURCES ... DEPS ...)
+# darv_tests(LABEL core SOURCES ... DEPS ... [BY_SUITE])
 # One test executable per component, registered with the component's name as CTest label.
+# BY_SUITE registers one CTest test per GoogleTest suite (named <label>.<suite>) instead of one
+# per test: for a program so large that starting it costs more than most of its tests.
 function(darv_tests)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BY_SUITE" "LABEL" "SOURCES;DEPS" ${ARGN})
   if(NOT DARV_TESTS)
     return()
   endif()
@@ -32,5 +34,17 @@ function(darv_tests)
     DARV_FONTS_DIR="${DARV_FONTS_DIR}"
     DARV_CORPUS_DIR="${DARV_CORPUS_DIR}"
     DARV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${target} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+  if(ARG_BY_SUITE)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    string(CONCAT include_text
+      "set(_exe \"$<TARGET_FILE:${target}>\")\n"
+      "set(_label \"${ARG_LABEL}\")\n"
+      "set(_prefix \"${ARG_LABEL}.\")\n"
+      "set(_list \"${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake\")\n"
+      "include(\"${DARV_SOURCE_ROOT}/cmake/suite_tests.cmake\")\n")
+    file(GENERATE OUTPUT "${include_file}" CONTENT "${include_text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  else()
+    gtest_discover_tests(${target} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -1,0 +1,43 @@
+# Run by CTest before it runs anything: registers one test per GoogleTest suite of a test
+# program, so that a large program starts once per suite rather than once per test.
+# Expects _exe (the test program), _label, _prefix and _list (the file written here).
+if(NOT EXISTS "${_exe}")
+  add_test("${_prefix}NOT_BUILT" "${_exe}")
+  return()
+endif()
+
+if(NOT EXISTS "${_list}" OR "${_exe}" IS_NEWER_THAN "${_list}")
+  execute_process(COMMAND "${_exe}" --gtest_list_tests
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 300)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${_exe} --gtest_list_tests failed (${status}):\n${listing}")
+  endif()
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suites "")
+  set(suite "")
+  set(enabled OFF)
+  set(body "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^Running main")
+      continue()
+    elseif(line MATCHES "^([^ #][^ ]*)\\.")
+      if(suite AND enabled)
+        string(APPEND body "add_test(\"${_prefix}${suite}\" \"${_exe}\" \"--gtest_filter=${suite}.*\")\n"
+                           "set_tests_properties(\"${_prefix}${suite}\" PROPERTIES LABELS \"${_label}\")\n")
+      endif()
+      set(suite "${CMAKE_MATCH_1}")
+      set(enabled OFF)
+    elseif(line MATCHES "^  ([^ #]+)")
+      if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
+        set(enabled ON)
+      endif()
+    endif()
+  endforeach()
+  if(suite AND enabled)
+    string(APPEND body "add_test(\"${_prefix}${suite}\" \"${_exe}\" \"--gtest_filter=${suite}.*\")\n"
+                       "set_tests_properties(\"${_prefix}${suite}\" PROPERTIES LABELS \"${_label}\")\n")
+  endif()
+  file(WRITE "${_list}" "${body}")
+endif()
+include("${_list}")
