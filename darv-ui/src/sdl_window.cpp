@@ -72,10 +72,23 @@ void SdlWindow::window_action(const WindowAction& action) {
         else
             SDL_MaximizeWindow(m_window);
         break;
-    case WindowAction::Kind::SetMode:
-        SDL_SetWindowFullscreen(
-            m_window, action.mode == WindowMode::Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    case WindowAction::Kind::SetMode: {
+        const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (action.mode == WindowMode::Fullscreen) {
+            if (!full)
+                SDL_GetWindowSize(m_window, &m_windowed_width, &m_windowed_height);
+            SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else if (full) {
+            SDL_SetWindowFullscreen(m_window, 0);
+            // Without a window manager (or with some) X gives the window back at the screen's
+            // size: ask for the size it had.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(m_window, &w, &h);
+            if (m_windowed_width > 0 && (w != m_windowed_width || h != m_windowed_height))
+                SDL_SetWindowSize(m_window, m_windowed_width, m_windowed_height);
+        }
         break;
+    }
     case WindowAction::Kind::Drag: {
         // SDL2 cannot start a system move; on X11 ask the window manager directly.
         SDL_SysWMinfo info;

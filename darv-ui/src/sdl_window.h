@@ -95,6 +95,9 @@ private:
     SdlPageSink m_gpu_pages;
     std::map<Interaction, SdlCursorPtr> m_cursors;
     bool m_closing = false;
+    // The window's size before it went full screen, given back when it leaves.
+    int m_windowed_width = 0;
+    int m_windowed_height = 0;
 };
 
 } // namespace darv::ui

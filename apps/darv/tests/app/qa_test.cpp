@@ -267,8 +267,14 @@ TEST(QaTour, PicturesOfARealRun) {
         SCOPED_TRACE(std::string(*name));
         auto png = read_png(shots / (std::string(*name) + ".png"));
         ASSERT_TRUE(png);
-        EXPECT_EQ(png->width, int(size.width));
-        EXPECT_EQ(png->height, int(size.height));
+        if (*name == "31-focus-mode") {
+            // Taken while focus mode has the window full screen: the screen's size.
+            EXPECT_GE(png->width, int(size.width));
+            EXPECT_GE(png->height, int(size.height));
+        } else {
+            EXPECT_EQ(png->width, int(size.width));
+            EXPECT_EQ(png->height, int(size.height));
+        }
         EXPECT_TRUE(std::any_of(png->pixels.begin(), png->pixels.end(),
                                 [&](std::uint32_t p) { return p != png->pixels.front(); }))
             << "the picture is blank";

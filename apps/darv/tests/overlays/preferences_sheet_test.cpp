@@ -126,14 +126,18 @@ TEST(PreferencesSheet, EveryControlOfPreferencesSendsItsMessage) {
         const std::vector<Segment> segments{
             {"prefs-appearance", 0, Message::SetAppearance{Appearance::System}},
             {"prefs-appearance", 3, Message::SetAppearance{Appearance::Sepia}},
-            {"prefs-interface", rtl ? 0u : 1u, Message::SetUiLanguage{rtl ? UiLanguage::English : UiLanguage::Urdu}},
             {"prefs-daily-goal", 0, Message::SetDailyGoal{0}},
             {"prefs-daily-goal", 3, Message::SetDailyGoal{1000}},
             {"prefs-urdu-layout", 1, Message::SetUrduLayout{UrduLayout::InPage}},
+            // Last: it turns the sheet to the other reading direction.
+            {"prefs-interface", rtl ? 0u : 1u, Message::SetUiLanguage{rtl ? UiLanguage::English : UiLanguage::Urdu}},
         };
         for (const Segment& s : segments)
             EXPECT_EQ(click_segment(*h, s.id, s.position, rtl), std::vector<Message>{s.message})
                 << s.id << " " << s.position;
+        // Back in this test's language, whatever the interface segment did.
+        h->state().prefs.ui_language = language;
+        h->send(Message::ModifiersChanged{});
         struct Press {
             std::string_view id;
             Message message;

@@ -20,6 +20,19 @@ std::int64_t unix_now() {
         .count();
 }
 
+// The buttons over one row. Every row's hover buttons are in the tree; only the hovered row's
+// are drawn and take clicks.
+std::vector<const ui::DumpNode*> row_buttons(const ui::DumpNode& root, std::string_view row_id) {
+    std::vector<const ui::DumpNode*> all;
+    collect_kind(*root.find_id("versions-list"), "button", all);
+    const ui::Rectangle row = root.find_id(row_id)->bounds;
+    std::vector<const ui::DumpNode*> over;
+    for (const ui::DumpNode* b : all)
+        if (row.contains(b->bounds.center()))
+            over.push_back(b);
+    return over;
+}
+
 struct VersionsPanelView : DocumentFlow {
     VersionsPanelView() {
         write_file(file("play.fountain"), "INT. ROOM - DAY\n\nShe waits by the door.\n");
@@ -81,10 +94,9 @@ TEST_F(VersionsPanelView, RowsAreGroupedByDayWithTheirDetails) {
 
     // The row's buttons appear under the pointer; Delete is the last of four.
     h->move_cursor(root.find_id("version-3")->bounds.center());
-    std::vector<const ui::DumpNode*> buttons;
-    collect_kind(*h->dump().find_id("versions-list"), "button", buttons);
-    // Each icon button is three nodes of that kind (the button, its face and its tooltip).
-    ASSERT_EQ(buttons.size(), 4u * 3u);
+    const ui::DumpNode hovered = h->dump();
+    const std::vector<const ui::DumpNode*> buttons = row_buttons(hovered, "version-3");
+    ASSERT_EQ(buttons.size(), 4u);
     h->click(buttons.back()->bounds.center());
     EXPECT_EQ(h->messages().back(), Message(Message::DeleteVersion{3}));
 
@@ -101,9 +113,9 @@ TEST_F(VersionsPanelView, AReadOnlyFileOffersOnlyCompare) {
     EXPECT_TRUE(root.find_id("versions-note")
                     ->find_text("This file is read-only: versions can be compared, not changed."));
     h->move_cursor(root.find_id("version-2")->bounds.center());
-    std::vector<const ui::DumpNode*> buttons;
-    collect_kind(*h->dump().find_id("versions-list"), "button", buttons);
-    ASSERT_EQ(buttons.size(), 1u * 3u);
+    const ui::DumpNode hovered = h->dump();
+    const std::vector<const ui::DumpNode*> buttons = row_buttons(hovered, "version-2");
+    ASSERT_EQ(buttons.size(), 1u);
     h->click(buttons.front()->bounds.center());
     EXPECT_EQ(h->messages().back(), Message(Message::CompareWithVersion{2}));
 }
@@ -118,7 +130,8 @@ TEST_F(VersionsPanelView, RenamingShowsTheFieldAndNoButtons) {
     ASSERT_TRUE(root.find_id("version-name"));
     h->move_cursor(root.find_id("version-name")->bounds.center());
     std::vector<const ui::DumpNode*> buttons;
-    collect_kind(*h->dump().find_id("version-3"), "button", buttons);
+    const ui::DumpNode hovered = h->dump();
+    collect_kind(*hovered.find_id("version-3"), "button", buttons);
     EXPECT_TRUE(buttons.empty());
     save_panel_shots("versions-rename", app.prefs.ui_language,
                      [this] { return versions::versions_panel(app); });

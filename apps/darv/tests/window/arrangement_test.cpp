@@ -103,11 +103,12 @@ TEST(Layers, OpenOverlaysStackInTheirFixedOrder) {
     EXPECT_TRUE(open_layer_names(app).empty());
     app.overlays.command_query = "";
     app.notice = Notice{"Saved", std::nullopt, std::nullopt, NoticeKind::Success};
-    app.overlays.export_panel_open = true; // its panel is not part of the window yet
+    app.overlays.export_panel_open = true;
     const auto names = open_layer_names(app);
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "notice");
-    EXPECT_EQ(names[1], "command-bar");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "export");
+    EXPECT_EQ(names[1], "notice");
+    EXPECT_EQ(names[2], "command-bar");
 
     // Every row of the table is in the order the window draws them.
     const std::vector<std::string_view> order = {"preferences", "versions", "title-page", "scene-note",
