@@ -153,6 +153,11 @@ TEST(Title, DocumentAndWindowTitles) {
     app.prefs.ui_language = UiLanguage::Urdu;
     EXPECT_EQ(window_title(app), "My Film · قسط ۳ — Darv");
 
+    core::Script two_lines;
+    two_lines.title.fields.push_back({"TITLE", "The Last Cup \n\n  آخری پیالی\r\n", {}});
+    app.editor = editor::Editor(two_lines);
+    EXPECT_EQ(document_title(app), "The Last Cup · آخری پیالی");
+
     core::Script empty_title;
     empty_title.title.fields.push_back({"title", "", {}});
     app.editor = editor::Editor(empty_title);
