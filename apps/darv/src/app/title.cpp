@@ -1,5 +1,7 @@
 #include "app/title.h"
 
+#include <darv/core/text.h>
+
 #include "app/counts.h"
 #include "app/state.h"
 #include "kit/ui_text.h"
@@ -20,11 +22,8 @@ std::string one_line(const std::string& title) {
         std::size_t end = title.find('\n', start);
         if (end == std::string::npos)
             end = title.size();
-        std::string_view line(title.data() + start, end - start);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-            line.remove_suffix(1);
+        const std::string_view line =
+            core::trim_white_space(std::string_view(title.data() + start, end - start));
         if (!line.empty()) {
             if (!out.empty())
                 out += " · ";
