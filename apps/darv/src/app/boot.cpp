@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -43,16 +41,6 @@ std::string ascii_lower(std::string s) {
 bool is_existing_file(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
-}
-
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return text;
 }
 
 void repaginate_from_top(App& app) {
@@ -80,33 +68,6 @@ BootContext system_boot_context() {
     context.process_id = platform::current_process_id();
     context.available_parallelism = std::thread::hardware_concurrency();
     return context;
-}
-
-std::filesystem::path session_file_name(const std::filesystem::path& data_folder,
-                                        std::int64_t unix_now, long process_id) {
-    return data_folder / "recovery" /
-           ("session-" + std::to_string(unix_now) + "-" + std::to_string(process_id) + ".darv");
-}
-
-std::optional<std::filesystem::path> list_recovery_sessions(const std::filesystem::path& folder,
-                                                            const std::filesystem::path& own_file) {
-    std::error_code ec;
-    std::optional<std::filesystem::path> best;
-    std::filesystem::file_time_type best_time{};
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (!entry.is_regular_file(ec) || entry.path().extension() != ".darv")
-            continue;
-        if (entry.path().lexically_normal() == own_file.lexically_normal())
-            continue;
-        auto time = entry.last_write_time(ec);
-        if (ec)
-            continue;
-        if (!best || time > best_time) {
-            best = entry.path();
-            best_time = time;
-        }
-    }
-    return best;
 }
 
 std::optional<QaState> qa_dir_from_env(const platform::Environment& env) {

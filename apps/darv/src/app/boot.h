@@ -49,13 +49,6 @@ void install_script(App& app, core::Script script, std::optional<std::filesystem
 // that cannot be read leaves the open document and shows a notice.
 Task open_document_at_path(App& app, const std::filesystem::path& path);
 
-// "session-<unix seconds>-<pid>.darv" in the recovery folder of the data folder.
-std::filesystem::path session_file_name(const std::filesystem::path& data_folder,
-                                        std::int64_t unix_now, long process_id);
-// The most recently changed ".darv" file another run left in the folder, if any.
-std::optional<std::filesystem::path> list_recovery_sessions(const std::filesystem::path& folder,
-                                                            const std::filesystem::path& own_file);
-
 // The tour's state when DARV_QA names a folder that exists or could be made.
 std::optional<QaState> qa_dir_from_env(const platform::Environment& env);
 

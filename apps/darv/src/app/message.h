@@ -293,41 +293,50 @@ struct Message {
 
     Family family;
 
+    // The index in `Family` of the family that holds the leaf.
+    template <typename Leaf>
+        requires is_leaf<Leaf>
+    static constexpr std::size_t family_of = []<std::size_t... I>(std::index_sequence<I...>) {
+        std::size_t index = 0;
+        ((is_variant_alternative<Leaf, std::variant_alternative_t<I, Family>>::value
+              ? (index = I, true)
+              : false) ||
+         ...);
+        return index;
+    }(std::make_index_sequence<std::variant_size_v<Family>>());
+
+    // Built in place: the leaf goes straight into its family's slot.
     template <typename Leaf>
         requires is_leaf<std::remove_cvref_t<Leaf>>
-    Message(Leaf&& leaf) : family(wrap(std::forward<Leaf>(leaf))) {}
+    Message(Leaf&& leaf)
+        : family(std::in_place_index<family_of<std::remove_cvref_t<Leaf>>>,
+                 std::in_place_type<std::remove_cvref_t<Leaf>>, std::forward<Leaf>(leaf)) {}
+
+    // Copying, moving, comparing and destroying a message touch every one of its kinds; they are
+    // defined once, in message.cpp, instead of in every file that passes messages around.
+    Message(const Message&);
+    Message(Message&&) noexcept;
+    Message& operator=(const Message&);
+    Message& operator=(Message&&) noexcept;
+    ~Message();
+    bool operator==(const Message&) const;
 
     // The leaf when this message is one, else null.
     template <typename Leaf>
         requires is_leaf<Leaf>
     const Leaf* get_if() const {
-        return std::visit(
-            [](const auto& f) -> const Leaf* {
-                using F = std::decay_t<decltype(f)>;
-                if constexpr (is_variant_alternative<Leaf, F>::value)
-                    return std::get_if<Leaf>(&f);
-                else
-                    return nullptr;
-            },
-            family);
+        const auto* f = std::get_if<family_of<Leaf>>(&family);
+        return f ? std::get_if<Leaf>(f) : nullptr;
     }
     template <typename Leaf>
         requires is_leaf<Leaf>
     bool is() const {
         return get_if<Leaf>() != nullptr;
     }
-
-    bool operator==(const Message&) const = default;
-
-private:
-    template <typename Leaf, std::size_t I = 0>
-    static Family wrap(Leaf&& leaf) {
-        using F = std::variant_alternative_t<I, Family>;
-        if constexpr (is_variant_alternative<std::remove_cvref_t<Leaf>, F>::value)
-            return Family(std::in_place_index<I>, F(std::forward<Leaf>(leaf)));
-        else
-            return wrap<Leaf, I + 1>(std::forward<Leaf>(leaf));
-    }
 };
 
 } // namespace darv::app
+
+namespace darv::ui {
+extern template class Task<app::Message>;
+} // namespace darv::ui

@@ -6,9 +6,7 @@
 // through a temporary file of this process that is flushed and renamed over the old file, so a
 // failed or concurrent write never leaves a torn "prefs.txt".
 
-#if __has_include("kit/ui_text.h")
 #include "kit/ui_text.h"
-#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -17,11 +15,6 @@
 #include <vector>
 
 namespace darv::app {
-
-#if !__has_include("kit/ui_text.h")
-// The interface language; it also sets the right-to-left layout of every row (Urdu).
-enum class UiLanguage : std::uint8_t { English = 0, Urdu = 1 };
-#endif
 
 enum class Appearance : std::uint8_t { System = 0, Light = 1, Dark = 2, Sepia = 3 };
 enum class RailTab : std::uint8_t { Scenes = 0, Characters = 1, Locations = 2 };

@@ -12,11 +12,8 @@
 #include "app/message.h"
 #include "app/notices.h"
 #include "app/preferences.h"
-#include "updates/updater_environment.h"
-
-#if __has_include("pages/page_view_state.h")
 #include "pages/page_view_state.h"
-#endif
+#include "updates/updater_environment.h"
 
 #include <darv/core/diff.h>
 #include <darv/core/script.h>
@@ -44,25 +41,6 @@
 #include <vector>
 
 namespace darv::app {
-
-#if !__has_include("pages/page_view_state.h")
-namespace pages {
-// Stands in for the page view's own record until the page view lands: the geometry of the
-// "pages" column, the pagination with its renderer, and the press on a page.
-struct PageViewState {
-    float zoom = 1.0f;
-    float scroll_y = 0;
-    float viewport_height = 800;
-    float viewport_width = 1000;
-    layout::PaginatedScript paginated;
-    render::PageRenderer page_renderer;
-    std::vector<float> scene_positions;
-    std::uint64_t raster_version = 0;
-    std::optional<render::PageColours> page_colours;
-    std::optional<editor::TextPos> caret_before_scroll;
-};
-} // namespace pages
-#endif
 
 // One character of an episode's cast: the words of its dialogue and lyrics and its cues.
 struct EpisodeCastEntry {

@@ -63,7 +63,7 @@ ui::Element summary(const App& app, const UiText& t) {
     const std::string text = summary_text(app, t);
     ui::Text label = bilingual_text(text, 12).color(p.text_faint);
     if (core::text_direction(text) != core::Direction::Rtl)
-        label = std::move(label).font(inter());
+        label.font(inter());
     return ui::container(std::move(label)).id("export-summary");
 }
 

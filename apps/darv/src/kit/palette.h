@@ -7,9 +7,7 @@
 // need from the current one at the moment they build a style or a widget, so changing the
 // current palette recolours everything at the next draw.
 
-#if __has_include("app/preferences.h")
 #include "app/preferences.h" // the colour-scheme preference
-#endif
 
 #include <darv/ui/style.h>
 
@@ -22,11 +20,6 @@ namespace darv::app {
 
 // The program-wide palette choice, Dark 0, Light 1, Sepia 2.
 enum class PaletteIndex : std::uint8_t { Dark = 0, Light = 1, Sepia = 2 };
-
-#if !__has_include("app/preferences.h")
-// The colour-scheme preference, kept with the other preferences once they are in the tree.
-enum class Appearance : std::uint8_t { System = 0, Light = 1, Dark = 2, Sepia = 3 };
-#endif
 
 struct Palette {
     ui::Color background;       // the window

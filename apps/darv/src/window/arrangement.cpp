@@ -6,24 +6,18 @@
 #include "kit/empty_states.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
-#include "window/elements.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/tooltips.h"
 #include "kit/ui_text.h"
-#include "window/layers.h"
+#include "pane/editor_pane.h"
 #include "panels/board.h"
 #include "panels/report.h"
 #include "panels/side_rail.h"
 #include "serial/compare_view.h"
+#include "window/elements.h"
+#include "window/layers.h"
 #include "window/toolbar.h"
-
-#if __has_include("pane/editor_pane.h")
-#include "pane/editor_pane.h"
-#define DARV_HAS_EDITOR_PANE 1
-#else
-#include "pages/app_pages.h"
-#endif
 
 #include <vector>
 
@@ -41,11 +35,7 @@ bool rtl_of(const App& app) {
 }
 
 ui::Element editor_pane_of(const App& app) {
-#ifdef DARV_HAS_EDITOR_PANE
     return pane::editor_pane(app);
-#else
-    return pages::pages_screen(app);
-#endif
 }
 
 // The main area's layers over the pages; each is added here once its view exists.

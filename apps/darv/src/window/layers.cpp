@@ -2,25 +2,12 @@
 
 #include "app/message.h"
 #include "app/state.h"
+#include "documents/export_panel.h"
 #include "kit/empty_states.h"
 #include "overlays/command_bar_view.h"
-#include "window/notice_bar.h"
-
-// The sheets and panels built apart from the window; each is picked up here once it exists.
-#if __has_include("overlays/preferences_sheet.h")
-#include "overlays/preferences_sheet.h"
-#define DARV_HAS_PREFERENCES_SHEET 1
-#endif
-#if __has_include("overlays/new_script_sheet.h")
 #include "overlays/new_script_sheet.h"
-#define DARV_HAS_NEW_SCRIPT_SHEET 1
-#endif
-#if __has_include("overlays/shortcuts_sheet.h")
+#include "overlays/preferences_sheet.h"
 #include "overlays/shortcuts_sheet.h"
-#define DARV_HAS_SHORTCUTS_SHEET 1
-#endif
-
-#include "documents/export_panel.h"
 #include "panels/alternates_panel.h"
 #include "panels/comments_panel.h"
 #include "panels/profile_panel.h"
@@ -29,6 +16,7 @@
 #include "panels/title_page_panel.h"
 #include "serial/episodes_panel.h"
 #include "versions/versions_panel.h"
+#include "window/notice_bar.h"
 
 #include <array>
 
@@ -38,28 +26,16 @@ namespace {
 
 using Built = std::optional<ui::Element>;
 
-Built preferences_layer([[maybe_unused]] const App& app) {
-#ifdef DARV_HAS_PREFERENCES_SHEET
+Built preferences_layer(const App& app) {
     return overlays::preferences_sheet(app);
-#else
-    return std::nullopt;
-#endif
 }
 
-Built new_script_layer([[maybe_unused]] const App& app) {
-#ifdef DARV_HAS_NEW_SCRIPT_SHEET
+Built new_script_layer(const App& app) {
     return overlays::new_script_sheet(app);
-#else
-    return std::nullopt;
-#endif
 }
 
-Built shortcuts_layer([[maybe_unused]] const App& app) {
-#ifdef DARV_HAS_SHORTCUTS_SHEET
+Built shortcuts_layer(const App& app) {
     return overlays::shortcuts_sheet(app);
-#else
-    return std::nullopt;
-#endif
 }
 
 template <ui::Element (*View)(const App&)>

@@ -3,6 +3,7 @@
 #include "app/builtin_scripts.h"
 #include "app/title.h"
 #include "app_fixture.h"
+#include "documents/recovery.h"
 
 #include <darv/formats/fountain.h>
 #include <darv/store/document.h>
@@ -136,8 +137,8 @@ TEST(Boot, TourModeShowsTheSampleAndTouchesNothing) {
 TEST(Boot, UnsavedWorkOfAnotherRunIsOffered) {
     BootSetup setup;
     const auto folder = setup.home.path() / "data" / "recovery";
-    const auto own = session_file_name(setup.home.path() / "data", setup.context.unix_now,
-                                       setup.context.process_id);
+    const auto own =
+        documents::session_file_name(folder, setup.context.unix_now, setup.context.process_id);
     testing::write_file(own, "x");
     {
         auto [app, task] = setup.boot();

@@ -259,15 +259,20 @@ TEST(QaTour, PicturesOfARealRun) {
     TourSetup plans;
     std::optional<Png> previous;
     bool changed = false;
+    bool full_screen = false;
     for (std::uint64_t step = 0; step < qa_step_count; ++step) {
-        changed = changed || !qa_step_plan(plans.app, step).messages.empty();
+        const auto plan = qa_step_plan(plans.app, step);
+        changed = changed || !plan.messages.empty();
+        for (const Message& m : plan.messages)
+            if (m == Message(Message::ToggleFocusMode{}))
+                full_screen = !full_screen;
         auto name = qa_step_picture(step);
         if (!name)
             continue;
         SCOPED_TRACE(std::string(*name));
         auto png = read_png(shots / (std::string(*name) + ".png"));
         ASSERT_TRUE(png);
-        if (*name == "31-focus-mode") {
+        if (full_screen) {
             // Taken while focus mode has the window full screen: the screen's size.
             EXPECT_GE(png->width, int(size.width));
             EXPECT_GE(png->height, int(size.height));

@@ -85,6 +85,37 @@ TEST_F(ExportPanelView, ASerialOfSeveralEpisodesOffersTheScopeAndUrduMirrors) {
     shots("export-serial");
 }
 
+// A short script still reads as a minute of screen time; only a script without words has no
+// estimate at all.
+TEST_F(ExportPanelView, TheSummaryNeverEstimatesZeroMinutes) {
+    struct Case {
+        std::string_view name, fountain;
+        UiLanguage language;
+        std::string_view estimate;
+    };
+    const Case cases[] = {
+        {"one line in English", "INT. ROOM - DAY\n\nShe waits.\n", UiLanguage::English, "≈ 1 min"},
+        {"one line in Urdu", "INT. ROOM - DAY\n\nShe waits.\n", UiLanguage::Urdu, "تقریباً ۱ منٹ"},
+        {"no words", "", UiLanguage::English, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.fountain);
+        app.prefs.ui_language = c.language;
+        const ui::DumpNode root = render()->dump();
+        const ui::DumpNode* summary = root.find_id("export-summary");
+        ASSERT_TRUE(summary);
+        const std::string text = summary->to_string();
+        if (c.estimate.empty()) {
+            EXPECT_EQ(text.find("min"), std::string::npos) << text;
+            EXPECT_EQ(text.find("منٹ"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(c.estimate), std::string::npos) << text;
+            EXPECT_EQ(text.find("0 min"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(ExportPanelView, ChoosingPdfShadesTheCharactersLinesAndWordTakesTheShadeAway) {
     open(eight_speakers);
     app.update(Message::SetHighlightCharacter{"AHMED"});

@@ -1,6 +1,8 @@
 #include "documents/document_io.h"
 #include "documents/file_kind.h"
 
+#include "app/temp_folder.h"
+
 #include <darv/formats/fountain.h>
 #include <darv/platform/files.h>
 
@@ -78,23 +80,7 @@ TEST(FileKind, FileNameFromTitleIsSafeAndNeverEmpty) {
     EXPECT_EQ(stem.size(), 120u * 2);
 }
 
-class Folder {
-public:
-    Folder() {
-        char name[] = "/tmp/darv-docio-XXXXXX";
-        m_path = ::mkdtemp(name);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    fs::path operator/(std::string_view name) const { return m_path / std::string(name); }
-
-private:
-    fs::path m_path;
-};
+using Folder = testing::TempFolder;
 
 bool is_sqlite_file(const fs::path& path) {
     auto bytes = platform::read_whole_file(path);

@@ -1,5 +1,7 @@
 #include "documents/recovery.h"
 
+#include "app/temp_folder.h"
+
 #include <darv/formats/fountain.h>
 #include <darv/platform/files.h>
 #include <darv/store/document.h>
@@ -12,23 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
-public:
-    Folder() {
-        char name[] = "/tmp/darv-recovery-XXXXXX";
-        m_path = ::mkdtemp(name);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using Folder = testing::TempFolder;
 
 void write_document(const fs::path& path, fs::file_time_type time) {
     auto script = formats::read_fountain("INT. ROOM - DAY\n\nShe waits.\n");

@@ -1,6 +1,7 @@
 #include "input/page_pointer.h"
 
 #include "app/message.h"
+#include "app/temp_folder.h"
 #include "input/support/app_fixture.h"
 #include "pages/geometry.h"
 
@@ -170,13 +171,10 @@ TEST(InputTimers, TourPicturesAreWrittenOnlyWithAFolder) {
     ui::Screenshot shot{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
     app.update(Message::QaScreenshot{"none", shot}); // no folder: nothing, no crash
 
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "darv-qa-test";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    app.qa = QaState{folder, std::nullopt, 0};
+    const testing::TempFolder folder;
+    app.qa = QaState{folder.path(), std::nullopt, 0};
     app.update(Message::QaScreenshot{"welcome", shot});
     EXPECT_TRUE(std::filesystem::exists(folder / "welcome.png"));
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

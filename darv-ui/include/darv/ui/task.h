@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,8 +82,26 @@ public:
 
     Action action = None{};
 
-    Task() = default;
-    Task(Action a) : action(std::move(a)) {}
+    // True for the alternatives of `Action`, which a task is built from in place.
+    template <typename A>
+    static constexpr bool is_action = []<typename... As>(std::variant<As...>*) {
+        return (std::is_same_v<A, As> || ...);
+    }(static_cast<Action*>(nullptr));
+
+    // The special members are defined below the class and, for the program's own message
+    // type, instantiated once (see the explicit instantiations): every update and view copies and
+    // destroys tasks, and instantiating the action variant's members in each of them would make
+    // every object file carry its own copy.
+    Task();
+    Task(Action a);
+    template <typename A>
+        requires is_action<std::remove_cvref_t<A>>
+    Task(A&& a) : action(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(a)) {}
+    Task(const Task&);
+    Task(Task&&) noexcept;
+    Task& operator=(const Task&);
+    Task& operator=(Task&&) noexcept;
+    ~Task();
 
     static Task none() { return Task(); }
     static Task batch(std::vector<Task> tasks) {
@@ -222,5 +242,22 @@ private:
         }
     }
 };
+
+template <typename M>
+Task<M>::Task() = default;
+template <typename M>
+Task<M>::Task(Action a) : action(std::move(a)) {}
+template <typename M>
+Task<M>::Task(const Task&) = default;
+template <typename M>
+Task<M>::Task(Task&&) noexcept = default;
+template <typename M>
+Task<M>& Task<M>::operator=(const Task&) = default;
+template <typename M>
+Task<M>& Task<M>::operator=(Task&&) noexcept = default;
+template <typename M>
+Task<M>::~Task() = default;
+
+extern template class Task<std::any>;
 
 } // namespace darv::ui
