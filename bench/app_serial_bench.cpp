@@ -29,7 +29,7 @@ using app::App;
 using app::Message;
 
 constexpr std::size_t episodes = 40;
-constexpr std::size_t scenes_per_episode = 60; // each scene fills most of a page
+constexpr std::size_t scenes_per_episode = 104; // about 60 pages
 
 core::Block block(core::BlockKind kind, std::string text) {
     core::Block b;
@@ -97,7 +97,7 @@ void replace_all_across_the_serial(benchmark::State& state) {
         app->update(Message::ReplaceAll{});
         forth = !forth;
     }
-    state.SetLabel("about 9,600 matches in 40 episodes");
+    state.SetLabel("about 16,600 matches in 40 episodes");
 }
 BENCHMARK(replace_all_across_the_serial)->Unit(benchmark::kMillisecond)->Iterations(4);
 
