@@ -15,8 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,7 +29,7 @@ using app::App;
 using app::Message;
 
 constexpr std::size_t episodes = 40;
-constexpr std::size_t scenes_per_episode = 60; // each scene fills most of a page
+constexpr std::size_t scenes_per_episode = 104; // about 60 pages
 
 core::Block block(core::BlockKind kind, std::string text) {
     core::Block b;
@@ -93,7 +97,7 @@ void replace_all_across_the_serial(benchmark::State& state) {
         app->update(Message::ReplaceAll{});
         forth = !forth;
     }
-    state.SetLabel("about 9,600 matches in 40 episodes");
+    state.SetLabel("about 16,600 matches in 40 episodes");
 }
 BENCHMARK(replace_all_across_the_serial)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -110,6 +114,25 @@ void find_as_you_type(benchmark::State& state) {
 }
 BENCHMARK(find_as_you_type)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Runs the jobs of `task` side by side, one thread each, as the runtime's workers do.
+std::vector<Message> run_side_by_side(const app::Task& task) {
+    std::vector<std::function<Message()>> jobs;
+    for (const auto* leaf : task.leaves())
+        if (const auto* perform = std::get_if<app::Task::Perform>(leaf))
+            jobs.push_back(perform->job);
+    std::vector<std::optional<Message>> answers(jobs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = jobs[i](); });
+    for (auto& thread : threads)
+        thread.join();
+    std::vector<Message> out;
+    for (auto& answer : answers)
+        out.push_back(std::move(*answer));
+    return out;
+}
+
+// Argument: 1 lays out every episode on one thread; 4 goes through the export's four workers.
 void export_every_episode_as_pdf(benchmark::State& state) {
     auto app = serial_app();
     app->overlays.export_format = app::documents::ExportFormat::Pdf;
@@ -117,8 +140,17 @@ void export_every_episode_as_pdf(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     std::uint64_t files = 0;
     for (auto _ : state) {
-        const auto job = app::serial::collect_episode_export(*app, folder);
-        const auto result = app::serial::export_pdf_task(job);
+        app::documents::SerialExportResult result;
+        if (state.range(0) == 1) {
+            result = app::serial::export_pdf_task(app::serial::collect_episode_export(*app, folder));
+        } else {
+            app::Task writing;
+            for (const Message& part :
+                 run_side_by_side(app::serial::start_export_task(*app, folder)))
+                writing = app->update(part);
+            const auto done = run_side_by_side(writing);
+            result = done.at(0).get_if<app::documents::SerialExportDone>()->result;
+        }
         if (const auto* n = std::get_if<std::uint64_t>(&result))
             files = *n;
     }
@@ -131,7 +163,12 @@ void export_every_episode_as_pdf(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(export_every_episode_as_pdf)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(export_every_episode_as_pdf)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

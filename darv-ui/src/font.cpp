@@ -57,7 +57,8 @@ std::string runs_key(const std::vector<StyledRun>& runs) {
     for (const StyledRun& r : runs) {
         k << '\x1e' << r.start << ',' << r.end << ',' << r.family.value_or("\x1d") << ','
           << (r.weight ? int(*r.weight) : -1) << ',' << (r.style ? int(*r.style) : -1) << ','
-          << r.size.value_or(-1) << ',' << (r.color ? r.color->to_hex() : "") << ',' << r.underline;
+          << r.size.value_or(-1) << ',' << (r.color ? r.color->to_hex() : "") << ',' << (r.background ? r.background->to_hex() : "") << ','
+          << r.underline << r.strikethrough;
     }
     return k.str();
 }
@@ -350,8 +351,15 @@ std::unique_ptr<Paragraph> FontSystem::make_paragraph(const TextSpec& spec,
                                               channel(r.color->b)));
                 put(pango_attr_foreground_alpha_new(channel(r.color->a)));
             }
+            if (r.background) {
+                put(pango_attr_background_new(channel(r.background->r), channel(r.background->g),
+                                              channel(r.background->b)));
+                put(pango_attr_background_alpha_new(channel(r.background->a)));
+            }
             if (r.underline)
                 put(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            if (r.strikethrough)
+                put(pango_attr_strikethrough_new(TRUE));
         }
     });
 }

@@ -76,7 +76,9 @@ Node RichText::layout(Tree& tree, const Limits& limits, LayoutContext& context) 
             << (s.font ? s.font->family + char('0' + int(s.font->weight) / 100) +
                              char('0' + int(s.font->style))
                        : "")
-            << '\x1f' << (s.color ? s.color->to_hex() : "") << s.underline << '\x1e';
+            << '\x1f' << (s.color ? s.color->to_hex() : "") << '\x1f'
+            << (s.background ? s.background->to_hex() : "") << s.underline << s.strikethrough
+            << '\x1e';
     }
     starts.push_back(all.size());
     key << base_size << m_font.family << int(m_font.weight) << int(m_wrapping) << own.max().width
@@ -94,7 +96,9 @@ Node RichText::layout(Tree& tree, const Limits& limits, LayoutContext& context) 
             }
             r.size = sp.size;
             r.color = sp.color;
+            r.background = sp.background;
             r.underline = sp.underline;
+            r.strikethrough = sp.strikethrough;
             runs.push_back(std::move(r));
         }
         state.paragraph = context.fonts.make_paragraph(spec, runs);
@@ -145,8 +149,11 @@ Interaction RichText::mouse_interaction(const Tree& tree, const Node& node,
 }
 
 void RichText::dump(const Tree& tree, const Node&, DumpNode& out) const {
-    for (const Span& s : m_spans)
+    for (const Span& s : m_spans) {
         out.text += s.text;
+        if (s.strikethrough)
+            out.struck_text += s.text;
+    }
     const RichState& state = tree.state_as<RichState>();
     if (state.paragraph)
         out.font = state.paragraph->first_face();

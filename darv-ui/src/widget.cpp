@@ -162,6 +162,8 @@ std::string DumpNode::to_string(int indent) const {
         s << " font=\"" << font << '"';
     for (const auto& [name, color] : colors)
         s << ' ' << name << '=' << color.to_hex();
+    if (!struck_text.empty())
+        s << " struck=\"" << struck_text << '"';
     s << '\n';
     for (const DumpNode& c : children)
         s << c.to_string(indent + 1);

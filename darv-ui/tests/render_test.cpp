@@ -253,3 +253,46 @@ TEST(Shell, TheFirstInputMethodRequestOfAnEventIsKept) {
     EXPECT_EQ(shell.input_method()->caret.x, 10);
     EXPECT_EQ(shell.input_method()->purpose, InputPurpose::Secure);
 }
+
+// The gap between the two letters holds no ink unless the run is struck through or has a
+// background; a background fills the run's whole line box, a strike only a thin band of it.
+TEST(RichText, StrikeThroughAndBackgroundsAreDrawnAcrossTheRun) {
+    struct Case {
+        std::string_view name;
+        bool struck;
+        std::optional<Color> background;
+        int min_inked_rows, max_inked_rows;
+    };
+    const Case cases[] = {
+        {"plain", false, std::nullopt, 0, 0},
+        {"struck", true, std::nullopt, 1, 4},
+        {"background", false, Color::hex(0x00c000), 12, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness<AppState, Message> h({300, 60}, program_with([&](const AppState&) {
+                                         return Element(
+                                             rich_text({Span("I          I")
+                                                            .with_color(Color::black)
+                                                            .with_background(c.background)
+                                                            .with_strikethrough(c.struck)})
+                                                 .size(20));
+                                     }),
+                                     options());
+        const Screenshot s = h.render();
+        const DumpNode d = h.dump();
+        const DumpNode* text = d.find_kind("rich_text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->struck_text, c.struck ? "I          I" : "");
+        // A column halfway along the run, well clear of both letters.
+        const int x = int(text->bounds.x + text->bounds.width / 2);
+        int inked = 0;
+        for (int y = 0; y < int(s.height); ++y) {
+            const std::uint8_t* p = pixel(s, x, y);
+            if (p[3] > 0 && (p[0] < 200 || p[1] < 200 || p[2] < 200))
+                ++inked;
+        }
+        EXPECT_GE(inked, c.min_inked_rows);
+        EXPECT_LE(inked, c.max_inked_rows);
+    }
+}

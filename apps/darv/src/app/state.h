@@ -13,6 +13,7 @@
 #include "app/notices.h"
 #include "app/preferences.h"
 #include "pages/page_view_state.h"
+#include "serial/export_runs.h"
 #include "updates/updater_environment.h"
 
 #include <darv/core/diff.h>
@@ -374,6 +375,8 @@ struct App {
     std::optional<Sprint> sprint;
     std::optional<Notice> notice;
     std::optional<QaState> qa;
+    // Exports of every episode still being made; they outlive the document they came from.
+    serial::EpisodeExports episode_exports;
 };
 
 // The fourteen preference values as they stand on the App.

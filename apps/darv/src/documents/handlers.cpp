@@ -91,6 +91,7 @@ Task on(App& app, const SetExportHighlight& m) {
 Task on(App& app, const SerialExportFolderChosen& m) {
     return serial::on_export_folder_chosen(app, m.folder);
 }
+Task on(App& app, const SerialExportPart& m) { return serial::on_export_part(app, m); }
 Task on(App& app, const SerialExportDone& m) {
     const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     if (const auto* count = std::get_if<std::uint64_t>(&m.result)) {

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace darv::app::documents {
 
@@ -83,6 +85,20 @@ struct SerialExportDone {
     SerialExportResult result;
     bool operator==(const SerialExportDone&) const = default;
 };
+// One episode's file as an export worker made it: its bytes, or the error that stopped the
+// worker there. The bytes are shared read-only, so the message copies cheaply.
+struct EpisodeFileMade {
+    std::size_t item = 0;
+    std::shared_ptr<const std::string> bytes;
+    std::optional<std::string> error;
+    bool operator==(const EpisodeFileMade&) const = default;
+};
+// What one worker of an export of every episode made of its share of the episodes.
+struct SerialExportPart {
+    std::uint64_t run = 0;
+    std::vector<EpisodeFileMade> files;
+    bool operator==(const SerialExportPart&) const = default;
+};
 struct Print { bool operator==(const Print&) const = default; };
 struct NewScript { bool operator==(const NewScript&) const = default; };
 struct NewFromTemplate { ScriptTemplate script_template = ScriptTemplate::Screenplay; bool operator==(const NewFromTemplate&) const = default; };
@@ -124,7 +140,7 @@ struct WindowCloseRequested { ui::WindowId window = 0; bool operator==(const Win
 
 using DocumentsMessage =
     std::variant<OpenFile, OpenPath, OpenRecent, ShowExport, SetExportFormat, SetExportAllEpisodes,
-                 SerialExportFolderChosen, SerialExportDone, Print, NewScript, NewFromTemplate,
+                 SerialExportFolderChosen, SerialExportDone, SerialExportPart, Print, NewScript, NewFromTemplate,
                  WatermarkChanged, SetExportHighlight, AutosaveTick, AutosaveFinished, ExportAs,
                  ExportPathChosen, RestoreRecovery, ExportFromPanel, PdfPathChosen,
                  RevealInExplorer, NewBlankScript, Save, SaveAs, SaveAsPathChosen,

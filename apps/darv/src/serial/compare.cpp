@@ -59,22 +59,25 @@ ui::Element paragraph(const core::Block& block, const std::vector<Run>& runs, Lo
     bool uses_gulzar = false;
     for (const auto& run : runs) {
         using K = core::WordRun::Kind;
-        // Rich text draws neither strike-through nor span backgrounds: struck runs and the new
-        // words of a Latin paragraph are underlined instead, in their own colours.
+        // A stroke through Nastaliq hides the dots that tell its letters apart, so an Arabic
+        // paragraph's removed words are only coloured.
         const bool struck = !arabic && ((look == Look::Rewritten && run.kind == K::Removed) ||
                                         look == Look::Cut);
         const std::string text = shown_text(block.kind, run.text);
         for (ui::Span span : script_spans(text, 13, latin)) {
-            span.underline = struck;
+            span.strikethrough = struck;
             if (span.font && span.font->family == gulzar().family)
                 uses_gulzar = true;
             switch (look) {
             case Look::Rewritten:
                 if (run.kind == K::Removed) {
                     span.color = p.danger;
+                    if (!arabic)
+                        span.background = p.danger.with_alpha(0.14f);
                 } else if (run.kind == K::Added) {
                     span.color = arabic ? p.accent_text : p.text;
-                    span.underline = !arabic;
+                    if (!arabic)
+                        span.background = p.accent.with_alpha(0.32f);
                 } else {
                     span.color = p.text;
                 }

@@ -135,8 +135,15 @@ ui::Element episode_list_item(bool rtl, const EpisodeEntry& entry) {
     const EpisodeDigest& digest = entry.digest ? *entry.digest : EpisodeDigest{};
     ui::Element title = ui::Element(bilingual_strong_text(episode_label(rtl, entry.position + 1),
                                                           13, entry.open ? p.text : p.text_muted));
-    ui::Element subtitle = align_start_end(
-        rtl, bilingual_label(episode_subtitle(rtl, digest), 11, p.text_faint, false));
+    // The place may be in the other script. Left to itself the text would take its reading
+    // direction from the place, and the count's digits would join the place's run; a mark of
+    // the interface's direction before and after the place keeps the count on its own side.
+    const std::string mark = rtl ? "\u200F" : "\u200E";
+    std::string shown = episode_subtitle(rtl, digest);
+    if (auto place = opening_place(digest); place && shown.starts_with(*place))
+        shown.insert(place->size(), mark);
+    ui::Element subtitle =
+        align_start_end(rtl, bilingual_label(mark + shown, 11, p.text_faint, false));
     ui::Element column =
         ui::column(align_start_end(rtl, std::move(title)), std::move(subtitle)).spacing(2);
     const Message message = entry.open ? Message(Message::CloseOverlays{})

@@ -150,31 +150,74 @@ EpisodeExport collect_episode_export(App& app, const std::filesystem::path& fold
     return job;
 }
 
-documents::SerialExportResult export_pdf_task(const EpisodeExport& job) {
+std::vector<std::size_t> worker_share(const EpisodeExport& job, std::size_t worker,
+                                      std::size_t workers) {
+    std::vector<std::size_t> share;
+    std::size_t pdf_place = 0;
+    for (std::size_t i = 0; i < job.items.size(); ++i) {
+        if (!std::holds_alternative<PdfJob>(job.items[i].content))
+            continue;
+        if (pdf_place++ % workers == worker)
+            share.push_back(i);
+    }
+    return share;
+}
+
+std::vector<documents::EpisodeFileMade> make_episode_files(const EpisodeExport& job,
+                                                           const std::vector<std::size_t>& share) {
+    // Pango's font maps and layouts belong to the thread that made them, so every worker loads
+    // the fonts itself rather than borrowing the application's typesetter.
     std::unique_ptr<layout::Typesetter> typesetter;
     layout::TextLayoutPtr watermark;
+    std::vector<documents::EpisodeFileMade> made;
+    for (std::size_t index : share) {
+        const auto* pdf = std::get_if<PdfJob>(&job.items.at(index).content);
+        if (!pdf)
+            continue;
+        if (!typesetter) {
+            typesetter = std::make_unique<layout::Typesetter>(
+                layout::setup_fonts(job.fonts_folder), layout::default_font_settings());
+            if (job.watermark.find_first_not_of(" \t\r\n") != std::string::npos)
+                if (auto laid = layout::layout_plain_text(*typesetter, job.watermark))
+                    watermark = std::move(*laid);
+        }
+        const auto pages = layout::paginate(*typesetter, pdf->script);
+        std::optional<std::string_view> character;
+        if (pdf->character)
+            character = *pdf->character;
+        const auto input = pdf::pdf_export_inputs(pdf->script, pages, character);
+        auto written = pdf::write_pdf(pages, input, watermark);
+        documents::EpisodeFileMade file;
+        file.item = index;
+        if (!written) {
+            file.error = written.error().message();
+            made.push_back(std::move(file));
+            break;
+        }
+        file.bytes = std::make_shared<const std::string>(written->begin(), written->end());
+        made.push_back(std::move(file));
+    }
+    return made;
+}
+
+documents::SerialExportResult
+write_episode_files(const EpisodeExport& job,
+                    const std::vector<std::optional<documents::EpisodeFileMade>>& made) {
     std::uint64_t count = 0;
-    for (const auto& item : job.items) {
-        std::string bytes;
-        if (const auto* pdf = std::get_if<PdfJob>(&item.content)) {
-            if (!typesetter) {
-                typesetter = std::make_unique<layout::Typesetter>(
-                    layout::setup_fonts(job.fonts_folder), layout::default_font_settings());
-                if (job.watermark.find_first_not_of(" \t\r\n") != std::string::npos)
-                    if (auto laid = layout::layout_plain_text(*typesetter, job.watermark))
-                        watermark = std::move(*laid);
-            }
-            const auto pages = layout::paginate(*typesetter, pdf->script);
-            std::optional<std::string_view> character;
-            if (pdf->character)
-                character = *pdf->character;
-            const auto input = pdf::pdf_export_inputs(pdf->script, pages, character);
-            auto written = pdf::write_pdf(pages, input, watermark);
-            if (!written)
-                return written.error().message();
-            bytes.assign(written->begin(), written->end());
+    for (std::size_t i = 0; i < job.items.size(); ++i) {
+        const auto& item = job.items[i];
+        std::string_view bytes;
+        if (const auto* text = std::get_if<std::string>(&item.content)) {
+            bytes = *text;
         } else {
-            bytes = std::get<std::string>(item.content);
+            // A worker stops at its first error, so an item it never reached lies after an
+            // error this loop meets first; the check only guards against a lost answer.
+            const auto& file = i < made.size() ? made[i] : std::nullopt;
+            if (!file || (!file->error && !file->bytes))
+                return std::string("an episode was not laid out");
+            if (file->error)
+                return *file->error;
+            bytes = *file->bytes;
         }
         if (auto saved = platform::write_file_atomically(item.path, bytes); !saved)
             return saved.error().message;
@@ -188,12 +231,64 @@ documents::SerialExportResult export_pdf_task(const EpisodeExport& job) {
     return count;
 }
 
+documents::SerialExportResult export_pdf_task(const EpisodeExport& job) {
+    std::vector<std::optional<documents::EpisodeFileMade>> made(job.items.size());
+    for (auto& file : make_episode_files(job, worker_share(job, 0, 1)))
+        made[file.item] = std::move(file);
+    return write_episode_files(job, made);
+}
+
+namespace {
+
+Task write_task(std::shared_ptr<const EpisodeExport> job, std::filesystem::path folder,
+                std::vector<std::optional<documents::EpisodeFileMade>> made) {
+    return Task::perform(
+        [job = std::move(job), made = std::move(made)] { return write_episode_files(*job, made); },
+        [folder = std::move(folder)](documents::SerialExportResult result) {
+            return Message(documents::SerialExportDone{folder, std::move(result)});
+        });
+}
+
+} // namespace
+
 Task start_export_task(App& app, const std::filesystem::path& folder) {
     auto job = std::make_shared<const EpisodeExport>(collect_episode_export(app, folder));
-    return Task::perform([job] { return export_pdf_task(*job); },
-                         [folder](documents::SerialExportResult result) {
-                             return Message(documents::SerialExportDone{folder, std::move(result)});
-                         });
+    const std::size_t pdfs = worker_share(*job, 0, 1).size();
+    if (pdfs == 0)
+        return write_task(job, folder, {});
+    const std::size_t workers = std::min(export_workers, pdfs);
+    const std::uint64_t run = app.episode_exports.next_run++;
+    EpisodeExportRun pending;
+    pending.folder = folder;
+    pending.job = job;
+    pending.workers_left = workers;
+    pending.made.resize(job->items.size());
+    app.episode_exports.running.emplace(run, std::move(pending));
+    std::vector<Task> tasks;
+    for (std::size_t w = 0; w < workers; ++w)
+        tasks.push_back(Task::perform(
+            [job, share = worker_share(*job, w, workers)] { return make_episode_files(*job, share); },
+            [run](std::vector<documents::EpisodeFileMade> files) {
+                return Message(documents::SerialExportPart{run, std::move(files)});
+            }));
+    return Task::batch(std::move(tasks));
+}
+
+Task on_export_part(App& app, const documents::SerialExportPart& part) {
+    auto found = app.episode_exports.running.find(part.run);
+    if (found == app.episode_exports.running.end())
+        return Task::none();
+    EpisodeExportRun& pending = found->second;
+    for (const auto& file : part.files)
+        if (file.item < pending.made.size())
+            pending.made[file.item] = file;
+    if (pending.workers_left > 0)
+        --pending.workers_left;
+    if (pending.workers_left > 0)
+        return Task::none();
+    EpisodeExportRun done = std::move(pending);
+    app.episode_exports.running.erase(found);
+    return write_task(std::move(done.job), std::move(done.folder), std::move(done.made));
 }
 
 bool exports_every_episode(const App& app) {

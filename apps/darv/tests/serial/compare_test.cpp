@@ -99,22 +99,38 @@ std::vector<const ui::DumpNode*> texts_of(const ui::DumpNode& node) {
 
 TEST(CompareRows, CutUrduIsMutedAndCutEnglishIsStruck) {
     set_palette_index(PaletteIndex::Light);
-    const std::vector<core::Block> version = {
-        core::make_block(BlockKind::Action, "The kettle sings."),
-        core::make_block(BlockKind::Action, "کیتلی گاتی ہے۔")};
-    const std::vector<core::Block> open = {};
-    for (std::size_t i = 0; i < 2; ++i) {
+    struct Case {
+        std::string_view name, old_text, new_text, struck;
+    };
+    const Case cases[] = {
+        {"compare-row-cut-english", "The kettle sings.", "", "The kettle sings."},
+        {"compare-row-cut-urdu", "کیتلی گاتی ہے۔", "", ""},
+        {"compare-row-rewritten-english", "The kettle sings.", "The kettle whistles.", "sings."},
+        {"compare-row-rewritten-urdu", "کیتلی گاتی ہے۔", "کیتلی بجتی ہے۔", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<core::Block> version = {
+            core::make_block(BlockKind::Action, std::string(c.old_text))};
+        std::vector<core::Block> open;
+        if (!c.new_text.empty())
+            open.push_back(core::make_block(BlockKind::Action, std::string(c.new_text)));
+        const BlockChange change =
+            open.empty() ? BlockChange::removed(0) : BlockChange::changed(0, 0);
         auto h = testing::render_blocks(
-            [&] { return compare_row_view(false, BlockChange::removed(i), version, open); },
-            {800, 120});
+            [&] { return compare_row_view(false, change, version, open); }, {800, 120});
         h->render();
         const ui::DumpNode root = h->dump();
-        std::string all;
-        for (const auto* t : texts_of(root))
+        std::string all, struck;
+        for (const auto* t : texts_of(root)) {
             all += t->text;
-        EXPECT_EQ(arabic_in(version[i].text), i == 1) << all;
-        EXPECT_NE(all.find("Cut"), std::string::npos);
-        testing::save_shot(*h, i == 0 ? "compare-row-cut-english" : "compare-row-cut-urdu");
+            struck += t->struck_text;
+        }
+        EXPECT_EQ(struck, c.struck) << all;
+        if (open.empty()) {
+            EXPECT_NE(all.find("Cut"), std::string::npos);
+        }
+        testing::save_shot(*h, std::string(c.name));
     }
 }
 

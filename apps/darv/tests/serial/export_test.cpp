@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace darv::app::serial {
 namespace {
@@ -92,26 +94,111 @@ TEST(ExportEveryEpisode, AnUnreadableEpisodeIsLeftOutAndNamed) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 03.txt"));
 }
 
+// Runs every job of `task` at once, each on a thread of its own as the runtime's workers do,
+// and hands back their messages in the order given by `order` (indices into the jobs).
+std::vector<Message> run_jobs_side_by_side(const Task& task, std::vector<std::size_t> order = {}) {
+    std::vector<std::function<Message()>> jobs;
+    for (const auto* leaf : task.leaves())
+        if (const auto* perform = std::get_if<Task::Perform>(leaf))
+            jobs.push_back(perform->job);
+    std::vector<std::optional<Message>> answers(jobs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = jobs[i](); });
+    for (auto& thread : threads)
+        thread.join();
+    if (order.empty())
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            order.push_back(i);
+    std::vector<Message> out;
+    for (std::size_t i : order)
+        out.push_back(*answers.at(i));
+    return out;
+}
+
+// Feeds the workers' answers back, runs the writing job the last one starts, and returns its
+// result after handling it.
+documents::SerialExportResult finish_export(App& app, const Task& started,
+                                            std::vector<std::size_t> order = {}) {
+    std::vector<Message> parts = run_jobs_side_by_side(started, std::move(order));
+    Task writing;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(parts[i].is<documents::SerialExportPart>());
+        Task next = app.update(parts[i]);
+        EXPECT_EQ(next.is_none(), i + 1 < parts.size()) << "only the last answer writes";
+        if (!next.is_none())
+            writing = next;
+    }
+    std::vector<Message> done = run_jobs_side_by_side(writing);
+    EXPECT_EQ(done.size(), 1u);
+    if (done.empty())
+        return std::string("no result");
+    const auto* result = done[0].get_if<documents::SerialExportDone>();
+    EXPECT_NE(result, nullptr);
+    app.update(done[0]);
+    return result ? result->result : documents::SerialExportResult{std::string("no result")};
+}
+
+TEST(ExportEveryEpisode, PdfsAreMadeOnFourWorkersAndWrittenInOrder) {
+    testing::TempFolder folder;
+    App app = serial_app(episodes(9), 3);
+    app.document.document_path = folder.path() / "Chai.darv";
+    app.overlays.export_format = documents::ExportFormat::Pdf;
+    app.overlays.export_highlight = "ZARA";
+    app.overlays.watermark = "DRAFT";
+    const auto job = collect_episode_export(app, folder.path());
+    for (const auto& item : job.items)
+        EXPECT_EQ(std::get<PdfJob>(item.content).character, std::optional<std::string>("ZARA"));
+    EXPECT_EQ(worker_share(job, 1, 4), (std::vector<std::size_t>{1, 5}));
+    EXPECT_EQ(worker_share(job, 0, 4), (std::vector<std::size_t>{0, 4, 8}));
+
+    Task started = start_export_task(app, folder.path());
+    ASSERT_EQ(started.leaves().size(), export_workers);
+    EXPECT_EQ(app.episode_exports.running.size(), 1u);
+    const auto result = finish_export(app, started, {2, 0, 3, 1});
+    EXPECT_EQ(result, documents::SerialExportResult{std::uint64_t{9}});
+    EXPECT_TRUE(app.episode_exports.running.empty());
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(read(folder.path() / ("Chai - Episode 0" + std::to_string(i) + ".pdf"))
+                      .rfind("%PDF", 0),
+                  0u);
+    EXPECT_EQ(testing::notice_text(app), "9 episodes exported, one file each");
+}
+
 TEST(ExportEveryEpisode, AWriteErrorStopsTheJobAndKeepsEarlierFiles) {
     testing::TempFolder folder;
     App app = serial_app(episodes(6), 0);
     app.document.document_path = folder.path() / "Chai.darv";
     app.overlays.export_format = documents::ExportFormat::Pdf;
-    app.overlays.export_highlight = "ZARA";
     // A folder standing where the fifth file goes cannot be replaced by a file.
     std::filesystem::create_directories(folder.path() / "Chai - Episode 05.pdf" / "inside");
-    const auto job = collect_episode_export(app, folder.path());
-    for (const auto& item : job.items)
-        EXPECT_EQ(std::get<PdfJob>(item.content).character, std::optional<std::string>("ZARA"));
-    const auto result = export_pdf_task(job);
+    const auto result = finish_export(app, start_export_task(app, folder.path()));
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(read(folder.path() / ("Chai - Episode 0" + std::to_string(i) + ".pdf"))
                       .rfind("%PDF", 0),
                   0u);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Chai - Episode 06.pdf"));
-    app.update(documents::SerialExportDone{folder.path(), result});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Chai - Episode 06.pdf"))
+        << "made by its worker, never written after the failure";
     EXPECT_EQ(testing::notice_text(app).rfind("Couldn’t export: ", 0), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              5)
+        << "four files and the folder in the way, no temporary files left";
+}
+
+TEST(ExportEveryEpisode, TextFormatsNeedNoWorkersAndAStaleAnswerIsIgnored) {
+    testing::TempFolder folder;
+    App app = serial_app(episodes(2), 0);
+    app.document.document_path = folder.path() / "Chai.darv";
+    app.overlays.export_format = documents::ExportFormat::FinalDraft;
+    Task started = start_export_task(app, folder.path());
+    EXPECT_TRUE(app.episode_exports.running.empty());
+    const auto done = run_jobs_side_by_side(started);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].is<documents::SerialExportDone>());
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 02.fdx"));
+    EXPECT_TRUE(app.update(documents::SerialExportPart{42, {}}).is_none());
 }
 
 TEST(ExportEveryEpisode, TheFolderAnswerStartsTheJob) {
@@ -123,7 +210,7 @@ TEST(ExportEveryEpisode, TheFolderAnswerStartsTheJob) {
     EXPECT_FALSE(app.overlays.export_panel_open);
     EXPECT_EQ(dialog.leaves().size(), 1u);
     Task job = app.update(documents::SerialExportFolderChosen{std::string("/nowhere")});
-    EXPECT_EQ(job.leaves().size(), 1u);
+    EXPECT_EQ(job.leaves().size(), 2u) << "one PDF worker for each of the two episodes";
 }
 
 } // namespace

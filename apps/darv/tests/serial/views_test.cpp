@@ -141,6 +141,9 @@ TEST(CompareView, ShowsTheCountsTheRowsAndGoesBack) {
         EXPECT_TRUE(text_with(root, "INT. HOUSE - DAY"));
         EXPECT_TRUE(text_with(root, urdu ? "۲ بدلے، ۲ نئے، ۱ نکالا"
                                         : "2 rewritten  ·  2 new  ·  1 cut"));
+        const ui::DumpNode* cut = text_with(root, "The kettle sings.");
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->struck_text, "The kettle sings.");
         pages::testing::save_shot(*h, urdu ? "compare-urdu" : "compare-english");
         const ui::DumpNode* back = text_with(root, urdu ? "صفحوں پر واپس" : "Back to the pages");
         ASSERT_TRUE(back);

@@ -97,7 +97,9 @@ struct StyledRun {
     std::optional<FontStyle> style;
     std::optional<float> size;
     std::optional<Color> color;
+    std::optional<Color> background; // drawn behind the run's glyphs, alpha included
     bool underline = false;
+    bool strikethrough = false;
 
     bool operator==(const StyledRun&) const = default;
 };

@@ -71,14 +71,18 @@ struct Span {
     std::optional<float> size;
     std::optional<Font> font;
     std::optional<Color> color;
+    std::optional<Color> background;
     bool underline = false;
+    bool strikethrough = false;
     std::optional<std::any> link;
 
     Span(std::string t) : text(std::move(t)) {}
     DARV_UI_SET(Span, with_size, std::optional<float>, size)
     DARV_UI_SET(Span, with_font, std::optional<Font>, font)
     DARV_UI_SET(Span, with_color, std::optional<Color>, color)
+    DARV_UI_SET(Span, with_background, std::optional<Color>, background)
     DARV_UI_SET(Span, with_underline, bool, underline)
+    DARV_UI_SET(Span, with_strikethrough, bool, strikethrough)
     DARV_UI_MESSAGE(Span, with_link, link)
 };
 

@@ -161,6 +161,7 @@ struct DumpNode {
     std::string text;
     std::string font;
     std::vector<std::pair<std::string, Color>> colors;
+    std::string struck_text; // rich text: the runs drawn struck through, in order
     std::vector<DumpNode> children;
 
     const DumpNode* find_id(std::string_view id) const;
