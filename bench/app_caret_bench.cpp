@@ -2,7 +2,7 @@
 // the caret of one position and the selection rectangles of a stretch crossing both scripts.
 
 #include "../apps/darv/tests/kit/support/fonts.h"
-#include "field/caret.h"
+#include "text_input/caret.h"
 #include "kit/text.h"
 
 #include <darv/ui/font.h>

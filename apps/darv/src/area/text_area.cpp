@@ -7,8 +7,6 @@
 #include <darv/ui/operation.h>
 #include <darv/ui/renderer.h>
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,40 +18,8 @@ namespace {
 using panels::AreaAction;
 using panels::AreaMotion;
 
-constexpr auto blink_period = std::chrono::milliseconds(500);
-constexpr auto multi_click_time = std::chrono::milliseconds(300);
-constexpr float multi_click_distance = 6;
-
-bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
-
 AreaAction action_of(AreaAction::Value value, std::optional<std::size_t> at = std::nullopt) {
     return AreaAction{std::move(value), at};
-}
-
-// The printable characters of a key's text: dead keys and input methods send several at once,
-// and every one of them goes in.
-std::string printable_text(std::string_view text) {
-    std::string out;
-    std::int32_t i = 0;
-    const auto n = static_cast<std::int32_t>(text.size());
-    while (i < n) {
-        const std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(text.data(), i, n, c);
-        if (c >= 0 && !is_control(char32_t(c)))
-            out.append(text.substr(std::size_t(start), std::size_t(i - start)));
-    }
-    return out;
-}
-
-// The shortcut letter: the key's own Latin character, else the physical key's letter.
-std::optional<char> shortcut_letter(const ui::KeyPressed& key) {
-    if (const std::string* c = key.key.as_character()) {
-        std::u32string cps = code_points(*c);
-        if (cps.size() == 1 && cps[0] < 0x80 && std::isalpha(static_cast<int>(cps[0])))
-            return static_cast<char>(std::tolower(static_cast<int>(cps[0])));
-    }
-    return key.latin;
 }
 
 // The visual lines moved into the layout's own coordinates, where 0 is the text box's left.
@@ -66,6 +32,30 @@ std::vector<ui::VisualLine> layout_lines(const ui::Paragraph& p) {
             g.x += shift;
     }
     return lines;
+}
+
+// Each line in runs by script, each run in its script's face. The area's own face keeps its
+// size; Urdu beside Latin text is set larger so the two read alike, and Latin inside an Urdu
+// area smaller by as much.
+std::vector<ui::StyledRun> script_run_styles(std::string_view text, const ui::Font& face,
+                                             float size) {
+    const bool urdu_face = face.family == gulzar().family;
+    std::vector<ui::StyledRun> runs;
+    for (const area::AreaLine& line : area::area_lines(text)) {
+        for (const area::ScriptRun& r :
+             area::script_runs(text.substr(line.start, line.end - line.start))) {
+            const bool urdu_run = r.language == 0;
+            if (urdu_run == urdu_face)
+                continue;
+            ui::StyledRun run;
+            run.start = line.start + r.start;
+            run.end = line.start + r.end;
+            run.family = font_for_language(r.language).family;
+            run.size = urdu_run ? urdu_size(size) : size - (urdu_size(size) - size);
+            runs.push_back(run);
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -88,21 +78,7 @@ void TextArea::lay_out_text(AreaState& state, ui::FontSystem& fonts, float width
     AreaLayoutKey key{text, width, m_resolved_size, m_line_height, font, m_wrapping, preedit};
     if (state.key && *state.key == key && state.paragraph)
         return;
-    // Each line in runs by script: Urdu in Gulzar at its larger size, the rest in the face.
-    std::vector<ui::StyledRun> runs;
-    for (const area::AreaLine& line : area::area_lines(text)) {
-        for (const area::ScriptRun& r :
-             area::script_runs(std::string_view(text).substr(line.start, line.end - line.start))) {
-            if (r.language != 0)
-                continue;
-            ui::StyledRun run;
-            run.start = line.start + r.start;
-            run.end = line.start + r.end;
-            run.family = font_for_language(0).family;
-            run.size = urdu_size(m_resolved_size);
-            runs.push_back(run);
-        }
-    }
+    std::vector<ui::StyledRun> runs = script_run_styles(text, font, m_resolved_size);
     if (preedit) {
         ui::StyledRun run;
         run.start = preedit->first;
@@ -129,17 +105,8 @@ ui::Node TextArea::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutCo
     if (!m_placeholder.empty()) {
         ui::TextSpec spec{m_placeholder, m_font.value_or(inter()), m_resolved_size,
                           m_line_height, m_wrapping, text_w, ui::Alignment::Start};
-        std::vector<ui::StyledRun> runs;
-        for (const area::ScriptRun& r : area::script_runs(m_placeholder))
-            if (r.language == 0) {
-                ui::StyledRun run;
-                run.start = r.start;
-                run.end = r.end;
-                run.family = font_for_language(0).family;
-                run.size = urdu_size(m_resolved_size);
-                runs.push_back(run);
-            }
-        state.placeholder = context.fonts.paragraph(spec, runs);
+        state.placeholder = context.fonts.paragraph(
+            spec, script_run_styles(m_placeholder, spec.font, m_resolved_size));
     } else {
         state.placeholder.reset();
     }
@@ -339,11 +306,9 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
         }
         const ui::Instant now = shell.now();
         if (!state.focus)
-            state.focus = FieldFocus{now, now, true};
+            state.focus = focus_at(now);
         ClickKind kind = ClickKind::Single;
-        if (state.last_click && now - state.last_click->time <= multi_click_time &&
-            std::hypot(at->x - state.last_click->position.x,
-                       at->y - state.last_click->position.y) < multi_click_distance)
+        if (continues_click(state.last_click, *at, now))
             kind = state.last_click->kind == ClickKind::Single ? ClickKind::Double
                    : state.last_click->kind == ClickKind::Double ? ClickKind::Triple
                                                                  : ClickKind::Single;
@@ -411,25 +376,9 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
         state.modifiers = mods->modifiers;
         return ui::Status::Ignored;
     }
-    if (std::holds_alternative<ui::ImeOpened>(event)) {
-        if (state.focus)
-            state.preedit = FieldPreedit{};
-        return ui::Status::Ignored;
-    }
-    if (std::holds_alternative<ui::ImeClosed>(event)) {
-        state.preedit.reset();
-        shell.invalidate_layout();
-        shell.request_redraw();
-        return ui::Status::Ignored;
-    }
-    if (const auto* pre = std::get_if<ui::ImePreedit>(&event)) {
-        if (!state.focus)
-            return ui::Status::Ignored;
-        state.preedit = FieldPreedit{pre->text, pre->selection};
-        shell.invalidate_layout();
-        shell.request_redraw();
-        return ui::Status::Captured;
-    }
+    if (std::optional<ui::Status> shared =
+            on_focus_or_composition(event, state.focus, state.preedit, shell))
+        return *shared;
     if (const auto* commit = std::get_if<ui::ImeCommit>(&event)) {
         if (!state.focus)
             return ui::Status::Ignored;
@@ -444,33 +393,12 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
             return ui::Status::Ignored;
         state.focus->now = redraw->now;
         keep_caret_in_view(state, box.height);
-        if (state.focus->window_focused) {
-            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   redraw->now - state.focus->updated_at)
-                                   .count();
-            const auto period = blink_period.count();
-            shell.request_redraw_at(redraw->now +
-                                    std::chrono::milliseconds(period - (since % period + period) % period));
-        }
+        if (state.focus->window_focused)
+            shell.request_redraw_at(next_blink(*state.focus, redraw->now));
         const ui::Point p = caret_point(state);
-        ui::InputMethodRequest request;
-        request.caret = ui::Rectangle{box.x + p.x, box.y + p.y - state.scroll, 1, line_pixels()};
-        if (state.preedit)
-            request.preedit = state.preedit->text;
-        shell.request_input_method(request);
-        return ui::Status::Ignored;
-    }
-    if (std::holds_alternative<ui::WindowFocused>(event)) {
-        if (state.focus) {
-            state.focus->window_focused = true;
-            state.focus->updated_at = shell.now();
-            shell.request_redraw();
-        }
-        return ui::Status::Ignored;
-    }
-    if (std::holds_alternative<ui::WindowUnfocused>(event)) {
-        if (state.focus)
-            state.focus->window_focused = false;
+        request_caret_input_method(
+            shell, ui::Rectangle{box.x + p.x, box.y + p.y - state.scroll, 1, line_pixels()},
+            state.preedit);
         return ui::Status::Ignored;
     }
     return ui::Status::Ignored;
@@ -511,10 +439,7 @@ void TextArea::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Draw
                                 style.value);
     }
     if (state.focus && state.focus->window_focused && !area::area_selection(m_content)) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 state.focus->now - state.focus->updated_at)
-                                 .count();
-        if (elapsed < 0 || (elapsed / blink_period.count()) % 2 == 0) {
+        if (caret_visible(*state.focus)) {
             const ui::Point p = caret_point(state);
             renderer.fill_quad(ui::Rectangle{std::floor(box.x + p.x), top + p.y, 1, line_pixels()},
                                ui::Quad{style.value, {}, {}});
@@ -525,26 +450,36 @@ void TextArea::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Draw
 
 namespace {
 
-class AreaTarget : public ui::Focusable {
+// Focus by id, and the shown text for whoever reads the area by id. The cursor operations do
+// nothing: the content, cursor included, is the App's, changed only by the area's actions.
+class AreaTarget : public ui::Focusable, public ui::TextInputTarget {
 public:
-    explicit AreaTarget(AreaState& state) : m_state(state) {}
+    AreaTarget(AreaState& state, const std::string& text, const std::string& placeholder)
+        : m_state(state), m_text(text), m_placeholder(placeholder) {}
     bool is_focused() const override { return m_state.focus.has_value(); }
-    void focus() override {
-        const ui::Instant now = ui::Clock::now();
-        m_state.focus = FieldFocus{now, now, true};
-    }
+    void focus() override { m_state.focus = focus_at(ui::Clock::now()); }
     void unfocus() override { m_state.focus.reset(); }
+    void select_all() override {}
+    void move_cursor_to_front() override {}
+    void move_cursor_to_end() override {}
+    void move_cursor_to(std::size_t) override {}
+    std::optional<std::string> text() const override {
+        return m_text.empty() ? m_placeholder : m_text;
+    }
 
 private:
     AreaState& m_state;
+    const std::string& m_text;
+    const std::string& m_placeholder;
 };
 
 } // namespace
 
 void TextArea::operate(ui::Tree& tree, const ui::Node&, ui::Operation& operation) {
     AreaState& state = tree.state_as<AreaState>();
-    AreaTarget target(state);
+    AreaTarget target(state, m_content.text, m_placeholder);
     operation.focusable(target, m_id);
+    operation.text_input(target, m_id);
 }
 
 ui::Interaction TextArea::mouse_interaction(const ui::Tree&, const ui::Node& node,

@@ -7,8 +7,9 @@
 // The area keeps its own scroll, blink phase, click count and input-method composition.
 
 #include "app/state.h"
-#include "field/text_field.h"
 #include "panels/messages.h"
+#include "text_input/caret.h"
+#include "text_input/focus.h"
 
 #include <darv/ui/builder.h>
 #include <darv/ui/event.h>

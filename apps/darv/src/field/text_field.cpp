@@ -7,8 +7,6 @@
 #include <darv/ui/operation.h>
 #include <darv/ui/renderer.h>
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,10 +16,6 @@ namespace darv::app {
 namespace {
 
 using Clock = ui::Clock;
-
-bool is_control(UChar32 c) {
-    return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F);
-}
 
 // The grapheme index of a byte offset: the clusters that begin before it.
 std::size_t grapheme_of_byte(const FieldValue& value, std::size_t byte) {
@@ -83,8 +77,7 @@ public:
 
     bool is_focused() const override { return m_state.focus.has_value(); }
     void focus() override {
-        Clock::time_point now = Clock::now();
-        m_state.focus = FieldFocus{now, now, true};
+        m_state.focus = focus_at(Clock::now());
         m_state.cursor = FieldCaret{m_value.len()};
     }
     void unfocus() override { m_state.focus.reset(); }
@@ -107,20 +100,6 @@ private:
 };
 
 } // namespace
-
-std::string strip_control_characters(std::string_view text) {
-    std::string out;
-    std::int32_t i = 0;
-    const auto n = static_cast<std::int32_t>(text.size());
-    while (i < n) {
-        std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(text.data(), i, n, c);
-        if (!is_control(c))
-            out.append(text.substr(start, i - start));
-    }
-    return out;
-}
 
 FieldAlignment field_alignment_for(std::string_view text, bool urdu_interface) {
     switch (core::text_direction(text)) {
@@ -233,15 +212,7 @@ ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& ke
         }
         return ui::Status::Captured;
     };
-    // The shortcut letter: the key's own Latin character, else the physical key's letter.
-    std::optional<char> letter;
-    if (const std::string* c = key.key.as_character()) {
-        std::u32string cps = code_points(*c);
-        if (cps.size() == 1 && cps[0] < 0x370)
-            letter = static_cast<char>(std::tolower(static_cast<int>(cps[0] & 0x7F)));
-    }
-    if (!letter)
-        letter = key.latin;
+    const std::optional<char> letter = shortcut_letter(key);
     if (letter && mods.control()) {
         FieldEditor editor(m_value, state.cursor);
         switch (*letter) {
@@ -269,7 +240,7 @@ ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& ke
                 return ui::Status::Ignored;
             FieldValue content = state.pasting
                                      ? *state.pasting
-                                     : FieldValue(strip_control_characters(
+                                     : FieldValue(printable_text(
                                            shell.clipboard().read().value_or("")));
             state.pasting = content;
             // An empty clipboard changes nothing: the selection stays.
@@ -288,7 +259,7 @@ ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& ke
             return ui::Status::Ignored;
         state.pasting.reset();
         // Every printable character of the text goes in (dead keys send several at once).
-        std::string printable = strip_control_characters(*key.text);
+        std::string printable = printable_text(*key.text);
         if (!printable.empty()) {
             FieldEditor(m_value, state.cursor).insert(printable);
             publish(state, shell);
@@ -381,11 +352,9 @@ ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui:
             return ui::Status::Ignored;
         }
         const ui::Instant now = shell.now();
-        state.focus = FieldFocus{now, now, true};
+        state.focus = focus_at(now);
         ClickKind kind = ClickKind::Single;
-        if (state.last_click && now - state.last_click->time <= std::chrono::milliseconds(300) &&
-            std::hypot(at->x - state.last_click->position.x,
-                       at->y - state.last_click->position.y) < 6)
+        if (continues_click(state.last_click, *at, now))
             kind = state.last_click->kind == ClickKind::Double ? ClickKind::Triple
                                                                : ClickKind::Double;
         const FieldCursor before = state.cursor;
@@ -463,25 +432,9 @@ ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui:
         state.modifiers = mods->modifiers;
         return ui::Status::Ignored;
     }
-    if (std::holds_alternative<ui::ImeOpened>(event)) {
-        state.preedit = FieldPreedit{};
-        shell.request_redraw();
-        return ui::Status::Ignored;
-    }
-    if (std::holds_alternative<ui::ImeClosed>(event)) {
-        state.preedit.reset();
-        shell.invalidate_layout();
-        shell.request_redraw();
-        return ui::Status::Ignored;
-    }
-    if (const auto* pre = std::get_if<ui::ImePreedit>(&event)) {
-        if (!state.focus)
-            return ui::Status::Ignored;
-        state.preedit = FieldPreedit{pre->text, pre->selection};
-        shell.invalidate_layout();
-        shell.request_redraw();
-        return ui::Status::Captured;
-    }
+    if (std::optional<ui::Status> shared =
+            on_focus_or_composition(event, state.focus, state.preedit, shell))
+        return *shared;
     if (const auto* commit = std::get_if<ui::ImeCommit>(&event)) {
         if (!state.focus || !m_on_input)
             return ui::Status::Ignored;
@@ -496,32 +449,13 @@ ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui:
             return ui::Status::Ignored;
         if (std::holds_alternative<FieldCaret>(effective(state.cursor, m_value))) {
             state.focus->now = redraw->now;
-            auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             redraw->now - state.focus->updated_at)
-                             .count();
-            shell.request_redraw_at(redraw->now + std::chrono::milliseconds(500 - since % 500));
+            shell.request_redraw_at(next_blink(*state.focus, redraw->now));
         }
         std::size_t index = cursor_left(state.cursor, m_value);
         CaretMeasure m = caret_of(state, area.width, index);
         float x = std::floor(area.x + m.x) - m.scroll + alignment_offset(state.value, area.width);
-        ui::InputMethodRequest request;
-        request.caret = ui::Rectangle{x, area.y, 1, area.height};
-        if (state.preedit)
-            request.preedit = state.preedit->text;
-        shell.request_input_method(request);
-        return ui::Status::Ignored;
-    }
-    if (std::holds_alternative<ui::WindowFocused>(event)) {
-        if (state.focus) {
-            state.focus->window_focused = true;
-            state.focus->updated_at = shell.now();
-            shell.request_redraw();
-        }
-        return ui::Status::Ignored;
-    }
-    if (std::holds_alternative<ui::WindowUnfocused>(event)) {
-        if (state.focus)
-            state.focus->window_focused = false;
+        request_caret_input_method(shell, ui::Rectangle{x, area.y, 1, area.height},
+                                   state.preedit);
         return ui::Status::Ignored;
     }
     return ui::Status::Ignored;
@@ -558,10 +492,7 @@ void TextField::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Dra
             std::size_t index = cursor_end(state.cursor, m_value);
             CaretMeasure m = caret_of(state, area.width, index);
             offset = m.scroll;
-            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               state.focus->now - state.focus->updated_at)
-                               .count();
-            if (m_on_input && (elapsed < 0 || (elapsed / 500) % 2 == 0))
+            if (m_on_input && caret_visible(*state.focus))
                 caret = ui::Rectangle{std::floor(area.x + m.x), area.y, 1, area.height};
         }
     }

@@ -5,8 +5,9 @@
 // tests read from the laid-out glyphs so right-to-left text behaves. The field never owns its
 // text: every edit publishes the complete new text, and the next view shows it.
 
-#include "field/caret.h"
 #include "field/value.h"
+#include "text_input/caret.h"
+#include "text_input/focus.h"
 
 #include <darv/ui/builder.h>
 #include <darv/ui/event.h>
@@ -23,25 +24,6 @@
 namespace darv::app {
 
 using TextInputStyleFn = std::function<ui::TextInputStyle(const ui::Theme&, ui::InputStatus)>;
-
-struct FieldFocus {
-    ui::Instant updated_at{};
-    ui::Instant now{};
-    bool window_focused = true;
-};
-
-enum class ClickKind : std::uint8_t { Single, Double, Triple };
-
-struct FieldClick {
-    ui::Point position;
-    ui::Instant time{};
-    ClickKind kind = ClickKind::Single;
-};
-
-struct FieldPreedit {
-    std::string text;
-    std::optional<std::pair<std::size_t, std::size_t>> selection;
-};
 
 struct FieldParagraph {
     std::shared_ptr<const ui::Paragraph> paragraph;
@@ -132,8 +114,5 @@ inline TextField text_field(std::string placeholder, std::string_view value) {
 // Right for text that reads right to left, left for left to right, and the interface's own
 // side for text without a strong character.
 FieldAlignment field_alignment_for(std::string_view text, bool urdu_interface);
-
-// The text with every control character (C0, DEL and C1) removed.
-std::string strip_control_characters(std::string_view text);
 
 } // namespace darv::app

@@ -64,9 +64,13 @@ ui::Element panel_field(bool urdu, std::string_view placeholder, const std::stri
 ui::Element option_chip(bool urdu, std::string_view label, std::string_view tooltip, bool on,
                         Message message, const char* id) {
     const Palette& p = palette();
+    // Centred in the chip's height only: a chip as wide as the space left would squeeze the
+    // find field in the same row down to nothing.
     ui::Element text = ui::container(bilingual_text_str(label, 12)
                                          .color(on ? p.accent_text : p.text_faint))
-                           .center();
+                           .height(ui::Length::fill())
+                           .align_x(ui::Alignment::Center)
+                           .align_y(ui::Alignment::Center);
     ui::Button chip = ui::button(std::move(text));
     chip.id(std::string(id))
         .height(25)

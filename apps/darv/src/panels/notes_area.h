@@ -1,8 +1,9 @@
 #pragma once
 
 // The side editors' multi-line texts: applying an area's editing action to the content kept on
-// the App, loading a text into an area (emptied now, typed in on the next update), the stored
-// form of an area's text, and the one input widget every side editor shows for its area.
+// the App (by the text area's own edit rules), loading a text into an area (emptied now, typed
+// in on the next update), the stored form of an area's text, and the text area every side
+// editor shows.
 
 #include "app/state.h"
 #include "app/task.h"
@@ -44,8 +45,8 @@ struct AreaInputSpec {
     bool right_to_left = false;
 };
 
-// The input of a side editor's text: Gulzar at 15 px for right-to-left text, Inter at 13 px
-// otherwise.
+// The multi-line text area of a side editor: Gulzar at 15 px for right-to-left text, Inter at
+// 13 px otherwise. Without an on-edit callback the area is disabled.
 ui::Element area_input(AreaInputSpec spec);
 
 // Whether an area's text is laid out right to left: its own direction, or the interface's when

@@ -12,6 +12,7 @@
 #include <darv/ui/ui.h>
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,26 @@ std::string read_all(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The first line a pipe carries, waiting at most `limit` for it; empty when none came.
+std::string read_line(int fd, std::chrono::milliseconds limit) {
+    std::string line;
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < give_up) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            give_up - std::chrono::steady_clock::now());
+        if (poll(&p, 1, int(std::max<std::int64_t>(left.count(), 0))) <= 0)
+            break;
+        char c = 0;
+        if (read(fd, &c, 1) != 1)
+            break;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    return {};
+}
+
 // Stops a process at the end of the scope, however the test leaves it.
 struct Stopper {
     pid_t pid = -1;
@@ -112,29 +133,33 @@ struct Stopper {
     }
 };
 
-// FIXME: under Xvfb xdotool's keysym remapping drops most Urdu letters (the field received
-// "س یی" for "سلام دنیا"); enabled again once the key path keeps every letter.
-TEST(FieldWindow, DISABLED_UrduTypedThroughXdotoolReachesTheField) {
+TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
     if (const char* out = std::getenv(child_variable)) {
         // This process is the window: run it and leave without the rest of the test.
         std::_Exit(run_field_window(out));
     }
-    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
+    if (std::system("{ command -v Xvfb && command -v xdotool && command -v setxkbmap; } >/dev/null "
+                    "2>&1") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed; the real-window test is "
+                        "skipped";
     char exe[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
 
-    int number = 560 + int(getpid() % 300);
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
-    const std::string display = ":" + std::to_string(number);
-    Stopper xvfb{spawn({"Xvfb", display, "-screen", "0", "800x400x24", "-nolisten", "tcp"})};
+    // Xvfb picks a free display itself and writes its number to the pipe, so tests running side
+    // by side never race for one.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    Stopper xvfb{spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                        "800x400x24", "-nolisten", "tcp"})};
+    close(ready[1]);
     ASSERT_GT(xvfb.pid, 0);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    const std::string number = read_line(ready[0], std::chrono::seconds(20));
+    close(ready[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const std::string display = ":" + number;
+    // An Urdu keyboard layout, so xdotool finds every letter on a key of its own instead of
+    // remapping a spare key for each, which the window can read after it has changed again.
+    ASSERT_EQ(std::system(("setxkbmap -display " + display + " pk").c_str()), 0);
 
     const std::filesystem::path out = std::filesystem::temp_directory_path() /
                                       ("darv-field-window-" + std::to_string(getpid()) + ".txt");
@@ -145,36 +170,58 @@ TEST(FieldWindow, DISABLED_UrduTypedThroughXdotoolReachesTheField) {
     setenv(child_variable, out.c_str(), 1);
     // Mesa leaves allocations behind when SDL unloads it; the child's leak report is not ours.
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    Stopper window{spawn({exe, "--gtest_also_run_disabled_tests", "--gtest_filter=FieldWindow.DISABLED_UrduTypedThroughXdotoolReachesTheField"})};
+    Stopper window{spawn({exe, "--gtest_filter=FieldWindow.UrduTypedThroughXdotoolReachesTheField"})};
     unsetenv(child_variable);
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    if (old_display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", old_display.c_str(), 1);
     ASSERT_GT(window.pid, 0);
 
     std::string id;
     for (int i = 0; i < 600 && id.empty(); ++i) {
-        id = output_of(std::string("xdotool search --onlyvisible --name '") + window_title +
-                       "' 2>/dev/null");
+        id = output_of("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
+                       window_title + "' 2>/dev/null");
         id = id.substr(0, id.find('\n'));
         if (id.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (old_display.empty())
-        unsetenv("DISPLAY");
     ASSERT_FALSE(id.empty()) << "no window appeared";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string typed = "سلام دنیا";
-    const std::string command = "DISPLAY=" + display + " xdotool windowfocus --sync " + id +
-                                " type --delay 60 '" + typed + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
-    std::string value;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < give_up) {
-        value = read_all(out);
-        if (value == typed)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto type = [&](const std::string& what, const char* command) {
+        return std::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + id + " " +
+                            command + " '" + what + "'")
+                               .c_str());
+    };
+    // Waits at most a minute for the field to publish `wanted`; what it last published.
+    auto published = [&](const std::string& wanted, std::chrono::seconds limit =
+                                                        std::chrono::seconds(60)) {
+        std::string value;
+        const auto give_up = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < give_up) {
+            value = read_all(out);
+            if (value == wanted)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return value;
+    };
+    // One letter first, so the typing starts once the window takes keys: letters that reach a
+    // window still busy with its first frames arrive together, and the platform's key path
+    // then loses some of them.
+    std::string probe;
+    for (int i = 0; i < 10 && probe.empty(); ++i) {
+        ASSERT_EQ(type("ا", "type"), 0);
+        probe = published("ا", std::chrono::seconds(3));
     }
+    ASSERT_FALSE(probe.empty()) << "the window took no key";
+    for (std::size_t i = 0; i < probe.size() / std::string("ا").size(); ++i)
+        ASSERT_EQ(type("BackSpace", "key --delay 100"), 0);
+    ASSERT_EQ(published(""), "");
+
+    const std::string typed = "سلام دنیا";
+    ASSERT_EQ(type(typed, "type --delay 100"), 0);
+    const std::string value = published(typed);
     std::filesystem::remove(out);
     EXPECT_EQ(value, typed);
 }

@@ -162,6 +162,12 @@ TEST(TextField, ShortcutsFollowThePhysicalLatinKey) {
                             'a'});
     h->type("x");
     EXPECT_EQ(text(*h), "x");
+    // An accented letter is not its bare twin: Ctrl on a key typing "á" (the Q key of this
+    // layout) is no Ctrl+A, and the text stays unselected.
+    h->event(ui::KeyPressed{ui::Key::character("á"), std::nullopt, ui::Modifiers::with_ctrl(),
+                            'q'});
+    h->type("y");
+    EXPECT_EQ(text(*h), "xy");
 }
 
 TEST(TextField, RightAlignedArrowsAndHomeEnd) {

@@ -90,6 +90,9 @@ TEST(FindBar, PanelSitsAtTheReadingEndTopCorner) {
         EXPECT_NEAR(bar.bounds.width, 420, 0.5);
         EXPECT_NEAR(bar.bounds.y, 16, 0.5);
         EXPECT_NEAR(bar.bounds.x, urdu ? 16 : 1000 - 16 - 420, 0.5);
+        // The chips are as wide as their labels; the find field takes the room that is left.
+        EXPECT_LT(find_id(root, "find-match-case").bounds.width, 40);
+        EXPECT_GT(find_id(root, find_input_id).bounds.width, 150);
         pages::testing::save_shot(*h, urdu ? "find-bar-ur" : "find-bar-en");
     }
 }
@@ -125,8 +128,7 @@ TEST(FindBar, ReplaceRowOnlyWhenReplacing) {
     EXPECT_EQ(sent_of<Message::ReplaceAll>(replacing->state()).size(), 1u);
 }
 
-// FIXME: the second chip press is not delivered in the harness; find out why before enabling.
-TEST(FindBar, DISABLED_ChipsFlipOneOptionAndKeepTheOthers) {
+TEST(FindBar, ChipsFlipOneOptionAndKeepTheOthers) {
     App app = find_app(false);
     app.find.options.whole_words = true;
     app.find.options.filter = editor::KindFilter::Dialogue;
@@ -150,8 +152,7 @@ TEST(FindBar, DISABLED_ChipsFlipOneOptionAndKeepTheOthers) {
     EXPECT_EQ(sent_of<Message::CloseFind>(h->state()).size(), 1u);
 }
 
-// FIXME: the press on the field does not focus it in the harness; find out why before enabling.
-TEST(FindBar, DISABLED_TypingSendsTheQueryAndUrduQueriesAlignRight) {
+TEST(FindBar, TypingSendsTheQueryAndUrduQueriesAlignRight) {
     auto h = pane_harness(find_app(false), {1000, 600});
     h->render();
     press(*h, find_input_id);

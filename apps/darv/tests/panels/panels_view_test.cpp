@@ -160,6 +160,60 @@ TEST(PanelViews, AnUrduNoteIsRightAlignedInTheUrduFace) {
     }
 }
 
+void ctrl_key(ui::HarnessCore& h, char letter) {
+    h.event(ui::KeyPressed{ui::Key::character(std::string(1, letter)), std::nullopt,
+                           ui::Modifiers::with_ctrl(), letter});
+}
+
+void named_key(ui::HarnessCore& h, ui::NamedKey k, ui::Modifiers mods = {}) {
+    h.event(ui::KeyPressed{ui::Key::named(k), std::nullopt, mods, std::nullopt});
+}
+
+// The note panels edit through the multi-line text area: line breaks, mixed scripts, the
+// selection, the clipboard and an input method's commit all reach the stored note, and the
+// area switches to the Urdu face once the note reads right to left.
+TEST(PanelViews, SceneNoteAreaEditsMixedTextWithTheClipboard) {
+    App app = app_with(sample());
+    app.update(Message::EditSceneNote{1});
+    app.update(Message::TypePendingText{});
+    auto prepared = std::make_shared<App>(std::move(app));
+    ui::Harness<App, Message> h({1200, 860}, panel_program(prepared, scene_note_panel), options());
+    h.render();
+    const std::optional<ui::DumpNode> area = found(h, "scene-note");
+    ASSERT_TRUE(area.has_value());
+    EXPECT_EQ(area->kind, "text_area");
+    EXPECT_NE(area->font.find("Inter"), std::string::npos) << area->font;
+    auto note = [&h] { return h.state().editor.script().blocks[1].note; };
+
+    h.click({area->bounds.x + 20, area->bounds.y + 20});
+    ctrl_key(h, 'a');
+    ctrl_key(h, 'c');
+    EXPECT_EQ(h.clipboard().text, "Rain on the tin roof");
+    h.type("بارش");
+    named_key(h, ui::NamedKey::Enter);
+    h.type("all night");
+    EXPECT_EQ(note(), "بارش\nall night");
+    // Shift+Home takes the second line back to its start; typing replaces it.
+    named_key(h, ui::NamedKey::Home, ui::Modifiers::with_shift());
+    h.type("رات بھر");
+    EXPECT_EQ(note(), "بارش\nرات بھر");
+    h.event(ui::ImeCommit{"۔"});
+    EXPECT_EQ(note(), "بارش\nرات بھر۔");
+    h.render();
+    EXPECT_NE(found(h, "scene-note")->font.find("Gulzar"), std::string::npos);
+    pages::testing::save_shot(h, "panel-scene-note-typed-en");
+
+    // Cut and paste round-trip through the clipboard; the trailing line feed is not stored.
+    ctrl_key(h, 'a');
+    ctrl_key(h, 'x');
+    EXPECT_EQ(note(), "");
+    EXPECT_EQ(h.clipboard().text, "بارش\nرات بھر۔");
+    ctrl_key(h, 'v');
+    named_key(h, ui::NamedKey::Enter);
+    EXPECT_EQ(note(), "بارش\nرات بھر۔");
+    EXPECT_EQ(h.state().side.scene_note_area.text, "بارش\nرات بھر۔\n");
+}
+
 TEST(PanelViews, CommentsListCardsWithTheirSceneAndQuote) {
     each_look(
         "comments",
@@ -344,6 +398,16 @@ TEST(PanelViews, TitlePageShowsEveryFieldAndStoresEachKeystroke) {
                      found(h, "title-field-0")->bounds.y + 10});
             h.type(" Time");
             EXPECT_EQ(h.state().editor.script().title_value("Title"), "Chai Time");
+            // The Contact box is a multi-line area: a line break and Urdu go straight in.
+            const std::optional<ui::DumpNode> contact = found(h, "title-contact");
+            ASSERT_TRUE(contact.has_value());
+            EXPECT_EQ(contact->kind, "text_area");
+            h.click({contact->bounds.x + 20, contact->bounds.y + 10});
+            named_key(h, ui::NamedKey::End, ui::Modifiers::with_ctrl());
+            named_key(h, ui::NamedKey::Enter);
+            h.type("ایجنٹ");
+            EXPECT_EQ(h.state().editor.script().title_value("Contact"),
+                      "ali@example.com\nایجنٹ");
         });
 }
 

@@ -1,6 +1,6 @@
-#include "field/caret.h"
+#include "text_input/caret.h"
 
-#include "field/value.h"
+#include <darv/core/text.h>
 
 #include <algorithm>
 #include <optional>
@@ -19,13 +19,8 @@ struct Span {
 };
 
 std::size_t byte_of_grapheme(std::string_view text, std::size_t index) {
-    FieldValue value(text);
-    if (value.len() <= index)
-        return text.size();
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < index; ++i)
-        byte += value.entries()[i].size();
-    return byte;
+    const std::vector<std::size_t> bounds = core::grapheme_boundaries(text);
+    return index < bounds.size() ? bounds[index] : text.size();
 }
 
 } // namespace
@@ -34,16 +29,13 @@ float position_in_cluster(std::string_view text, std::size_t start, std::size_t 
                           float x1, bool rtl, std::size_t byte) {
     start = std::min(start, text.size());
     end = std::clamp(end, start, text.size());
-    FieldValue value(text.substr(start, end - start));
-    std::size_t count = std::max<std::size_t>(value.len(), 1);
+    // The clusters that begin before `byte` each take an equal share of the glyphs' width.
+    const std::vector<std::size_t> bounds =
+        core::grapheme_boundaries(text.substr(start, end - start));
+    const std::size_t count = std::max<std::size_t>(bounds.size() - 1, 1);
     std::size_t before = 0;
-    std::size_t at = start;
-    for (const std::string& entry : value.entries()) {
-        if (at >= byte)
-            break;
+    for (std::size_t i = 0; i + 1 < bounds.size() && start + bounds[i] < byte; ++i)
         ++before;
-        at += entry.size();
-    }
     float share = (x1 - x0) * static_cast<float>(before) / static_cast<float>(count);
     return rtl ? x1 - share : x0 + share;
 }

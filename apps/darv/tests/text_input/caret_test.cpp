@@ -1,4 +1,4 @@
-#include "field/caret.h"
+#include "text_input/caret.h"
 
 #include <gtest/gtest.h>
 
