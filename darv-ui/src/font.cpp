@@ -134,6 +134,24 @@ std::string Paragraph::first_face() const {
     return face;
 }
 
+std::size_t Paragraph::missing_glyphs() const {
+    std::size_t missing = 0;
+    PangoLayoutIterPtr it(pango_layout_get_iter(m_layout.get()));
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it.get());
+        if (!run)
+            continue;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            // Pango marks a character no face covers with the unknown flag; glyph 0 is a face's
+            // own "not defined" box.
+            PangoGlyph g = run->glyphs->glyphs[i].glyph;
+            if ((g & PANGO_GLYPH_UNKNOWN_FLAG) || g == 0)
+                ++missing;
+        }
+    } while (pango_layout_iter_next_run(it.get()));
+    return missing;
+}
+
 std::vector<VisualLine> Paragraph::visual_lines() const {
     std::vector<VisualLine> lines;
     PangoLayoutIterPtr it(pango_layout_get_iter(m_layout.get()));
@@ -397,10 +415,14 @@ std::vector<FontFile> bundled_ui_fonts(const std::filesystem::path& fonts_dir) {
         if (std::filesystem::exists(p, ec))
             files.push_back(FontFile{p.filename().string(), {}, p});
     }
-    std::filesystem::path urdu = fonts_dir / "Gulzar-Regular.ttf";
-    std::error_code ec;
-    if (std::filesystem::exists(urdu, ec))
-        files.push_back(FontFile{urdu.filename().string(), {}, urdu});
+    // Gulzar, then Noto Nastaliq Urdu for the few Arabic-script signs Gulzar lacks (the Arabic
+    // percent sign among them), so no Urdu text shows a box.
+    for (const char* name : {"Gulzar-Regular.ttf", "NotoNastaliqUrdu-Regular.ttf"}) {
+        std::filesystem::path path = fonts_dir / name;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            files.push_back(FontFile{name, {}, path});
+    }
     return files;
 }
 

@@ -2,6 +2,7 @@
 
 #include "darv/ui/renderer.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace darv::ui {
@@ -14,6 +15,45 @@ RelativeOffset Viewport::relative_offset() const {
 namespace {
 
 enum class Axis : std::uint8_t { X, Y };
+
+// Auto-scrolling, started by a middle-button press: the view moves towards the pointer, the
+// faster the farther the pointer is from where the press was. A press held while the pointer
+// moves away ends with its release; a click leaves it running until the next press or Escape.
+struct AutoScroll {
+    Point origin;
+    Point pointer;
+    Instant last;
+    bool dragged = false; // the pointer left the dead zone while the button was held
+    bool held = true;
+};
+
+// Within this distance of the origin the view stands still.
+constexpr float auto_scroll_dead_zone = 8;
+// Pixels a second per pixel of distance beyond the dead zone.
+constexpr float auto_scroll_gain = 8;
+constexpr float auto_scroll_radius = 14;
+constexpr auto auto_scroll_frame = std::chrono::milliseconds(16);
+
+float auto_scroll_speed(float distance) {
+    float beyond = std::abs(distance) - auto_scroll_dead_zone;
+    return beyond > 0 ? std::copysign(beyond * auto_scroll_gain, distance) : 0;
+}
+
+// Arrows around a dot, pointing the ways the view can move, centred on (0, 0).
+Geometry auto_scroll_icon(bool vertical, bool horizontal, Color colour) {
+    Geometry g;
+    g.push_back(shape::Circle{{0, 0}, 1.5f, colour});
+    auto arrow = [&](Point tip, Point a, Point b) { g.push_back(shape::Polygon{{tip, a, b}, colour}); };
+    if (vertical) {
+        arrow({0, -9}, {-3.5f, -5}, {3.5f, -5});
+        arrow({0, 9}, {-3.5f, 5}, {3.5f, 5});
+    }
+    if (horizontal) {
+        arrow({-9, 0}, {-5, -3.5f}, {-5, 3.5f});
+        arrow({9, 0}, {5, -3.5f}, {5, 3.5f});
+    }
+    return g;
+}
 
 // Scroll offsets are kept from the anchored edge, so a bar anchored to the end stays at the
 // end while the content grows.
@@ -29,6 +69,7 @@ struct ScrollState : ScrollTarget {
     float grab = 0; // pointer offset inside the scroller while dragging
     std::optional<Viewport> reported;
     bool hovered = false;
+    std::optional<AutoScroll> auto_scroll;
 
     float max_x() const { return allow_x ? std::max(0.0f, content.width - bounds.width) : 0; }
     float max_y() const { return allow_y ? std::max(0.0f, content.height - bounds.height) : 0; }
@@ -163,6 +204,15 @@ void Scrollable::draw(const Tree& tree, Renderer& renderer, const DrawContext& c
     };
     draw_bar(bars.v_rail, bars.v_scroller, style.vertical_rail);
     draw_bar(bars.h_rail, bars.h_scroller, style.horizontal_rail);
+    if (state.auto_scroll) {
+        const AutoScrollStyle& a = style.auto_scroll;
+        Point o = state.auto_scroll->origin;
+        float r = auto_scroll_radius;
+        renderer.fill_quad(Rectangle{o.x - r, o.y - r, 2 * r, 2 * r},
+                           Quad{a.background, a.border, a.shadow});
+        renderer.draw_geometry(
+            auto_scroll_icon(state.max_y() > 0, state.max_x() > 0, a.icon), o);
+    }
     renderer.pop_clip();
 }
 
@@ -185,6 +235,50 @@ Status Scrollable::on_event(Tree& tree, const Event& event, const Node& node, co
                     !std::holds_alternative<CursorLeft>(event) &&
                         (cursor.is_over(b) || over(bars.v_rail) || over(bars.h_rail)),
                     shell);
+
+    if (state.auto_scroll) {
+        AutoScroll& a = *state.auto_scroll;
+        auto stop = [&] {
+            state.auto_scroll.reset();
+            shell.request_redraw();
+            return Status::Captured;
+        };
+        if (auto* frame = std::get_if<RedrawRequested>(&event)) {
+            float seconds =
+                std::max(0.0f, std::chrono::duration<float>(frame->now - a.last).count());
+            a.last = frame->now;
+            float vx = state.allow_x ? auto_scroll_speed(a.pointer.x - a.origin.x) : 0;
+            float vy = state.allow_y ? auto_scroll_speed(a.pointer.y - a.origin.y) : 0;
+            if (vx != 0 || vy != 0) {
+                Vector o = state.offset();
+                state.set_offset(vx != 0 ? std::optional(o.x + vx * seconds) : std::nullopt,
+                                 vy != 0 ? std::optional(o.y + vy * seconds) : std::nullopt);
+                shell.request_redraw_at(frame->now + auto_scroll_frame);
+            }
+        } else if (auto* moved = std::get_if<CursorMoved>(&event)) {
+            a.pointer = moved->position;
+            if (a.held && std::hypot(a.pointer.x - a.origin.x, a.pointer.y - a.origin.y) >
+                              auto_scroll_dead_zone)
+                a.dragged = true;
+            // Frames start again from now, not from when the pointer stood still.
+            a.last = shell.now();
+            shell.request_redraw();
+            return Status::Captured;
+        } else if (std::holds_alternative<ButtonPressed>(event)) {
+            return stop();
+        } else if (auto* released = std::get_if<ButtonReleased>(&event);
+                   released && released->button == MouseButton::Middle) {
+            if (a.dragged)
+                return stop();
+            a.held = false;
+            return Status::Captured;
+        } else if (auto* key = std::get_if<KeyPressed>(&event);
+                   key && key->key.is(NamedKey::Escape)) {
+            return stop();
+        } else if (is_mouse_event(event)) {
+            return Status::Captured;
+        }
+    }
 
     if (state.dragging && std::holds_alternative<CursorMoved>(event) && cursor.point) {
         Point p = *cursor.point;
@@ -232,7 +326,14 @@ Status Scrollable::on_event(Tree& tree, const Event& event, const Node& node, co
         status = dispatch_children(m_content, tree, event, node, content_cursor(cursor, b, offset),
                                    shell);
         auto* wheel = std::get_if<WheelScrolled>(&event);
-        if (status == Status::Ignored && wheel && cursor.is_over(b)) {
+        auto* press = std::get_if<ButtonPressed>(&event);
+        if (status == Status::Ignored && press && press->button == MouseButton::Middle &&
+            !state.auto_scroll && cursor.is_over(b) && cursor.point &&
+            (state.max_x() > 0 || state.max_y() > 0)) {
+            state.auto_scroll = AutoScroll{*cursor.point, *cursor.point, shell.now()};
+            shell.request_redraw();
+            status = Status::Captured;
+        } else if (status == Status::Ignored && wheel && cursor.is_over(b)) {
             float unit = wheel->delta.unit == ScrollDelta::Unit::Lines ? line_height : 1;
             float dx = -wheel->delta.x * unit, dy = -wheel->delta.y * unit;
             if (m_direction == ScrollDirection::Horizontal && dx == 0)
@@ -260,6 +361,8 @@ Interaction Scrollable::mouse_interaction(const Tree& tree, const Node& node,
     if ((bars.v_rail && cursor.is_over(*bars.v_rail)) ||
         (bars.h_rail && cursor.is_over(*bars.h_rail)) || state.dragging)
         return Interaction::Idle;
+    if (state.auto_scroll)
+        return Interaction::Grabbing;
     return children_interaction(m_content, tree, node,
                                 content_cursor(cursor, node.bounds, state.offset()));
 }
@@ -279,6 +382,8 @@ bool Scrollable::is_opaque_at(const Tree& tree, const Node& node, Point point) c
 void Scrollable::dump(const Tree& tree, const Node& node, DumpNode& out) const {
     Vector o = tree.state_as<ScrollState>().offset();
     out.text = "offset " + std::to_string(int(o.x)) + "," + std::to_string(int(o.y));
+    if (tree.state_as<ScrollState>().auto_scroll)
+        out.text += " auto-scroll";
     dump_children(m_content, tree, node, out);
 }
 

@@ -38,6 +38,9 @@ ScrollableStyle default_scrollable_style(const Theme& theme, ScrollableStatus st
     s.vertical_rail.scroller_color = scroller;
     s.vertical_rail.scroller_border.radius = Radius(4);
     s.horizontal_rail = s.vertical_rail;
+    s.auto_scroll.background = theme.background;
+    s.auto_scroll.border = Border{theme.text.with_alpha(0.3f), 1, Radius(999)};
+    s.auto_scroll.icon = theme.text.with_alpha(0.7f);
     return s;
 }
 

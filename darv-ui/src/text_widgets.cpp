@@ -37,8 +37,10 @@ void Text::draw(const Tree&, Renderer& renderer, const DrawContext& context, con
 
 void Text::dump(const Tree&, const Node&, DumpNode& out) const {
     out.text = m_content;
-    if (m_paragraph)
+    if (m_paragraph) {
         out.font = m_paragraph->first_face();
+        out.missing_glyphs = m_paragraph->missing_glyphs();
+    }
     if (m_color)
         out.colors.emplace_back("color", *m_color);
 }
@@ -155,8 +157,10 @@ void RichText::dump(const Tree& tree, const Node&, DumpNode& out) const {
             out.struck_text += s.text;
     }
     const RichState& state = tree.state_as<RichState>();
-    if (state.paragraph)
+    if (state.paragraph) {
         out.font = state.paragraph->first_face();
+        out.missing_glyphs = state.paragraph->missing_glyphs();
+    }
 }
 
 } // namespace darv::ui

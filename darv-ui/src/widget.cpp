@@ -160,6 +160,8 @@ std::string DumpNode::to_string(int indent) const {
         s << " text=\"" << text << '"';
     if (!font.empty())
         s << " font=\"" << font << '"';
+    if (missing_glyphs > 0)
+        s << " missing=" << missing_glyphs;
     for (const auto& [name, color] : colors)
         s << ' ' << name << '=' << color.to_hex();
     if (!struck_text.empty())

@@ -27,6 +27,26 @@ TEST(FontSystem, RegistersFilesInOrderIncludingFacesGivenAsBytes) {
     EXPECT_NE(urdu->first_face().find("Gulzar"), std::string::npos);
 }
 
+TEST(FontSystem, TheBundledFacesDrawTheArabicPercentSignAndMissingGlyphsAreCounted) {
+    std::filesystem::path dir = DARV_FONTS_DIR;
+    TextSpec percent{"\u06F2\u06F5\u066A"}; // ۲۵٪
+    percent.font.family = "Gulzar";
+    // Gulzar alone has the digits but not the sign.
+    auto urdu_only = DARV_MUST(FontSystem::create(
+        {FontFile{"Gulzar-Regular.ttf", {}, dir / "Gulzar-Regular.ttf"},
+         FontFile{"Inter-Regular.ttf", {}, dir / "ui/Inter-Regular.ttf"}}));
+    EXPECT_EQ(urdu_only->paragraph(percent)->missing_glyphs(), 1u);
+
+    auto bundled = DARV_MUST(FontSystem::create(bundled_ui_fonts(dir)));
+    EXPECT_EQ(bundled->families().back(), "Noto Nastaliq Urdu");
+    auto shaped = bundled->paragraph(percent);
+    EXPECT_EQ(shaped->missing_glyphs(), 0u);
+    EXPECT_NE(shaped->first_face().find("Gulzar"), std::string::npos) << "digits stay in Gulzar";
+    EXPECT_EQ(bundled->paragraph(TextSpec{"25%"})->missing_glyphs(), 0u);
+    // A character that no bundled face has still shows up as missing.
+    EXPECT_EQ(bundled->paragraph(TextSpec{"snow \u2603"})->missing_glyphs(), 1u);
+}
+
 TEST(FontSystem, ParagraphCacheKeepsWhatTheLastFramesUsed) {
     auto fonts = DARV_MUST(FontSystem::create(bundled_ui_fonts(DARV_FONTS_DIR)));
     auto a = fonts->paragraph(TextSpec{"one"});

@@ -30,6 +30,39 @@ std::vector<Viewport> reports(Harness<AppState, Message>& h) {
     return out;
 }
 
+// A 300 x 200 view of 600 x 1000 content whose auto-scroll marker is red with blue arrows.
+Program<AppState, Message> marked_list_program(float content_height = 1000) {
+    return program_with([content_height](const AppState&) {
+        Element content = container(space()).width(600).height(content_height);
+        return Element(scrollable(std::move(content))
+                           .id("list")
+                           .direction(ScrollDirection::Both)
+                           .height(200)
+                           .width(300)
+                           .style([](const Theme& t, ScrollableStatus status) {
+                               ScrollableStyle s = default_scrollable_style(t, status);
+                               s.auto_scroll.background = Color::rgb8(255, 0, 0);
+                               s.auto_scroll.icon = Color::rgb8(0, 0, 255);
+                               return s;
+                           })
+                           .on_scroll([](const Viewport& v) { return Message(Scrolled{v}); }));
+    });
+}
+
+std::uint32_t rgb_at(const Screenshot& s, int x, int y) {
+    const std::uint8_t* p = &s.rgba[(std::size_t(y) * s.width + std::size_t(x)) * 4];
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+bool auto_scrolling(Harness<AppState, Message>& h) {
+    return h.dump().find_id("list")->text.ends_with(" auto-scroll");
+}
+
+Vector offset_of(Harness<AppState, Message>& h) {
+    h.render();
+    return reports(h).back().offset;
+}
+
 } // namespace
 
 TEST(Scrollable, ReportsViewportOnFirstFrameScrollAndOperations) {
@@ -141,4 +174,76 @@ TEST(Scrollable, OffsetsStayWithinTheContentOnBothAxes) {
         h.render();
         EXPECT_EQ(reports(h).back().offset, c.expected);
     }
+}
+
+TEST(Scrollable, AMiddleClickAutoScrollsTowardsThePointerUntilTheNextPress) {
+    Harness<AppState, Message> h({400, 400}, marked_list_program(), options());
+    h.render();
+    h.move_cursor({100, 100});
+    h.click({100, 100}, MouseButton::Middle);
+    ASSERT_TRUE(auto_scrolling(h)) << "a click leaves it running";
+
+    // The marker sits where the click was: a round red badge with an arrow each way.
+    Screenshot shot = h.render();
+    EXPECT_EQ(rgb_at(shot, 110, 100), 0xff0000u) << "inside the badge, beside the arrows";
+    EXPECT_EQ(rgb_at(shot, 100, 106), 0x0000ffu) << "the arrow down";
+    EXPECT_EQ(rgb_at(shot, 93, 100), 0x0000ffu) << "the arrow left";
+    EXPECT_NE(rgb_at(shot, 120, 100), 0xff0000u) << "outside the badge";
+
+    // Within the dead zone nothing moves.
+    h.move_cursor({104, 103});
+    h.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(offset_of(h), (Vector{0, 0}));
+
+    // 60 px below: the view runs down, faster than a crawl, and only down.
+    h.move_cursor({100, 160});
+    h.advance(std::chrono::milliseconds(500));
+    Vector moved = offset_of(h);
+    EXPECT_EQ(moved.x, 0);
+    EXPECT_GT(moved.y, 100);
+    EXPECT_LT(moved.y, 400);
+
+    // Any press ends it, and the view stays where it got to.
+    h.press();
+    h.release();
+    EXPECT_FALSE(auto_scrolling(h));
+    h.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(offset_of(h), moved);
+    EXPECT_NE(rgb_at(h.render(), 110, 100), 0xff0000u) << "the marker is gone";
+}
+
+TEST(Scrollable, AutoScrollHeldAndDraggedEndsOnReleaseAndEscapeEndsAClick) {
+    Harness<AppState, Message> h({400, 400}, marked_list_program(), options());
+    h.render();
+    h.move_cursor({150, 100});
+    h.press(MouseButton::Middle);
+    h.move_cursor({100, 100}); // 50 px to the left, at the left edge already
+    h.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(offset_of(h), (Vector{0, 0})) << "clamped at the start edge";
+    h.move_cursor({150, 40});
+    h.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(offset_of(h), (Vector{0, 0})) << "clamped at the top";
+    h.move_cursor({220, 100});
+    h.advance(std::chrono::milliseconds(200));
+    EXPECT_GT(offset_of(h).x, 0);
+    h.release(MouseButton::Middle);
+    EXPECT_FALSE(auto_scrolling(h)) << "a dragged press ends with its release";
+
+    h.click({150, 100}, MouseButton::Middle);
+    ASSERT_TRUE(auto_scrolling(h));
+    h.key(Key::named(NamedKey::Escape));
+    EXPECT_FALSE(auto_scrolling(h));
+}
+
+TEST(Scrollable, ContentThatFitsNeverAutoScrolls) {
+    Harness<AppState, Message> h({400, 400}, program_with([](const AppState&) {
+                                     return Element(scrollable(container(space()).width(100).height(100))
+                                                        .id("list")
+                                                        .height(200)
+                                                        .width(300));
+                                 }),
+                                 options());
+    h.render();
+    h.click({100, 100}, MouseButton::Middle);
+    EXPECT_FALSE(auto_scrolling(h));
 }

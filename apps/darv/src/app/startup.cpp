@@ -144,6 +144,13 @@ std::vector<ui::FontFile> load_ui_fonts(std::optional<std::vector<std::uint8_t>>
         if (auto bytes = read_bundled_font(folder, name))
             fonts.push_back(ui::FontFile{name, std::move(*bytes), {}});
     }
+    // Last, so it only stands in for what Gulzar and Inter cannot draw: Gulzar has no Arabic
+    // percent sign (U+066A), which every Urdu percentage ends with.
+    // Its metrics get Gulzar's, so a sign it draws never makes an Urdu line taller.
+    if (auto bytes = read_bundled_font(folder, urdu_fallback_font)) {
+        patch_urdu_metrics(*bytes);
+        fonts.push_back(ui::FontFile{std::string(urdu_fallback_font), std::move(*bytes), {}});
+    }
     return fonts;
 }
 

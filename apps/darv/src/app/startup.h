@@ -38,8 +38,12 @@ std::optional<std::vector<std::uint8_t>> read_bundled_font(const std::filesystem
 // as it is; every read and write stays inside the buffer.
 void patch_urdu_metrics(std::vector<std::uint8_t>& font);
 
+// The face that draws the Arabic-script signs the Urdu face lacks.
+inline constexpr std::string_view urdu_fallback_font = "NotoNastaliqUrdu-Regular.ttf";
+
 // The interface faces: the Urdu face when present, then Inter Regular, Medium, SemiBold, Bold
-// and MediumItalic, each only when it could be read.
+// and MediumItalic, then the Urdu fallback face with its metrics patched like Gulzar's, each
+// only when it could be read.
 std::vector<ui::FontFile> load_ui_fonts(std::optional<std::vector<std::uint8_t>> urdu,
                                         const std::filesystem::path& folder);
 

@@ -9,8 +9,8 @@
 #include "kit/count_labels.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
-#include "kit/prefs_rows.h"
 #include "kit/segmented.h"
+#include "kit/setting_switches.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/tooltips.h"
@@ -183,9 +183,7 @@ ui::Element find_bar(const FindBarInput& in) {
     if (in.in_serial) {
         std::vector<ui::Element> episodes;
         episodes.push_back(ui::space(15, 0));
-        episodes.push_back(toggle_switch(in.every_episode, [](bool on) -> std::any {
-            return Message(Message::SetFindEveryEpisode{on});
-        }));
+        episodes.push_back(toggle_switch_every_episode(in.every_episode));
         episodes.push_back(nudge_text(t.get(slot_every_episode),
                                       bilingual_text_str(t.get(slot_every_episode), 12)
                                           .color(p.text_muted)));

@@ -426,6 +426,9 @@ ui::ScrollableStyle style_scrollable(const ui::Theme&, ui::ScrollableStatus stat
     ui::ScrollableStyle s;
     s.vertical_rail = rail;
     s.horizontal_rail = rail;
+    s.auto_scroll.background = p.surface;
+    s.auto_scroll.border = ui::Border{p.border_strong, 1, ui::Radius(999)};
+    s.auto_scroll.icon = p.text_muted;
     return s;
 }
 

@@ -1,48 +1,26 @@
 #include "kit/word_count.h"
 
+#include "app/counts.h"
+#include "app/state.h"
 #include "kit/buttons.h"
-#include "kit/count_labels.h"
-#include "kit/text.h"
+
+#include <darv/core/scene_labels.h>
 
 namespace darv::app {
 
 std::uint64_t count_words(std::string_view text) {
-    std::uint64_t words = 0;
-    bool in_word = false;
-    for (char32_t c : code_points(text)) {
-        bool blank = is_white_space(c);
-        if (!blank && !in_word)
-            ++words;
-        in_word = !blank;
-    }
-    return words;
+    return core::word_count(text);
 }
 
-std::string word_count_label(UiLanguage language, std::uint64_t total,
-                             std::optional<std::string_view> selected_text) {
-    const UiText& t = UiText::of(language);
-    const bool urdu = language == UiLanguage::Urdu;
-    std::string label;
-    if (!selected_text) {
-        label += t.get(497);
-        label += count_digits(urdu, total);
-        label += t.get(498);
-        return label;
-    }
-    label += t.get(74);
-    label += count_digits(urdu, count_words(*selected_text));
-    label += t.get(75);
-    label += count_digits(urdu, total);
-    label += t.get(76);
-    return label;
-}
-
-std::string word_count_label(UiLanguage language, const editor::Editor& editor) {
+std::string word_count_label(const App& app) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    const editor::Editor& editor = app.editor;
+    // The editor keeps its total until the next edit; only a selection costs a count here.
+    const std::uint64_t total = editor.word_count();
     const auto& selection = editor.selection();
     if (selection.anchor == selection.caret)
-        return word_count_label(language, editor.word_count(), std::nullopt);
-    std::string selected = editor.selected_text();
-    return word_count_label(language, editor.word_count(), selected);
+        return words_label(urdu, total);
+    return words_of_label(urdu, count_words(editor.selected_text()), total);
 }
 
 ui::Element link_button(bool rtl, std::string_view label, std::any on_press) {

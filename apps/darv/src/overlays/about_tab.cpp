@@ -8,6 +8,7 @@
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/prefs_rows.h"
+#include "kit/setting_switches.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
@@ -94,9 +95,7 @@ ui::Element version_rows(const App& app, bool rtl, const UiText& t) {
                               .id(std::string(about_version_row_id));
     return ui::column(prefs_label_row(rtl, t.get(121), std::move(control)),
                       prefs_label_row(rtl, t.get(96),
-                                      toggle_switch(app.prefs.check_updates, [](bool on) {
-                                          return std::any(Message(Message::SetCheckUpdates{on}));
-                                      })))
+                                      toggle_switch_check_updates(app.prefs.check_updates)))
         .spacing(2);
 }
 

@@ -7,6 +7,7 @@
 #include "kit/palette.h"
 #include "kit/prefs_rows.h"
 #include "kit/segmented.h"
+#include "kit/setting_switches.h"
 #include "kit/settings_section.h"
 #include "kit/styles.h"
 #include "kit/text.h"
@@ -127,25 +128,17 @@ ui::Element this_script_column(const App& app, bool rtl, const UiText& t) {
 
     std::vector<ui::Element> scenes;
     scenes.push_back(prefs_label_row(
-        rtl, t.get(146), with_id("prefs-scene-numbers", toggle_switch(s.scene_numbers, [](bool on) {
-                                     return send(Message::SetSceneNumbers{on});
-                                 }))));
+        rtl, t.get(146), with_id("prefs-scene-numbers", toggle_switch_scene_numbers(s.scene_numbers))));
     if (s.scene_numbers)
         scenes.push_back(prefs_label_row(
             rtl, t.get(447),
-            with_id("prefs-lock-numbers", toggle_switch(script.has_locked_scene_numbers(), [](bool on) {
-                        return send(Message::SetSceneNumbersLocked{on});
-                    }))));
+            with_id("prefs-lock-numbers", toggle_switch_scene_numbers_locked(script))));
     scenes.push_back(prefs_label_row(
-        rtl, t.get(453), with_id("prefs-lock-pages", toggle_switch(script.has_page_locks(), [](bool on) {
-                                     return send(Message::SetPagesLocked{on});
-                                 }))));
+        rtl, t.get(453), with_id("prefs-lock-pages", toggle_switch_pages_locked(script))));
 
     std::vector<ui::Element> revisions;
     revisions.push_back(prefs_label_row(
-        rtl, t.get(444), with_id("prefs-mark-changes", toggle_switch(s.mark_revisions, [](bool on) {
-                                     return send(Message::MarkChanges{on});
-                                 }))));
+        rtl, t.get(444), with_id("prefs-mark-changes", toggle_switch_mark_revisions(s.mark_revisions))));
     if (s.revision != 0)
         revisions.push_back(revision_row(rtl, t, script));
 
@@ -172,9 +165,7 @@ ui::Element preferences_column(const App& app, bool rtl, const UiText& t) {
                                                 return send(Message::SetUiLanguage{UiLanguage(v)});
                                             }))));
     look.push_back(prefs_label_row(
-        rtl, t.get(95), with_id("prefs-night-page", toggle_switch(prefs.night_page, [](bool on) {
-                                    return send(Message::SetNightPage{on});
-                                }))));
+        rtl, t.get(95), with_id("prefs-night-page", toggle_switch_night_page(prefs.night_page))));
 
     std::vector<ui::Element> writing;
     writing.push_back(prefs_label_row(
@@ -183,15 +174,11 @@ ui::Element preferences_column(const App& app, bool rtl, const UiText& t) {
                     return send(Message::SetDailyGoal{v});
                 }))));
     writing.push_back(prefs_label_row(
-        rtl, t.get(199), with_id("prefs-typewriter", toggle_switch(app.main.typewriter, [](bool) {
-                                     return send(Message::ToggleTypewriter{});
-                                 }))));
+        rtl, t.get(199), with_id("prefs-typewriter", toggle_switch_typewriter(app.main.typewriter))));
 
     std::vector<ui::Element> keyboard;
     keyboard.push_back(prefs_label_row(
-        rtl, t.get(470), with_id("prefs-urdu-keys", toggle_switch(prefs.urdu_keys, [](bool) {
-                                     return send(Message::ToggleUrduKeys{});
-                                 }))));
+        rtl, t.get(470), with_id("prefs-urdu-keys", toggle_switch_urdu_keys(prefs.urdu_keys))));
     keyboard.push_back(prefs_label_row(
         rtl, t.get(471),
         with_id("prefs-urdu-layout",

@@ -223,7 +223,7 @@ std::optional<std::string> status_text(const App& app) {
     const auto numbered = std::uint64_t(
         std::count_if(laid.begin(), laid.end(), [](const layout::LaidPage& p) { return p.numbered; }));
     return page_of_label(urdu, number, numbered) + std::string(texts(app).get(slot_separator)) +
-           word_count_label(app.prefs.ui_language, app.editor);
+           word_count_label(app);
 }
 
 long zoom_percent(const App& app) {

@@ -8,7 +8,7 @@
 #include "kit/headers.h"
 #include "kit/icons.h"
 #include "kit/palette.h"
-#include "kit/prefs_rows.h"
+#include "kit/setting_switches.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "panels/comment_cards.h"
@@ -73,10 +73,7 @@ ui::Element list_header(const App& app, std::uint64_t open) {
     std::vector<ui::Element> trailing;
     trailing.push_back(
         styled_text(TextStyle::Caption, panel_text(app, show_resolved), palette().text_faint));
-    trailing.push_back(ui::container(toggle_switch(shown, [](bool on) {
-                                         return std::any(
-                                             Message(Message::ShowResolvedComments{on}));
-                                     }))
+    trailing.push_back(ui::container(toggle_switch_show_resolved(shown))
                            .id("comment-show-resolved"));
     std::string caption = std::string(panel_text(app, comments_caption)) +
                           std::string(panel_text(app, separator)) +

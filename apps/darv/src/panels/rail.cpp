@@ -173,7 +173,7 @@ std::string footer_status_text(const App& app, ui::Instant now, std::int64_t tod
                                            words_today(app, today), 0)),
                                  goal);
     else
-        words = word_count_label(app.prefs.ui_language, app.editor);
+        words = word_count_label(app);
     const std::uint32_t minutes = minutes_estimate(app);
     const bool narrow = goal > 0 || app.sprint.has_value();
     const std::string separator =

@@ -74,13 +74,15 @@ TEST(Startup, InterfaceFacesInOrderSkippingMissingOnes) {
     testing::TempFolder folder;
     for (std::string face : {"Regular", "Medium", "SemiBold", "MediumItalic"})
         testing::write_file(folder.path() / "ui" / ("Inter-" + face + ".ttf"), face);
+    testing::write_file(folder.path() / "NotoNastaliqUrdu-Regular.ttf", "fallback");
     auto fonts = load_ui_fonts(std::vector<std::uint8_t>{1, 2, 3}, folder.path());
     std::vector<std::string> names;
     for (const auto& f : fonts)
         names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Gulzar-Regular.ttf", "ui/Inter-Regular.ttf",
                                                "ui/Inter-Medium.ttf", "ui/Inter-SemiBold.ttf",
-                                               "ui/Inter-MediumItalic.ttf"}));
+                                               "ui/Inter-MediumItalic.ttf",
+                                               "NotoNastaliqUrdu-Regular.ttf"}));
     EXPECT_TRUE(load_ui_fonts(std::nullopt, folder.path() / "missing").empty());
 }
 

@@ -111,6 +111,7 @@ TEST(Gallery, EveryBlockRendersInsideTheWindowInEachPaletteAndLanguage) {
                 if (n.kind == "text" || n.kind == "rich_text" || n.kind == "svg") {
                     EXPECT_TRUE(inside_window(n.bounds)) << n.kind << " " << n.text;
                     EXPECT_GT(n.bounds.height, 0) << n.kind << " " << n.text;
+                    EXPECT_EQ(n.missing_glyphs, 0u) << n.kind << " " << n.text;
                 }
             });
 

@@ -8,6 +8,7 @@
 #include "kit/prefs_rows.h"
 #include "kit/scene_colour_picker.h"
 #include "kit/word_count.h"
+#include "input/support/app_fixture.h"
 #include "support/kit_harness.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,7 @@ TEST(PrefsRows, LabelAtTheStartControlAtTheEndAndSwitchesSendTheNewValue) {
     }
 }
 
-TEST(WordCount, WordsAreRunsBetweenWhiteSpaceAndLabelsReadInTheInterfaceLanguage) {
+TEST(WordCount, WordsAreRunsBetweenWhiteSpaceAndTheLinkButtonIsSmall) {
     struct Case {
         std::string_view text;
         std::uint64_t words;
@@ -160,13 +161,6 @@ TEST(WordCount, WordsAreRunsBetweenWhiteSpaceAndLabelsReadInTheInterfaceLanguage
     for (const Case& c : cases)
         EXPECT_EQ(count_words(c.text), c.words) << c.text;
 
-    EXPECT_EQ(word_count_label(UiLanguage::English, 0, std::nullopt), "0 words");
-    EXPECT_EQ(word_count_label(UiLanguage::English, 1234, std::nullopt), "1,234 words");
-    EXPECT_EQ(word_count_label(UiLanguage::English, 1234, "  \n "), "0 of 1,234 words");
-    EXPECT_EQ(word_count_label(UiLanguage::Urdu, 1234, "ایک دو"), "۲ از ۱۲۳۴ الفاظ");
-
-    darv::editor::Editor editor;
-    EXPECT_EQ(word_count_label(UiLanguage::English, editor), "0 words");
 
     auto h = render_blocks([] { return link_button(false, "Show in folder", Sent{"reveal"}); });
     ui::DumpNode root = h->dump();
@@ -209,4 +203,36 @@ TEST(ModalSheet, PressesOutsideCloseInsideDoNotAndTheSheetKeepsItsMaximumHeight)
     EXPECT_TRUE(h->messages().empty());
     h->click({20, 200});
     EXPECT_EQ(h->messages(), (std::vector<Sent>{{"close"}}));
+}
+
+TEST(WordCount, TheLabelReadsTheOpenScriptAndItsSelection) {
+    using darv::core::BlockKind;
+    // 2 + 3 + 0 words; the last block holds only no-break and ideographic spaces.
+    App app = app_with(script_of({{BlockKind::SceneHeading, "INT. DHABA"},
+                                  {BlockKind::Action, "Chai\u00A0steams\u3000slowly."},
+                                  {BlockKind::Action, "  \u00A0 "}}));
+    struct Case {
+        std::string_view name;
+        UiLanguage language;
+        std::size_t anchor_block, anchor_byte, caret_block, caret_byte;
+        std::string_view label;
+    };
+    const Case cases[] = {
+        {"no selection: the total", UiLanguage::English, 1, 2, 1, 2, "5 words"},
+        {"Urdu digits and words", UiLanguage::Urdu, 0, 0, 0, 0, "۵ الفاظ"},
+        {"inside one word", UiLanguage::English, 1, 0, 1, 2, "1 of 5 words"},
+        {"the line feed between blocks parts two words", UiLanguage::English, 0, 5, 1, 4,
+         "2 of 5 words"},
+        {"backwards over every block", UiLanguage::English, 2, 4, 0, 0, "5 of 5 words"},
+        {"only spaces and a line break", UiLanguage::English, 1, 22, 2, 4, "0 of 5 words"},
+        {"Urdu with a selection", UiLanguage::Urdu, 1, 0, 1, 12, "۲ از ۵ الفاظ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.prefs.ui_language = c.language;
+        app.editor.set_selection(c.anchor_block, c.anchor_byte, c.caret_block, c.caret_byte);
+        EXPECT_EQ(word_count_label(app), c.label);
+    }
+    App empty = app_with(darv::core::Script{});
+    EXPECT_EQ(word_count_label(empty), "0 words");
 }

@@ -110,4 +110,12 @@ TEST(Styles, InputsTogglesAndDotsByState) {
     EXPECT_EQ(style_scrollable(k_theme, darv::ui::ScrollableStatus::Active)
                   .vertical_rail.scroller_color.a,
               0.6f);
+    // The auto-scroll marker: a round badge on the surface, outlined, with muted arrows.
+    const auto scroll = style_scrollable(k_theme, darv::ui::ScrollableStatus::Hovered);
+    EXPECT_EQ(scroll.auto_scroll.background, p.surface);
+    EXPECT_EQ(scroll.auto_scroll.border.color, p.border_strong);
+    EXPECT_EQ(scroll.auto_scroll.border.width, 1);
+    EXPECT_EQ(scroll.auto_scroll.border.radius.top_left, 999);
+    EXPECT_EQ(scroll.auto_scroll.icon, p.text_muted);
+    EXPECT_FALSE(scroll.vertical_rail.background.has_value());
 }

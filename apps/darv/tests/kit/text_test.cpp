@@ -1,5 +1,6 @@
 #include "kit/text.h"
 
+#include "app/counts.h"
 #include "support/kit_harness.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,22 @@ TEST(BilingualText, PreWrappingBreaksByEstimatedAdvancesAndMarksEachLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(wrap_bilingual_lines(c.text, c.width, 12), c.expected);
+    }
+}
+
+TEST(BilingualText, PercentagesDrawEveryGlyphInBothLanguages) {
+    // Gulzar has no Arabic percent sign; the fallback face draws it beside Gulzar's digits.
+    for (std::uint64_t value : {0, 86, 100, 250}) {
+        for (bool urdu : {false, true}) {
+            const std::string label = percent_label(urdu, value);
+            SCOPED_TRACE(label);
+            EXPECT_EQ(label.ends_with("\u066A"), urdu);
+            for (ui::DumpNode text : {laid_out([&] { return bilingual_text(label, 12); }),
+                                      laid_out([&] { return bilingual_label(label, 12, {}, true); })}) {
+                EXPECT_EQ(text.missing_glyphs, 0u);
+                EXPECT_EQ(text.font.rfind(urdu ? "Gulzar" : "Inter", 0), 0u) << text.font;
+            }
+        }
     }
 }
 

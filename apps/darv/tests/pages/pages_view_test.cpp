@@ -99,6 +99,40 @@ TEST(PagesView, EveryPageGetsASlotOfItsSizeThirtyTwoPixelsApart) {
     EXPECT_NEAR(overlays[0]->bounds.x - pages->bounds.x, (1200 - width) / 2, 1.0);
 }
 
+TEST(PagesView, EveryPageStandsOnAWhiteSheetWithThePalettesShadow) {
+    const PaletteIndex before = palette_index();
+    for (PaletteIndex index : {PaletteIndex::Light, PaletteIndex::Dark, PaletteIndex::Sepia}) {
+        set_palette_index(index);
+        SCOPED_TRACE(int(index));
+        ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(4))),
+                                         options());
+        ui::Screenshot shot = h.render();
+        ui::DumpNode root = h.dump();
+        std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
+        ASSERT_EQ(overlays.size(), 4u);
+        // One white sheet under each page, drawn or not drawn yet.
+        std::size_t sheets = 0;
+        for (const ui::DumpNode* c : all_of_kind(root, "container"))
+            for (const auto& [name, colour] : c->colors)
+                if (name == "background" && colour == ui::Color::rgb8(255, 255, 255))
+                    for (const ui::DumpNode* o : overlays)
+                        if (o->bounds == c->bounds)
+                            ++sheets;
+        EXPECT_EQ(sheets, overlays.size());
+        // The shadow darkens the background just beside the first page, not far from it.
+        const ui::Rectangle page = overlays[0]->bounds;
+        ASSERT_LT(page.right() + 40, float(shot.width));
+        auto lightness = [&](float x, float y) {
+            const std::size_t at = (std::size_t(y) * shot.width + std::size_t(x)) * 4;
+            return int(shot.rgba[at]) + shot.rgba[at + 1] + shot.rgba[at + 2];
+        };
+        const float y = page.y + 300;
+        EXPECT_LT(lightness(page.right() + 2, y), lightness(page.right() + 40, y));
+        EXPECT_EQ(lightness(page.right() - 20, y), 3 * 255) << "the sheet itself is white";
+    }
+    set_palette_index(before);
+}
+
 TEST(PagesView, TheOverlayReportsPressesOnItsPage) {
     ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(3))),
                                      options());

@@ -75,7 +75,7 @@ TEST(EditorPane, ZoomShownIsTheFitZoomOfTheView) {
 TEST(EditorPane, StatusReadsThePageUnderAThirdOfTheViewAndTheWords) {
     App app = pane_app(2, 1000, 600);
     app.main.rail_visible = false;
-    const std::string words = word_count_label(UiLanguage::English, app.editor);
+    const std::string words = word_count_label(app);
     EXPECT_EQ(status_text(app), "Page 1 of 2   \u00B7   " + words);
     // Page 2's top is a little below the view's top third once scrolled this far.
     const pages::PageGeometry g = pages::page_geometry(app.pages);

@@ -88,6 +88,9 @@ TEST(AreaCaretPoint, LinesEmptyLinesAndClamping) {
     EXPECT_EQ(area_caret_point(lines, text, 100, 2, 2, false), (ui::Point{90, 40}));
     EXPECT_EQ(area_caret_point(lines, text, 100, 7, 0, false), (ui::Point{0, 0}));
     EXPECT_EQ(area_caret_point({}, "", 0, 0, 0, true), (ui::Point{0, 0}));
+    // Narrower than one pixel, width - 1 is below 0: the caret stays at the left edge.
+    EXPECT_EQ(area_caret_point(lines, text, 0.5f, 1, 0, true), (ui::Point{0, 20}));
+    EXPECT_EQ(area_caret_point(lines, text, 0.5f, 2, 0, false), (ui::Point{0, 40}));
 }
 
 TEST(AreaCaretPoint, WrappedLineEndFindsTheNextVisualLine) {

@@ -158,6 +158,8 @@ public:
     Rectangle caret_rect(std::size_t index) const;
     // The "family style size" of the face used for the first run, for tree dumps.
     std::string first_face() const;
+    // How many glyphs no registered face has, drawn as boxes: a text should never show one.
+    std::size_t missing_glyphs() const;
     // Every visual line with its glyph clusters, for carets, selections and hit tests that
     // follow the drawn order of mixed-direction text.
     std::vector<VisualLine> visual_lines() const;

@@ -120,11 +120,23 @@ struct RailStyle {
     bool operator==(const RailStyle&) const = default;
 };
 
+// The round marker left where a middle-button press started auto-scrolling, with arrows for
+// the directions the view can move.
+struct AutoScrollStyle {
+    std::optional<Color> background;
+    Border border;
+    Shadow shadow;
+    Color icon = Color::black;
+
+    bool operator==(const AutoScrollStyle&) const = default;
+};
+
 struct ScrollableStyle {
     ContainerStyle container;
     RailStyle vertical_rail;
     RailStyle horizontal_rail;
     std::optional<Color> gap;
+    AutoScrollStyle auto_scroll;
 
     bool operator==(const ScrollableStyle&) const = default;
 };

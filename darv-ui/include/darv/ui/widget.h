@@ -160,6 +160,7 @@ struct DumpNode {
     std::string id;
     std::string text;
     std::string font;
+    std::size_t missing_glyphs = 0; // of a text: characters no face could draw
     std::vector<std::pair<std::string, Color>> colors;
     std::string struck_text; // rich text: the runs drawn struck through, in order
     std::vector<DumpNode> children;

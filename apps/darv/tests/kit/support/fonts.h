@@ -1,8 +1,8 @@
 #pragma once
 
-// The interface faces as the program registers them: Inter, then Gulzar with its vertical
-// metrics rewritten (ascender 1.7 em, descender 0.9 em), so Urdu sits in its line as it does in
-// the window and the blocks' nudges can be judged in pictures.
+// The interface faces as the program registers them: Inter, then Gulzar and the Urdu fallback
+// face with their vertical metrics rewritten (ascender 1.7 em, descender 0.9 em), so Urdu sits in
+// its line as it does in the window and the blocks' nudges can be judged in pictures.
 
 #include <darv/ui/font.h>
 
@@ -53,7 +53,7 @@ inline void patch_urdu_face(std::vector<std::uint8_t>& font) {
 inline std::vector<ui::FontFile> interface_fonts(const std::filesystem::path& dir) {
     std::vector<ui::FontFile> files = ui::bundled_ui_fonts(dir);
     for (ui::FontFile& f : files) {
-        if (f.name != "Gulzar-Regular.ttf")
+        if (f.name != "Gulzar-Regular.ttf" && f.name != "NotoNastaliqUrdu-Regular.ttf")
             continue;
         std::ifstream in(f.path, std::ios::binary);
         f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 // picture people look at to judge the blocks in each palette and language, and the frame the
 // toolkit benchmark draws. Every section has an id ("gallery-buttons", ...) so tests can find it.
 
+#include "app/counts.h"
 #include "kit/buttons.h"
 #include "kit/card_grid.h"
 #include "kit/chips.h"
@@ -74,7 +75,7 @@ inline ui::Element text_section(bool rtl, const UiText& t) {
     lines.push_back(align_start_end(rtl, wrap_rows(rtl, std::move(chips), 8)));
     lines.push_back(align_start_end(
         rtl, bilingual_text(date_label_relative(rtl, "2026-12-12", *core::parse_iso_date("2026-12-15")) +
-                                "  ·  " + mm_ss_label(rtl, 605),
+                                "  ·  " + mm_ss_label(rtl, 605) + "  ·  " + percent_label(rtl, 86),
                             12)
                  .color(p.text_faint)));
     return section("gallery-text", rtl, t.get(84), ui::column_of(std::move(lines)).spacing(6));
