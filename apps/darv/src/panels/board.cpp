@@ -281,9 +281,32 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
                            drag->moved && drag->target;
     const std::uint64_t columns = std::max<std::uint64_t>(geometry.columns, 1);
 
+    // Rows far from the visible part are spaces of their height: every row is one card high
+    // with 16 px between rows, so the grid keeps its full height and the drop and key geometry
+    // hold without laying out hundreds of cards each frame.
+    const std::size_t row_count = (cards.size() + columns - 1) / columns;
+    const float viewport = app.main.board_viewport_height > 0 ? app.main.board_viewport_height
+                                                              : app.pages.viewport_height;
+    const float window_top = app.main.board_scroll_y - 600;
+    const float window_bottom = app.main.board_scroll_y + viewport + 600;
+    std::size_t first_row = 0;
+    while (first_row < row_count && 8 + board_row_pitch * static_cast<float>(first_row) + card_height < window_top)
+        ++first_row;
+    std::size_t end_row = first_row;
+    while (end_row < row_count && 8 + board_row_pitch * static_cast<float>(end_row) <= window_bottom)
+        ++end_row;
+    const float full_row_width = (geometry.card_width + 16) * static_cast<float>(columns) + 16;
+    const auto rows_space = [full_row_width](std::size_t rows) {
+        return ui::space(ui::Length(full_row_width),
+                         ui::Length(board_row_pitch * static_cast<float>(rows) - 16));
+    };
+
     ui::Column grid;
     grid.spacing(16).padding(ui::Padding(8, 0, 40, 0));
-    for (std::size_t first = 0; first < cards.size(); first += columns) {
+    if (first_row > 0)
+        grid.push(rows_space(first_row));
+    for (std::size_t first = first_row * columns; first < std::min(cards.size(), end_row * columns);
+         first += columns) {
         std::vector<ui::Element> row;
         const std::size_t end = std::min<std::size_t>(first + columns, cards.size());
         for (std::size_t i = first; i < end; ++i) {
@@ -300,9 +323,10 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
         row.push_back(insertion_slot(targeting && end == cards.size() && *drag->target == cards.size()));
         grid.push(reading_row(geometry.right_to_left, std::move(row)));
     }
-    const float box_width = (geometry.card_width + 16) * static_cast<float>(columns) + 16;
+    if (end_row < row_count)
+        grid.push(rows_space(row_count - end_row));
     ui::Element box = ui::container(std::move(grid))
-                          .width(box_width)
+                          .width(full_row_width)
                           .align_x(geometry.right_to_left ? ui::Alignment::End : ui::Alignment::Start);
     ui::Element area = ui::mouse_area(std::move(box))
                            .on_move([geometry](ui::Point point) {
