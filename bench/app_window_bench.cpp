@@ -74,7 +74,7 @@ void BM_WindowFrameAfterKeystroke(benchmark::State& state) {
     h.render();
     for (auto _ : state) {
         h.key(ui::Key::character("x"), {}, std::string("x"));
-        ui::Screenshot frame = h.render();
+        const ui::Screenshot& frame = h.render_frame();
         benchmark::DoNotOptimize(frame.rgba.data());
     }
 }
@@ -89,7 +89,7 @@ void BM_WindowFrameFilteringCommandBar(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         h.send(Message::CommandQueryChanged{queries[i++ % 5]});
-        ui::Screenshot frame = h.render();
+        const ui::Screenshot& frame = h.render_frame();
         benchmark::DoNotOptimize(frame.rgba.data());
     }
 }

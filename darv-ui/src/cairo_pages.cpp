@@ -2,15 +2,62 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace darv::ui {
+
+namespace {
+
+// Word-wide channel swaps (the same one in both directions: red and blue trade places) that the
+// compiler turns into vector code; the per-byte loops they replace cost a millisecond a frame.
+// Byte order: RGBA bytes read as a little-endian word are Cairo's ARGB with red and blue swapped.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint32_t swap_red_blue(std::uint32_t p) {
+    return (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+}
+
+// Straight RGBA bytes (a page raster) into a row of Cairo's native-endian ARGB words.
+void rgba_row_to_argb(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + std::size_t(x) * 4, 4);
+        dst[x] = swap_red_blue(p);
+    }
+}
+
+// A row of premultiplied ARGB words into straight RGBA bytes; only translucent pixels need the
+// division, and a frame has few of them.
+void argb_row_to_rgba(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    std::uint32_t translucent = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = src[x];
+        const std::uint32_t a = p >> 24;
+        translucent |= std::uint32_t(a - 1u < 254u);
+        const std::uint32_t q = swap_red_blue(p);
+        std::memcpy(dst + std::size_t(x) * 4, &q, 4);
+    }
+    if (!translucent)
+        return;
+    for (int x = 0; x < width; ++x) {
+        std::uint8_t* out = dst + std::size_t(x) * 4;
+        const int a = out[3];
+        if (a > 0 && a < 255)
+            for (int c = 0; c < 3; ++c)
+                out[c] = std::uint8_t(std::min(255, out[c] * 255 / a));
+    }
+}
+
+} // namespace
 
 CairoTextureDevice::~CairoTextureDevice() = default;
 
 TextureId CairoTextureDevice::create_texture(std::uint32_t width, std::uint32_t height) {
     TextureId id = m_next++;
-    m_textures[id].reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
+    m_textures[id].surface.reset(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
     return id;
 }
 
@@ -19,18 +66,21 @@ void CairoTextureDevice::update_texture(TextureId texture, std::uint32_t top, st
     auto found = m_textures.find(texture);
     if (found == m_textures.end())
         return;
-    cairo_surface_t* s = found->second.get();
+    Texture& t = found->second;
+    cairo_surface_t* s = t.surface.get();
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const std::uint32_t bottom = std::min<std::uint32_t>(top + rows, std::uint32_t(h));
+    if (top < bottom) {
+        t.dirty_top = t.dirty ? std::min(t.dirty_top, top) : top;
+        t.dirty_bottom = t.dirty ? std::max(t.dirty_bottom, bottom) : bottom;
+        t.dirty = true;
+    }
     int stride = cairo_image_surface_get_stride(s);
     std::uint8_t* data = cairo_image_surface_get_data(s);
-    for (std::uint32_t y = 0; y < rows && int(top + y) < h; ++y) {
-        const std::uint8_t* src = pixels + y * pitch;
-        auto* dst = reinterpret_cast<std::uint32_t*>(data + std::size_t(top + y) * stride);
-        for (int x = 0; x < w; ++x, src += 4)
-            dst[x] = std::uint32_t(src[3]) << 24 | std::uint32_t(src[0]) << 16 |
-                     std::uint32_t(src[1]) << 8 | src[2];
-    }
+    for (std::uint32_t y = 0; y < rows && int(top + y) < h; ++y)
+        rgba_row_to_argb(pixels + y * pitch,
+                         reinterpret_cast<std::uint32_t*>(data + std::size_t(top + y) * stride), w);
     cairo_surface_mark_dirty(s);
 }
 
@@ -41,22 +91,90 @@ void CairoTextureDevice::destroy_texture(TextureId texture) {
     m_textures.erase(found);
 }
 
+namespace {
+
+// Paints a texture scaled into `bounds` (user space) with the good filter, as every page
+// picture is drawn.
+void paint_scaled(cairo_t* cr, cairo_surface_t* s, Rectangle bounds) {
+    cairo_translate(cr, bounds.x, bounds.y);
+    cairo_scale(cr, bounds.width / cairo_image_surface_get_width(s),
+                bounds.height / cairo_image_surface_get_height(s));
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+}
+
+bool whole(double v) {
+    return std::isfinite(v) && v == std::floor(v);
+}
+
+// Scaling by exactly 1 or 1/2 keeps every sample position exact, so a picture scaled on its own
+// and then copied to a whole-pixel place has the same pixels as one scaled in place.
+bool exact_ratio(int texture, double drawn) {
+    return drawn > 0 && (double(texture) == drawn || double(texture) == 2 * drawn);
+}
+
+} // namespace
+
 void CairoTextureDevice::draw_texture(TextureId texture, Rectangle b, Rectangle clip) {
     auto found = m_textures.find(texture);
     if (found == m_textures.end() || !m_cr || !(b.width > 0) || !(b.height > 0))
         return;
-    cairo_surface_t* s = found->second.get();
+    Texture& t = found->second;
+    cairo_surface_t* s = t.surface.get();
+    const Rectangle device{b.x * m_scale, b.y * m_scale, b.width * m_scale, b.height * m_scale};
+    if (whole(device.x) && whole(device.y) && whole(device.width) && whole(device.height) &&
+        exact_ratio(cairo_image_surface_get_width(s), device.width) &&
+        exact_ratio(cairo_image_surface_get_height(s), device.height))
+        draw_scaled(t, b, device, clip);
+    else
+        draw_direct(s, b, clip);
+}
+
+void CairoTextureDevice::draw_direct(cairo_surface_t* s, Rectangle b, Rectangle clip) {
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
     cairo_scale(m_cr, m_scale, m_scale);
     Rectangle c = clip.intersection(b);
     cairo_rectangle(m_cr, c.x, c.y, c.width, c.height);
     cairo_clip(m_cr);
-    cairo_translate(m_cr, b.x, b.y);
-    cairo_scale(m_cr, b.width / cairo_image_surface_get_width(s),
-                b.height / cairo_image_surface_get_height(s));
-    cairo_set_source_surface(m_cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+    paint_scaled(m_cr, s, b);
+    cairo_restore(m_cr);
+}
+
+void CairoTextureDevice::draw_scaled(Texture& t, Rectangle b, Rectangle device, Rectangle clip) {
+    const int w = int(device.width), h = int(device.height);
+    cairo_surface_t* s = t.surface.get();
+    const int texture_height = cairo_image_surface_get_height(s);
+    int from = 0, to = h;
+    if (!t.scaled || t.scaled_width != w || t.scaled_height != h) {
+        t.scaled.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        t.scaled_width = w;
+        t.scaled_height = h;
+    } else if (t.dirty) {
+        // The filter reaches a pixel or two past the changed rows; eight is ample.
+        const double k = double(h) / texture_height;
+        from = std::max(0, int(std::floor(t.dirty_top * k)) - 8);
+        to = std::min(h, int(std::ceil(t.dirty_bottom * k)) + 8);
+    } else {
+        from = to = 0;
+    }
+    t.dirty = false;
+    if (from < to) {
+        CairoPtr cr(cairo_create(t.scaled.get()));
+        cairo_rectangle(cr.get(), 0, from, w, to - from);
+        cairo_clip(cr.get());
+        paint_scaled(cr.get(), s, {0, 0, float(w), float(h)});
+    }
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_scale(m_cr, m_scale, m_scale);
+    Rectangle c = clip.intersection(b);
+    cairo_rectangle(m_cr, c.x, c.y, c.width, c.height);
+    cairo_clip(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_set_source_surface(m_cr, t.scaled.get(), device.x, device.y);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(m_cr);
     cairo_restore(m_cr);
@@ -84,23 +202,9 @@ void screenshot_into(cairo_surface_t* surface, Screenshot& shot) {
     shot.width = std::uint32_t(w);
     shot.height = std::uint32_t(h);
     shot.rgba.resize(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t p = row[x];
-            std::uint8_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            std::uint8_t* out = &shot.rgba[(std::size_t(y) * w + x) * 4];
-            if (a > 0 && a < 255) {
-                r = std::uint8_t(std::min(255, r * 255 / a));
-                g = std::uint8_t(std::min(255, g * 255 / a));
-                b = std::uint8_t(std::min(255, b * 255 / a));
-            }
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-            out[3] = a;
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        argb_row_to_rgba(reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride),
+                         &shot.rgba[std::size_t(y) * w * 4], w);
 }
 
 } // namespace darv::ui

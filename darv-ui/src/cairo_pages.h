@@ -33,8 +33,23 @@ public:
     }
 
 private:
+    // A texture and, when it is drawn at a whole-pixel place and size, its picture at that size:
+    // scaling a page picture with Cairo's good filter took a fifth of a frame, so only the rows
+    // an update changed are scaled again. `dirty` holds those rows of the texture.
+    struct Texture {
+        CairoSurfacePtr surface;
+        CairoSurfacePtr scaled;
+        int scaled_width = 0;
+        int scaled_height = 0;
+        bool dirty = false;
+        std::uint32_t dirty_top = 0;
+        std::uint32_t dirty_bottom = 0;
+    };
+    void draw_scaled(Texture& texture, Rectangle bounds, Rectangle device_bounds, Rectangle clip);
+    void draw_direct(cairo_surface_t* surface, Rectangle bounds, Rectangle clip);
+
     TextureLimits m_limits;
-    std::map<TextureId, CairoSurfacePtr> m_textures;
+    std::map<TextureId, Texture> m_textures;
     TextureId m_next = 1;
     cairo_t* m_cr = nullptr;
     float m_scale = 1;

@@ -46,11 +46,9 @@ void Canvas::dump(const Tree& tree, const Node& node, DumpNode& out) const {
 
 Node Svg::layout(Tree&, const Limits& limits, LayoutContext&) {
     Size intrinsic{16, 16};
-    if (m_handle.is_valid()) {
-        double w = 0, h = 0;
-        if (rsvg_handle_get_intrinsic_size_in_pixels(m_handle.data()->handle.get(), &w, &h))
-            intrinsic = {float(w), float(h)};
-    }
+    if (m_handle.is_valid() && m_handle.data()->has_intrinsic)
+        intrinsic = {float(m_handle.data()->intrinsic_width),
+                     float(m_handle.data()->intrinsic_height)};
     return Node(limits.width(m_width).height(m_height).resolve(m_width, m_height, intrinsic));
 }
 

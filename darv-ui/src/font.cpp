@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace darv::ui {
@@ -22,13 +21,28 @@ PangoWeight pango_weight(Weight w) {
     return static_cast<PangoWeight>(static_cast<int>(w));
 }
 
+// Cache keys hold the numbers as their raw bytes: formatting them through a stream took a tenth
+// of a frame, and its six significant digits let two nearby wrap widths share one paragraph.
+template <typename T>
+void put_raw(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 std::string cache_key(const TextSpec& s) {
-    std::ostringstream k;
-    k << s.font.family << '\x1f' << int(s.font.weight) << '\x1f' << int(s.font.style) << '\x1f'
-      << s.size << '\x1f' << int(s.line_height.kind) << s.line_height.value << '\x1f'
-      << int(s.wrapping) << '\x1f' << (s.wrapping == Wrapping::None ? -1.0f : s.max_width) << '\x1f'
-      << int(s.align_x) << '\x1f' << s.text;
-    return k.str();
+    std::string k;
+    k.reserve(s.font.family.size() + s.text.size() + 32);
+    k += s.font.family;
+    k += '\x1f';
+    put_raw(k, int(s.font.weight));
+    put_raw(k, std::uint8_t(s.font.style));
+    put_raw(k, s.size);
+    put_raw(k, std::uint8_t(s.line_height.kind));
+    put_raw(k, s.line_height.value);
+    put_raw(k, std::uint8_t(s.wrapping));
+    put_raw(k, s.wrapping == Wrapping::None ? -1.0f : s.max_width);
+    put_raw(k, std::uint8_t(s.align_x));
+    k += s.text;
+    return k;
 }
 
 std::string family_name_of(const std::string& file) {
@@ -53,14 +67,35 @@ float from_pango(int units) {
 }
 
 std::string runs_key(const std::vector<StyledRun>& runs) {
-    std::ostringstream k;
+    std::string k;
     for (const StyledRun& r : runs) {
-        k << '\x1e' << r.start << ',' << r.end << ',' << r.family.value_or("\x1d") << ','
-          << (r.weight ? int(*r.weight) : -1) << ',' << (r.style ? int(*r.style) : -1) << ','
-          << r.size.value_or(-1) << ',' << (r.color ? r.color->to_hex() : "") << ',' << (r.background ? r.background->to_hex() : "") << ','
-          << r.underline << r.strikethrough;
+        k += '\x1e';
+        put_raw(k, r.start);
+        put_raw(k, r.end);
+        put_raw(k, std::uint32_t(r.family ? r.family->size() : 0xffffffffu));
+        if (r.family)
+            k += *r.family;
+        put_raw(k, r.weight ? int(*r.weight) : -1);
+        put_raw(k, r.style ? int(*r.style) : -1);
+        put_raw(k, r.size.value_or(-1.0f));
+        put_raw(k, std::uint8_t(r.color.has_value()));
+        if (r.color) {
+            put_raw(k, r.color->r);
+            put_raw(k, r.color->g);
+            put_raw(k, r.color->b);
+            put_raw(k, r.color->a);
+        }
+        put_raw(k, std::uint8_t(r.background.has_value()));
+        if (r.background) {
+            put_raw(k, r.background->r);
+            put_raw(k, r.background->g);
+            put_raw(k, r.background->b);
+            put_raw(k, r.background->a);
+        }
+        put_raw(k, std::uint8_t(r.underline));
+        put_raw(k, std::uint8_t(r.strikethrough));
     }
-    return k.str();
+    return k;
 }
 
 } // namespace

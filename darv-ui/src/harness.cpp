@@ -165,9 +165,15 @@ const Screenshot& HarnessCore::render_frame() {
         r.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     {
         CairoPtr cr(cairo_create(r.surface.get()));
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr.get());
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        // The frame starts with the theme's background over the whole window; when that is
+        // opaque and covers every pixel, clearing first would only write the frame twice.
+        const bool covered = driver.theme().background.a >= 1.0f &&
+                             float(w) == m_size.width * scale && float(h) == m_size.height * scale;
+        if (!covered) {
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr.get());
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        }
         cairo_scale(cr.get(), scale, scale);
         r.pages.set_scale(scale);
         Renderer renderer(cr.get(), scale, r.cache, &r.pages);

@@ -153,8 +153,32 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
                 cairo_surface_set_device_scale(entry.surface.get(), m_scale, m_scale);
             }
             set_color(m_cr, s.color);
-            cairo_mask_surface(m_cr, entry.surface.get(), b.x + s.offset.x - pad,
-                               b.y + s.offset.y - pad);
+            const Rectangle mask{b.x + s.offset.x - pad, b.y + s.offset.y - pad,
+                                 float(w) / m_scale, float(h) / m_scale};
+            // An opaque background repaints every pixel well inside the box, so the blurred
+            // mask is composited only around it: a sheet's shadow under its body cost a
+            // millisecond a frame.
+            const float inset = std::max({r.top_left, r.top_right, r.bottom_right,
+                                          r.bottom_left, 0.0f}) + 2.0f;
+            const Rectangle hidden{b.x + inset, b.y + inset, b.width - 2 * inset,
+                                   b.height - 2 * inset};
+            // The outer edge lies past the mask, so only the hidden middle is left out.
+            const Rectangle outer{mask.x - 2, mask.y - 2, mask.width + 4, mask.height + 4};
+            const Rectangle in = hidden.intersection(outer);
+            const bool covered = quad.background && quad.background->a >= 1.0f &&
+                                 hidden.width > 0 && hidden.height > 0 && in.width > 0 &&
+                                 in.height > 0;
+            if (covered) {
+                cairo_save(m_cr);
+                cairo_rectangle(m_cr, outer.x, outer.y, outer.width, in.y - outer.y);
+                cairo_rectangle(m_cr, outer.x, in.bottom(), outer.width, outer.bottom() - in.bottom());
+                cairo_rectangle(m_cr, outer.x, in.y, in.x - outer.x, in.height);
+                cairo_rectangle(m_cr, in.right(), in.y, outer.right() - in.right(), in.height);
+                cairo_clip(m_cr);
+            }
+            cairo_mask_surface(m_cr, entry.surface.get(), mask.x, mask.y);
+            if (covered)
+                cairo_restore(m_cr);
         }
     }
     if (quad.background && quad.background->a > 0) {

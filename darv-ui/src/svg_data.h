@@ -14,6 +14,10 @@ struct SvgHandle::Data {
     GObjectPtr<RsvgHandle> handle;
     // The document text: rasters are cached by it.
     std::shared_ptr<const std::string> source;
+    // The size the document asks for, read once at parsing: layouts ask for it every frame.
+    bool has_intrinsic = false;
+    double intrinsic_width = 0;
+    double intrinsic_height = 0;
 };
 
 } // namespace darv::ui

@@ -77,6 +77,14 @@ ui::Element scene_row(const App& app, const RowInput& in) {
                                                            .align_y(ui::Alignment::Center)))
                            .spacing(2)
                            .width(ui::Length::fill());
+    // A heading longer than the rail is cut at its column, the row's full height, so it never
+    // runs over the scene-number pill or the page label beside it, and tall Nastaliq ink keeps
+    // the whole row to rise into.
+    text = ui::container(std::move(text))
+               .width(ui::Length::fill())
+               .height(ui::Length::fill())
+               .align_y(ui::Alignment::Center)
+               .clip(true);
     std::vector<ui::Element> parts;
     parts.push_back(tag_stripe(tag, in.height - 16));
     parts.push_back(count_badge(rtl, in.label, in.current));
@@ -85,7 +93,8 @@ ui::Element scene_row(const App& app, const RowInput& in) {
     ui::Element row = ui::container(reading_row(rtl, std::move(parts))
                                         .spacing(10)
                                         .align_y(ui::Alignment::Center)
-                                        .width(ui::Length::fill()))
+                                        .width(ui::Length::fill())
+                                        .height(ui::Length::fill()))
                           .height(in.height)
                           .width(ui::Length::fill())
                           .padding(ui::Padding(0, 8))

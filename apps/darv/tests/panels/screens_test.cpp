@@ -13,6 +13,7 @@
 #include "pages/support/shots.h"
 
 #include <darv/core/date.h>
+#include <darv/ui/font.h>
 #include <darv/ui/harness.h>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,68 @@ TEST(PanelScreens, RailShowsEmptyStatesAndBuildsOnlyNearbyRows) {
     EXPECT_TRUE(root.find_id("rail-tab-scenes")->find_text("500"));
 }
 
+// The rail of the Urdu interface with one scene whose heading is as given.
+std::unique_ptr<ui::Harness<App, Message>> urdu_rail_with_heading(std::string heading) {
+    core::Script s;
+    s.blocks = {block(BlockKind::SceneHeading, std::move(heading)),
+                block(BlockKind::Action, "Zara pours tea.")};
+    auto app = std::make_shared<App>(app_with(s));
+    app->prefs.ui_language = UiLanguage::Urdu;
+    auto h = harness_for(app, Screen::Rail, {600, 400});
+    h->render();
+    return h;
+}
+
+TEST(PanelScreens, UrduRailLabelsKeepTheirWidthAndLongHeadingsStayInTheirColumn) {
+    set_palette_index(PaletteIndex::Light);
+    auto fonts = ui::FontSystem::create(ui::bundled_ui_fonts(DARV_FONTS_DIR));
+    ASSERT_TRUE(fonts.has_value());
+    const auto measured_width = [&](const ui::DumpNode& node, float size) {
+        ui::TextSpec spec;
+        spec.text = node.text;
+        spec.font = ui::Font{"Gulzar", ui::Weight::Normal, ui::FontStyle::Normal};
+        spec.size = size;
+        spec.wrapping = ui::Wrapping::None;
+        return (*fonts)->paragraph(spec)->size().width;
+    };
+
+    auto short_heading = urdu_rail_with_heading("INT. ROOF - DAY");
+    auto long_heading = urdu_rail_with_heading("INT. THE OLD TEA STALL BY THE RAILWAY STATION - DAY");
+    for (auto* h : {short_heading.get(), long_heading.get()}) {
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* row = root.find_id("rail-row-0");
+        ASSERT_TRUE(row);
+        const ui::DumpNode* page = row->find_text("\u2009ص ۱");
+        ASSERT_TRUE(page) << "the page label reads ص ۱";
+        EXPECT_EQ(page->font, "Gulzar 14");
+        EXPECT_GE(page->bounds.width + 0.01f, measured_width(*page, 14)) << "the page label is not cut";
+        EXPECT_LT(page->bounds.height, 40.0f) << "the page label stays on one line";
+        const ui::DumpNode* pill = row->find_text("۱");
+        ASSERT_TRUE(pill);
+        EXPECT_GE(pill->bounds.width + 0.01f, measured_width(*pill, 13)) << "the scene number is not cut";
+    }
+    pages::testing::save_shot(*long_heading, "rail-long-heading-light-ur");
+
+    // The title of a heading wider than the rail is cut at its column: the scene-number pill at
+    // the row's start side is drawn the same as beside a short title.
+    const ui::DumpNode root = long_heading->dump();
+    const ui::DumpNode* row = root.find_id("rail-row-0");
+    const ui::DumpNode* pill = row->find_text("۱");
+    const ui::Screenshot a = short_heading->render();
+    const ui::Screenshot b = long_heading->render();
+    ASSERT_EQ(a.width, b.width);
+    const auto x0 = std::uint32_t(pill->bounds.x - 12), x1 = std::uint32_t(row->bounds.right());
+    const auto y0 = std::uint32_t(row->bounds.y), y1 = std::uint32_t(row->bounds.bottom());
+    std::size_t differing = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t i = (std::size_t(y) * a.width + x) * 4 + std::size_t(c);
+                differing += a.rgba[i] != b.rgba[i];
+            }
+    EXPECT_EQ(differing, 0u) << "the long title runs over the scene-number pill";
+}
+
 TEST(PanelScreens, BoardShowsCardsAndTheEmptyState) {
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
@@ -219,6 +282,30 @@ TEST(PanelScreens, BoardShowsCardsAndTheEmptyState) {
     h->render();
     EXPECT_TRUE(h->dump().find_id("board-empty"));
     pages::testing::save_shot(*h, "board-empty-light-en");
+}
+
+TEST(PanelScreens, BoardBuildsACardForEverySceneAndScrollsToTheLast) {
+    set_palette_index(PaletteIndex::Light);
+    core::Script many;
+    for (int i = 0; i < 200; ++i)
+        many.blocks.push_back(block(BlockKind::SceneHeading, "INT. ROOM " + std::to_string(i) + " - DAY"));
+    auto app = std::make_shared<App>(app_with(many));
+    app->main.main_mode = BoardMode::Board;
+    auto h = harness_for(app, Screen::Board, {1000, 700});
+    h->render();
+    ui::DumpNode root = h->dump();
+    EXPECT_TRUE(root.find_id("card-0"));
+    EXPECT_TRUE(root.find_id("card-23"));
+    EXPECT_TRUE(root.find_id("card-199")) << "every scene has its card, however far below";
+
+    // Four columns of 50 rows: 8 above, 192 a row, 16 between rows and 40 below.
+    h->move_cursor({500, 400});
+    h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, 0, -100000});
+    h->render();
+    const auto& main = h->state().main;
+    EXPECT_FLOAT_EQ(main.board_scroll_y + main.board_viewport_height, 8 + 50 * 192 + 49 * 16 + 40);
+    root = h->dump();
+    EXPECT_TRUE(root.find_id("card-199"));
 }
 
 TEST(PanelScreens, ReportShowsItsSectionsWhenTheyHaveContent) {
