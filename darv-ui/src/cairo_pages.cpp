@@ -93,6 +93,14 @@ void CairoTextureDevice::destroy_texture(TextureId texture) {
 
 namespace {
 
+// Clips to a rectangle given in window units, leaving the context in window units.
+void clip_to(cairo_t* cr, float scale, Rectangle c) {
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, scale, scale);
+    cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+    cairo_clip(cr);
+}
+
 // Paints a texture scaled into `bounds` (user space) with the good filter, as every page
 // picture is drawn.
 void paint_scaled(cairo_t* cr, cairo_surface_t* s, Rectangle bounds) {
@@ -134,11 +142,7 @@ void CairoTextureDevice::draw_texture(TextureId texture, Rectangle b, Rectangle 
 
 void CairoTextureDevice::draw_direct(cairo_surface_t* s, Rectangle b, Rectangle clip) {
     cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
-    cairo_scale(m_cr, m_scale, m_scale);
-    Rectangle c = clip.intersection(b);
-    cairo_rectangle(m_cr, c.x, c.y, c.width, c.height);
-    cairo_clip(m_cr);
+    clip_to(m_cr, m_scale, clip.intersection(b));
     paint_scaled(m_cr, s, b);
     cairo_restore(m_cr);
 }
@@ -168,11 +172,7 @@ void CairoTextureDevice::draw_scaled(Texture& t, Rectangle b, Rectangle device, 
         paint_scaled(cr.get(), s, {0, 0, float(w), float(h)});
     }
     cairo_save(m_cr);
-    cairo_identity_matrix(m_cr);
-    cairo_scale(m_cr, m_scale, m_scale);
-    Rectangle c = clip.intersection(b);
-    cairo_rectangle(m_cr, c.x, c.y, c.width, c.height);
-    cairo_clip(m_cr);
+    clip_to(m_cr, m_scale, clip.intersection(b));
     cairo_identity_matrix(m_cr);
     cairo_set_source_surface(m_cr, t.scaled.get(), device.x, device.y);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);

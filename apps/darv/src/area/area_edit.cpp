@@ -1,6 +1,7 @@
 #include "area/area_edit.h"
 
 #include "kit/text.h"
+#include "text_input/focus.h"
 
 #include <darv/core/text.h>
 
@@ -205,18 +206,9 @@ std::string area_selected_text(const AreaContent& c) {
 }
 
 std::string area_paste_text(std::string_view text) {
-    std::string out;
-    std::int32_t i = 0;
-    const auto n = static_cast<std::int32_t>(text.size());
-    while (i < n) {
-        const std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(text.data(), i, n, c);
-        const bool control = (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F);
-        if (!control || c == '\n' || c == '\r' || c == '\t')
-            out.append(text.substr(std::size_t(start), std::size_t(i - start)));
-    }
-    return out;
+    return filter_characters(text, [](std::int32_t c) {
+        return !is_control_character(c) || c == '\n' || c == '\r' || c == '\t';
+    });
 }
 
 void apply_area_action(AreaContent& c, const AreaAction& action) {

@@ -15,10 +15,6 @@ namespace {
 constexpr auto multi_click_time = std::chrono::milliseconds(300);
 constexpr float multi_click_distance = 6;
 
-bool is_control(UChar32 c) {
-    return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F);
-}
-
 std::int64_t blink_elapsed_ms(const FieldFocus& focus, ui::Instant now) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(now - focus.updated_at).count();
 }
@@ -103,7 +99,11 @@ std::optional<char> shortcut_letter(const ui::KeyPressed& key) {
     return key.latin;
 }
 
-std::string printable_text(std::string_view text) {
+bool is_control_character(std::int32_t c) {
+    return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F);
+}
+
+std::string filter_characters(std::string_view text, bool (*keep)(std::int32_t code_point)) {
     std::string out;
     std::int32_t i = 0;
     const auto n = static_cast<std::int32_t>(text.size());
@@ -111,10 +111,14 @@ std::string printable_text(std::string_view text) {
         const std::int32_t start = i;
         UChar32 c;
         U8_NEXT(text.data(), i, n, c);
-        if (c >= 0 && !is_control(c))
+        if (keep(c))
             out.append(text.substr(std::size_t(start), std::size_t(i - start)));
     }
     return out;
+}
+
+std::string printable_text(std::string_view text) {
+    return filter_characters(text, [](std::int32_t c) { return c >= 0 && !is_control_character(c); });
 }
 
 } // namespace darv::app

@@ -71,8 +71,15 @@ std::optional<ui::Status> on_focus_or_composition(const ui::Event& event,
 // physical key, so shortcuts work under an Urdu layout.
 std::optional<char> shortcut_letter(const ui::KeyPressed& key);
 
-// The text with every control character (C0, DEL and C1) and every broken UTF-8 sequence
-// removed: what a key's text puts in (dead keys and input methods send several characters).
+// Whether the code point is a control character: C0, DEL or C1.
+bool is_control_character(std::int32_t code_point);
+
+// The text with only the characters `keep` accepts, each whole; a byte that starts no valid
+// UTF-8 sequence is offered as a negative code point.
+std::string filter_characters(std::string_view text, bool (*keep)(std::int32_t code_point));
+
+// The text with every control character and every broken UTF-8 sequence removed: what a key's
+// text puts in (dead keys and input methods send several characters).
 std::string printable_text(std::string_view text);
 
 } // namespace darv::app
