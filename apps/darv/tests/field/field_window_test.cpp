@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "kit/palette.h"
 
+#include <darv/core/text.h>
 #include <darv/ui/runtime.h>
 #include <darv/ui/ui.h>
 
@@ -188,10 +189,28 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(id.empty()) << "no window appeared";
-    auto type = [&](const std::string& what, const char* command) {
-        return std::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + id + " " +
-                            command + " '" + what + "'")
+    // Every letter is sent as its keysym through `xdotool key`, which presses the key the Urdu
+    // layout has for it. `xdotool type` does not find non-Latin letters in the layout and binds
+    // each to a spare key for a moment instead; a window that reads the key after the binding has
+    // changed again sees another letter or none, which a loaded machine makes likely.
+    auto press = [&](const std::string& keys) {
+        return std::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + id +
+                            " key --delay 100 " + keys)
                                .c_str());
+    };
+    auto keysyms = [](const std::string& text) {
+        std::string keys;
+        for (std::size_t i = 0; i < text.size();) {
+            const core::DecodedChar d = core::decode_utf8(text, i);
+            char name[16];
+            if (d.code_point == U' ')
+                std::snprintf(name, sizeof name, "space");
+            else
+                std::snprintf(name, sizeof name, "U%04X", unsigned(d.code_point));
+            keys += (keys.empty() ? "" : " ") + std::string(name);
+            i += d.length;
+        }
+        return keys;
     };
     // Waits at most a minute for the field to publish `wanted`; what it last published.
     auto published = [&](const std::string& wanted, std::chrono::seconds limit =
@@ -211,16 +230,16 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
     // then loses some of them.
     std::string probe;
     for (int i = 0; i < 10 && probe.empty(); ++i) {
-        ASSERT_EQ(type("ا", "type"), 0);
+        ASSERT_EQ(press(keysyms("ا")), 0);
         probe = published("ا", std::chrono::seconds(3));
     }
     ASSERT_FALSE(probe.empty()) << "the window took no key";
     for (std::size_t i = 0; i < probe.size() / std::string("ا").size(); ++i)
-        ASSERT_EQ(type("BackSpace", "key --delay 100"), 0);
+        ASSERT_EQ(press("BackSpace"), 0);
     ASSERT_EQ(published(""), "");
 
     const std::string typed = "سلام دنیا";
-    ASSERT_EQ(type(typed, "type --delay 100"), 0);
+    ASSERT_EQ(press(keysyms(typed)), 0);
     const std::string value = published(typed);
     std::filesystem::remove(out);
     EXPECT_EQ(value, typed);
