@@ -30,9 +30,20 @@ std::size_t grapheme_of_byte(const FieldValue& value, std::size_t byte) {
     return index;
 }
 
-FieldParagraph build_paragraph(ui::FontSystem& fonts, const std::string& text, const ui::Font& font,
+// A one-line field shows a stored line break (a title page's two-line title) as a space: the
+// same single byte, so every offset into the value still names the same place in the paragraph.
+std::string on_one_line(const std::string& value) {
+    std::string text = value;
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+FieldParagraph build_paragraph(ui::FontSystem& fonts, const std::string& value, const ui::Font& font,
                                float size, ui::LineHeight line_height,
                                std::optional<std::pair<std::size_t, std::size_t>> underline = {}) {
+    const std::string text = on_one_line(value);
     std::vector<ui::StyledRun> runs;
     std::size_t at = 0;
     for (const ui::Span& span : script_spans(text, size, font)) {

@@ -210,6 +210,18 @@ TEST(TextField, ClicksLeftOfTheTextFollowItsDirection) {
     }
 }
 
+TEST(TextField, AStoredLineBreakIsShownOnTheOneLine) {
+    // A title page keeps a two-line title; the field shows it on its one line, as if the break
+    // were a space, and the value keeps the break.
+    auto broken = field_harness("The Last Cup\nآخری پیالی", FieldAlignment::Left);
+    auto spaced = field_harness("The Last Cup آخری پیالی", FieldAlignment::Left);
+    EXPECT_TRUE(broken->render() == spaced->render());
+    broken->click(inside);
+    key(*broken, ui::NamedKey::End);
+    broken->type("!");
+    EXPECT_EQ(text(*broken), "The Last Cup\nآخری پیالی!");
+}
+
 TEST(TextField, DoubleAndTripleClicks) {
     auto h = field_harness("alpha beta", FieldAlignment::Left);
     h->render();
