@@ -271,7 +271,7 @@ std::vector<Line> last_page_lines(const std::string& html) {
         const double right = std::stod((*it)[3]);
         const std::string text = (*it)[4];
         if (lines.empty() || std::abs(lines.back().top - top) > 4)
-            lines.push_back(Line{top});
+            lines.push_back(Line{top, 1e9, 0, false, {}});
         Line& line = lines.back();
         line.left = std::min(line.left, left);
         line.right = std::max(line.right, right);

@@ -87,8 +87,9 @@ TEST(GlyphPainter, ClustersGiveEachGlyphItsOwnText) {
             }
         }
         EXPECT_GT(runs, 0u);
-        if (c.one_direction)
+        if (c.one_direction) {
             EXPECT_EQ(read, c.text);
+        }
     }
 }
 

@@ -90,7 +90,9 @@ Node RichText::layout(Tree& tree, const Limits& limits, LayoutContext& context) 
         std::vector<StyledRun> runs;
         for (std::size_t i = 0; i < m_spans.size(); ++i) {
             const Span& sp = m_spans[i];
-            StyledRun r{starts[i], starts[i + 1]};
+            StyledRun r;
+            r.start = starts[i];
+            r.end = starts[i + 1];
             if (sp.font) {
                 r.family = sp.font->family.empty() ? std::nullopt : std::optional(sp.font->family);
                 r.weight = sp.font->weight;

@@ -7,6 +7,25 @@
 
 using namespace darv::ui;
 
+namespace {
+
+// A text in the default look.
+TextSpec spec_of(std::string text) {
+    TextSpec spec;
+    spec.text = std::move(text);
+    return spec;
+}
+
+// A run over [start, end) that changes nothing yet.
+StyledRun run_of(std::size_t start, std::size_t end) {
+    StyledRun run;
+    run.start = start;
+    run.end = end;
+    return run;
+}
+
+} // namespace
+
 TEST(FontSystem, RegistersFilesInOrderIncludingFacesGivenAsBytes) {
     std::filesystem::path dir = DARV_FONTS_DIR;
     std::ifstream in(dir / "Gulzar-Regular.ttf", std::ios::binary);
@@ -21,15 +40,15 @@ TEST(FontSystem, RegistersFilesInOrderIncludingFacesGivenAsBytes) {
     EXPECT_EQ((*fonts)->families(), (std::vector<std::string>{"Gulzar", "Inter"}));
     EXPECT_EQ((*fonts)->family_list(Font{}), "Inter,Gulzar");
     // Latin from the default family, Urdu by fallback to the face given as bytes.
-    auto latin = (*fonts)->paragraph(TextSpec{"Draft"});
-    auto urdu = (*fonts)->paragraph(TextSpec{"مسودہ"});
+    auto latin = (*fonts)->paragraph(spec_of("Draft"));
+    auto urdu = (*fonts)->paragraph(spec_of("مسودہ"));
     EXPECT_NE(latin->first_face().find("Inter"), std::string::npos);
     EXPECT_NE(urdu->first_face().find("Gulzar"), std::string::npos);
 }
 
 TEST(FontSystem, TheBundledFacesDrawTheArabicPercentSignAndMissingGlyphsAreCounted) {
     std::filesystem::path dir = DARV_FONTS_DIR;
-    TextSpec percent{"\u06F2\u06F5\u066A"}; // ۲۵٪
+    TextSpec percent = spec_of("\u06F2\u06F5\u066A"); // ۲۵٪
     percent.font.family = "Gulzar";
     // Gulzar alone has the digits but not the sign.
     auto urdu_only = DARV_MUST(FontSystem::create(
@@ -42,26 +61,26 @@ TEST(FontSystem, TheBundledFacesDrawTheArabicPercentSignAndMissingGlyphsAreCount
     auto shaped = bundled->paragraph(percent);
     EXPECT_EQ(shaped->missing_glyphs(), 0u);
     EXPECT_NE(shaped->first_face().find("Gulzar"), std::string::npos) << "digits stay in Gulzar";
-    EXPECT_EQ(bundled->paragraph(TextSpec{"25%"})->missing_glyphs(), 0u);
+    EXPECT_EQ(bundled->paragraph(spec_of("25%"))->missing_glyphs(), 0u);
     // A character that no bundled face has still shows up as missing.
-    EXPECT_EQ(bundled->paragraph(TextSpec{"snow \u2603"})->missing_glyphs(), 1u);
+    EXPECT_EQ(bundled->paragraph(spec_of("snow \u2603"))->missing_glyphs(), 1u);
 }
 
 TEST(FontSystem, ParagraphCacheKeepsWhatTheLastFramesUsed) {
     auto fonts = DARV_MUST(FontSystem::create(bundled_ui_fonts(DARV_FONTS_DIR)));
-    auto a = fonts->paragraph(TextSpec{"one"});
-    EXPECT_EQ(fonts->paragraph(TextSpec{"one"}), a);
+    auto a = fonts->paragraph(spec_of("one"));
+    EXPECT_EQ(fonts->paragraph(spec_of("one")), a);
     fonts->trim_cache();
-    fonts->paragraph(TextSpec{"two"});
+    fonts->paragraph(spec_of("two"));
     fonts->trim_cache();
     fonts->trim_cache(); // "one" unused for two frames: dropped
     EXPECT_EQ(fonts->cache_size(), 1u);
-    EXPECT_NE(fonts->paragraph(TextSpec{"one"}), a);
+    EXPECT_NE(fonts->paragraph(spec_of("one")), a);
 }
 
 TEST(Paragraph, WrapsToTheWidthAndHitTestsBytes) {
     auto fonts = DARV_MUST(FontSystem::create(bundled_ui_fonts(DARV_FONTS_DIR)));
-    TextSpec spec{"alpha beta gamma delta"};
+    TextSpec spec = spec_of("alpha beta gamma delta");
     spec.size = 16;
     spec.max_width = 80;
     auto p = fonts->paragraph(spec);
@@ -94,7 +113,7 @@ TEST(Paragraph, VisualLinesListClustersInDrawnOrderAcrossDirections) {
     // Urdu, a Latin word, Urdu: the line reads right to left with the Latin word kept
     // left to right in the middle.
     const std::string text = "سلام abc دنیا";
-    auto p = fonts->paragraph(TextSpec{text});
+    auto p = fonts->paragraph(spec_of(text));
     std::vector<VisualLine> lines = p->visual_lines();
     ASSERT_EQ(lines.size(), 1u);
     const VisualLine& line = lines[0];
@@ -105,8 +124,9 @@ TEST(Paragraph, VisualLinesListClustersInDrawnOrderAcrossDirections) {
     std::vector<int> covered(text.size(), 0);
     for (std::size_t i = 0; i < line.clusters.size(); ++i) {
         const GlyphCluster& c = line.clusters[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(c.x, line.clusters[i - 1].x + line.clusters[i - 1].advance, 0.01);
+        }
         for (std::size_t b = c.start; b < c.end; ++b)
             ++covered[b];
     }
@@ -130,7 +150,7 @@ TEST(Paragraph, VisualLinesListClustersInDrawnOrderAcrossDirections) {
 
 TEST(Paragraph, VisualLinesNumberSourceLinesAndWrappedLines) {
     auto fonts = bundled_fonts();
-    TextSpec spec{"alpha beta gamma\nnext"};
+    TextSpec spec = spec_of("alpha beta gamma\nnext");
     spec.max_width = 70;
     std::vector<VisualLine> lines = fonts->paragraph(spec)->visual_lines();
     ASSERT_GE(lines.size(), 3u);
@@ -143,7 +163,7 @@ TEST(Paragraph, VisualLinesNumberSourceLinesAndWrappedLines) {
     EXPECT_EQ(last.start, last.source_start);
     EXPECT_EQ(last.end, spec.text.size());
     // An empty text still has one line, without clusters.
-    std::vector<VisualLine> empty = fonts->paragraph(TextSpec{""})->visual_lines();
+    std::vector<VisualLine> empty = fonts->paragraph(spec_of(""))->visual_lines();
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_TRUE(empty[0].clusters.empty());
     EXPECT_GT(empty[0].height, 0);
@@ -151,11 +171,11 @@ TEST(Paragraph, VisualLinesNumberSourceLinesAndWrappedLines) {
 
 TEST(Paragraph, InkReachesAboveTheLineBoxForTallNastaliqLetters) {
     auto fonts = bundled_fonts();
-    TextSpec urdu{"گ"};
+    TextSpec urdu = spec_of("گ");
     urdu.line_height = LineHeight::relative(1.0f);
     Padding over = fonts->paragraph(urdu)->ink_overflow();
     EXPECT_GT(over.top, 0.0f);
-    TextSpec latin{"a"};
+    TextSpec latin = spec_of("a");
     EXPECT_EQ(fonts->paragraph(latin)->ink_overflow().top, 0.0f);
     Rectangle ink = fonts->paragraph(urdu)->ink_bounds();
     EXPECT_FLOAT_EQ(ink.y, -over.top);
@@ -163,10 +183,10 @@ TEST(Paragraph, InkReachesAboveTheLineBoxForTallNastaliqLetters) {
 
 TEST(FontSystem, StyledRunsSetTheLookOfTheirBytesAndAreCached) {
     auto fonts = bundled_fonts();
-    TextSpec spec{"plain big"};
+    TextSpec spec = spec_of("plain big");
     spec.size = 14;
     auto plain = fonts->paragraph(spec);
-    std::vector<StyledRun> runs{{6, 9}};
+    std::vector<StyledRun> runs{run_of(6, 9)};
     runs[0].size = 28;
     runs[0].weight = Weight::Bold;
     runs[0].color = Color::hex(0xff0000);
@@ -185,7 +205,7 @@ TEST(FontSystem, StyledRunsSetTheLookOfTheirBytesAndAreCached) {
     EXPECT_NEAR(width_of(*styled, 0, 5), width_of(*plain, 0, 5), 0.01);
     EXPECT_GT(width_of(*styled, 6, 9), 1.8f * width_of(*plain, 6, 9));
     // Ranges past the text are clamped, empty ones ignored.
-    std::vector<StyledRun> odd{{4, 100}, {3, 3}};
+    std::vector<StyledRun> odd{run_of(4, 100), run_of(3, 3)};
     odd[0].underline = true;
     EXPECT_EQ(fonts->make_paragraph(spec, odd)->text(), spec.text);
 }

@@ -248,7 +248,7 @@ TEST(Shell, TheFirstInputMethodRequestOfAnEventIsKept) {
     FakeClipboard clipboard;
     Shell shell(clipboard, Instant{});
     shell.request_input_method({{10, 20, 1, 16}, std::nullopt, InputPurpose::Secure});
-    shell.request_input_method({{300, 20, 1, 16}});
+    shell.request_input_method({{300, 20, 1, 16}, std::nullopt});
     ASSERT_TRUE(shell.input_method().has_value());
     EXPECT_EQ(shell.input_method()->caret.x, 10);
     EXPECT_EQ(shell.input_method()->purpose, InputPurpose::Secure);

@@ -79,7 +79,9 @@ std::optional<QaState> qa_dir_from_env(const platform::Environment& env) {
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec))
         return std::nullopt;
-    return QaState{folder, std::nullopt, 0};
+    QaState qa;
+    qa.folder = folder;
+    return qa;
 }
 
 bool update_check_due(std::uint64_t last_check, std::int64_t unix_now) {

@@ -205,10 +205,18 @@ std::vector<Message> qa_collect_key_presses(std::string_view text) {
     return messages;
 }
 
+namespace {
+
+panels::AreaAction insert_action(std::string_view character) {
+    return panels::AreaAction{panels::AreaAction::Insert{std::string(character)}, std::nullopt};
+}
+
+} // namespace
+
 std::vector<Message> qa_type_text(std::string_view text) {
     std::vector<Message> messages;
     for_each_character(text, [&](std::string_view c) {
-        messages.push_back(Message::SceneNoteEdited{{panels::AreaAction::Insert{std::string(c)}}});
+        messages.push_back(Message::SceneNoteEdited{insert_action(c)});
     });
     return messages;
 }
@@ -216,7 +224,7 @@ std::vector<Message> qa_type_text(std::string_view text) {
 std::vector<Message> qa_type_text_b(std::string_view text) {
     std::vector<Message> messages;
     for_each_character(text, [&](std::string_view c) {
-        messages.push_back(Message::CommentEdited{{panels::AreaAction::Insert{std::string(c)}}});
+        messages.push_back(Message::CommentEdited{insert_action(c)});
     });
     return messages;
 }

@@ -147,7 +147,7 @@ ui::Element alternates_list_view(const core::TextVersion& version, std::uint64_t
                              .width(ui::Length::fill());
     if (current) {
         card.style(style_card_selected).id("alternate-" + std::to_string(number));
-        return std::move(card);
+        return card;
     }
     card.style(style_card);
     return ui::mouse_area(std::move(card))

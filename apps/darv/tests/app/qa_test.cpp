@@ -93,7 +93,7 @@ TEST(QaTour, KeyAndTextHelpersSendOneMessagePerCharacter) {
     ASSERT_EQ(note.size(), 2u);
     const auto* edit = only_leaf<Message::SceneNoteEdited>(note[0]);
     ASSERT_TRUE(edit);
-    EXPECT_EQ(edit->action, (panels::AreaAction{panels::AreaAction::Insert{"ی"}}));
+    EXPECT_EQ(edit->action, (panels::AreaAction{panels::AreaAction::Insert{"ی"}, std::nullopt}));
     const auto comment = qa_type_text_b("ok");
     ASSERT_EQ(comment.size(), 2u);
     EXPECT_TRUE(only_leaf<Message::CommentEdited>(comment[1]));

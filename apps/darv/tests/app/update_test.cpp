@@ -82,8 +82,9 @@ TEST(Update, KeysAndPageInputCountAsActivityButTimersDoNot) {
         app.input.caret_shown = false;
         app.update(c.message);
         EXPECT_EQ(app.input.last_activity != long_ago, c.activity);
-        if (c.activity)
+        if (c.activity) {
             EXPECT_TRUE(app.input.caret_shown);
+        }
     }
 }
 

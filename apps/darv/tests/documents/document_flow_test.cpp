@@ -103,8 +103,9 @@ TEST_F(DocumentFlow, SaveWritesBackTheKindsItMayOverwrite) {
         drive(Message::Save{});
         EXPECT_EQ(dialogs.file_requests.size() - asked_before, c.asks ? 1u : 0u);
         EXPECT_EQ(fs::exists(file(c.name)), !c.asks);
-        if (!c.asks)
+        if (!c.asks) {
             EXPECT_EQ(read_file(file(c.name)).find("SQLite"), std::string::npos);
+        }
         dialogs.path_answers.clear();
     }
 }
@@ -199,11 +200,11 @@ TEST(DocumentLanguage, ChosenFromTheBlocksDirections) {
     auto script_of = [](int urdu, int english, int neutral) {
         core::Script s;
         for (int i = 0; i < urdu; ++i)
-            s.blocks.push_back({core::BlockKind::Action, "وہ انتظار کرتی ہے"});
+            s.blocks.push_back(core::make_block(core::BlockKind::Action, "وہ انتظار کرتی ہے"));
         for (int i = 0; i < english; ++i)
-            s.blocks.push_back({core::BlockKind::Action, "She waits"});
+            s.blocks.push_back(core::make_block(core::BlockKind::Action, "She waits"));
         for (int i = 0; i < neutral; ++i)
-            s.blocks.push_back({core::BlockKind::Action, "123 ..."});
+            s.blocks.push_back(core::make_block(core::BlockKind::Action, "123 ..."));
         return s;
     };
     EXPECT_EQ(documents::language_from_blocks(script_of(9, 1, 3)), core::Language::Urdu);

@@ -101,7 +101,7 @@ TEST(PagePointer, DraggingNearTheViewEdgeScrollsAtMostSixtyPixels) {
 
 TEST(PagePointer, AClickOnTheTitlePageStartsNoPress) {
     core::Script script = two_pages();
-    script.title.fields.push_back({"title", "The Tea Stall"});
+    script.title.fields.push_back({"title", "The Tea Stall", {}});
     App app = app_with(script);
     ASSERT_FALSE(app.pages.paginated.pages[0].numbered);
     editor::Selection before = app.editor.selection();
@@ -172,7 +172,8 @@ TEST(InputTimers, TourPicturesAreWrittenOnlyWithAFolder) {
     app.update(Message::QaScreenshot{"none", shot}); // no folder: nothing, no crash
 
     const testing::TempFolder folder;
-    app.qa = QaState{folder.path(), std::nullopt, 0};
+    app.qa = QaState{};
+    app.qa->folder = folder.path();
     app.update(Message::QaScreenshot{"welcome", shot});
     EXPECT_TRUE(std::filesystem::exists(folder / "welcome.png"));
 }

@@ -51,7 +51,9 @@ TEST(CommandScore, GreedySubsequenceScores) {
     for (const auto& c : cases) {
         const auto s = fuzzy_score(c.candidate, c.query);
         EXPECT_EQ(s.matched, c.matched) << c.candidate << " / " << c.query;
-        if (c.matched) EXPECT_EQ(s.score, c.score) << c.candidate << " / " << c.query;
+        if (c.matched) {
+            EXPECT_EQ(s.score, c.score) << c.candidate << " / " << c.query;
+        }
     }
 }
 

@@ -66,8 +66,9 @@ TEST(PageImages, TypingOnPageThreeRedrawsOnlyItsChangedBands) {
 
     std::vector<std::uint64_t> after = versions(view);
     for (std::size_t i = 0; i < after.size(); ++i)
-        if (i != 3)
+        if (i != 3) {
             EXPECT_EQ(after[i], before[i]) << "page " << i;
+        }
     const core::PageRaster& raster = *view.slots[3].raster;
     EXPECT_GT(raster.version, before[3]);
     EXPECT_GE(raster.history.size(), 1u);

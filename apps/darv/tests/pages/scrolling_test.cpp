@@ -72,7 +72,7 @@ TEST(Scrolling, TypewriterModeCentresTheCaretLineWithAPixelOfTolerance) {
 
 TEST(Scrolling, GoingToAPrintedPageSkipsTheTitlePage) {
     core::Script script = one_scene_per_page(7);
-    script.title.fields.push_back({"title", "The Tea Stall"});
+    script.title.fields.push_back({"title", "The Tea Stall", {}});
     editor::Editor ed(script);
     PageViewState view = view_of(script);
     ASSERT_FALSE(view.paginated.pages[0].numbered);

@@ -304,8 +304,9 @@ TEST(PanelViews, AlternatesListTheVersionsWithTheSpeaker) {
     each_look(
         "alternates", [](App& a) { a.update(Message::ShowAlternates{5}); }, alternates_panel,
         [](ui::Harness<App, Message>& h, bool urdu) {
-            if (!urdu)
+            if (!urdu) {
                 EXPECT_TRUE(has_text(h, "Alternates of this line"));
+            }
             EXPECT_TRUE(has_text(h, "ALI"));
             ASSERT_TRUE(found(h, "alternate-0").has_value());
             ASSERT_TRUE(found(h, "alternate-2").has_value());
@@ -367,8 +368,9 @@ TEST(PanelViews, RenameAsksForTheNewName) {
         "rename", [](App& a) { a.update(Message::StartRename{"زارا"}); }, rename_panel,
         [](ui::Harness<App, Message>& h, bool urdu) {
             ASSERT_TRUE(found(h, "rename").has_value());
-            if (!urdu)
+            if (!urdu) {
                 EXPECT_TRUE(has_text(h, "Rename زارا everywhere"));
+            }
             EXPECT_EQ(field_placeholder("زارا"), "\u2009\u2009\u2009زارا");
             EXPECT_EQ(field_placeholder("ALI"), "ALI");
             if (urdu)

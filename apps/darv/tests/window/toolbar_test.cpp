@@ -57,8 +57,9 @@ TEST(Toolbar, ControlsReadLeftToRightAndMirrorInUrdu) {
         }
         const ui::DumpNode* exported = root.find_id("toolbar-export");
         ASSERT_TRUE(exported);
-        if (language == UiLanguage::English)
+        if (language == UiLanguage::English) {
             EXPECT_TRUE(exported->find_text("Export"));
+        }
         EXPECT_TRUE(root.find_text("EN")) << "the language switch reads EN | اردو";
         pages::testing::save_shot(*h, language == UiLanguage::English ? "toolbar-english" : "toolbar-urdu");
     }

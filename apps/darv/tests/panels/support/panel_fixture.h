@@ -16,16 +16,16 @@ using app::testing::app_with;
 using app::testing::script_of;
 
 inline AreaAction insert(std::string_view text) {
-    return AreaAction{AreaAction::Insert{std::string(text)}};
+    return AreaAction{AreaAction::Insert{std::string(text)}, std::nullopt};
 }
 inline AreaAction new_line() {
-    return AreaAction{AreaAction::NewLine{}};
+    return AreaAction{AreaAction::NewLine{}, std::nullopt};
 }
 inline AreaAction backspace() {
-    return AreaAction{AreaAction::DeleteBackward{}};
+    return AreaAction{AreaAction::DeleteBackward{}, std::nullopt};
 }
 inline AreaAction move(AreaMotion motion) {
-    return AreaAction{AreaAction::Move{motion}};
+    return AreaAction{AreaAction::Move{motion}, std::nullopt};
 }
 
 // Types each character of the text into an area through the message the area sends.
