@@ -5,7 +5,7 @@
 // Each input is read in a child process of its own, so that what one reader leaves in the
 // allocator does not count against the next. The child makes its input first, resets its
 // high-water mark to what it holds then (writing "5" to /proc/self/clear_refs) and reads; the
-// peak is the high-water mark above that. "script" is what the result itself holds: the blocks
+// peak is the high-water mark above that, the memory the reading took. "script" is what the result itself holds: the blocks
 // and title fields by size, their strings and marks by what they allocate. Crafted inputs are
 // made in code; `scale` (default 1) multiplies their size: 3.5 million one-letter Fountain
 // blocks, 50 MB of InPage records and 10 MB of Final Draft paragraphs at 1.
@@ -14,6 +14,7 @@
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,9 @@ Figures measure_in_child(const Input& input) {
         {
             const std::string file = input.make();
             figures.file = file.size();
+            // What making the input freed goes back to the system, or the reader would reuse
+            // it unseen.
+            malloc_trim(0);
             const std::size_t before = status_bytes("VmRSS");
             figures.measured = reset_high_water_mark();
             const Script script = input.read(file);
@@ -175,12 +179,9 @@ Script read_fountain(std::string_view text) {
     return darv::formats::read_fountain(text);
 }
 
-// As a document is opened: the paragraphs first, then the script made of them.
 Script read_inpage(std::string_view bytes) {
-    auto paragraphs = darv::formats::inpage_paragraphs(bytes);
-    if (!paragraphs)
-        return {};
-    return darv::formats::inpage_to_script(*paragraphs);
+    auto script = darv::formats::read_inpage(bytes);
+    return script ? std::move(*script) : Script{};
 }
 
 Script read_fdx(std::string_view text) {
@@ -206,6 +207,12 @@ int main(int argc, char** argv) {
         {"fountain, big-fish x40", [&] { return repeated(read_file(big_fish), 40); },
          read_fountain},
         {"fdx, finaldraft-a4", [&] { return read_file(a4_fdx); }, read_fdx},
+        {"fdx, big-fish x40",
+         [&] {
+             return darv::formats::write_fdx(
+                 darv::formats::read_fountain(repeated(read_file(big_fish), 40)));
+         },
+         read_fdx},
     };
     std::printf("sizeof(Block) = %zu\n", sizeof(darv::core::Block));
     std::printf("%-30s %12s %9s %12s %12s %10s %10s %10s\n", "input", "file", "blocks", "peak",
