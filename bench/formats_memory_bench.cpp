@@ -5,10 +5,10 @@
 // Each input is read in a child process of its own, so that what one reader leaves in the
 // allocator does not count against the next. The child makes its input first, resets its
 // high-water mark to what it holds then (writing "5" to /proc/self/clear_refs) and reads; the
-// peak is the high-water mark above that, the memory the reading took. "script" is what the result itself holds: the blocks
-// and title fields by size, their strings and marks by what they allocate. Crafted inputs are
-// made in code; `scale` (default 1) multiplies their size: 3.5 million one-letter Fountain
-// blocks, 50 MB of InPage records and 10 MB of Final Draft paragraphs at 1.
+// peak is the high-water mark above that, the memory the reading took. "script" is what the result
+// itself holds: the blocks and title fields by size, their strings and marks by what they allocate.
+// Crafted inputs are made in code; `scale` (default 1) multiplies their size: 3.5 million
+// one-letter Fountain blocks, 50 MB of InPage records and 10 MB of Final Draft paragraphs at 1.
 
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
@@ -66,7 +66,8 @@ std::size_t heap_of(const std::string& text) {
     return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
 }
 
-template <typename T> std::size_t heap_of(const std::vector<T>& items) {
+template <typename T>
+std::size_t heap_of(const std::vector<T>& items) {
     return items.capacity() * sizeof(T);
 }
 

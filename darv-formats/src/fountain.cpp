@@ -475,8 +475,7 @@ bool starts_title_page(const std::vector<BodyLine>& lines) {
     if (lines.size() < 2 || is_blank(lines[1].text))
         return false;
     const std::string_view second = lines[1].text;
-    return second.front() == ' ' || second.front() == '\t' ||
-           parse_title_line(second).has_value();
+    return second.front() == ' ' || second.front() == '\t' || parse_title_line(second).has_value();
 }
 
 } // namespace

@@ -141,7 +141,7 @@ std::optional<std::vector<std::uint8_t>> remove_filler(std::span<const std::uint
                 kept->reserve(bytes.size() - filler_size);
             }
             kept->insert(kept->end(), bytes.begin() + static_cast<std::ptrdiff_t>(piece_start),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(block_start));
+                         bytes.begin() + static_cast<std::ptrdiff_t>(block_start));
             piece_start = i + 1;
             matched = 0; // blocks never overlap: scanning resumes after the removed one
         }
@@ -299,7 +299,8 @@ Block inpage_block(BlockKind kind, std::string_view text) {
 }
 
 // A speech: a leading "(...)" as a Parenthetical, the rest as Dialogue.
-template <typename Emit> void emit_speech(std::string_view speech, Emit& emit) {
+template <typename Emit>
+void emit_speech(std::string_view speech, Emit& emit) {
     speech = core::trim_white_space(speech);
     if (speech.starts_with('(')) {
         const std::size_t close = speech.find(')', 1);
@@ -318,7 +319,8 @@ template <typename Emit> void emit_speech(std::string_view speech, Emit& emit) {
 // runs it twice, first only counting what it would emit, so that the blocks are allocated once
 // at their exact number: blocks are large, and growing the list by doubling would hold up to
 // three times them while it copies.
-template <typename Emit> class ParagraphReader {
+template <typename Emit>
+class ParagraphReader {
 public:
     explicit ParagraphReader(Emit emit) : m_emit(std::move(emit)) {}
 
@@ -364,7 +366,8 @@ struct ParagraphScript {
 };
 
 // The script of the paragraphs that `for_each` hands to its argument, read twice.
-template <typename ForEach> ParagraphScript script_of_paragraphs(const ForEach& for_each) {
+template <typename ForEach>
+ParagraphScript script_of_paragraphs(const ForEach& for_each) {
     std::size_t count = 0;
     {
         ParagraphReader counter([&count](BlockKind, std::string_view) { ++count; });
