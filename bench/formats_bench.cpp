@@ -130,6 +130,18 @@ void BM_InPageFillerScan(benchmark::State& state) {
     set_bytes(state, file.size());
 }
 
+// A file of one-letter paragraphs, each a record of its own (a million of them): reading it
+// decodes every record twice, once to count the blocks and once to make them.
+void BM_ReadInPageTinyRecords(benchmark::State& state) {
+    std::string file("\x0D\0\0\0\0\0", 6);
+    for (int i = 0; i < 1000000; ++i)
+        file.append("\x02\0\0\0a\x0D", 6);
+    file.append("\xFF\xFF\xFF\xFF");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::read_inpage(file));
+    set_bytes(state, file.size());
+}
+
 BENCHMARK(BM_ReadFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMillisecond);
@@ -139,6 +151,7 @@ BENCHMARK(BM_WriteFdx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDocx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPageFillerScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadInPageTinyRecords)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

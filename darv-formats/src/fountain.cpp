@@ -5,6 +5,11 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+
 namespace darv::formats {
 
 using core::Block;
@@ -25,49 +30,87 @@ bool is_two_spaces(std::string_view line) {
 // become LF, and so does a CR on its own: files saved with classic Mac line ends would otherwise
 // read as one single line. Then boneyards ("/* ... */") are cut out. The search for the closing
 // "*/" starts at the opening "/*" itself, so "/*/" is a complete boneyard.
-std::string prepare(std::string_view text) {
+//
+// The result views the input itself when none of this changes it, and `owned` otherwise: a file
+// is copied at most once, and then mended in place, since each step only ever shortens it.
+std::string_view prepare(std::string_view input, std::string& owned) {
+    std::string_view text = input;
+    if (!core::is_valid_utf8(text)) {
+        owned = core::valid_utf8(text);
+        text = owned;
+    }
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    std::string joined;
-    joined.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            joined.push_back(text[i]);
-        } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
-            joined.push_back('\n');
-        }
-    }
-    if (joined.find("/*") == std::string::npos)
-        return joined;
+    const bool has_cr = text.find('\r') != std::string_view::npos;
+    // Folding line ends neither makes nor breaks a "/*", so the test holds for either text.
+    const bool has_boneyard = text.find("/*") != std::string_view::npos;
+    if (!has_cr && !has_boneyard)
+        return text;
+    if (owned.empty())
+        owned.assign(text);
+    else
+        owned.erase(0, static_cast<std::size_t>(text.data() - owned.data()));
 
-    std::string out;
-    out.reserve(joined.size());
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t open = joined.find("/*", pos);
-        if (open == std::string::npos) {
-            out.append(joined, pos);
-            break;
+    // Both passes write behind where they read, so the text is rewritten in place.
+    char* const data = owned.data();
+    std::size_t size = owned.size();
+    if (has_cr) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (data[i] != '\r')
+                data[kept++] = data[i];
+            else if (i + 1 >= size || data[i + 1] != '\n')
+                data[kept++] = '\n';
         }
-        out.append(joined, pos, open - pos);
-        const std::size_t close = joined.find("*/", open);
-        if (close == std::string::npos)
-            break;
-        pos = close + 2;
+        size = kept;
     }
-    return out;
+    if (has_boneyard) {
+        const std::string_view joined(data, size);
+        std::size_t kept = 0;
+        std::size_t pos = 0;
+        while (true) {
+            const std::size_t open = joined.find("/*", pos);
+            const std::size_t piece_end = open == std::string_view::npos ? size : open;
+            std::memmove(data + kept, data + pos, piece_end - pos);
+            kept += piece_end - pos;
+            if (open == std::string_view::npos)
+                break;
+            const std::size_t close = joined.find("*/", open);
+            if (close == std::string_view::npos)
+                break;
+            pos = close + 2;
+        }
+        size = kept;
+    }
+    owned.resize(size);
+    return owned;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// A line of the body with its notes ("[[...]]") cut out. A note may sit inside a line or run
+// over several lines, up to a blank one; what it holds is kept apart from the text. A file of
+// many short lines has one of these per line, so it is a view and a number: the text views the
+// file, or the line's copy in BodyText::cuts when notes were cut out of it.
+struct BodyLine {
+    std::string_view text;
+    std::uint32_t note = 0; // 1 + the index of the line's note in BodyText::notes; 0 for none
+    // Held notes and nothing else: such a line is not blank, and it is no part of the text.
+    bool note_only = false;
+
+    bool is_blank() const { return !note_only && formats::is_blank(text); }
+};
+
+// Every line of a text, each a view of it.
+std::vector<BodyLine> split_lines(std::string_view text) {
+    std::vector<BodyLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t lf = text.find('\n', start);
         if (lf == std::string_view::npos) {
-            lines.push_back(text.substr(start));
+            lines.push_back({text.substr(start)});
             break;
         }
-        lines.push_back(text.substr(start, lf - start));
+        lines.push_back({text.substr(start, lf - start)});
         start = lf + 1;
     }
     return lines;
@@ -86,18 +129,6 @@ bool is_synopsis_line(std::string_view t) {
     return t.starts_with('=') && !is_page_break_line(t);
 }
 
-// A body line with its notes ("[[...]]") cut out. A note may sit inside a line or run over
-// several lines, up to a blank one; what it holds is kept apart from the text.
-struct BodyLine {
-    std::string_view text;
-    std::string cut; // the text when notes were cut out of it (`text` then views this)
-    std::string note;
-    // Held notes and nothing else: such a line is not blank, and it is no part of the text.
-    bool note_only = false;
-
-    bool is_blank() const { return !note_only && formats::is_blank(text); }
-};
-
 void add_note_text(std::string& note, std::string_view text) {
     const std::string_view t = core::trim_white_space(text);
     if (t.empty())
@@ -107,78 +138,116 @@ void add_note_text(std::string& note, std::string_view text) {
     note.append(t);
 }
 
-// Cuts the notes out of the body lines.
-std::vector<BodyLine> body_lines(const std::vector<std::string_view>& lines, std::size_t first) {
-    std::vector<BodyLine> out(lines.size() - first);
-    // For each line, the first line from it on that holds "]]" or is blank (two spaces are not
-    // blank here): where a note left open further up ends, or fails to.
-    std::vector<std::size_t> stop(lines.size() + 1, lines.size());
-    for (std::size_t j = lines.size(); j-- > first;) {
-        const bool ends = lines[j].find("]]") != std::string_view::npos ||
-                          (is_blank(lines[j]) && !is_two_spaces(lines[j]));
-        stop[j] = ends ? j : stop[j + 1];
+// The lines of the body with the notes cut out, and what they point to.
+struct BodyText {
+    std::vector<BodyLine> lines;
+    std::deque<std::string> cuts; // a deque: growing it leaves the views of earlier cuts valid
+    std::vector<std::string> notes;
+
+    std::string_view note(const BodyLine& line) const {
+        return line.note == 0 ? std::string_view() : std::string_view(notes[line.note - 1]);
     }
+
+    std::string& ensure_note(BodyLine& line) {
+        if (line.note == 0) {
+            notes.emplace_back();
+            line.note = static_cast<std::uint32_t>(notes.size());
+        }
+        return notes[line.note - 1];
+    }
+};
+
+// Whether a line ends a note left open further up, or shows that it fails to: it holds "]]" or
+// is blank (two spaces are not blank here).
+bool ends_open_note(std::string_view line) {
+    return line.find("]]") != std::string_view::npos || (is_blank(line) && !is_two_spaces(line));
+}
+
+// Cuts the notes out of the body lines, each line's text rewritten where it is.
+BodyText cut_notes(std::vector<BodyLine> lines) {
+    BodyText body;
+    body.lines = std::move(lines);
+    std::vector<BodyLine>& out = body.lines;
+    const std::size_t count = out.size();
+    // The first line at or after a given one that ends an open note. Lines are asked about in
+    // order, so one scan forward serves them all; what it passed over is still unread text.
+    std::size_t stop = 0;
+    bool has_stop = false;
+    const auto stop_from = [&](std::size_t from) {
+        if (!has_stop || stop < from) {
+            stop = from;
+            while (stop < count && !ends_open_note(out[stop].text))
+                ++stop;
+            has_stop = true;
+        }
+        return stop;
+    };
     // Where the unread part of a line starts: a note closed on it leaves the rest to read.
     std::size_t resume = 0;
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        BodyLine& line = out[i - first];
-        const std::string_view raw = lines[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        BodyLine& line = out[i];
+        const std::string_view raw = line.text;
         const std::size_t from = resume;
         resume = 0;
         if (from == 0) {
             const std::string_view t = core::trim_white_space(raw);
             if (is_note_line(t)) {
-                add_note_text(line.note, t.substr(2, t.size() - 4));
+                add_note_text(body.ensure_note(line), t.substr(2, t.size() - 4));
                 line.note_only = true;
+                line.text = {};
                 continue;
             }
-            if (raw.find("[[") == std::string_view::npos) {
-                line.text = raw;
+            if (raw.find("[[") == std::string_view::npos)
                 continue;
-            }
         }
         bool had_note = from > 0;
+        std::string cut;
         std::size_t pos = from;
         while (true) {
             const std::size_t open = raw.find("[[", pos);
             if (open == std::string_view::npos) {
-                line.cut.append(raw.substr(pos));
+                cut.append(raw.substr(pos));
                 break;
             }
             const std::size_t close = raw.find("]]", open + 2);
             if (close != std::string_view::npos) {
-                line.cut.append(raw.substr(pos, open - pos));
-                add_note_text(line.note, raw.substr(open + 2, close - open - 2));
+                cut.append(raw.substr(pos, open - pos));
+                add_note_text(body.ensure_note(line), raw.substr(open + 2, close - open - 2));
                 had_note = true;
                 pos = close + 2;
                 continue;
             }
             // The note goes on over the next lines; it ends at a blank line when unclosed.
-            const std::size_t end = stop[i + 1];
-            if (end >= lines.size() || lines[end].find("]]") == std::string_view::npos) {
-                line.cut.append(raw.substr(pos));
+            const std::size_t end = stop_from(i + 1);
+            if (end >= count || out[end].text.find("]]") == std::string_view::npos) {
+                cut.append(raw.substr(pos));
                 break;
             }
-            line.cut.append(raw.substr(pos, open - pos));
+            cut.append(raw.substr(pos, open - pos));
             // One note line per line of the note, trimmed; its empty lines are not kept.
-            add_note_text(line.note, raw.substr(open + 2));
+            add_note_text(body.ensure_note(line), raw.substr(open + 2));
             for (std::size_t j = i + 1; j <= end; ++j) {
-                add_note_text(line.note,
-                              j < end ? lines[j] : lines[j].substr(0, lines[j].find("]]")));
-                if (j < end)
-                    out[j - first].note_only = true;
+                const std::string_view next = out[j].text;
+                add_note_text(body.ensure_note(line),
+                              j < end ? next : next.substr(0, next.find("]]")));
+                if (j < end) {
+                    out[j].note_only = true;
+                    out[j].text = {};
+                }
             }
             had_note = true;
             // The closing line is read on from just after its "]]".
             i = end - 1;
-            resume = lines[end].find("]]") + 2;
+            resume = out[end].text.find("]]") + 2;
             break;
         }
-        line.text = line.cut;
+        // A line whose "[[" opened no note is its own text still.
+        if (had_note || from > 0)
+            line.text = body.cuts.emplace_back(std::move(cut));
         if (had_note && formats::is_blank(line.text))
             line.note_only = true;
     }
-    return out;
+    return body;
 }
 
 // The body walk: one instance per read, holding the states and the blocks made so far.
@@ -186,9 +255,10 @@ class BodyReader {
 public:
     explicit BodyReader(std::vector<Block>& blocks) : m_blocks(blocks) {}
 
-    void read(const std::vector<BodyLine>& lines) {
-        m_lines = &lines;
-        for (std::size_t i = 0; i < lines.size(); ++i)
+    void read(const BodyText& body) {
+        m_body = &body;
+        m_lines = &body.lines;
+        for (std::size_t i = 0; i < m_lines->size(); ++i)
             read_line(i);
     }
 
@@ -214,12 +284,13 @@ private:
         if (body_line.note_only) {
             // A note on its own belongs to the scene heading before it, if any.
             if (!m_blocks.empty() && m_blocks.back().kind == BlockKind::SceneHeading)
-                add_note_text(m_blocks.back().note, body_line.note);
+                add_note_text(m_blocks.back().note, m_body->note(body_line));
             return;
         }
         // A note inside a line belongs to the block that line made or went into.
-        if (read_text(i, body_line.text, after_centered) && !body_line.note.empty())
-            add_note_text(m_blocks.back().note, body_line.note);
+        const std::string_view note = m_body->note(body_line);
+        if (read_text(i, body_line.text, after_centered) && !note.empty())
+            add_note_text(m_blocks.back().note, note);
     }
 
     // Reads one line of text; false when the line made no block and went into none.
@@ -381,6 +452,7 @@ private:
     }
 
     std::vector<Block>& m_blocks;
+    const BodyText* m_body = nullptr;
     const std::vector<BodyLine>* m_lines = nullptr;
     bool m_speech = false;
     bool m_page_break = false;
@@ -394,16 +466,16 @@ bool is_title_key_char(char c) {
 
 // A title page needs a first key with a value, or with value lines or further keys after it: a
 // lone "FADE IN:" or "CUT TO:" with a blank line after it is the first line of the script.
-bool starts_title_page(const std::vector<std::string_view>& lines) {
-    const std::optional<TitleLineParts> first = parse_title_line(lines[0]);
+bool starts_title_page(const std::vector<BodyLine>& lines) {
+    const std::optional<TitleLineParts> first = parse_title_line(lines[0].text);
     if (!first)
         return false;
     if (!is_blank(first->value))
         return true;
-    if (lines.size() < 2 || is_blank(lines[1]))
+    if (lines.size() < 2 || is_blank(lines[1].text))
         return false;
-    return lines[1].front() == ' ' || lines[1].front() == '\t' ||
-           parse_title_line(lines[1]).has_value();
+    const std::string_view second = lines[1].text;
+    return second.front() == ' ' || second.front() == '\t' || parse_title_line(second).has_value();
 }
 
 } // namespace
@@ -465,16 +537,18 @@ bool is_character_name(std::string_view text) {
     return has_capital;
 }
 
-core::Script read_fountain(std::string_view text) {
+core::Script read_fountain(std::string_view input) {
     core::Script script;
-    const std::string prepared = prepare(core::valid_utf8(text));
-    const std::vector<std::string_view> lines = split_lines(prepared);
+    std::string owned;
+    const std::string_view text = prepare(input, owned);
+    std::vector<BodyLine> lines = split_lines(text);
 
     std::size_t body = 0;
     if (starts_title_page(lines)) {
         std::vector<core::TitleField>& fields = script.title.fields;
-        for (; body < lines.size() && !is_blank(lines[body]); ++body) {
-            if (std::optional<TitleLineParts> parts = parse_title_line(lines[body])) {
+        for (; body < lines.size() && !is_blank(lines[body].text); ++body) {
+            const std::string_view line = lines[body].text;
+            if (std::optional<TitleLineParts> parts = parse_title_line(line)) {
                 core::TitleField& field = fields.emplace_back();
                 field.key = std::move(parts->key);
                 field.value = std::string(core::trim_white_space(parts->value));
@@ -482,7 +556,7 @@ core::Script read_fountain(std::string_view text) {
                 std::string& value = fields.back().value;
                 if (!value.empty())
                     value.push_back('\n');
-                value.append(core::trim_white_space(lines[body]));
+                value.append(core::trim_white_space(line));
             }
         }
         for (core::TitleField& field : fields) {
@@ -491,17 +565,24 @@ core::Script read_fountain(std::string_view text) {
             field.marks = std::move(parsed.marks);
         }
     }
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(body));
 
-    std::vector<BodyLine> body_text = body_lines(lines, body);
-    // Blocks are large and growing the list one reallocation at a time dominates reading a long
-    // script; paragraphs (a line after a blank one) times two is a close upper estimate.
-    std::size_t paragraphs = 0;
-    for (std::size_t i = 0; i < body_text.size(); ++i) {
-        if ((i == 0 || body_text[i - 1].is_blank()) && !body_text[i].is_blank())
-            ++paragraphs;
+    {
+        const BodyText body_text = cut_notes(std::move(lines));
+        // Blocks are large and growing the list one reallocation at a time dominates reading a
+        // long script; paragraphs (a line after a blank one) times two is a close upper
+        // estimate. Room never used is never touched either, so it takes no memory.
+        std::size_t paragraphs = 0;
+        for (std::size_t i = 0; i < body_text.lines.size(); ++i) {
+            if ((i == 0 || body_text.lines[i - 1].is_blank()) && !body_text.lines[i].is_blank())
+                ++paragraphs;
+        }
+        script.blocks.reserve(2 * paragraphs);
+        BodyReader(script.blocks).read(body_text);
     }
-    script.blocks.reserve(2 * paragraphs);
-    BodyReader(script.blocks).read(body_text);
+    // The blocks hold their own texts now: the lines and the file's copy go before the
+    // emphasis pass makes its new texts.
+    std::string().swap(owned);
     for (Block& block : script.blocks) {
         EmphasisParse parsed = parse_emphasis(block.text);
         block.text = std::move(parsed.text);

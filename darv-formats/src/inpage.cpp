@@ -121,12 +121,12 @@ const std::array<std::uint16_t, filler_size + 1>& filler_failure() {
 
 // Every filler block is cut out before anything else is read, scanning from the start and
 // going on after each removed block. A Knuth-Morris-Pratt scan keeps this linear in the file
-// size, where comparing the block at every position costs up to 2048 steps per byte.
-std::vector<std::uint8_t> remove_filler(std::span<const std::uint8_t> bytes) {
+// size, where comparing the block at every position costs up to 2048 steps per byte. None when
+// the file holds no filler block: then it is read as it is, not copied.
+std::optional<std::vector<std::uint8_t>> remove_filler(std::span<const std::uint8_t> bytes) {
     const auto& p = filler_block();
     const auto& failure = filler_failure();
-    std::vector<std::uint8_t> kept;
-    kept.reserve(bytes.size());
+    std::optional<std::vector<std::uint8_t>> kept;
     std::size_t piece_start = 0;
     std::size_t matched = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -136,13 +136,19 @@ std::vector<std::uint8_t> remove_filler(std::span<const std::uint8_t> bytes) {
             ++matched;
         if (matched == filler_size) {
             const std::size_t block_start = i + 1 - filler_size;
-            kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(piece_start),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(block_start));
+            if (!kept) {
+                kept.emplace();
+                kept->reserve(bytes.size() - filler_size);
+            }
+            kept->insert(kept->end(), bytes.begin() + static_cast<std::ptrdiff_t>(piece_start),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(block_start));
             piece_start = i + 1;
             matched = 0; // blocks never overlap: scanning resumes after the removed one
         }
     }
-    kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(piece_start), bytes.end());
+    if (kept)
+        kept->insert(kept->end(), bytes.begin() + static_cast<std::ptrdiff_t>(piece_start),
+                     bytes.end());
     return kept;
 }
 
@@ -156,15 +162,68 @@ std::optional<std::size_t> find_marker(std::span<const std::uint8_t> bytes, std:
     return static_cast<std::size_t>(found - bytes.begin());
 }
 
-void append_paragraphs(std::vector<std::string>& paragraphs, std::string_view decoded) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t lf = decoded.find('\n', start);
-        const std::size_t end = lf == std::string_view::npos ? decoded.size() : lf;
-        paragraphs.emplace_back(core::trim_white_space_end(decoded.substr(start, end - start)));
-        if (lf == std::string_view::npos)
-            break;
-        start = lf + 1;
+// Appends the decoded text of InPage bytes.
+void append_decoded(std::string& out, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b == 0x04) {
+            if (i + 1 >= bytes.size())
+                break; // a lead byte at the end is dropped
+            const char32_t c = code_table[bytes[++i]];
+            core::append_utf8(out, c == 0 ? U'\uFFFD' : c);
+        } else if (b == 0x0D) {
+            out.push_back('\n');
+        } else if ((b >= 0x09 && b <= 0x0C) || (b >= 0x20 && b <= 0xFE)) {
+            core::append_utf8(out, b);
+        }
+    }
+}
+
+// Hands each paragraph of the text records to `paragraph`, in order, as a view that lasts for
+// the call only; the filler blocks are already cut out of `bytes`. A record is decoded into one
+// buffer that every record reuses, so a file of millions of tiny records costs no string of its
+// own for each.
+template <typename Paragraph>
+void for_each_paragraph(std::span<const std::uint8_t> bytes, Paragraph&& paragraph) {
+    std::string decoded;
+
+    std::optional<std::size_t> marker = find_marker(bytes, 0);
+    while (marker) {
+        std::size_t p = *marker + text_marker.size();
+        marker.reset();
+        while (p + 4 <= bytes.size()) {
+            const std::uint32_t header = read_u32(bytes, p);
+            if (header == 0xFFFFFFFF)
+                break;
+            const std::size_t n = header & 0xFFFF;
+            if (n == 0) {
+                if (p + 9 <= bytes.size() && read_u32(bytes, p + 4) == 0xFFFFFF00 &&
+                    bytes[p + 8] == 0xFF)
+                    break;
+                marker = find_marker(bytes, p + 4);
+                break;
+            }
+            if (p + 4 + n > bytes.size())
+                break;
+            const std::span<const std::uint8_t> data = bytes.subspan(p + 4, n);
+            if (data.back() != 0x0D) {
+                marker = find_marker(bytes, p + 4);
+                break;
+            }
+            decoded.clear();
+            append_decoded(decoded, data.first(n - 1));
+            const std::string_view text(decoded);
+            std::size_t start = 0;
+            while (true) {
+                const std::size_t lf = text.find('\n', start);
+                const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+                paragraph(core::trim_white_space_end(text.substr(start, end - start)));
+                if (lf == std::string_view::npos)
+                    break;
+                start = lf + 1;
+            }
+            p += 4 + n;
+        }
     }
 }
 
@@ -239,6 +298,95 @@ Block inpage_block(BlockKind kind, std::string_view text) {
     return block;
 }
 
+// A speech: a leading "(...)" as a Parenthetical, the rest as Dialogue.
+template <typename Emit>
+void emit_speech(std::string_view speech, Emit& emit) {
+    speech = core::trim_white_space(speech);
+    if (speech.starts_with('(')) {
+        const std::size_t close = speech.find(')', 1);
+        if (close != std::string_view::npos) {
+            emit(BlockKind::Parenthetical, speech.substr(0, close + 1));
+            const std::string_view rest = core::trim_white_space(speech.substr(close + 1));
+            if (!rest.empty())
+                emit(BlockKind::Dialogue, rest);
+            return;
+        }
+    }
+    emit(BlockKind::Dialogue, speech);
+}
+
+// Turns paragraphs, one at a time, into blocks handed to `emit` as a kind and a text. A read
+// runs it twice, first only counting what it would emit, so that the blocks are allocated once
+// at their exact number: blocks are large, and growing the list by doubling would hold up to
+// three times them while it copies.
+template <typename Emit>
+class ParagraphReader {
+public:
+    explicit ParagraphReader(Emit emit) : m_emit(std::move(emit)) {}
+
+    void read(std::string_view paragraph) {
+        const std::string_view text = core::trim_white_space(paragraph);
+        if (text.empty()) {
+            m_speech_expected = false;
+            return;
+        }
+        if (m_speech_expected) {
+            emit_speech(text, m_emit);
+            m_speech_expected = false;
+            return;
+        }
+        if (is_scene_heading(text)) {
+            m_emit(BlockKind::SceneHeading, text);
+            return;
+        }
+        if (const auto colon = find_colon(text)) {
+            const std::string_view name = core::trim_white_space(text.substr(0, colon->first));
+            if (is_cue_name(name)) {
+                m_emit(BlockKind::Character, name);
+                const std::string_view speech =
+                    core::trim_white_space(text.substr(colon->first + colon->second));
+                if (speech.empty())
+                    m_speech_expected = true;
+                else
+                    emit_speech(speech, m_emit);
+                return;
+            }
+        }
+        m_emit(BlockKind::Action, text);
+    }
+
+private:
+    Emit m_emit;
+    bool m_speech_expected = false;
+};
+
+struct ParagraphScript {
+    core::Script script;
+    bool has_text = false; // whether any paragraph held more than white space
+};
+
+// The script of the paragraphs that `for_each` hands to its argument, read twice.
+template <typename ForEach>
+ParagraphScript script_of_paragraphs(const ForEach& for_each) {
+    std::size_t count = 0;
+    {
+        ParagraphReader counter([&count](BlockKind, std::string_view) { ++count; });
+        for_each([&counter](std::string_view paragraph) { counter.read(paragraph); });
+    }
+    ParagraphScript out;
+    // Every paragraph with text makes at least one block.
+    out.has_text = count > 0;
+    std::vector<Block>& blocks = out.script.blocks;
+    blocks.reserve(std::max<std::size_t>(count, 1));
+    ParagraphReader reader([&blocks](BlockKind kind, std::string_view text) {
+        blocks.push_back(inpage_block(kind, text));
+    });
+    for_each([&reader](std::string_view paragraph) { reader.read(paragraph); });
+    if (blocks.empty())
+        blocks.push_back(inpage_block(BlockKind::SceneHeading, ""));
+    return out;
+}
+
 } // namespace
 
 std::string InPageError::text() const {
@@ -249,19 +397,7 @@ std::string InPageError::text() const {
 std::string decode_inpage_text(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t b = bytes[i];
-        if (b == 0x04) {
-            if (i + 1 >= bytes.size())
-                break; // a lead byte at the end is dropped
-            const char32_t c = code_table[bytes[++i]];
-            core::append_utf8(out, c == 0 ? U'\uFFFD' : c);
-        } else if (b == 0x0D) {
-            out.push_back('\n');
-        } else if ((b >= 0x09 && b <= 0x0C) || (b >= 0x20 && b <= 0xFE)) {
-            core::append_utf8(out, b);
-        }
-    }
+    append_decoded(out, bytes);
     return out;
 }
 
@@ -271,40 +407,12 @@ std::string decode_inpage_text(std::string_view bytes) {
 
 Result<std::vector<std::string>, InPageError>
 inpage_paragraphs(std::span<const std::uint8_t> file) {
-    const std::vector<std::uint8_t> cleaned = remove_filler(file);
-    const std::span<const std::uint8_t> bytes(cleaned);
+    const std::optional<std::vector<std::uint8_t>> cleaned = remove_filler(file);
     std::vector<std::string> paragraphs;
-
-    std::optional<std::size_t> marker = find_marker(bytes, 0);
-    while (marker) {
-        std::size_t p = *marker + text_marker.size();
-        marker.reset();
-        while (p + 4 <= bytes.size()) {
-            const std::uint32_t header = read_u32(bytes, p);
-            if (header == 0xFFFFFFFF)
-                break;
-            const std::size_t n = header & 0xFFFF;
-            if (n == 0) {
-                if (p + 9 <= bytes.size() && read_u32(bytes, p + 4) == 0xFFFFFF00 &&
-                    bytes[p + 8] == 0xFF)
-                    break;
-                marker = find_marker(bytes, p + 4);
-                break;
-            }
-            if (p + 4 + n > bytes.size())
-                break;
-            const std::span<const std::uint8_t> data = bytes.subspan(p + 4, n);
-            if (data.back() != 0x0D) {
-                marker = find_marker(bytes, p + 4);
-                break;
-            }
-            append_paragraphs(paragraphs, decode_inpage_text(data.first(n - 1)));
-            p += 4 + n;
-        }
-    }
-
-    const bool any_text = std::any_of(paragraphs.begin(), paragraphs.end(), [](const auto& p) {
-        return !core::trim_white_space(p).empty();
+    bool any_text = false;
+    for_each_paragraph(cleaned ? std::span(*cleaned) : file, [&](std::string_view paragraph) {
+        any_text = any_text || !core::trim_white_space(paragraph).empty();
+        paragraphs.emplace_back(paragraph);
     });
     if (!any_text)
         return darv::unexpected(InPageError{});
@@ -315,63 +423,34 @@ Result<std::vector<std::string>, InPageError> inpage_paragraphs(std::string_view
     return inpage_paragraphs(as_bytes(bytes));
 }
 
+Result<core::Script, InPageError> read_inpage(std::span<const std::uint8_t> file) {
+    const std::optional<std::vector<std::uint8_t>> cleaned = remove_filler(file);
+    const std::span<const std::uint8_t> bytes = cleaned ? std::span(*cleaned) : file;
+    // Each pass walks the records again rather than keeping their texts between passes.
+    ParagraphScript read = script_of_paragraphs(
+        [bytes](const auto& paragraph) { for_each_paragraph(bytes, paragraph); });
+    if (!read.has_text)
+        return darv::unexpected(InPageError{});
+    return std::move(read.script);
+}
+
+Result<core::Script, InPageError> read_inpage(std::string_view bytes) {
+    return read_inpage(as_bytes(bytes));
+}
+
 void push_speech(std::vector<Block>& blocks, std::string_view speech) {
-    speech = core::trim_white_space(speech);
-    if (speech.starts_with('(')) {
-        const std::size_t close = speech.find(')', 1);
-        if (close != std::string_view::npos) {
-            blocks.push_back(inpage_block(BlockKind::Parenthetical, speech.substr(0, close + 1)));
-            const std::string_view rest = core::trim_white_space(speech.substr(close + 1));
-            if (!rest.empty())
-                blocks.push_back(inpage_block(BlockKind::Dialogue, rest));
-            return;
-        }
-    }
-    blocks.push_back(inpage_block(BlockKind::Dialogue, speech));
+    const auto emit = [&blocks](BlockKind kind, std::string_view text) {
+        blocks.push_back(inpage_block(kind, text));
+    };
+    emit_speech(speech, emit);
 }
 
 core::Script inpage_to_script(const std::vector<std::string>& paragraphs) {
-    core::Script script;
-    std::vector<Block>& blocks = script.blocks;
-    // Blocks are large: growing the list by doubling would hold up to three times the blocks
-    // while it copies. Most paragraphs give one block, so their number is the first size.
-    blocks.reserve(static_cast<std::size_t>(
-        std::count_if(paragraphs.begin(), paragraphs.end(),
-                      [](const std::string& p) { return !core::trim_white_space(p).empty(); })));
-    bool speech_expected = false;
-    for (const std::string& paragraph : paragraphs) {
-        const std::string_view text = core::trim_white_space(paragraph);
-        if (text.empty()) {
-            speech_expected = false;
-            continue;
-        }
-        if (speech_expected) {
-            push_speech(blocks, text);
-            speech_expected = false;
-            continue;
-        }
-        if (is_scene_heading(text)) {
-            blocks.push_back(inpage_block(BlockKind::SceneHeading, text));
-            continue;
-        }
-        if (const auto colon = find_colon(text)) {
-            const std::string_view name = core::trim_white_space(text.substr(0, colon->first));
-            if (is_cue_name(name)) {
-                blocks.push_back(inpage_block(BlockKind::Character, name));
-                const std::string_view speech =
-                    core::trim_white_space(text.substr(colon->first + colon->second));
-                if (speech.empty())
-                    speech_expected = true;
-                else
-                    push_speech(blocks, speech);
-                continue;
-            }
-        }
-        blocks.push_back(inpage_block(BlockKind::Action, text));
-    }
-    if (blocks.empty())
-        blocks.push_back(inpage_block(BlockKind::SceneHeading, ""));
-    return script;
+    return script_of_paragraphs([&paragraphs](const auto& paragraph) {
+               for (const std::string& p : paragraphs)
+                   paragraph(p);
+           })
+        .script;
 }
 
 std::optional<std::uint8_t> windows_1252_byte(char32_t c) {

@@ -163,6 +163,52 @@ TEST(InPageScript, RecognisesHeadingsCuesAndSpeech) {
     EXPECT_EQ(dump(inpage_to_script({" ", ""})), "H: \n");
 }
 
+// Reading a file straight to a script walks its records twice without keeping the paragraphs;
+// it must give exactly what the paragraphs give, and fail where they fail.
+TEST(InPageScript, FileReadsToTheScriptOfItsParagraphs) {
+    const Bytes speech = text_bytes("Ali: (quietly) Sit down\rBob:\r\rINT. HOUSE");
+    const Bytes split_head(speech.begin(), speech.begin() + 9);
+    const Bytes split_tail(speech.begin() + 9, speech.end());
+    const struct Case {
+        std::string_view name;
+        Bytes file;
+    } cases[] = {
+        {"no marker", text_bytes("no marker here")},
+        {"white space only", join({marker, record(text_bytes("   ")), record(text_bytes(""))})},
+        {"cues, speech and headings", join({marker, record(speech), {0xFF, 0xFF, 0xFF, 0xFF}})},
+        {"a cue whose speech is the next record",
+         join({marker, record(text_bytes("Sara:")), record(text_bytes("")),
+               record(text_bytes("Sara:")), record(text_bytes("(only) yes"))})},
+        {"a record cut by filler blocks", join({marker,
+                                                {static_cast<std::uint8_t>(speech.size()), 0, 0, 0},
+                                                split_head,
+                                                filler(),
+                                                split_tail,
+                                                filler()})},
+        {"skipped records and a second marker", join({marker,
+                                                      record(text_bytes("junk", false)),
+                                                      marker,
+                                                      record({0x04, 0x81, 0x0D}),
+                                                      {0, 0, 0, 0},
+                                                      {7, 7},
+                                                      marker,
+                                                      record(text_bytes("b"))})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paragraphs = inpage_paragraphs(std::span<const std::uint8_t>(c.file));
+        const auto script = read_inpage(std::span<const std::uint8_t>(c.file));
+        ASSERT_EQ(script.has_value(), paragraphs.has_value());
+        if (!script)
+            continue;
+        const core::Script expected = inpage_to_script(*paragraphs);
+        EXPECT_EQ(dump(*script), dump(expected));
+        EXPECT_TRUE(*script == expected);
+    }
+    EXPECT_EQ(dump(*read_inpage(std::span<const std::uint8_t>(cases[2].file))),
+              "C: Ali\nP: (quietly)\nD: Sit down\nC: Bob\nH: INT. HOUSE\n");
+}
+
 TEST(InPagePaste, DecodesOnlyTextWithTheLeadByte) {
     EXPECT_EQ(inpage_paste_text("plain text"), std::nullopt);
     EXPECT_EQ(inpage_paste_text("\x04\u2019"), "س");

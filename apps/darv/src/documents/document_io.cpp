@@ -51,10 +51,10 @@ Result<store::Document, std::string> read_document_file(const std::filesystem::p
         auto bytes = read_bytes(path);
         if (!bytes)
             return unexpected(bytes.error());
-        auto paragraphs = formats::inpage_paragraphs(std::string_view(*bytes));
-        if (!paragraphs)
-            return unexpected(paragraphs.error().text());
-        return store::Document{formats::inpage_to_script(*paragraphs), std::nullopt};
+        auto script = formats::read_inpage(std::string_view(*bytes));
+        if (!script)
+            return unexpected(script.error().text());
+        return store::Document{std::move(*script), std::nullopt};
     }
     case FileKind::Fountain:
     case FileKind::PlainText:

@@ -4,6 +4,7 @@
 #include "app/temp_folder.h"
 
 #include <darv/formats/fountain.h>
+#include <darv/formats/inpage.h>
 #include <darv/platform/files.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,24 @@ TEST(DocumentFiles, ReadingFailsWithText) {
 
     ASSERT_TRUE(platform::write_file_atomically(folder / "bad.fdx", "<FinalDraft"));
     EXPECT_FALSE(read_document_file(folder / "bad.fdx").has_value());
+}
+
+TEST(DocumentFiles, InPageFilesReadToTheScriptOfTheirRecords) {
+    Folder folder;
+    // A text marker, one record of a cue line ended by a paragraph mark, and the end of the text.
+    const std::string records = std::string("\x0D\0\0\0\0\0", 6) + std::string("\x0B\0\0\0", 4) +
+                                "Ali: hello\x0D" + "\xFF\xFF\xFF\xFF";
+    ASSERT_TRUE(platform::write_file_atomically(folder / "scene.inp", records));
+    auto read = read_document_file(folder / "scene.inp");
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->script.blocks,
+              (std::vector<core::Block>{core::make_block(core::BlockKind::Character, "Ali"),
+                                        core::make_block(core::BlockKind::Dialogue, "hello")}));
+
+    ASSERT_TRUE(platform::write_file_atomically(folder / "empty.inp", records.substr(0, 6)));
+    auto empty = read_document_file(folder / "empty.inp");
+    ASSERT_FALSE(empty.has_value());
+    EXPECT_EQ(empty.error(), formats::InPageError{}.text());
 }
 
 TEST(DocumentFiles, TextSaveFailureLeavesTheOldFile) {

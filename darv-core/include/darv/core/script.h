@@ -144,15 +144,18 @@ struct TextVersion {
 
 // One paragraph of the script. Continuations and scene numbers are computed, never stored in
 // `text`. `alternate_at` is the position of the current text among all its versions.
+// A script holds one block per paragraph, millions in a long or crafted file, so the small
+// fields after `page_break_before` share its word instead of padding one of their own. The
+// first five keep their places: blocks are built by position, as {kind, text, marks, dual}.
 struct Block {
     BlockKind kind = BlockKind::Action;
     std::string text;
     std::vector<Mark> marks;
     bool dual = false;
     bool page_break_before = false;
-    std::string note;
     std::optional<TagColour> tag;
     std::optional<std::uint8_t> revision;
+    std::string note;
     std::optional<std::string> scene_number;
     std::optional<PageLock> page_lock;
     std::vector<Comment> comments;

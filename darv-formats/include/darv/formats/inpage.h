@@ -31,6 +31,10 @@ Result<std::vector<std::string>, InPageError> inpage_paragraphs(std::string_view
 
 // Scene headings, "name: speech" lines with a leading parenthetical, and action.
 core::Script inpage_to_script(const std::vector<std::string>& paragraphs);
+// The script of a file's paragraphs, as inpage_to_script of inpage_paragraphs gives it, made
+// without holding the paragraphs: an error when none holds anything but white space.
+Result<core::Script, InPageError> read_inpage(std::span<const std::uint8_t> bytes);
+Result<core::Script, InPageError> read_inpage(std::string_view bytes);
 // Appends a speech: a leading "(...)" as a Parenthetical, the rest as Dialogue.
 void push_speech(std::vector<core::Block>& blocks, std::string_view speech);
 
