@@ -316,6 +316,32 @@ TEST(TextArea, AClickInALineOfTheOtherDirectionFindsThatLinesEnds) {
     }
 }
 
+TEST(TextArea, ACompositionInALaterLineDrawsAsInAFirstLine) {
+    auto two = area_harness("Rain\nبارش");
+    auto one = area_harness("بارش");
+    for (AreaHarness* h : {two.get(), one.get()}) {
+        h->click(inside);
+        named(*h, ui::NamedKey::End, ui::Modifiers::with_ctrl());
+        h->event(ui::ImePreedit{"ہوا", std::nullopt});
+    }
+    const ui::Screenshot a = two->render();
+    const ui::Screenshot b = one->render();
+    const ui::DumpNode root = one->dump();
+    const ui::Rectangle box = root.find_id("note")->bounds;
+    // The second line of the one, row by row, is the first line of the other.
+    const auto row = [](const ui::Screenshot& s, std::uint32_t y, std::uint32_t x0,
+                        std::uint32_t x1) {
+        return std::vector<std::uint8_t>(s.rgba.begin() + (y * s.width + x0) * 4,
+                                         s.rgba.begin() + (y * s.width + x1) * 4);
+    };
+    const auto x0 = std::uint32_t(box.x + 8);
+    const auto x1 = std::uint32_t(box.x + box.width - 8);
+    const auto top = std::uint32_t(box.y + 8);
+    for (std::uint32_t y = 0; y < 24; ++y)
+        EXPECT_EQ(row(a, top + 24 + y, x0, x1), row(b, top + y, x0, x1)) << "row " << y;
+    shot(*two, "area_composing_second_line");
+}
+
 // Lines `from` to `to` of a long note, English and Urdu taking turns, each wrapping.
 std::string scenes(int from, int to) {
     std::string text;
