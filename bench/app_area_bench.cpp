@@ -9,11 +9,11 @@
 #include "area/text_area.h"
 #include "kit/palette.h"
 
+#include <darv/layout/shape_cache.h>
 #include <darv/ui/harness.h>
 #include <darv/ui/ui.h>
 
 #include <benchmark/benchmark.h>
-#include <darv/layout/shape_cache.h>
 
 #include <memory>
 #include <string>

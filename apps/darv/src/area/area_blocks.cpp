@@ -94,8 +94,8 @@ float estimated_height(std::string_view text, const AreaLayoutKey& key) {
     for (const AreaLine& l : area_lines(text)) {
         float rows = 1;
         if (wraps)
-            rows = std::max(1.0f, std::ceil(static_cast<float>(l.end - l.start) * 0.4f *
-                                            key.size / key.width));
+            rows = std::max(
+                1.0f, std::ceil(static_cast<float>(l.end - l.start) * 0.4f * key.size / key.width));
         height += rows * line;
     }
     return height;
@@ -110,8 +110,9 @@ float lay_out_block(AreaBlock& block, ui::FontSystem& fonts, const AreaLayoutKey
         run.underline = true;
         runs.push_back(run);
     }
-    const ui::TextSpec spec{block.text,   key.font,  key.size, key.line_height,
-                            key.wrapping, key.width, ui::Alignment::Start};
+    const ui::TextSpec spec{block.text,          key.font,     key.size,
+                            key.line_height,     key.wrapping, key.width,
+                            ui::Alignment::Start};
     block.paragraph = fonts.make_paragraph(spec, runs);
     block.lines = layout_lines(*block.paragraph);
     return block.paragraph->size().height;

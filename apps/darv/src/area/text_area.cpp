@@ -15,12 +15,12 @@ namespace darv::app {
 
 namespace {
 
-using panels::AreaAction;
-using panels::AreaMotion;
 using area::AreaBlock;
 using area::block_at_y;
 using area::block_of;
 using area::script_run_styles;
+using panels::AreaAction;
+using panels::AreaMotion;
 
 AreaAction action_of(AreaAction::Value value, std::optional<std::size_t> at = std::nullopt) {
     return AreaAction{std::move(value), at};
@@ -44,7 +44,7 @@ void TextArea::split_text(AreaState& state, ui::FontSystem& fonts, float width) 
         shown.insert(at, state.preedit->text);
     }
     const area::AreaLayoutKey key{width, m_resolved_size, m_line_height, m_font.value_or(inter()),
-                            m_wrapping};
+                                  m_wrapping};
     std::vector<AreaBlock> old;
     if (state.key && *state.key == key)
         old = std::move(state.blocks);
@@ -54,15 +54,14 @@ void TextArea::split_text(AreaState& state, ui::FontSystem& fonts, float width) 
         return;
     }
 
-    std::vector<AreaBlock> blocks =
-        area::split_blocks(shown, m_wrapping == ui::Wrapping::None);
+    std::vector<AreaBlock> blocks = area::split_blocks(shown, m_wrapping == ui::Wrapping::None);
     for (AreaBlock& b : blocks) {
         if (composed) {
             const std::size_t from = composed->first;
             const std::size_t to = from + composed->second.size();
             if (from < b.end && to > b.start)
-                b.preedit = std::pair{std::max(from, b.start) - b.start,
-                                      std::min(to, b.end) - b.start};
+                b.preedit =
+                    std::pair{std::max(from, b.start) - b.start, std::min(to, b.end) - b.start};
         }
     }
 

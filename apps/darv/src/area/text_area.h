@@ -4,7 +4,8 @@
 // turns every gesture into an `AreaAction` for its owner, never changing the content itself.
 // Each line is drawn in runs by script (Latin in the area's face, Urdu in Gulzar), and the caret
 // and the selection are read from the laid-out glyphs so mixed Urdu and English lines behave.
-// The area keeps its own scroll, blink phase, click count and input-method composition.
+// The area keeps its own scroll, blink phase, click count and input-method composition, and
+// its text laid out in blocks of whole lines, only those near the view (area_blocks.h).
 
 #include "app/state.h"
 #include "area/area_blocks.h"

@@ -32,8 +32,8 @@ struct Whole {
 };
 
 Whole whole_layout(const std::string& text, const AreaLayoutKey& key) {
-    const ui::TextSpec spec{text,         key.font,  key.size, key.line_height,
-                            key.wrapping, key.width, ui::Alignment::Start};
+    const ui::TextSpec spec{
+        text, key.font, key.size, key.line_height, key.wrapping, key.width, ui::Alignment::Start};
     Whole w;
     w.paragraph = fonts().make_paragraph(spec, script_run_styles(text, key.font, key.size));
     w.lines = w.paragraph->visual_lines();
@@ -126,16 +126,15 @@ TEST(AreaBlocks, GeometryMatchesOneLayoutOfTheWholeText) {
             const std::vector<AreaLine> lines = area_lines(text);
             for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
                 auto next = std::upper_bound(bounds.begin(), bounds.end(), lines[i + 1].start);
-                const std::size_t into =
-                    next + 1 < bounds.end() ? *(next + 1) : text.size();
+                const std::size_t into = next + 1 < bounds.end() ? *(next + 1) : text.size();
                 ranges.emplace_back(into, lines[i].start);
                 ranges.emplace_back(lines[i].end, lines[i + 1].start);
             }
             for (const auto& [a, b] : ranges) {
                 const LineByte from = line_byte_of(text, std::min(a, b));
                 const LineByte to = line_byte_of(text, std::max(a, b));
-                const std::vector<ui::Rectangle> want = area_selection_rects(
-                    whole.lines, {from.line, from.byte}, {to.line, to.byte});
+                const std::vector<ui::Rectangle> want =
+                    area_selection_rects(whole.lines, {from.line, from.byte}, {to.line, to.byte});
                 const std::vector<ui::Rectangle> got =
                     blocks_selection_rects(blocks, text, a, b, -inf, inf);
                 EXPECT_EQ(got, want) << "selection " << a << ".." << b;
