@@ -120,14 +120,14 @@ bool TextArea::lay_out_around(AreaState& state, float box_height) const {
     // The first block names the face in dumps; the caret's is needed to keep it in view.
     bool changed = lay_out_block(state, 0);
     changed |= lay_out_block(state, block_of(state.blocks, caret_byte(state)));
-    // What the next frame shows: a focused area first scrolls its caret into view. Events
+    // What the next frame shows: an area may first scroll its caret into view. Events
     // that scroll further lay out what they bring into view themselves, so a few lines of
     // margin, for the ink of tall letters, are enough.
     const float margin = 4 * line_pixels();
     for (bool pass = true; pass;) {
         pass = false;
         float scroll = state.scroll;
-        if (state.focus) {
+        if (follows_caret(state)) {
             const float y = caret_point(state).y;
             if (y < scroll)
                 scroll = y;
@@ -234,6 +234,15 @@ std::size_t TextArea::vertical_target(AreaState& state, bool down, float lines) 
     if (y >= bottom)
         return m_content.text.size();
     return offset_at(state, {p.x, y - state.scroll});
+}
+
+AreaState::Followed TextArea::followed_now(const AreaState& state) const {
+    return {caret_byte(state), m_content.anchor, state.shown.size(),
+            state.key ? state.key->width : 0};
+}
+
+bool TextArea::follows_caret(const AreaState& state) const {
+    return state.focus && state.followed != followed_now(state);
 }
 
 void TextArea::keep_caret_in_view(AreaState& state, float view_height) const {
@@ -467,10 +476,17 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
         return ui::Status::Captured;
     }
     if (const auto* redraw = std::get_if<ui::RedrawRequested>(&event)) {
-        if (!state.focus)
+        if (!state.focus) {
+            state.followed.reset();
             return ui::Status::Ignored;
+        }
         state.focus->now = redraw->now;
-        keep_caret_in_view(state, box.height);
+        // Only an edit, a move or a new width brings the caret back: a focused area scrolled
+        // by the wheel stays where the wheel put it.
+        if (follows_caret(state)) {
+            keep_caret_in_view(state, box.height);
+            state.followed = followed_now(state);
+        }
         if (lay_out_around(state, box.height))
             shell.invalidate_layout();
         if (state.focus->window_focused)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct AreaState {
     std::optional<std::pair<std::size_t, std::string>> composed; // where it sits in `shown`
     std::vector<area::AreaBlock> blocks; // the shown text in blocks of whole lines
     float text_height = 0;
+    // What the view last scrolled the caret into view for (the caret, the anchor, the shown
+    // text's size and the layout width): it follows the caret again when one of them changes,
+    // and until then the wheel may take it elsewhere.
+    using Followed = std::tuple<std::size_t, std::optional<std::size_t>, std::size_t, float>;
+    std::optional<Followed> followed;
     std::optional<area::AreaLayoutKey> key;
     // The fonts of the last layout, for blocks an event reaches before any layout showed them.
     ui::FontSystem* fonts = nullptr;
@@ -97,6 +103,8 @@ private:
     std::size_t caret_byte(const AreaState& state) const;
     ui::Point caret_point(const AreaState& state) const;
     void send(AreaState& state, ui::Shell& shell, panels::AreaAction action);
+    AreaState::Followed followed_now(const AreaState& state) const;
+    bool follows_caret(const AreaState& state) const;
     void keep_caret_in_view(AreaState& state, float view_height) const;
     ui::Status handle_key(AreaState& state, const ui::KeyPressed& key, const ui::Rectangle& box,
                           ui::Shell& shell);

@@ -354,6 +354,26 @@ std::string scenes(int from, int to) {
     return text;
 }
 
+TEST(TextArea, TheWheelScrollsAFocusedAreaAwayFromItsCaretUntilTheNextKey) {
+    auto h = area_harness(scenes(0, 20));
+    h->click(inside);
+    named(*h, ui::NamedKey::Home, ui::Modifiers::with_ctrl());
+    const ui::Screenshot top = h->render();
+    h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, 0, -1});
+    const ui::Screenshot scrolled = h->render();
+    EXPECT_NE(scrolled.rgba, top.rgba);
+    // The caret is out of sight and the view stays, blink after blink.
+    h->advance(std::chrono::milliseconds(1200));
+    EXPECT_EQ(h->render().rgba, scrolled.rgba);
+    // A move brings the caret back into view.
+    named(*h, ui::NamedKey::ArrowRight);
+    auto fresh = area_harness(scenes(0, 20));
+    fresh->click(inside);
+    named(*fresh, ui::NamedKey::Home, ui::Modifiers::with_ctrl());
+    named(*fresh, ui::NamedKey::ArrowRight);
+    EXPECT_EQ(h->render().rgba, fresh->render().rgba);
+}
+
 TEST(TextArea, FarDownALongTextTheViewMatchesAShortTextEndingAlike) {
     auto longer = area_harness(scenes(0, 300));
     auto shorter = area_harness(scenes(290, 300));
