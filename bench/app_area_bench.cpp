@@ -1,6 +1,7 @@
 // The text area's costs over a 5,000-word character profile of mixed Urdu and English: one
 // keystroke through the whole cycle (key event, the edit applied, layout, frame drawn), and a
 // paste of 5,000 words at once, which must lay the text out once and not once per character.
+// The paste starts from an empty shaping cache each time, as a first paste of new text would.
 
 #include "../apps/darv/tests/kit/support/fonts.h"
 #include "app/state.h"
@@ -8,6 +9,7 @@
 #include "area/text_area.h"
 #include "kit/palette.h"
 
+#include <darv/layout/shape_cache.h>
 #include <darv/ui/harness.h>
 #include <darv/ui/ui.h>
 
@@ -92,6 +94,7 @@ void BM_AreaPaste5000Words(benchmark::State& state) {
         h->click({100, 100});
         h->render_frame();
         h->clipboard().text = words;
+        layout::clear_shape_cache();
         state.ResumeTiming();
         h->event(ui::KeyPressed{ui::Key::character("v"), std::nullopt,
                                 ui::Modifiers::with_ctrl(), 'v'});

@@ -3,6 +3,7 @@
 #include "handles.h"
 
 #include <darv/layout/font_map.h>
+#include <darv/layout/shape_cache.h>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -264,6 +265,9 @@ Padding Paragraph::ink_overflow() const {
 
 Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFile>& files,
                                                        std::string default_family) {
+    // Interface text shapes through the same cache as the pages, so a widget laying out a
+    // paragraph again after an edit re-shapes only the word that changed.
+    layout::install_shape_cache();
     std::unique_ptr<FontSystem> fonts(new FontSystem());
     fonts->m_cache = std::make_unique<Cache>();
     fonts->m_default_family = std::move(default_family);

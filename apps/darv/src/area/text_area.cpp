@@ -15,47 +15,15 @@ namespace darv::app {
 
 namespace {
 
+using area::AreaBlock;
+using area::block_at_y;
+using area::block_of;
+using area::script_run_styles;
 using panels::AreaAction;
 using panels::AreaMotion;
 
 AreaAction action_of(AreaAction::Value value, std::optional<std::size_t> at = std::nullopt) {
     return AreaAction{std::move(value), at};
-}
-
-// The visual lines moved into the layout's own coordinates, where 0 is the text box's left.
-std::vector<ui::VisualLine> layout_lines(const ui::Paragraph& p) {
-    std::vector<ui::VisualLine> lines = p.visual_lines();
-    const float shift = p.origin_x();
-    for (ui::VisualLine& v : lines) {
-        v.x += shift;
-        for (ui::GlyphCluster& g : v.clusters)
-            g.x += shift;
-    }
-    return lines;
-}
-
-// Each line in runs by script, each run in its script's face. The area's own face keeps its
-// size; Urdu beside Latin text is set larger so the two read alike, and Latin inside an Urdu
-// area smaller by as much.
-std::vector<ui::StyledRun> script_run_styles(std::string_view text, const ui::Font& face,
-                                             float size) {
-    const bool urdu_face = face.family == gulzar().family;
-    std::vector<ui::StyledRun> runs;
-    for (const area::AreaLine& line : area::area_lines(text)) {
-        for (const area::ScriptRun& r :
-             area::script_runs(text.substr(line.start, line.end - line.start))) {
-            const bool urdu_run = r.language == 0;
-            if (urdu_run == urdu_face)
-                continue;
-            ui::StyledRun run;
-            run.start = line.start + r.start;
-            run.end = line.start + r.end;
-            run.family = font_for_language(r.language).family;
-            run.size = urdu_run ? urdu_size(size) : size - (urdu_size(size) - size);
-            runs.push_back(run);
-        }
-    }
-    return runs;
 }
 
 } // namespace
@@ -66,31 +34,112 @@ float TextArea::text_size(const ui::LayoutContext& context) const {
 
 float TextArea::line_pixels() const { return m_line_height.to_absolute(m_resolved_size); }
 
-void TextArea::lay_out_text(AreaState& state, ui::FontSystem& fonts, float width) const {
-    std::string text = m_content.text;
-    std::optional<std::pair<std::size_t, std::string>> preedit;
+void TextArea::split_text(AreaState& state, ui::FontSystem& fonts, float width) const {
+    state.fonts = &fonts;
+    std::string shown = m_content.text;
+    std::optional<std::pair<std::size_t, std::string>> composed;
     if (state.focus && state.preedit && !state.preedit->text.empty()) {
-        const std::size_t at = std::min(m_content.cursor, text.size());
-        preedit = std::pair{at, state.preedit->text};
-        text.insert(at, state.preedit->text);
+        const std::size_t at = std::min(m_content.cursor, shown.size());
+        composed = std::pair{at, state.preedit->text};
+        shown.insert(at, state.preedit->text);
     }
-    const ui::Font font = m_font.value_or(inter());
-    AreaLayoutKey key{text, width, m_resolved_size, m_line_height, font, m_wrapping, preedit};
-    if (state.key && *state.key == key && state.paragraph)
+    const area::AreaLayoutKey key{width, m_resolved_size, m_line_height, m_font.value_or(inter()),
+                                  m_wrapping};
+    std::vector<AreaBlock> old;
+    if (state.key && *state.key == key)
+        old = std::move(state.blocks);
+    state.key = key;
+    if (!old.empty() && shown == state.shown && composed == state.composed) {
+        state.blocks = std::move(old);
         return;
-    std::vector<ui::StyledRun> runs = script_run_styles(text, font, m_resolved_size);
-    if (preedit) {
-        ui::StyledRun run;
-        run.start = preedit->first;
-        run.end = preedit->first + preedit->second.size();
-        run.underline = true;
-        runs.push_back(run);
     }
-    ui::TextSpec spec{text, font, m_resolved_size, m_line_height, m_wrapping, width,
-                      ui::Alignment::Start};
-    state.paragraph = fonts.paragraph(spec, runs);
-    state.lines = layout_lines(*state.paragraph);
-    state.key = std::move(key);
+
+    std::vector<AreaBlock> blocks = area::split_blocks(shown, m_wrapping == ui::Wrapping::None);
+    for (AreaBlock& b : blocks) {
+        if (composed) {
+            const std::size_t from = composed->first;
+            const std::size_t to = from + composed->second.size();
+            if (from < b.end && to > b.start)
+                b.preedit =
+                    std::pair{std::max(from, b.start) - b.start, std::min(to, b.end) - b.start};
+        }
+    }
+
+    // An edit changes the blocks it touched; those before and after it keep their layouts.
+    auto same = [](const AreaBlock& a, const AreaBlock& b) {
+        return a.text == b.text && a.preedit == b.preedit;
+    };
+    auto adopt = [](AreaBlock& to, AreaBlock& from) {
+        to.paragraph = std::move(from.paragraph);
+        to.lines = std::move(from.lines);
+        to.height = from.height;
+    };
+    std::size_t front = 0;
+    while (front < old.size() && front < blocks.size() && same(old[front], blocks[front])) {
+        adopt(blocks[front], old[front]);
+        ++front;
+    }
+    std::size_t back = 0;
+    while (back < old.size() - front && back < blocks.size() - front &&
+           same(old[old.size() - 1 - back], blocks[blocks.size() - 1 - back])) {
+        adopt(blocks[blocks.size() - 1 - back], old[old.size() - 1 - back]);
+        ++back;
+    }
+    for (std::size_t i = front; i + back < blocks.size(); ++i)
+        blocks[i].height = area::estimated_height(blocks[i].text, key);
+    state.blocks = std::move(blocks);
+    state.shown = std::move(shown);
+    state.composed = std::move(composed);
+    state.text_height = area::place_blocks(state.blocks);
+}
+
+bool TextArea::lay_out_block(AreaState& state, std::size_t index) const {
+    if (index >= state.blocks.size() || !state.fonts || !state.key)
+        return false;
+    AreaBlock& b = state.blocks[index];
+    if (b.laid_out())
+        return false;
+    const float height = area::lay_out_block(b, *state.fonts, *state.key);
+    const float delta = height - b.height;
+    if (delta == 0)
+        return true;
+    // A block reaching above the view that turns out taller or shorter than guessed moves
+    // the view with it, so what is seen below it stays put.
+    if (b.top < state.scroll)
+        state.scroll = std::max(0.0f, state.scroll + delta);
+    b.height = height;
+    for (std::size_t i = index + 1; i < state.blocks.size(); ++i)
+        state.blocks[i].top += delta;
+    state.text_height += delta;
+    return true;
+}
+
+bool TextArea::lay_out_around(AreaState& state, float box_height) const {
+    if (state.blocks.empty())
+        return false;
+    // The first block names the face in dumps; the caret's is needed to keep it in view.
+    bool changed = lay_out_block(state, 0);
+    changed |= lay_out_block(state, block_of(state.blocks, caret_byte(state)));
+    // What the next frame shows: an area may first scroll its caret into view. Events
+    // that scroll further lay out what they bring into view themselves, so a few lines of
+    // margin, for the ink of tall letters, are enough.
+    const float margin = 4 * line_pixels();
+    for (bool pass = true; pass;) {
+        pass = false;
+        float scroll = state.scroll;
+        if (follows_caret(state)) {
+            const float y = caret_point(state).y;
+            if (y < scroll)
+                scroll = y;
+            else if (y + line_pixels() > scroll + box_height)
+                scroll = y + line_pixels() - box_height;
+        }
+        for (std::size_t i = block_at_y(state.blocks, std::max(scroll - margin, 0.0f));
+             i < state.blocks.size() && state.blocks[i].top < scroll + box_height + margin; ++i)
+            pass |= lay_out_block(state, i);
+        changed |= pass;
+    }
+    return changed;
 }
 
 ui::Node TextArea::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutContext& context) {
@@ -101,7 +150,7 @@ ui::Node TextArea::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutCo
     const ui::Limits own = limits.width(m_width);
     const float outer_w = own.resolve(m_width, ui::Length::shrink(), {limits.max().width, 0}).width;
     const float text_w = std::max(0.0f, outer_w - pad.horizontal());
-    lay_out_text(state, context.fonts, text_w);
+    split_text(state, context.fonts, text_w);
     if (!m_placeholder.empty()) {
         ui::TextSpec spec{m_placeholder, m_font.value_or(inter()), m_resolved_size,
                           m_line_height, m_wrapping, text_w, ui::Alignment::Start};
@@ -110,19 +159,35 @@ ui::Node TextArea::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutCo
     } else {
         state.placeholder.reset();
     }
-    const float text_h = std::max(state.paragraph->size().height, line);
-    float outer_h = 0;
-    if (m_height.kind() == ui::Length::shrink().kind()) {
-        const float most = std::min(m_max_height, limits.max().height - pad.vertical());
-        outer_h = std::clamp(text_h, std::min(m_min_height, most), std::max(most, 0.0f)) +
-                  pad.vertical();
-    } else {
-        outer_h = limits.height(m_height).resolve(m_width, m_height, {outer_w, text_h}).height;
-        outer_h = std::clamp(outer_h, std::min(m_min_height, m_max_height), m_max_height);
-    }
-    outer_h = std::clamp(outer_h, limits.min().height, limits.max().height);
-    const float box_h = std::max(0.0f, outer_h - pad.vertical());
+    const bool shrink = m_height.kind() == ui::Length::shrink().kind();
+    const float most = std::min(m_max_height, limits.max().height - pad.vertical());
+    auto outer_height = [&](float text_h) {
+        float outer_h = 0;
+        if (shrink) {
+            outer_h = std::clamp(text_h, std::min(m_min_height, most), std::max(most, 0.0f)) +
+                      pad.vertical();
+        } else {
+            outer_h =
+                limits.height(m_height).resolve(m_width, m_height, {outer_w, text_h}).height;
+            outer_h = std::clamp(outer_h, std::min(m_min_height, m_max_height), m_max_height);
+        }
+        return std::clamp(outer_h, limits.min().height, limits.max().height);
+    };
+    // Only the blocks near the view are laid out; a shrinking area may grow to its most.
+    const float guess =
+        shrink ? std::max(most, 0.0f)
+               : std::max(0.0f, outer_height(state.text_height) - pad.vertical());
+    lay_out_around(state, guess);
+    float text_h = std::max(state.text_height, line);
+    float outer_h = outer_height(text_h);
+    float box_h = std::max(0.0f, outer_h - pad.vertical());
     state.scroll = std::clamp(state.scroll, 0.0f, std::max(0.0f, text_h - box_h));
+    if (lay_out_around(state, box_h)) {
+        text_h = std::max(state.text_height, line);
+        outer_h = outer_height(text_h);
+        box_h = std::max(0.0f, outer_h - pad.vertical());
+        state.scroll = std::clamp(state.scroll, 0.0f, std::max(0.0f, text_h - box_h));
+    }
     ui::Node box(ui::Size{text_w, box_h});
     box.move_to({pad.left, pad.top});
     std::vector<ui::Node> kids;
@@ -130,45 +195,54 @@ ui::Node TextArea::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutCo
     return ui::Node(ui::Size{outer_w, outer_h}, std::move(kids));
 }
 
-std::size_t TextArea::offset_at(const AreaState& state, ui::Point local) const {
-    if (!state.paragraph || m_content.text.empty())
+std::size_t TextArea::offset_at(AreaState& state, ui::Point local) const {
+    if (state.blocks.empty() || m_content.text.empty())
         return 0;
     const float y = std::max(local.y + state.scroll, 0.0f);
-    std::size_t at =
-        state.paragraph->hit_test({local.x - state.paragraph->origin_x(), y});
+    const std::size_t index = block_at_y(state.blocks, y);
+    // A point far outside the view may reach a block no layout has needed yet.
+    lay_out_block(state, index);
+    std::size_t at = area::blocks_hit_test(state.blocks, {local.x, y});
     // While composing, offsets past the composition belong to the text after it.
-    if (state.key && state.key->preedit) {
-        const auto& [start, text] = *state.key->preedit;
+    if (state.composed) {
+        const auto& [start, text] = *state.composed;
         if (at > start)
             at = at >= start + text.size() ? at - text.size() : start;
     }
     return std::min(at, m_content.text.size());
 }
 
-ui::Point TextArea::caret_point(const AreaState& state) const {
+std::size_t TextArea::caret_byte(const AreaState& state) const {
     std::size_t cursor = std::min(m_content.cursor, m_content.text.size());
-    std::string_view text = m_content.text;
-    std::string composed;
-    if (state.key && state.key->preedit) {
-        composed = state.key->text;
-        text = composed;
-        cursor += state.key->preedit->second.size();
-    }
-    const area::LineByte lb = area::line_byte_of(text, cursor);
-    return area_caret_point(state.lines, text, state.key ? state.key->width : 0, lb.line, lb.byte,
-                            m_rtl);
+    if (state.composed)
+        cursor += state.composed->second.size();
+    return cursor;
 }
 
-std::size_t TextArea::vertical_target(const AreaState& state, bool down, float lines) const {
+ui::Point TextArea::caret_point(const AreaState& state) const {
+    return area::blocks_caret_point(state.blocks, caret_byte(state),
+                                    state.key ? state.key->width : 0, m_rtl);
+}
+
+std::size_t TextArea::vertical_target(AreaState& state, bool down, float lines) const {
     const ui::Point p = caret_point(state);
     const float line = line_pixels();
     const float y = p.y + line / 2 + (down ? 1 : -1) * line * lines;
-    const float bottom = state.paragraph ? state.paragraph->size().height : line;
+    const float bottom = state.blocks.empty() ? line : state.text_height;
     if (y < 0)
         return 0;
     if (y >= bottom)
         return m_content.text.size();
     return offset_at(state, {p.x, y - state.scroll});
+}
+
+AreaState::Followed TextArea::followed_now(const AreaState& state) const {
+    return {caret_byte(state), m_content.anchor, state.shown.size(),
+            state.key ? state.key->width : 0};
+}
+
+bool TextArea::follows_caret(const AreaState& state) const {
+    return state.focus && state.followed != followed_now(state);
 }
 
 void TextArea::keep_caret_in_view(AreaState& state, float view_height) const {
@@ -286,6 +360,16 @@ ui::Status TextArea::handle_key(AreaState& state, const ui::KeyPressed& key,
 ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::Node& node,
                               const ui::Cursor& cursor, ui::Shell& shell) {
     AreaState& state = tree.state_as<AreaState>();
+    // Hit tests far from the view lay out blocks of their own; the area's height follows.
+    struct HeightWatch {
+        const AreaState& state;
+        ui::Shell& shell;
+        float before;
+        ~HeightWatch() {
+            if (state.text_height != before)
+                shell.invalidate_layout();
+        }
+    } watch{state, shell, state.text_height};
     const ui::Rectangle box = node.children.empty() ? node.bounds : node.children[0].bounds;
     if (ui::is_mouse_event(event))
         track_hover(state.hovered, cursor.is_over(node.bounds), shell);
@@ -356,12 +440,15 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
         state.scroll_fraction = lines - whole;
         if (whole == 0)
             return ui::Status::Captured;
-        const float text_h = state.paragraph ? state.paragraph->size().height : 0;
         const float before = state.scroll;
         state.scroll = std::clamp(state.scroll + whole * line_pixels(), 0.0f,
-                                  std::max(0.0f, text_h - box.height));
-        if (state.scroll != before)
+                                  std::max(0.0f, state.text_height - box.height));
+        if (state.scroll != before) {
+            // The blocks coming into view are laid out before the frame that shows them.
+            if (lay_out_around(state, box.height))
+                shell.invalidate_layout();
             shell.request_redraw();
+        }
         return ui::Status::Captured;
     }
     if (const auto* key = std::get_if<ui::KeyPressed>(&event)) {
@@ -389,10 +476,19 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
         return ui::Status::Captured;
     }
     if (const auto* redraw = std::get_if<ui::RedrawRequested>(&event)) {
-        if (!state.focus)
+        if (!state.focus) {
+            state.followed.reset();
             return ui::Status::Ignored;
+        }
         state.focus->now = redraw->now;
-        keep_caret_in_view(state, box.height);
+        // Only an edit, a move or a new width brings the caret back: a focused area scrolled
+        // by the wheel stays where the wheel put it.
+        if (follows_caret(state)) {
+            keep_caret_in_view(state, box.height);
+            state.followed = followed_now(state);
+        }
+        if (lay_out_around(state, box.height))
+            shell.invalidate_layout();
         if (state.focus->window_focused)
             shell.request_redraw_at(next_blink(*state.focus, redraw->now));
         const ui::Point p = caret_point(state);
@@ -417,26 +513,31 @@ void TextArea::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Draw
     renderer.fill_quad(node.bounds, ui::Quad{style.background, style.border, {}});
     renderer.push_clip(box);
     const float top = box.y - state.scroll;
-    if (m_content.text.empty() && !(state.key && state.key->preedit) && state.placeholder) {
+    if (m_content.text.empty() && !state.composed && state.placeholder) {
         const float width = state.placeholder->size().width;
         const float x = m_rtl ? box.x + std::max(box.width - width, 0.0f) : box.x;
         renderer.draw_paragraph(*state.placeholder, {x, box.y}, style.placeholder);
-    } else if (state.paragraph) {
-        if (state.focus && area::area_selection(m_content)) {
-            const area::LineByte c = area::line_byte_of(m_content.text, m_content.cursor);
-            const area::LineByte a = area::line_byte_of(m_content.text, *m_content.anchor);
-            const AreaGeometry g =
-                area_selection_geometry(state.lines, m_content.text, box.width, {c.line, c.byte},
-                                        TextPoint{a.line, a.byte}, m_rtl);
-            if (const auto* rects = std::get_if<std::vector<ui::Rectangle>>(&g))
-                for (ui::Rectangle r : *rects) {
-                    r.x += box.x;
-                    r.y += top;
-                    renderer.fill_quad(r, ui::Quad{style.selection, {}, {}});
-                }
+    } else {
+        // The blocks near the view; a margin of lines keeps in the ink that tall Nastaliq
+        // letters send past their own line boxes.
+        const float margin = 2 * line_pixels();
+        const float from = state.scroll - margin;
+        const float to = state.scroll + box.height + margin;
+        if (state.focus && area::area_selection(m_content))
+            for (ui::Rectangle r : area::blocks_selection_rects(
+                     state.blocks, m_content.text, m_content.cursor, *m_content.anchor, from, to)) {
+                r.x += box.x;
+                r.y += top;
+                renderer.fill_quad(r, ui::Quad{style.selection, {}, {}});
+            }
+        for (std::size_t i = block_at_y(state.blocks, std::max(from, 0.0f));
+             i < state.blocks.size() && state.blocks[i].top < to; ++i) {
+            const AreaBlock& b = state.blocks[i];
+            if (b.laid_out())
+                renderer.draw_paragraph(*b.paragraph,
+                                        {box.x + b.paragraph->origin_x(), top + b.top},
+                                        style.value);
         }
-        renderer.draw_paragraph(*state.paragraph, {box.x + state.paragraph->origin_x(), top},
-                                style.value);
     }
     if (state.focus && state.focus->window_focused && !area::area_selection(m_content)) {
         if (caret_visible(*state.focus)) {
@@ -493,9 +594,12 @@ void TextArea::dump(const ui::Tree& tree, const ui::Node&, ui::DumpNode& out) co
     const AreaState& state = tree.state_as<AreaState>();
     out.id = m_id.value_or("");
     out.text = m_content.text.empty() ? m_placeholder : m_content.text;
-    if (state.paragraph && !m_content.text.empty())
-        out.font = state.paragraph->first_face();
-    else if (state.placeholder)
+    if (!m_content.text.empty()) {
+        // The face of the first run, wherever the first line with text lies.
+        for (const AreaBlock& b : state.blocks)
+            if (b.laid_out() && !(out.font = b.paragraph->first_face()).empty())
+                break;
+    } else if (state.placeholder)
         out.font = state.placeholder->first_face();
 }
 

@@ -4,9 +4,11 @@
 // turns every gesture into an `AreaAction` for its owner, never changing the content itself.
 // Each line is drawn in runs by script (Latin in the area's face, Urdu in Gulzar), and the caret
 // and the selection are read from the laid-out glyphs so mixed Urdu and English lines behave.
-// The area keeps its own scroll, blink phase, click count and input-method composition.
+// The area keeps its own scroll, blink phase, click count and input-method composition, and
+// its text laid out in blocks of whole lines, only those near the view (area_blocks.h).
 
 #include "app/state.h"
+#include "area/area_blocks.h"
 #include "panels/messages.h"
 #include "text_input/caret.h"
 #include "text_input/focus.h"
@@ -22,23 +24,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace darv::app {
 
 using TextEditorStyleFn = std::function<ui::TextEditorStyle(const ui::Theme&, ui::InputStatus)>;
-
-// What the text was last laid out for; equal keys reuse the layout.
-struct AreaLayoutKey {
-    std::string text;
-    float width = 0;
-    float size = 0;
-    ui::LineHeight line_height;
-    ui::Font font;
-    ui::Wrapping wrapping = ui::Wrapping::Word;
-    std::optional<std::pair<std::size_t, std::string>> preedit;
-
-    bool operator==(const AreaLayoutKey&) const = default;
-};
 
 // Kept by the toolkit between rebuilds.
 struct AreaState {
@@ -48,9 +40,18 @@ struct AreaState {
     float scroll = 0;          // pixels of text scrolled off the top
     float scroll_fraction = 0; // of a line, waiting for the next wheel event
     std::optional<FieldPreedit> preedit;
-    std::shared_ptr<const ui::Paragraph> paragraph;
-    std::vector<ui::VisualLine> lines;
-    std::optional<AreaLayoutKey> key;
+    std::string shown; // the content's text with the composition in progress at the cursor
+    std::optional<std::pair<std::size_t, std::string>> composed; // where it sits in `shown`
+    std::vector<area::AreaBlock> blocks; // the shown text in blocks of whole lines
+    float text_height = 0;
+    // What the view last scrolled the caret into view for (the caret, the anchor, the shown
+    // text's size and the layout width): it follows the caret again when one of them changes,
+    // and until then the wheel may take it elsewhere.
+    using Followed = std::tuple<std::size_t, std::optional<std::size_t>, std::size_t, float>;
+    std::optional<Followed> followed;
+    std::optional<area::AreaLayoutKey> key;
+    // The fonts of the last layout, for blocks an event reaches before any layout showed them.
+    ui::FontSystem* fonts = nullptr;
     std::shared_ptr<const ui::Paragraph> placeholder;
     ui::Modifiers modifiers;
     bool hovered = false;
@@ -94,11 +95,16 @@ public:
 private:
     float text_size(const ui::LayoutContext& context) const;
     float line_pixels() const;
-    void lay_out_text(AreaState& state, ui::FontSystem& fonts, float width) const;
-    std::size_t offset_at(const AreaState& state, ui::Point local) const;
-    std::size_t vertical_target(const AreaState& state, bool down, float lines) const;
+    void split_text(AreaState& state, ui::FontSystem& fonts, float width) const;
+    bool lay_out_block(AreaState& state, std::size_t index) const;
+    bool lay_out_around(AreaState& state, float box_height) const;
+    std::size_t offset_at(AreaState& state, ui::Point local) const;
+    std::size_t vertical_target(AreaState& state, bool down, float lines) const;
+    std::size_t caret_byte(const AreaState& state) const;
     ui::Point caret_point(const AreaState& state) const;
     void send(AreaState& state, ui::Shell& shell, panels::AreaAction action);
+    AreaState::Followed followed_now(const AreaState& state) const;
+    bool follows_caret(const AreaState& state) const;
     void keep_caret_in_view(AreaState& state, float view_height) const;
     ui::Status handle_key(AreaState& state, const ui::KeyPressed& key, const ui::Rectangle& box,
                           ui::Shell& shell);

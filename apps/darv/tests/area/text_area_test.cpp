@@ -252,5 +252,152 @@ TEST(TextArea, RightToLeftPlaceholderSitsAtTheRightAndShots) {
     }
 }
 
+// A fresh focused area showing `c`, to hold against one that got there by editing.
+std::unique_ptr<AreaHarness> fresh_focused(const AreaContent& c) {
+    auto h = area_harness(c.text);
+    h->click(inside);
+    h->state().content = c;
+    h->send(AreaAction{AreaAction::Scroll{0}}); // redraws the view; changes nothing
+    return h;
+}
+
+TEST(TextArea, EditsAtALineBreakDrawAsAFreshAreaDoes) {
+    const std::string two = "Rain on the roof\nبارش چھت پر";
+    auto h = area_harness(two);
+    h->click(inside);
+    named(*h, ui::NamedKey::Home, ui::Modifiers::with_ctrl());
+    named(*h, ui::NamedKey::End);
+    auto as_fresh = [&](const std::string& text) {
+        EXPECT_EQ(content(*h).text, text);
+        EXPECT_EQ(h->render().rgba, fresh_focused(content(*h))->render().rgba);
+    };
+    named(*h, ui::NamedKey::Enter);
+    as_fresh("Rain on the roof\n\nبارش چھت پر");
+    h->type("ہوا");
+    as_fresh("Rain on the roof\nہوا\nبارش چھت پر");
+    for (int i = 0; i < 4; ++i)
+        named(*h, ui::NamedKey::Backspace);
+    as_fresh(two);
+    named(*h, ui::NamedKey::Delete);
+    as_fresh("Rain on the roofبارش چھت پر");
+    named(*h, ui::NamedKey::Enter);
+    as_fresh(two);
+    for (int i = 0; i < 4; ++i)
+        named(*h, ui::NamedKey::ArrowLeft, ui::Modifiers::with_shift());
+    EXPECT_EQ(area::area_selected_text(content(*h)), "oof\n");
+    as_fresh(two);
+    shot(*h, "area_selection_across_lines");
+}
+
+TEST(TextArea, AClickInALineOfTheOtherDirectionFindsThatLinesEnds) {
+    const struct {
+        std::string text;
+        bool rtl;
+        std::size_t at_left;  // what a click at the far left of the second line finds
+        std::size_t at_right; // and at the far right
+    } cases[] = {
+        {"Rain on the roof\nبارش چھت پر", false, std::string("Rain on the roof\nبارش چھت پر").size(),
+         std::string("Rain on the roof\n").size()},
+        {"بارش چھت پر\nRain on the roof", true, std::string("بارش چھت پر\n").size(),
+         std::string("بارش چھت پر\nRain on the roof").size()},
+    };
+    for (const auto& c : cases) {
+        auto h = area_harness(c.text, true, c.rtl);
+        h->render();
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* note = root.find_id("note");
+        ASSERT_TRUE(note);
+        const float second_line = note->bounds.y + 8 + 24 + 12;
+        h->click({note->bounds.x + 2, second_line});
+        EXPECT_EQ(content(*h).cursor, c.at_left) << c.text;
+        h->advance(std::chrono::seconds(1));
+        h->click({note->bounds.x + note->bounds.width - 2, second_line});
+        EXPECT_EQ(content(*h).cursor, c.at_right) << c.text;
+    }
+}
+
+TEST(TextArea, ACompositionInALaterLineDrawsAsInAFirstLine) {
+    auto two = area_harness("Rain\nبارش");
+    auto one = area_harness("بارش");
+    for (AreaHarness* h : {two.get(), one.get()}) {
+        h->click(inside);
+        named(*h, ui::NamedKey::End, ui::Modifiers::with_ctrl());
+        h->event(ui::ImePreedit{"ہوا", std::nullopt});
+    }
+    const ui::Screenshot a = two->render();
+    const ui::Screenshot b = one->render();
+    const ui::DumpNode root = one->dump();
+    const ui::Rectangle box = root.find_id("note")->bounds;
+    // The second line of the one, row by row, is the first line of the other.
+    const auto row = [](const ui::Screenshot& s, std::uint32_t y, std::uint32_t x0,
+                        std::uint32_t x1) {
+        return std::vector<std::uint8_t>(s.rgba.begin() + (y * s.width + x0) * 4,
+                                         s.rgba.begin() + (y * s.width + x1) * 4);
+    };
+    const auto x0 = std::uint32_t(box.x + 8);
+    const auto x1 = std::uint32_t(box.x + box.width - 8);
+    const auto top = std::uint32_t(box.y + 8);
+    for (std::uint32_t y = 0; y < 24; ++y)
+        EXPECT_EQ(row(a, top + 24 + y, x0, x1), row(b, top + y, x0, x1)) << "row " << y;
+    shot(*two, "area_composing_second_line");
+}
+
+// Lines `from` to `to` of a long note, English and Urdu taking turns, each wrapping.
+std::string scenes(int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) {
+        if (i > from)
+            text += '\n';
+        text += i % 3 == 0 ? "منظر " + std::to_string(i) + ": زارا رات گئے تک چائے کا کھوکھا کھلا رکھتی ہے"
+                           : "Scene " + std::to_string(i) + ": Zara keeps the tea stall open past midnight";
+    }
+    return text;
+}
+
+TEST(TextArea, TheWheelScrollsAFocusedAreaAwayFromItsCaretUntilTheNextKey) {
+    auto h = area_harness(scenes(0, 20));
+    h->click(inside);
+    named(*h, ui::NamedKey::Home, ui::Modifiers::with_ctrl());
+    const ui::Screenshot top = h->render();
+    h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, 0, -1});
+    const ui::Screenshot scrolled = h->render();
+    EXPECT_NE(scrolled.rgba, top.rgba);
+    // The caret is out of sight and the view stays, blink after blink.
+    h->advance(std::chrono::milliseconds(1200));
+    EXPECT_EQ(h->render().rgba, scrolled.rgba);
+    // A move brings the caret back into view.
+    named(*h, ui::NamedKey::ArrowRight);
+    auto fresh = area_harness(scenes(0, 20));
+    fresh->click(inside);
+    named(*fresh, ui::NamedKey::Home, ui::Modifiers::with_ctrl());
+    named(*fresh, ui::NamedKey::ArrowRight);
+    EXPECT_EQ(h->render().rgba, fresh->render().rgba);
+}
+
+TEST(TextArea, FarDownALongTextTheViewMatchesAShortTextEndingAlike) {
+    auto longer = area_harness(scenes(0, 300));
+    auto shorter = area_harness(scenes(290, 300));
+    for (AreaHarness* h : {longer.get(), shorter.get()}) {
+        h->click(inside);
+        named(*h, ui::NamedKey::End, ui::Modifiers::with_ctrl());
+    }
+    EXPECT_EQ(longer->render().rgba, shorter->render().rgba);
+    shot(*longer, "area_far_down");
+    // Wheeled back up, the lines laid out on the way keep the view where the wheel puts it.
+    for (AreaHarness* h : {longer.get(), shorter.get()}) {
+        named(*h, ui::NamedKey::Escape);
+        for (int i = 0; i < 3; ++i)
+            h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, 0, 1});
+    }
+    EXPECT_EQ(longer->render().rgba, shorter->render().rgba);
+    // And back at the top, the same as a short text starting alike.
+    auto start = area_harness(scenes(0, 10));
+    for (AreaHarness* h : {longer.get(), start.get()}) {
+        h->click(inside);
+        named(*h, ui::NamedKey::Home, ui::Modifiers::with_ctrl());
+    }
+    EXPECT_EQ(longer->render().rgba, start->render().rgba);
+}
+
 } // namespace
 } // namespace darv::app
