@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace darv::render {
 namespace {
@@ -15,6 +16,13 @@ namespace {
 // Rows of one stripe: 1632 pixels wide (a page at 192 dpi) this is about 420 KB, which stays
 // in a core's cache from the drawing through the comparison.
 constexpr std::uint32_t max_stripe_rows = 64;
+
+// A band's changed rows are recorded as a few runs, so that an upload skips the rows that
+// stayed the same (between moved lines most do), but not so many that a texture a keystroke or
+// two behind falls off the raster's history. Gaps narrower than this are uploaded with the rows
+// around them.
+constexpr std::uint32_t min_upload_gap = 8;
+constexpr std::size_t max_runs_per_band = 4;
 
 // Device positions this close to a rounding boundary are not trusted to round the same way
 // after a move: a band drawn at another origin may compute them a few units in the last place
@@ -24,11 +32,20 @@ constexpr double rounding_margin = 1e-6;
 // cairo turns path coordinates into fixed point with 8 fraction bits.
 constexpr double fixed_steps = 256;
 
+enum class StripeUpdate : std::uint8_t { Drawn, Moved, Kept };
+
+// A piece of a band: the unit that is drawn, moved or kept alone.
+struct Stripe {
+    std::size_t band = 0;
+    core::RowBand rows;
+    StripeUpdate update = StripeUpdate::Drawn;
+};
+
 // Draws rows [top, top + rows) into the calling thread's scratch rows and writes those that
 // differ into the raster. Returns the raster rows that changed, first to last.
 core::RowBand draw_rows(const PageRenderer& renderer, const layout::PaginatedScript& pages,
                         std::size_t page, double scale, core::PageRaster& raster, std::uint32_t top,
-                        std::uint32_t rows) {
+                        std::uint32_t rows, std::vector<std::uint8_t>& changed) {
     // Each thread keeps its scratch rows between keystrokes: a fresh buffer of this size costs
     // page faults every time.
     thread_local std::vector<std::uint8_t> scratch;
@@ -46,30 +63,11 @@ core::RowBand draw_rows(const PageRenderer& renderer, const layout::PaginatedScr
         if (std::memcmp(drawn, held, row) == 0)
             continue;
         std::memcpy(held, drawn, row);
+        changed[top + r] = 1;
         first = std::min(first, r);
         last = r + 1;
     }
     return first < last ? core::RowBand{top + first, top + last} : core::RowBand{top, top};
-}
-
-core::RowBand draw_band(const PageRenderer& renderer, const layout::PaginatedScript& pages,
-                        std::size_t page, double scale, core::PageRaster& raster,
-                        core::RowBand band) {
-    const std::uint32_t height = band.bottom - band.top;
-    const std::uint32_t count = (height + max_stripe_rows - 1) / max_stripe_rows;
-    const std::uint32_t each = (height + count - 1) / count;
-    core::RowBand changed{band.top, band.top};
-    for (std::uint32_t at = band.top; at < band.bottom; at += each) {
-        const core::RowBand rows =
-            draw_rows(renderer, pages, page, scale, raster, at, std::min(each, band.bottom - at));
-        if (rows.bottom <= rows.top)
-            continue;
-        changed = changed.bottom <= changed.top
-                      ? rows
-                      : core::RowBand{std::min(changed.top, rows.top),
-                                      std::max(changed.bottom, rows.bottom)};
-    }
-    return changed;
 }
 
 // One line as the rasteriser draws it for some rows.
@@ -153,7 +151,7 @@ bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double s
                 std::uint32_t height, core::RowBand band, std::int64_t rows,
                 const std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
     const std::int64_t source_top = std::int64_t(band.top) - rows;
-    if (rows == 0 || source_top < 0 || source_top + (band.bottom - band.top) > height)
+    if (source_top < 0 || source_top + (band.bottom - band.top) > height)
         return false;
     drawn_lines(shown, page, scale, std::uint32_t(source_top),
                 std::uint32_t(source_top + (band.bottom - band.top)), was);
@@ -170,13 +168,18 @@ bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double s
 }
 
 // The rows by which band `band` of the new layout lies below the same rows of `shown`, when
-// moving those rows gives exactly what drawing the band would; 0 when it does not.
-std::int64_t band_move(const layout::PaginatedScript& shown, const layout::PaginatedScript& pages,
-                       std::size_t page, double scale, std::uint32_t height, core::RowBand band,
-                       std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
+// moving those rows gives exactly what drawing the band would (0: the rows stay as they are);
+// none when the band must be drawn.
+std::optional<std::int64_t> band_move(const layout::PaginatedScript& shown,
+                                      const layout::PaginatedScript& pages, std::size_t page,
+                                      double scale, std::uint32_t height, core::RowBand band,
+                                      std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
     drawn_lines(pages, page, scale, band.top, band.bottom, now);
-    if (now.empty())
-        return 0;
+    if (now.empty()) {
+        // Bare page now; it stays as it is when it was bare before.
+        drawn_lines(shown, page, scale, band.top, band.bottom, was);
+        return was.empty() ? std::optional<std::int64_t>(0) : std::nullopt;
+    }
     // Where the band's first line was drawn before. Blocks of equal text share one layout, so
     // the same line may stand at several places; each is a candidate until one matches.
     const DrawnLine& first = now[0];
@@ -195,12 +198,13 @@ std::int64_t band_move(const layout::PaginatedScript& shown, const layout::Pagin
         if (band_moves(shown, page, scale, height, band, rows, now, was))
             return rows;
     }
-    return 0;
+    return std::nullopt;
 }
 
 // Moves the raster's rows `rows` lower into `band`, writing only those that differ. Rows are
 // taken in the order that reads each source row before anything overwrites it.
-core::RowBand move_rows(core::PageRaster& raster, core::RowBand band, std::int64_t rows) {
+core::RowBand move_rows(core::PageRaster& raster, core::RowBand band, std::int64_t rows,
+                        std::vector<std::uint8_t>& changed) {
     const std::size_t row = raster.row_bytes();
     std::uint32_t first = band.bottom;
     std::uint32_t last = band.top;
@@ -210,6 +214,7 @@ core::RowBand move_rows(core::PageRaster& raster, core::RowBand band, std::int64
         if (std::memcmp(from, to, row) == 0)
             return;
         std::memcpy(to, from, row);
+        changed[r] = 1;
         first = std::min(first, r);
         last = std::max(last, r + 1);
     };
@@ -220,6 +225,35 @@ core::RowBand move_rows(core::PageRaster& raster, core::RowBand band, std::int64
         for (std::uint32_t r = band.top; r < band.bottom; ++r)
             move(r);
     return first < last ? core::RowBand{first, last} : core::RowBand{band.top, band.top};
+}
+
+// The runs of changed rows of a band, joined across gaps of fewer than `min_upload_gap` rows
+// and then, past `max_runs_per_band`, across the narrowest gaps.
+void changed_runs(const std::vector<std::uint8_t>& changed, core::RowBand band,
+                  std::vector<core::RowBand>& runs) {
+    runs.clear();
+    for (std::uint32_t r = band.top; r < band.bottom;) {
+        if (!changed[r]) {
+            ++r;
+            continue;
+        }
+        std::uint32_t end = r;
+        while (end < band.bottom && changed[end])
+            ++end;
+        if (!runs.empty() && r - runs.back().bottom < min_upload_gap)
+            runs.back().bottom = end;
+        else
+            runs.push_back({r, end});
+        r = end;
+    }
+    while (runs.size() > max_runs_per_band) {
+        std::size_t narrowest = 1;
+        for (std::size_t i = 2; i < runs.size(); ++i)
+            if (runs[i].top - runs[i - 1].bottom < runs[narrowest].top - runs[narrowest - 1].bottom)
+                narrowest = i;
+        runs[narrowest - 1].bottom = runs[narrowest].bottom;
+        runs.erase(runs.begin() + std::ptrdiff_t(narrowest));
+    }
 }
 
 bool has_page_overlay(const PageRenderer& renderer, std::size_t page) {
@@ -254,51 +288,85 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
         return out;
     const double s = double(scale);
 
-    // 1. Clip the bands to the raster.
+    // 1. Clip the bands to the raster and cut them into stripes of about equal height.
     std::vector<core::RowBand> clipped(bands.size());
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        clipped[i] = {std::min(bands[i].top, raster.height),
-                      std::min(std::max(bands[i].bottom, bands[i].top), raster.height)};
+    std::vector<Stripe> stripes;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const core::RowBand band{std::min(bands[i].top, raster.height),
+                                 std::min(std::max(bands[i].bottom, bands[i].top), raster.height)};
+        clipped[i] = band;
+        if (band.bottom <= band.top)
+            continue;
+        const std::uint32_t count =
+            (band.bottom - band.top + max_stripe_rows - 1) / max_stripe_rows;
+        const std::uint32_t each = (band.bottom - band.top + count - 1) / count;
+        for (std::uint32_t at = band.top; at < band.bottom; at += each)
+            stripes.push_back(Stripe{i, {at, std::min(at + each, band.bottom)}});
+    }
 
-    // 2. Which bands move, all by one distance: with a single direction, taking the bands in
-    // order away from where the rows come from never overwrites rows still to be read. Bands
-    // that overlap would move some rows twice.
+    // 2. Which stripes move, all by one distance: with a single direction, taking the stripes
+    // in order away from where the rows come from never overwrites rows still to be read.
+    // Stripes are decided alone, so that only those near a changed line are drawn; those whose
+    // lines stayed where they were are kept as they are. Bands that overlap would move some rows
+    // twice.
     std::int64_t distance = 0;
     std::vector<std::size_t> moved;
     if (shown && page < shown->pages.size() && page < pages.pages.size() &&
-        !has_page_overlay(renderer, page) && !any_overlap(clipped)) {
+        page_pixel_width(*shown, scale) == raster.width &&
+        page_pixel_height(*shown, scale) == raster.height && !has_page_overlay(renderer, page) &&
+        !any_overlap(clipped)) {
         std::vector<DrawnLine> now;
         std::vector<DrawnLine> was;
-        for (std::size_t i = 0; i < clipped.size(); ++i) {
-            if (clipped[i].bottom <= clipped[i].top)
+        for (std::size_t i = 0; i < stripes.size(); ++i) {
+            const std::optional<std::int64_t> rows =
+                band_move(*shown, pages, page, s, raster.height, stripes[i].rows, now, was);
+            if (!rows || (*rows != 0 && distance != 0 && *rows != distance))
                 continue;
-            const std::int64_t rows =
-                band_move(*shown, pages, page, s, raster.height, clipped[i], now, was);
-            if (rows == 0 || (distance != 0 && rows != distance))
+            if (*rows == 0) {
+                stripes[i].update = StripeUpdate::Kept;
                 continue;
-            distance = rows;
+            }
+            distance = *rows;
             moved.push_back(i);
         }
     }
     std::sort(moved.begin(), moved.end(), [&](std::size_t a, std::size_t b) {
-        return distance > 0 ? clipped[a].top > clipped[b].top : clipped[a].top < clipped[b].top;
+        return distance > 0 ? stripes[a].rows.top > stripes[b].rows.top
+                            : stripes[a].rows.top < stripes[b].rows.top;
     });
 
     // 3. Move first, while every source row still holds what `shown` drew; then draw the rest.
+    std::vector<std::uint8_t> changed_rows(raster.height);
+    auto add = [&](std::size_t band, core::RowBand rows) {
+        core::RowBand& changed = out[band].changed;
+        if (rows.bottom <= rows.top)
+            return;
+        changed = changed.bottom <= changed.top
+                      ? rows
+                      : core::RowBand{std::min(changed.top, rows.top),
+                                      std::max(changed.bottom, rows.bottom)};
+    };
     for (std::size_t i : moved) {
-        out[i].changed = move_rows(raster, clipped[i], distance);
-        out[i].update = BandUpdate::Moved;
+        Stripe& stripe = stripes[i];
+        stripe.update = StripeUpdate::Moved;
+        out[stripe.band].moved_rows += stripe.rows.bottom - stripe.rows.top;
+        add(stripe.band, move_rows(raster, stripe.rows, distance, changed_rows));
     }
-    for (std::size_t i = 0; i < clipped.size(); ++i)
-        if (out[i].update == BandUpdate::Drawn && clipped[i].bottom > clipped[i].top)
-            out[i].changed = draw_band(renderer, pages, page, s, raster, clipped[i]);
+    for (const Stripe& stripe : stripes)
+        if (stripe.update == StripeUpdate::Drawn)
+            add(stripe.band, draw_rows(renderer, pages, page, s, raster, stripe.rows.top,
+                                       stripe.rows.bottom - stripe.rows.top, changed_rows));
 
-    // 4. One change per band.
-    for (const BandRedraw& band : out) {
-        if (band.changed.bottom <= band.changed.top)
+    // 4. Each band's runs of changed rows, one change each.
+    std::vector<core::RowBand> runs;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i].changed.bottom <= out[i].changed.top)
             continue;
-        version = std::max(version, raster.version) + 1;
-        raster.record_change(version, band.changed);
+        changed_runs(changed_rows, out[i].changed, runs);
+        for (const core::RowBand& run : runs) {
+            version = std::max(version, raster.version) + 1;
+            raster.record_change(version, run);
+        }
     }
     return out;
 }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <string>
 
 namespace darv::render {
 namespace {
@@ -88,7 +91,7 @@ TEST(RasterRedraw, BandsDrawnInPlaceEqualAFreshPage) {
     std::size_t changed = 0;
     for (std::size_t i = 0; i < bands.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(redrawn[i].update, BandUpdate::Drawn);
+        EXPECT_EQ(redrawn[i].moved_rows, 0u);
         if (redrawn[i].changed.bottom <= redrawn[i].changed.top)
             continue;
         ++changed;
@@ -128,12 +131,18 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
     const core::Block urdu_line = testing::block(core::BlockKind::Action, "دروازہ کھلتا ہے۔");
     auto page_of = [](const core::Script& s) { return testing::paginate(s); };
     layout::PaginatedScript sample = page_of(testing::sample_script());
+    auto first_blocks = [](std::size_t count) {
+        core::Script s = testing::sample_script();
+        s.blocks.resize(count);
+        return s;
+    };
 
     struct Case {
         const char* name;
         layout::PaginatedScript before;
         layout::PaginatedScript after;
-        bool moves;
+        // Whether some rows are moved; none: either way, only the pixels are checked.
+        std::optional<bool> moves;
         std::function<void(PageRenderer&, const layout::PaginatedScript&)> setup = {};
     };
     const Case cases[] = {
@@ -143,12 +152,14 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
          page_of(without_block(english, 3)), true},
         {"Nastaliq with its marks moves down", page_of(urdu),
          page_of(with_block_at(urdu, 1, urdu_line)), true},
+        {"the last speeches taken out leave bare paper", sample, page_of(first_blocks(3)), false},
         {"an underlined bold heading moves with the rest", sample, moved_down(sample, 12, 12),
          true},
         // A fifth of a point more is a part of a row at this scale: the glyphs of every other
-        // item would land a row lower than a move by the first line's distance puts them.
-        {"lines moving by distances a row apart are drawn", page_of(english),
-         moved_down(page_of(english), 12, 12.2f), false},
+        // item land a row lower than a move by the first line's distance would put them. Rows
+        // near lines of only one kind may still move.
+        {"lines moving by distances a row apart", page_of(english),
+         moved_down(page_of(english), 12, 12.2f), std::nullopt},
         {"synthetic bold is drawn", page_of(bold_urdu),
          page_of(with_block_at(bold_urdu, 0, urdu_line)), false},
         {"a page with a highlight is drawn", page_of(english),
@@ -175,16 +186,80 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
         const std::vector<BandRedraw> redrawn =
             redraw_bands_into(renderer, c.after, 0, screen_scale, eight_bands(raster.height),
                               raster, version, &c.before);
-        const auto moved = std::count_if(redrawn.begin(), redrawn.end(), [](const BandRedraw& b) {
-            return b.update == BandUpdate::Moved;
-        });
-        EXPECT_EQ(moved > 0, c.moves) << moved << " bands moved";
+        std::uint32_t moved = 0;
+        for (const BandRedraw& band : redrawn)
+            moved += band.moved_rows;
+        if (c.moves)
+            EXPECT_EQ(moved > 0, *c.moves) << moved << " rows moved";
         ASSERT_EQ(raster.rgba.size(), wanted.rgba.size());
         const auto differ =
             std::mismatch(raster.rgba.begin(), raster.rgba.end(), wanted.rgba.begin());
         EXPECT_TRUE(differ.first == raster.rgba.end())
             << "first difference in row "
             << (differ.first - raster.rgba.begin()) / std::ptrdiff_t(raster.row_bytes());
+    }
+}
+
+// A page of one-line layouts, a line every 24 points from the top, each the text given.
+layout::PaginatedScript lines_page(const std::vector<std::string>& texts) {
+    layout::PaginatedScript pages;
+    pages.pages.emplace_back();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto text = layout::layout_styled_text(testing::typesetter(), texts[i], {}, false,
+                                               std::numeric_limits<float>::infinity(),
+                                               layout::TextAlign::Start, 12, {0, 0, 0, 255});
+        layout::PlacedItem item;
+        item.layout = pages.layouts.size();
+        item.end_line = text->lines.size();
+        item.x = 108;
+        item.y = 24 * float(i);
+        pages.pages[0].items.push_back(item);
+        pages.layouts.push_back(std::move(text));
+    }
+    return pages;
+}
+
+// The rows that stayed the same between changed lines are left out of the recorded changes, so
+// uploads skip them; a band records a few runs at most, together still holding every changed row.
+TEST(RasterRedraw, ChangesLeaveOutRowsThatStayedTheSame) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> changed_lines;
+        std::size_t runs;
+    };
+    const Case cases[] = {
+        {"one line", {3}, 1},
+        {"two lines apart", {1, 6}, 2},
+        {"every other line", {0, 2, 4, 6, 8, 10}, 4},
+    };
+    std::vector<std::string> texts(12, "INT. KITCHEN - NIGHT");
+    const layout::PaginatedScript before = lines_page(texts);
+    PageRenderer renderer(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> edited = texts;
+        for (std::size_t line : c.changed_lines)
+            edited[line] = "EXT. GARDEN - DAY";
+        const layout::PaginatedScript after = lines_page(edited);
+        core::PageRaster raster = raster_of(renderer, before, 0);
+        const core::PageRaster old = raster;
+        std::uint64_t version = 1;
+        const std::vector<core::RowBand> band = {{0, 792}};
+        redraw_bands_into(renderer, after, 0, screen_scale, band, raster, version);
+        EXPECT_TRUE(raster.rgba == render_page(renderer, after, 0, screen_scale).rgba);
+        EXPECT_EQ(raster.history.size(), c.runs);
+        // Every row that differs lies in a recorded change.
+        std::vector<bool> recorded(raster.height);
+        for (const core::RasterChange& change : raster.history)
+            for (std::uint32_t r = change.rows.top; r < change.rows.bottom; ++r)
+                recorded[r] = true;
+        std::size_t unrecorded = 0;
+        for (std::uint32_t r = 0; r < raster.height; ++r)
+            if (!recorded[r] && !std::equal(raster.rgba.begin() + r * raster.row_bytes(),
+                                            raster.rgba.begin() + (r + 1) * raster.row_bytes(),
+                                            old.rgba.begin() + r * raster.row_bytes()))
+                ++unrecorded;
+        EXPECT_EQ(unrecorded, 0u);
     }
 }
 
@@ -200,7 +275,7 @@ TEST(RasterRedraw, OverlappingBandsAreDrawn) {
     const std::vector<core::RowBand> bands = {{800, 1200}, {1000, 1400}, {0, 2112}};
     for (const BandRedraw& band :
          redraw_bands_into(renderer, after, 0, screen_scale, bands, raster, version, &before))
-        EXPECT_EQ(band.update, BandUpdate::Drawn);
+        EXPECT_EQ(band.moved_rows, 0u);
     EXPECT_TRUE(raster.rgba == render_page(renderer, after, 0, screen_scale).rgba);
 }
 
