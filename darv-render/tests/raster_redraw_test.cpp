@@ -189,8 +189,9 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
         std::uint32_t moved = 0;
         for (const BandRedraw& band : redrawn)
             moved += band.moved_rows;
-        if (c.moves)
+        if (c.moves) {
             EXPECT_EQ(moved > 0, *c.moves) << moved << " rows moved";
+        }
         ASSERT_EQ(raster.rgba.size(), wanted.rgba.size());
         const auto differ =
             std::mismatch(raster.rgba.begin(), raster.rgba.end(), wanted.rgba.begin());
