@@ -1,13 +1,14 @@
 // The whole path of one keystroke, as the window runs it: the editor types a character (or
 // Enter, or takes it out again) in the middle of a block on page 100 of a 120-page script, the
 // script is paginated again (warm), the bands of every page are compared with the previous
-// layout, the changed bands of the pages in view are rendered and copied into their rasters,
-// and the changed rows are uploaded to streaming textures (SDL's software renderer, through the
-// window's own texture device and page upload).
+// layout, the changed bands of the pages in view are brought up to date in their rasters (drawn
+// again, or moved where their lines only moved), and the changed rows are uploaded to streaming
+// textures (SDL's software renderer, through the window's own texture device and page upload).
 //
 //     keystroke_bench [benchmark flags]
 //
-// The argument is the renderer's worker threads (-1: the default for this machine).
+// The argument is the renderer's worker threads (-1: the default for this machine); a
+// keystroke's bands are brought up to date on the calling thread either way.
 // Each benchmark reports the median and 90th percentile of a keystroke in milliseconds and each
 // step's share of the total.
 
@@ -18,8 +19,8 @@
 #include <darv/layout/band_diff.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
-#include <darv/render/band_copy.h>
 #include <darv/render/page_renderer.h>
+#include <darv/render/raster_redraw.h>
 #include <darv/ui/page.h>
 
 #include <SDL.h>
@@ -77,7 +78,6 @@ struct Chain {
     ui::PagePipeline pipeline{device};
     std::size_t first_page = 0;
     std::vector<std::shared_ptr<core::PageRaster>> rasters;
-    std::vector<render::BandImage> band_images;
     std::vector<core::RowBand> dirty_bands;
     std::uint64_t version = 0;
     std::uint32_t height = 0;
@@ -138,13 +138,8 @@ struct Chain {
             for (std::size_t k = 0; k < 8; ++k)
                 if (page < dirty.size() && (dirty[page] & (1u << k)))
                     dirty_bands.push_back(bands[k]);
-            render::render_page_bands_into(renderer, next, page, render_scale, dirty_bands,
-                                           band_images);
-            for (std::size_t i = 0; i < dirty_bands.size(); ++i) {
-                render::copy_changed_rows(*rasters[p], dirty_bands[i].top, band_images[i],
-                                          version + 1);
-                version = std::max(version + 1, rasters[p]->version);
-            }
+            render::redraw_bands_into(renderer, next, page, render_scale, dirty_bands, *rasters[p],
+                                      version, &pages);
         }
         pages = std::move(next);
         lap(Render);

@@ -1,5 +1,7 @@
 #include "darv/render/page_renderer.h"
 
+#include "page_rows.h"
+
 #include <darv/layout/display.h>
 #include <darv/render/cairo_handle.h>
 #include <darv/render/glyph_painter.h>
@@ -17,10 +19,6 @@ namespace {
 // A stripe smaller than this costs more in set-up than its thread saves.
 constexpr std::uint32_t min_stripe_rows = 128;
 
-// Points above and below a line within which its glyphs may still draw (Nastaliq reaches well
-// past its line box); lines farther from a band than this are not drawn for it.
-constexpr double ink_margin = 28;
-
 // ceil(points × scale), ignoring the last thousandth of a pixel: the scale arrives as a float, and
 // 612 × float(8/3) is 1632.00007, which must still give 1632 pixels, not 1633.
 std::uint32_t pixel_extent(float points, float scale) {
@@ -36,12 +34,28 @@ cairo_matrix_t to_cairo(const layout::Affine& m) {
     return matrix;
 }
 
-// Pixel rows [origin, origin + rows) of the page at `scale`, drawn into `out` (width × rows
-// pixels, RGBA). `origin` is in page-image rows, so every stripe of a band sees the page at the
-// same place and a split band matches the whole one byte for byte.
-void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pages,
-                 std::size_t page, double scale, std::uint32_t width, std::uint32_t origin,
-                 std::uint32_t rows, std::uint8_t* out) {
+} // namespace
+
+RowReach row_reach(double scale, std::uint32_t origin, std::uint32_t rows) {
+    return {double(origin) / scale - ink_margin, double(origin + rows) / scale + ink_margin};
+}
+
+std::pair<std::size_t, std::size_t> lines_near(const layout::PlacedItem& item,
+                                               const layout::TextLayout& text, RowReach reach) {
+    // Lines lie top to bottom: the run of them that comes near the rows.
+    std::size_t first = std::size_t(std::min<std::uint64_t>(item.first_line, SIZE_MAX));
+    std::size_t end = std::size_t(std::min<std::uint64_t>(
+        std::min<std::uint64_t>(item.end_line, SIZE_MAX), text.lines.size()));
+    while (first < end && double(text.lines[first].bottom) + item.y < reach.low)
+        ++first;
+    while (end > first && double(text.lines[end - 1].top) + item.y > reach.high)
+        --end;
+    return {first, end};
+}
+
+void render_rows_argb32(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                        std::size_t page, double scale, std::uint32_t width, std::uint32_t origin,
+                        std::uint32_t rows, std::uint8_t* out) {
     int stride = int(width) * 4;
     CairoSurfacePtr surface(cairo_image_surface_create_for_data(out, CAIRO_FORMAT_ARGB32,
                                                                 int(width), int(rows), stride));
@@ -92,9 +106,7 @@ void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pa
         std::optional<Rgb> text_override;
         if (colours)
             text_override = colours->text;
-        // The rows in page points, widened by the reach of glyphs beyond their lines.
-        const double low = double(origin) / scale - ink_margin;
-        const double high = double(origin + rows) / scale + ink_margin;
+        const RowReach reach = row_reach(scale, origin, rows);
         for (const layout::PlacedItem& item : pages.pages[page].items) {
             // Pagination places only layouts it made; an index past them is a broken
             // invariant, skipped rather than read out of bounds.
@@ -102,14 +114,7 @@ void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pa
             if (item.layout >= pages.layouts.size() || !pages.layouts[item.layout])
                 continue;
             const layout::TextLayout& text = *pages.layouts[item.layout];
-            // Lines lie top to bottom: draw the run of them that comes near the rows.
-            std::size_t first = std::size_t(std::min<std::uint64_t>(item.first_line, SIZE_MAX));
-            std::size_t end = std::size_t(std::min<std::uint64_t>(
-                std::min<std::uint64_t>(item.end_line, SIZE_MAX), text.lines.size()));
-            while (first < end && double(text.lines[first].bottom) + item.y < low)
-                ++first;
-            while (end > first && double(text.lines[end - 1].top) + item.y > high)
-                --end;
+            const auto [first, end] = lines_near(item, text, reach);
             if (first >= end)
                 continue;
             cairo_matrix_t transform = page_to_pixels;
@@ -120,10 +125,14 @@ void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pa
 
     cr.reset();
     cairo_surface_flush(surface.get());
-    argb32_to_rgba(out, std::size_t(width) * rows);
 }
 
-} // namespace
+void render_rows(const PageRenderer& renderer, const layout::PaginatedScript& pages,
+                 std::size_t page, double scale, std::uint32_t width, std::uint32_t origin,
+                 std::uint32_t rows, std::uint8_t* out) {
+    render_rows_argb32(renderer, pages, page, scale, width, origin, rows, out);
+    argb32_to_rgba(out, std::size_t(width) * rows);
+}
 
 PageRenderer::PageRenderer()
     : m_worker_threads(worker_count(std::thread::hardware_concurrency())) {}

@@ -4,6 +4,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace darv::render {
 namespace {
 
@@ -27,6 +30,28 @@ TEST(Pixels, CairoArgbBecomesPremultipliedRgba) {
         SCOPED_TRACE(x);
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(data[x * 4 + c], expected[x][c], 1) << "channel " << c;
+    }
+}
+
+// Long rows go through the wide path, whose tail of fewer than eight pixels is done one by one:
+// every pixel of every length must come out swapped, and nothing past the end touched.
+TEST(Pixels, EveryPixelOfALongRowIsConverted) {
+    for (std::size_t count : {7u, 8u, 9u, 37u, 1632u}) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint8_t> bytes(count * 4 + 4);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = std::uint8_t(i * 37 + 11);
+        const std::vector<std::uint8_t> before = bytes;
+        argb32_to_rgba(bytes.data(), count);
+        for (std::size_t p = 0; p < count; ++p) {
+            const std::uint8_t* was = before.data() + p * 4;
+            const std::uint8_t* now = bytes.data() + p * 4;
+            ASSERT_EQ(now[0], was[2]) << "pixel " << p;
+            ASSERT_EQ(now[1], was[1]) << "pixel " << p;
+            ASSERT_EQ(now[2], was[0]) << "pixel " << p;
+            ASSERT_EQ(now[3], was[3]) << "pixel " << p;
+        }
+        EXPECT_TRUE(std::equal(bytes.end() - 4, bytes.end(), before.end() - 4));
     }
 }
 

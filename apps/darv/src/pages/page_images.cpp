@@ -3,9 +3,11 @@
 #include <darv/layout/band_diff.h>
 #include <darv/layout/locate.h>
 #include <darv/render/page_renderer.h>
+#include <darv/render/raster_redraw.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace darv::app::pages {
@@ -41,34 +43,30 @@ void render_whole(PageViewState& view, PageSlot& slot, std::size_t page, float s
     slot.dirty.fill(false);
 }
 
-void render_dirty_bands(PageViewState& view, PageSlot& slot, std::size_t page, float scale) {
+// Brings the dirty bands up to date in place. `shown`, when given, is the layout the whole image
+// shows, so bands whose lines only moved can be moved within it.
+void render_dirty_bands(PageViewState& view, PageSlot& slot, std::size_t page, float scale,
+                        const layout::PaginatedScript* shown) {
     std::vector<core::RowBand> rows;
-    std::vector<std::size_t> which;
     for (std::size_t k = 0; k < bands_per_page; ++k)
-        if (slot.dirty[k]) {
+        if (slot.dirty[k])
             rows.push_back(band_rows(slot.raster->height, k));
-            which.push_back(k);
-        }
     if (rows.empty())
         return;
-    std::vector<render::BandImage> images =
-        render::render_page_bands(view.page_renderer, view.paginated, page, scale, rows);
     core::PageRaster& raster = unique_raster(slot);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::uint64_t version = ++view.raster_version;
-        std::uint32_t rows_high = rows[i].bottom - rows[i].top;
-        // An empty band (a page only a few rows high) changes nothing but is still recorded.
-        if (rows_high == 0)
-            raster.record_change(version, rows[i]);
-        else
-            raster.write_band(rows[i].top, images[i].width, rows_high, images[i].rgba, version);
-        slot.dirty[which[i]] = false;
-    }
+    render::redraw_bands_into(view.page_renderer, view.paginated, page, scale, rows, raster,
+                              view.raster_version, shown);
+    slot.dirty.fill(false);
 }
 
 } // namespace
 
 void render_visible_pages(PageViewState& view) {
+    render_visible_pages(view, nullptr, {});
+}
+
+void render_visible_pages(PageViewState& view, const layout::PaginatedScript* shown,
+                          const std::vector<bool>& shows_whole) {
     PageGeometry g = page_geometry(view);
     float scale = g.render_scale;
     std::uint32_t width = render::page_pixel_width(view.paginated, scale);
@@ -91,7 +89,8 @@ void render_visible_pages(PageViewState& view) {
         if (!slot.raster || slot.raster->width != width || slot.raster->height != height)
             render_whole(view, slot, i, scale, width, height);
         else if (any_dirty(slot))
-            render_dirty_bands(view, slot, i, scale);
+            render_dirty_bands(view, slot, i, scale,
+                               i < shows_whole.size() && shows_whole[i] ? shown : nullptr);
     }
 }
 
@@ -111,14 +110,19 @@ void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
                        const core::Script& script) {
     layout::PaginatedScript next = layout::paginate(typesetter, script);
     std::vector<layout::BandMask> changed = layout::changed_bands(view.paginated, next);
-    view.paginated = std::move(next);
+    // An image with no dirty band shows the previous layout in every row; lines that only
+    // moved can then be moved within it rather than drawn again.
+    std::vector<bool> shows_whole(view.slots.size());
+    for (std::size_t j = 0; j < view.slots.size(); ++j)
+        shows_whole[j] = view.slots[j].raster && !any_dirty(view.slots[j]);
+    layout::PaginatedScript shown = std::exchange(view.paginated, std::move(next));
     resize_slots(view);
     for (std::size_t j = 0; j < view.slots.size() && j < changed.size(); ++j)
         for (std::size_t k = 0; k < bands_per_page; ++k)
             if (changed[j] & (1u << k))
                 view.slots[j].dirty[k] = true;
     rebuild_scene_positions(view, script);
-    render_visible_pages(view);
+    render_visible_pages(view, &shown, shows_whole);
 }
 
 void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script) {

@@ -15,12 +15,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace darv::app::pages {
 
 // Re-renders what is dirty or missing on pages [first, last] of the drawn range and releases
 // the images of pages more than `kept_pages_around` outside it.
 void render_visible_pages(PageViewState& view);
+// The same after a re-layout from `shown`: the images of pages whose `shows_whole` flag is set
+// show `shown` in every row, and their bands whose lines only moved are moved within them.
+void render_visible_pages(PageViewState& view, const layout::PaginatedScript* shown,
+                          const std::vector<bool>& shows_whole);
 
 // One slot per laid-out page: new slots start empty and clean, removed ones release their image.
 void resize_slots(PageViewState& view);

@@ -1,10 +1,12 @@
 #include "pages/page_images.h"
-
 #include "pages/support/page_fixture.h"
 
 #include <darv/editor/editor.h>
+#include <darv/render/page_renderer.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace darv::app::pages {
 namespace {
@@ -74,11 +76,71 @@ TEST(PageImages, TypingOnPageThreeRedrawsOnlyItsChangedBands) {
     EXPECT_GE(raster.history.size(), 1u);
     EXPECT_LT(raster.history.size(), 8u) << "only the changed bands are redrawn";
     EXPECT_EQ(raster.floor, before[3]) << "the older image catches up from its rows";
-    for (const core::RasterChange& change : raster.history)
-        EXPECT_EQ((change.rows.bottom - change.rows.top) % 264, 0u);
+    // Each change holds the rows of one band whose pixels changed.
+    for (const core::RasterChange& change : raster.history) {
+        EXPECT_LT(change.rows.top, change.rows.bottom);
+        EXPECT_EQ(change.rows.top / 264, (change.rows.bottom - 1) / 264);
+    }
     // The frame that showed the old image keeps it unchanged.
     EXPECT_EQ(shown->version, before[3]);
     EXPECT_NE(shown.get(), view.slots[3].raster.get());
+}
+
+// A new paragraph pushes the lines below it down the page; the image brought up to date (its
+// moved lines moved within it, the rest drawn) is the page drawn afresh, byte for byte, and so
+// is the image after the paragraph is taken out again.
+TEST(PageImages, EnterAndBackspaceLeaveThePageAsDrawnAfresh) {
+    core::Script script = one_scene_per_page(8);
+    editor::Editor ed(script);
+    PageViewState view = view_of(script);
+    PageGeometry g = page_geometry(view);
+    view.scroll_y = g.page_top(3) - page_gap;
+    invalidate_page_rasters(view, ed.script());
+    const std::uint64_t drawn = view.slots[3].raster->version;
+
+    // The middle of the first action paragraph of scene 3.
+    ed.set_caret(3 * 5 + 1, 20, editor::SelectMode::Move);
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "enter" : "backspace");
+        if (step == 0)
+            ed.enter();
+        else
+            ed.delete_backward();
+        relayout_document(view, shared_typesetter(), ed.script());
+        const core::PageRaster& raster = *view.slots[3].raster;
+        const render::BandImage fresh =
+            render::render_page(view.page_renderer, view.paginated, 3, g.render_scale);
+        EXPECT_GT(raster.version, drawn);
+        EXPECT_TRUE(raster.rgba == fresh.rgba);
+    }
+}
+
+// An image kept out of view missed a re-layout; when the next one brings it into view it no
+// longer shows the layout before that one, so nothing may be moved within it: it is drawn.
+TEST(PageImages, AnImageThatMissedARelayoutIsDrawnNotMoved) {
+    core::Script script = one_scene_per_page(12);
+    editor::Editor ed(script);
+    PageViewState view = view_of(script);
+    PageGeometry g = page_geometry(view);
+    view.scroll_y = g.page_top(4) - page_gap;
+    invalidate_page_rasters(view, ed.script());
+    view.scroll_y = 0;
+    render_visible_pages(view);
+    ASSERT_TRUE(view.slots[4].raster) << "kept near the view";
+
+    ed.set_caret(4 * 5 + 1, 20, editor::SelectMode::Move);
+    ed.enter();
+    relayout_document(view, shared_typesetter(), ed.script());
+    const auto& dirty = view.slots[4].dirty;
+    ASSERT_TRUE(std::find(dirty.begin(), dirty.end(), true) != dirty.end())
+        << "out of view, not drawn yet";
+
+    view.scroll_y = g.page_top(4) - page_gap;
+    ed.enter();
+    relayout_document(view, shared_typesetter(), ed.script());
+    const render::BandImage fresh =
+        render::render_page(view.page_renderer, view.paginated, 4, g.render_scale);
+    EXPECT_TRUE(view.slots[4].raster->rgba == fresh.rgba);
 }
 
 TEST(PageImages, ZoomingKeepsTheScrollInProportionAndRedrawsWhole) {
@@ -141,7 +203,8 @@ TEST(PageImages, PagesAddedAtTheEndAreDirtyAndRemovedOnesLoseTheirSlot) {
     invalidate_page_rasters(view, ed.script());
 
     // A new scene on its own page at the end.
-    ed.set_caret(ed.script().blocks.size() - 1, ed.script().blocks.back().text.size(), editor::SelectMode::Move);
+    ed.set_caret(ed.script().blocks.size() - 1, ed.script().blocks.back().text.size(),
+                 editor::SelectMode::Move);
     ed.enter();
     ed.set_kind(core::BlockKind::SceneHeading);
     ed.type_text("EXT. ROOF - NIGHT");
