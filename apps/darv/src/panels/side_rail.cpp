@@ -127,8 +127,14 @@ ui::Element footer(const App& app, bool rtl, ui::Instant now, std::int64_t today
     const Palette& p = palette();
     const UiText& t = ui_text(app.prefs.ui_language);
     std::vector<ui::Element> status;
-    status.push_back(bilingual_text(footer_status_text(app, now, today), 12).color(p.text_faint));
-    status.push_back(ui::horizontal_space());
+    // The status is one line: where it is longer than the rail it is cut at the icon, from its
+    // reading end, rather than wrapping a word under the rest.
+    ui::Element status_line = bilingual_text(footer_status_text(app, now, today), 12)
+                           .color(p.text_faint)
+                           .wrapping(ui::Wrapping::None);
+    status.push_back(ui::container(align_start_end(rtl, std::move(status_line)))
+                         .width(ui::Length::fill())
+                         .clip(true));
     status.push_back(ui_icon(icon_bars(), 14, p.text_faint));
     ui::Element button = ui::button(reading_row(rtl, std::move(status))
                                         .spacing(6)

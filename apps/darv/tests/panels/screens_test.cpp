@@ -193,6 +193,30 @@ TEST(PanelScreens, RailShowsEmptyStatesAndBuildsOnlyNearbyRows) {
     EXPECT_TRUE(root.find_id("rail-tab-scenes")->find_text("500"));
 }
 
+TEST(PanelScreens, TheRailStatusStaysOneLineWhenItIsLongerThanTheRail) {
+    set_palette_index(PaletteIndex::Light);
+    for (const Look& look : {looks[0], looks[2]}) {
+        SCOPED_TRACE(look.name);
+        auto status_of = [&](std::uint32_t goal) {
+            auto app = prepared(look);
+            app->prefs.daily_goal = goal;
+            auto h = harness_for(app, Screen::Rail, {600, 800});
+            h->render();
+            pages::testing::save_shot(*h, std::string("rail-status-goal-") + std::to_string(goal) +
+                                              "-" + look.name);
+            const ui::DumpNode root = h->dump();
+            const ui::DumpNode* status = root.find_id("rail-status");
+            EXPECT_TRUE(status);
+            return status ? status->bounds : ui::Rectangle{};
+        };
+        const ui::Rectangle short_status = status_of(0);
+        // A goal of millions makes the status far wider than the rail.
+        const ui::Rectangle long_status = status_of(12345678);
+        EXPECT_FLOAT_EQ(long_status.height, short_status.height);
+        EXPECT_FLOAT_EQ(long_status.width, short_status.width);
+    }
+}
+
 // The rail of the Urdu interface with one scene whose heading is as given.
 std::unique_ptr<ui::Harness<App, Message>> urdu_rail_with_heading(std::string heading) {
     core::Script s;
