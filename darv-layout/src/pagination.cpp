@@ -56,18 +56,37 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
     const auto& blocks = script.blocks;
     const bool urdu = script.settings.language == core::Language::Urdu;
     BlockLayouts out;
+    out.layouts.resize(blocks.size());
     out.offset_maps.resize(blocks.size());
+    out.rtl.resize(blocks.size());
+    // The blocks not recalled, with their requests and how each request's text was made.
+    struct Fresh {
+        std::size_t block;
+        std::uint32_t context;
+        std::optional<Typesetter::DisplayArgs> display;
+    };
+    std::vector<Fresh> fresh;
     std::vector<LayoutRequest> requests;
-    requests.reserve(blocks.size());
+    typesetter.begin_block_memos(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const core::Block& b = blocks[i];
+        const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
+        const bool cont = i < continued.size() && continued[i];
+        const std::uint32_t context = static_cast<std::uint32_t>(b.kind) | (full ? 1u << 8 : 0u) |
+                                      (cont ? 1u << 9 : 0u) | (urdu ? 1u << 10 : 0u);
+        if (const Typesetter::BlockMemo* memo = typesetter.recall_block(i, context, b)) {
+            out.layouts[i] = memo->layout;
+            out.offset_maps[i] = memo->map;
+            out.rtl[i] = memo->rtl;
+            continue;
+        }
         const KindGeometry& g = kind_geometry(b.kind);
         const bool rtl = b.is_rtl(urdu);
+        out.rtl[i] = rtl;
         std::optional<std::string_view> suffix;
-        if (i < continued.size() && continued[i]) {
+        if (cont) {
             suffix = rtl ? continued_text_urdu : continued_text;
         }
-        const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
         LayoutRequest request{{},
                               nullptr,
                               rtl,
@@ -76,6 +95,7 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
         const bool marks_inside = std::all_of(b.marks.begin(), b.marks.end(), [&](const auto& m) {
             return m.range.start <= b.text.size() && m.range.end <= b.text.size();
         });
+        Fresh entry{i, context, std::nullopt};
         if (!g.upper && !suffix && marks_inside) {
             // Shown as written: the block's own text and marks, no copies.
             request.text = b.text;
@@ -86,10 +106,19 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
             request.text = display.text;
             request.marks = &display.marks;
             out.offset_maps[i] = display.map;
+            entry.display = Typesetter::DisplayArgs{g.upper, suffix};
         }
+        fresh.push_back(entry);
         requests.push_back(request);
     }
-    out.layouts = typesetter.layout_block_texts(requests);
+    std::vector<TextLayoutPtr> laid = typesetter.layout_block_texts(requests);
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        const std::size_t i = fresh[k].block;
+        typesetter.remember_block(i, fresh[k].context, blocks[i], requests[k], fresh[k].display,
+                                  out.offset_maps[i], laid[k]);
+        out.layouts[i] = std::move(laid[k]);
+    }
+    typesetter.end_block_memos();
     return out;
 }
 
@@ -101,6 +130,9 @@ Paginator::Paginator(Typesetter& typesetter, const core::Script& script)
     : m_typesetter(typesetter), m_script(script) {}
 
 bool Paginator::block_rtl(std::size_t block) const {
+    if (block < m_rtl.size()) {
+        return m_rtl[block];
+    }
     return m_script.blocks[block].is_rtl(m_script.settings.language == core::Language::Urdu);
 }
 
@@ -151,16 +183,15 @@ float Paginator::block_height(std::size_t block) const {
     return layout_height(layout_at(block));
 }
 
-std::vector<Paginator::SpeechLine> Paginator::speech_lines(std::size_t first,
-                                                           std::size_t end) const {
-    std::vector<SpeechLine> lines;
+void Paginator::speech_lines(std::size_t first, std::size_t end,
+                             std::vector<SpeechLine>& lines) const {
+    lines.clear();
     for (std::size_t b = first; b < end; ++b) {
         const std::size_t n = std::max<std::size_t>(layout_at(b).lines.size(), 1);
         for (std::size_t l = 0; l < n; ++l) {
             lines.push_back({b, l});
         }
     }
-    return lines;
 }
 
 float Paginator::speech_lines_height(const std::vector<SpeechLine>& lines, std::size_t a,
@@ -191,11 +222,22 @@ float Paginator::look_ahead(std::size_t next) const {
         return blank(kind) + lines_height(layout, 0, std::max<std::size_t>(count, 1));
     }
     case UnitKind::Speech: {
-        const std::vector<SpeechLine> lines = speech_lines(unit.first + 1, unit.end);
-        const std::size_t n = lines.size();
-        float a = blank(BlockKind::Character) + block_height(unit.first) +
-                  speech_lines_height(lines, 0, std::min<std::size_t>(2, n));
-        if (n >= 3) {
+        // The cue, the first two lines of the speech and one more when a third follows; summed
+        // block by block as speech_lines_height would, without listing every line.
+        float a = blank(BlockKind::Character) + block_height(unit.first);
+        float first_two = 0;
+        std::size_t counted = 0;
+        for (std::size_t b = unit.first + 1; b < unit.end && counted < 3; ++b) {
+            const TextLayout& layout = layout_at(b);
+            const std::size_t n = std::max<std::size_t>(layout.lines.size(), 1);
+            const std::size_t take = std::min(n, 2 - std::min<std::size_t>(counted, 2));
+            if (take > 0) {
+                first_two += lines_height(layout, 0, take);
+            }
+            counted += n;
+        }
+        a += first_two;
+        if (counted >= 3) {
             a += m_line;
         }
         return a;
@@ -396,7 +438,8 @@ void Paginator::place_speech(const Unit& unit, float look_next, bool next_is_tra
     const std::size_t m = unit.first;
     const core::Block& cue_block = m_script.blocks[m];
     const float look_ahead_room = next_is_transition ? look_next : 0.0f;
-    const std::vector<SpeechLine> lines = speech_lines(m + 1, unit.end);
+    std::vector<SpeechLine>& lines = m_speech_lines;
+    speech_lines(m + 1, unit.end, lines);
     const BlockBox cue_box = box_of(m);
     const bool rtl = block_rtl(m);
     std::size_t s = 0;
@@ -571,6 +614,7 @@ PaginatedScript Paginator::run() {
     BlockLayouts laid = block_layouts(m_typesetter, m_script, m_columns, m_continued);
     m_out.layouts = std::move(laid.layouts);
     m_out.offset_maps = std::move(laid.offset_maps);
+    m_rtl = std::move(laid.rtl);
     const std::vector<std::string> labels = core::scene_labels(m_script);
     m_scene_labels.assign(blocks.size(), std::nullopt);
     std::size_t k = 0;

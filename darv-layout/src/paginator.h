@@ -51,7 +51,7 @@ private:
     float layout_height(const TextLayout& layout) const;
     float block_height(std::size_t block) const;
     float dual_height(const Unit& unit) const;
-    std::vector<SpeechLine> speech_lines(std::size_t first, std::size_t end) const;
+    void speech_lines(std::size_t first, std::size_t end, std::vector<SpeechLine>& lines) const;
     float speech_lines_height(const std::vector<SpeechLine>& lines, std::size_t a,
                               std::size_t end) const;
     float look_ahead(std::size_t next_unit) const;
@@ -86,6 +86,10 @@ private:
     std::vector<Unit> m_units;
     std::vector<BlockColumn> m_columns;
     std::vector<bool> m_continued;
+    // Each block's direction, as its layout was made.
+    std::vector<bool> m_rtl;
+    // The lines of the speech being placed, kept so that every speech does not allocate its own.
+    std::vector<SpeechLine> m_speech_lines;
     std::vector<std::optional<std::string>> m_scene_labels; // per block
     std::optional<std::size_t> m_star_layout;
     float m_line = 12;  // L, the standard line height

@@ -2,9 +2,11 @@
 
 #include <darv/layout/typesetter.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <unordered_map>
 
@@ -118,6 +120,7 @@ struct Typesetter::Impl {
     struct Entry {
         TextLayoutPtr layout;
         std::uint64_t generation = 0;
+        const LayoutKey* key = nullptr; // its own key in the map, for erasing it by its entry
     };
 
     FontContext fonts;
@@ -127,11 +130,38 @@ struct Typesetter::Impl {
     struct DisplayEntry {
         DisplayText display;
         std::uint64_t generation = 0;
+        const DisplayKey* key = nullptr;
     };
 
     std::unordered_map<LayoutKey, Entry, LayoutKeyHash, LayoutKeyEqual> cache;
     std::unordered_map<DisplayKey, DisplayEntry, DisplayHash, DisplayEqual> displays;
+
+    // A block memo with the cache entries its results came from, so that recalling it keeps
+    // them from eviction as a lookup would. A slot is valid only while its generation is one no
+    // eviction has passed over: `evict_stale_layouts` drops the entries of older generations,
+    // and the slots with them.
+    struct Slot {
+        BlockMemo memo;
+        Entry* entry = nullptr;
+        DisplayEntry* display = nullptr;
+        std::uint64_t generation = 0;
+        bool valid = false;
+    };
+    // This pagination's slots by block position, and the previous one's still unmatched.
+    std::vector<Slot> slots;
+    std::vector<Slot> previous;
+    // Where the last match was found relative to its block: blocks inserted or removed before
+    // a position move every later block by the same amount.
+    std::ptrdiff_t shift = 0;
     std::uint64_t generation = 0;
+    // How many entries of each cache carry the current generation: when all do, eviction has
+    // nothing to drop and need not visit them.
+    std::size_t current_layouts = 0;
+    std::size_t current_displays = 0;
+    // The entries of the blocks that no longer match their memos: after a keystroke these are
+    // usually all that has gone stale, and eviction then drops them without visiting the rest.
+    std::vector<Entry*> unmatched_layouts;
+    std::vector<DisplayEntry*> unmatched_displays;
     std::atomic<std::uint64_t> built{0};
     unsigned threads = 0;
 
@@ -139,6 +169,19 @@ struct Typesetter::Impl {
         : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
         const unsigned hw = std::thread::hardware_concurrency();
         threads = hw == 0 ? 1 : std::min(hw, 8u);
+    }
+
+    void touch(Entry& entry) {
+        if (entry.generation != generation) {
+            entry.generation = generation;
+            ++current_layouts;
+        }
+    }
+    void touch(DisplayEntry& entry) {
+        if (entry.generation != generation) {
+            entry.generation = generation;
+            ++current_displays;
+        }
     }
 
     TextLayoutPtr build(Engine& e, std::string_view text, const std::vector<core::Mark>& marks,
@@ -166,13 +209,18 @@ TextLayoutPtr Typesetter::layout_block_text(std::string_view text,
                                             float width, TextAlign align) {
     auto found = m_impl->cache.find(LayoutKeyView{text, &marks, rtl, width, align});
     if (found != m_impl->cache.end()) {
-        found->second.generation = m_impl->generation;
+        m_impl->touch(found->second);
         return found->second.layout;
     }
     TextLayoutPtr layout =
         m_impl->build(m_impl->engine, text, marks, rtl, width, align, m_impl->settings.size, black);
-    m_impl->cache.emplace(LayoutKey{std::string(text), marks, rtl, width, align},
-                          Impl::Entry{layout, m_impl->generation});
+    auto [at, inserted] =
+        m_impl->cache.emplace(LayoutKey{std::string(text), marks, rtl, width, align},
+                              Impl::Entry{layout, m_impl->generation});
+    if (inserted) {
+        at->second.key = &at->first;
+        ++m_impl->current_layouts;
+    }
     return layout;
 }
 
@@ -193,7 +241,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
         auto found =
             m_impl->cache.find(LayoutKeyView{r.text, &marks_of(r), r.rtl, r.width, r.align});
         if (found != m_impl->cache.end()) {
-            found->second.generation = m_impl->generation;
+            m_impl->touch(found->second);
             out[i] = found->second.layout;
             continue;
         }
@@ -241,7 +289,12 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
 
     // Pass 3: cache the new layouts and share them with duplicate requests.
     for (auto& [key, index] : pending) {
-        m_impl->cache.emplace(key, Impl::Entry{out[index], m_impl->generation});
+        auto [at, inserted] =
+            m_impl->cache.emplace(key, Impl::Entry{out[index], m_impl->generation});
+        if (inserted) {
+            at->second.key = &at->first;
+            ++m_impl->current_layouts;
+        }
     }
     for (std::size_t i = 0; i < duplicate_of.size(); ++i) {
         if (duplicate_of[i] != SIZE_MAX) {
@@ -262,29 +315,167 @@ const DisplayText& Typesetter::block_display(std::string_view text,
                                              std::optional<std::string_view> suffix) {
     auto found = m_impl->displays.find(DisplayKeyView{text, &marks, upper, suffix});
     if (found != m_impl->displays.end()) {
-        found->second.generation = m_impl->generation;
+        m_impl->touch(found->second);
         return found->second.display;
     }
     DisplayKey key{std::string(text), marks, upper,
                    suffix ? std::optional<std::string>(std::string(*suffix)) : std::nullopt};
-    return m_impl->displays
-        .emplace(std::move(key), Impl::DisplayEntry{block_display_text(text, marks, upper, suffix),
-                                                    m_impl->generation})
-        .first->second.display;
+    ++m_impl->current_displays;
+    auto at = m_impl->displays
+                  .emplace(std::move(key),
+                           Impl::DisplayEntry{block_display_text(text, marks, upper, suffix),
+                                              m_impl->generation})
+                  .first;
+    at->second.key = &at->first;
+    return at->second.display;
+}
+
+void Typesetter::begin_block_memos(std::size_t count) {
+    Impl& impl = *m_impl;
+    std::swap(impl.slots, impl.previous);
+    // What is left in these slots was moved out or is stale: only the buffers are worth keeping.
+    impl.slots.resize(count);
+    for (Impl::Slot& slot : impl.slots) {
+        slot.valid = false;
+        slot.memo.layout.reset();
+    }
+    impl.shift = 0;
+}
+
+const Typesetter::BlockMemo* Typesetter::recall_block(std::size_t position, std::uint32_t context,
+                                                      const core::Block& block) {
+    Impl& impl = *m_impl;
+    const auto n = static_cast<std::ptrdiff_t>(impl.previous.size());
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    const std::ptrdiff_t candidates[] = {at + impl.shift, at, at - 1, at + 1};
+    for (std::size_t c = 0; c < std::size(candidates); ++c) {
+        const std::ptrdiff_t j = candidates[c];
+        if (j < 0 || j >= n || (c > 0 && j == candidates[0])) {
+            continue;
+        }
+        Impl::Slot& slot = impl.previous[static_cast<std::size_t>(j)];
+        if (!slot.valid || slot.memo.context != context || slot.memo.text != block.text ||
+            slot.memo.marks != block.marks) {
+            continue;
+        }
+        if (position >= impl.slots.size()) {
+            impl.slots.resize(position + 1);
+        }
+        Impl::Slot& kept = impl.slots[position];
+        kept = std::move(slot);
+        slot.valid = false;
+        impl.shift = j - at;
+        kept.generation = impl.generation;
+        impl.touch(*kept.entry);
+        if (kept.display != nullptr) {
+            impl.touch(*kept.display);
+        }
+        return &kept.memo;
+    }
+    return nullptr;
+}
+
+void Typesetter::remember_block(std::size_t position, std::uint32_t context,
+                                const core::Block& block, const LayoutRequest& request,
+                                std::optional<DisplayArgs> display, const OffsetMap& map,
+                                TextLayoutPtr layout) {
+    static const std::vector<core::Mark> no_marks;
+    Impl& impl = *m_impl;
+    if (position >= impl.slots.size()) {
+        impl.slots.resize(position + 1);
+    }
+    Impl::Slot& slot = impl.slots[position];
+    slot.valid = false;
+    auto entry = impl.cache.find(LayoutKeyView{request.text,
+                                               request.marks != nullptr ? request.marks : &no_marks,
+                                               request.rtl, request.width, request.align});
+    if (entry == impl.cache.end() || entry->second.layout != layout) {
+        return;
+    }
+    slot.entry = &entry->second;
+    slot.display = nullptr;
+    if (display) {
+        auto found = impl.displays.find(
+            DisplayKeyView{block.text, &block.marks, display->upper, display->suffix});
+        if (found == impl.displays.end()) {
+            return;
+        }
+        slot.display = &found->second;
+    }
+    slot.memo.context = context;
+    slot.memo.text.assign(block.text);
+    slot.memo.marks.assign(block.marks.begin(), block.marks.end());
+    slot.memo.rtl = request.rtl;
+    slot.memo.map = map;
+    slot.memo.layout = std::move(layout);
+    slot.generation = impl.generation;
+    slot.valid = true;
+}
+
+void Typesetter::end_block_memos() {
+    // Their texts' buffers are kept for the next pagination; their layouts may go.
+    for (Impl::Slot& slot : m_impl->previous) {
+        if (slot.valid) {
+            m_impl->unmatched_layouts.push_back(slot.entry);
+            if (slot.display != nullptr) {
+                m_impl->unmatched_displays.push_back(slot.display);
+            }
+        }
+        slot.valid = false;
+        slot.memo.layout.reset();
+    }
 }
 
 void Typesetter::begin_generation() {
     ++m_impl->generation;
+    m_impl->current_layouts = 0;
+    m_impl->current_displays = 0;
 }
 std::uint64_t Typesetter::generation() const {
     return m_impl->generation;
 }
 
+namespace {
+
+// Drops the entries of `map` not stamped with `generation`. When every stale entry is among
+// `candidates` (there are as many stale candidates as stale entries), only they are visited.
+template <class Map, class Entry>
+void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
+                std::uint64_t generation) {
+    if (current != map.size()) {
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        std::erase_if(candidates,
+                      [&](const Entry* entry) { return entry->generation == generation; });
+        if (candidates.size() == map.size() - current) {
+            for (Entry* entry : candidates) {
+                const auto key = *entry->key; // erasing the entry destroys its own key
+                map.erase(key);
+            }
+        } else {
+            std::erase_if(map,
+                          [&](const auto& entry) { return entry.second.generation != generation; });
+        }
+        current = map.size();
+    }
+    candidates.clear();
+}
+
+} // namespace
+
 void Typesetter::evict_stale_layouts() {
-    std::erase_if(m_impl->cache,
-                  [&](const auto& entry) { return entry.second.generation != m_impl->generation; });
-    std::erase_if(m_impl->displays,
-                  [&](const auto& entry) { return entry.second.generation != m_impl->generation; });
+    evict_from(m_impl->cache, m_impl->current_layouts, m_impl->unmatched_layouts,
+               m_impl->generation);
+    evict_from(m_impl->displays, m_impl->current_displays, m_impl->unmatched_displays,
+               m_impl->generation);
+    for (std::vector<Impl::Slot>* slots : {&m_impl->slots, &m_impl->previous}) {
+        for (Impl::Slot& slot : *slots) {
+            if (slot.generation != m_impl->generation) {
+                slot.valid = false;
+                slot.memo.layout.reset();
+            }
+        }
+    }
 }
 
 std::size_t Typesetter::cache_size() const {

@@ -95,6 +95,8 @@ const KindGeometry& kind_geometry(core::BlockKind kind);
 struct BlockLayouts {
     std::vector<TextLayoutPtr> layouts;
     std::vector<OffsetMap> offset_maps;
+    // Whether each block runs right to left.
+    std::vector<bool> rtl;
 };
 
 // Lays out every block at its kind's width and alignment in its column (a dual column: the dual

@@ -93,6 +93,37 @@ public:
     const DisplayText& block_display(std::string_view text, const std::vector<core::Mark>& marks,
                                      bool upper, std::optional<std::string_view> suffix);
 
+    // What the last pagination derived from the block at one position. Typing changes one block
+    // of thousands; comparing a block's text and marks with these copies is far cheaper than
+    // hashing them, scanning their direction and upper-casing them again.
+    struct BlockMemo {
+        std::uint32_t context = 0; // everything but text and marks the results depend on
+        std::string text;
+        std::vector<core::Mark> marks;
+        bool rtl = false;
+        OffsetMap map;
+        TextLayoutPtr layout;
+    };
+    // Starts recalling the blocks of a script of `count` blocks: the memos of the previous
+    // pagination become candidates, matched by position allowing for blocks inserted or removed.
+    void begin_block_memos(std::size_t count);
+    // The memo of the block now at `position` when one of the candidates was made from the same
+    // context, text and marks; its layout counts as used in this generation.
+    const BlockMemo* recall_block(std::size_t position, std::uint32_t context,
+                                  const core::Block& block);
+    // Keeps what a block's layout was made from and the results, after `layout_block_texts`
+    // built or found `request`. `display` gives the display text's upper-casing and suffix when
+    // the request's text is the block's display text rather than its own.
+    struct DisplayArgs {
+        bool upper = false;
+        std::optional<std::string_view> suffix;
+    };
+    void remember_block(std::size_t position, std::uint32_t context, const core::Block& block,
+                        const LayoutRequest& request, std::optional<DisplayArgs> display,
+                        const OffsetMap& map, TextLayoutPtr layout);
+    // Lets go of the layouts of the candidates no block matched.
+    void end_block_memos();
+
     // Starts a pagination: later cache hits are stamped with the new generation.
     void begin_generation();
     std::uint64_t generation() const;
