@@ -257,7 +257,7 @@ std::unique_ptr<AreaHarness> fresh_focused(const AreaContent& c) {
     auto h = area_harness(c.text);
     h->click(inside);
     h->state().content = c;
-    h->send(AreaAction{AreaAction::Scroll{0}}); // redraws the view; changes nothing
+    h->send(AreaAction{AreaAction::Scroll{0}, std::nullopt}); // redraws the view; changes nothing
     return h;
 }
 
