@@ -3,6 +3,7 @@
 // with the scope "Every episode" once the stored episodes are decoded, and exporting every
 // episode as PDF.
 
+#include "../apps/darv/tests/serial/support/side_by_side.h"
 #include "app/message.h"
 #include "app/state.h"
 #include "pages/app_pages.h"
@@ -114,24 +115,6 @@ void find_as_you_type(benchmark::State& state) {
 }
 BENCHMARK(find_as_you_type)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Runs the jobs of `task` side by side, one thread each, as the runtime's workers do.
-std::vector<Message> run_side_by_side(const app::Task& task) {
-    std::vector<std::function<Message()>> jobs;
-    for (const auto* leaf : task.leaves())
-        if (const auto* perform = std::get_if<app::Task::Perform>(leaf))
-            jobs.push_back(perform->job);
-    std::vector<std::optional<Message>> answers(jobs.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        threads.emplace_back([&, i] { answers[i] = jobs[i](); });
-    for (auto& thread : threads)
-        thread.join();
-    std::vector<Message> out;
-    for (auto& answer : answers)
-        out.push_back(std::move(*answer));
-    return out;
-}
-
 // Argument: 1 lays out every episode on one thread; 4 goes through the export's four workers.
 void export_every_episode_as_pdf(benchmark::State& state) {
     auto app = serial_app();
@@ -146,9 +129,9 @@ void export_every_episode_as_pdf(benchmark::State& state) {
         } else {
             app::Task writing;
             for (const Message& part :
-                 run_side_by_side(app::serial::start_export_task(*app, folder)))
+                 app::testing::run_jobs_side_by_side(app::serial::start_export_task(*app, folder)))
                 writing = app->update(part);
-            const auto done = run_side_by_side(writing);
+            const auto done = app::testing::run_jobs_side_by_side(writing);
             result = done.at(0).get_if<app::documents::SerialExportDone>()->result;
         }
         if (const auto* n = std::get_if<std::uint64_t>(&result))

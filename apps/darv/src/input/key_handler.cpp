@@ -5,6 +5,7 @@
 #include "editing/refresh.h"
 #include "pages/app_pages.h"
 #include "panels/board_handlers.h"
+#include "text_input/focus.h"
 
 #include <darv/core/text.h>
 #include <darv/core/urdu_keyboard.h>
@@ -286,7 +287,7 @@ std::optional<std::string> printable_text(const std::optional<std::string>& text
         return std::nullopt;
     for (std::size_t i = 0; i < text->size();) {
         core::DecodedChar c = core::decode_utf8(*text, i);
-        if (c.code_point < 32 || (c.code_point >= 127 && c.code_point <= 159))
+        if (is_control_character(std::int32_t(c.code_point)))
             return std::nullopt;
         i += std::max<std::size_t>(c.length, 1);
     }

@@ -3,6 +3,7 @@
 #include "app/message.h"
 #include "app/app_fixture.h"
 #include "serial/support/serial_fixture.h"
+#include "serial/support/side_by_side.h"
 
 #include <darv/formats/fountain.h>
 
@@ -94,33 +95,11 @@ TEST(ExportEveryEpisode, AnUnreadableEpisodeIsLeftOutAndNamed) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 03.txt"));
 }
 
-// Runs every job of `task` at once, each on a thread of its own as the runtime's workers do,
-// and hands back their messages in the order given by `order` (indices into the jobs).
-std::vector<Message> run_jobs_side_by_side(const Task& task, std::vector<std::size_t> order = {}) {
-    std::vector<std::function<Message()>> jobs;
-    for (const auto* leaf : task.leaves())
-        if (const auto* perform = std::get_if<Task::Perform>(leaf))
-            jobs.push_back(perform->job);
-    std::vector<std::optional<Message>> answers(jobs.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        threads.emplace_back([&, i] { answers[i] = jobs[i](); });
-    for (auto& thread : threads)
-        thread.join();
-    if (order.empty())
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            order.push_back(i);
-    std::vector<Message> out;
-    for (std::size_t i : order)
-        out.push_back(*answers.at(i));
-    return out;
-}
-
 // Feeds the workers' answers back, runs the writing job the last one starts, and returns its
 // result after handling it.
 documents::SerialExportResult finish_export(App& app, const Task& started,
                                             std::vector<std::size_t> order = {}) {
-    std::vector<Message> parts = run_jobs_side_by_side(started, std::move(order));
+    std::vector<Message> parts = testing::run_jobs_side_by_side(started, std::move(order));
     Task writing;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_TRUE(parts[i].is<documents::SerialExportPart>());
@@ -129,7 +108,7 @@ documents::SerialExportResult finish_export(App& app, const Task& started,
         if (!next.is_none())
             writing = next;
     }
-    std::vector<Message> done = run_jobs_side_by_side(writing);
+    std::vector<Message> done = testing::run_jobs_side_by_side(writing);
     EXPECT_EQ(done.size(), 1u);
     if (done.empty())
         return std::string("no result");
@@ -194,7 +173,7 @@ TEST(ExportEveryEpisode, TextFormatsNeedNoWorkersAndAStaleAnswerIsIgnored) {
     app.overlays.export_format = documents::ExportFormat::FinalDraft;
     Task started = start_export_task(app, folder.path());
     EXPECT_TRUE(app.episode_exports.running.empty());
-    const auto done = run_jobs_side_by_side(started);
+    const auto done = testing::run_jobs_side_by_side(started);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_TRUE(done[0].is<documents::SerialExportDone>());
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 02.fdx"));
