@@ -6,6 +6,17 @@ if(NOT EXISTS "${_exe}")
   return()
 endif()
 
+# One test per suite; a suite named ...Journey drives the whole program as a writer does and is
+# labelled "journey" as well, so that `ctest -L journey` runs those alone.
+macro(_suite_test name)
+  set(_labels "${_label}")
+  if("${name}" MATCHES "Journey$")
+    set(_labels "${_label};journey")
+  endif()
+  string(APPEND body "add_test(\"${_prefix}${name}\" \"${_exe}\" \"--gtest_filter=${name}.*\")\n"
+                     "set_tests_properties(\"${_prefix}${name}\" PROPERTIES LABELS \"${_labels}\")\n")
+endmacro()
+
 if(NOT EXISTS "${_list}" OR "${_exe}" IS_NEWER_THAN "${_list}")
   execute_process(COMMAND "${_exe}" --gtest_list_tests
                   OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 300)
@@ -23,8 +34,7 @@ if(NOT EXISTS "${_list}" OR "${_exe}" IS_NEWER_THAN "${_list}")
       continue()
     elseif(line MATCHES "^([^ #][^ ]*)\\.")
       if(suite AND enabled)
-        string(APPEND body "add_test(\"${_prefix}${suite}\" \"${_exe}\" \"--gtest_filter=${suite}.*\")\n"
-                           "set_tests_properties(\"${_prefix}${suite}\" PROPERTIES LABELS \"${_label}\")\n")
+        _suite_test("${suite}")
       endif()
       set(suite "${CMAKE_MATCH_1}")
       set(enabled OFF)
@@ -35,8 +45,7 @@ if(NOT EXISTS "${_list}" OR "${_exe}" IS_NEWER_THAN "${_list}")
     endif()
   endforeach()
   if(suite AND enabled)
-    string(APPEND body "add_test(\"${_prefix}${suite}\" \"${_exe}\" \"--gtest_filter=${suite}.*\")\n"
-                       "set_tests_properties(\"${_prefix}${suite}\" PROPERTIES LABELS \"${_label}\")\n")
+    _suite_test("${suite}")
   endif()
   file(WRITE "${_list}" "${body}")
 endif()

@@ -24,10 +24,18 @@ std::vector<UChar32> code_points(std::string_view s) {
     return out;
 }
 
+// The first slot of the texts added later, where a slot empty in both records is free.
+constexpr std::size_t first_added_slot = 517;
+
+bool is_free(std::size_t slot) {
+    return slot >= first_added_slot && UiText::english().get(slot).empty() &&
+           UiText::urdu().get(slot).empty();
+}
+
 std::set<std::size_t> empty_slots(const UiText& record) {
     std::set<std::size_t> out;
     for (std::size_t slot = 0; slot < ui_text_slot_count; ++slot)
-        if (record.get(slot).empty())
+        if (record.get(slot).empty() && !is_free(slot))
             out.insert(slot);
     return out;
 }
