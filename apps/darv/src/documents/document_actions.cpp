@@ -348,17 +348,4 @@ Task run_pending_action(App& app, const PendingAction& action) {
         action.value);
 }
 
-void close_document_overlays(App& app) {
-    auto& o = app.overlays;
-    o.export_panel_open = false;
-    o.new_script_open = false;
-    o.command_query.reset();
-    o.preferences_open = false;
-    o.title_page_open = false;
-    o.shortcuts_open = false;
-    o.element_picker_open = false;
-    o.versions_panel.reset();
-    refresh_export_highlights(app);
-}
-
 } // namespace darv::app::documents

@@ -47,7 +47,4 @@ Task unsaved_changes_prompt(App& app, PendingAction action);
 Task unsaved_prompt_answer(App& app, const PendingAction& action, PromptAnswer answer);
 Task run_pending_action(App& app, const PendingAction& action);
 
-// Closes the sheets and panels this family opens over the pages.
-void close_document_overlays(App& app);
-
 } // namespace darv::app::documents
