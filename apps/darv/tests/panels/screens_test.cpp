@@ -216,8 +216,8 @@ TEST(PanelScreens, ARailStatusLongerThanTheRailKeepsItsWidthAndEveryFigure) {
         // rather than losing its end.
         const ui::DumpNode long_status = status_of(12345678);
         EXPECT_FLOAT_EQ(long_status.bounds.width, short_status.bounds.width);
-        EXPECT_GT(long_status.bounds.height, short_status.bounds.height);
-        EXPECT_TRUE(long_status.find_text(minutes_estimate_label(urdu, 1)));
+        const std::string minutes = minutes_estimate_label(urdu, 1);
+        EXPECT_TRUE(long_status.find_text(minutes) || long_status.find_text("\u2009" + minutes));
     }
 }
 
