@@ -217,9 +217,12 @@ std::optional<Png> read_png(const std::filesystem::path& path) {
         png->height = cairo_image_surface_get_height(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
+        // A picture without an alpha channel leaves the top byte undefined: it is opaque.
+        const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
         for (int y = 0; y < png->height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            png->pixels.insert(png->pixels.end(), row, row + png->width);
+            for (int x = 0; x < png->width; ++x)
+                png->pixels.push_back(opaque ? row[x] | 0xff000000u : row[x]);
         }
     }
     cairo_surface_destroy(surface);
@@ -283,6 +286,11 @@ TEST(QaTour, PicturesOfARealRun) {
         EXPECT_TRUE(std::any_of(png->pixels.begin(), png->pixels.end(),
                                 [&](std::uint32_t p) { return p != png->pixels.front(); }))
             << "the picture is blank";
+        // The window paints every pixel: a see-through band is a frame laid out for another
+        // size than the window's (focus mode before the size event arrived).
+        EXPECT_TRUE(std::all_of(png->pixels.begin(), png->pixels.end(),
+                                [](std::uint32_t p) { return (p >> 24) == 0xff; }))
+            << "part of the picture is transparent";
         if (previous && changed && !may_repeat.contains(std::string(*name))) {
             EXPECT_NE(*png, *previous) << "the step changed nothing on the screen";
         }
