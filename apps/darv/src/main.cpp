@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     spdlog::set_default_logger(spdlog::stdout_logger_mt("darv"));
     spdlog::cfg::load_env_levels();
     app::set_command_line(argc, argv);
+    app::ignore_file_size_signal();
 
     const auto fonts = app::fonts_dir();
     ui::Settings settings = app::application_settings(fonts);
