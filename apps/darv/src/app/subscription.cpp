@@ -40,10 +40,7 @@ ui::Subscription<Message> app_subscription(const App& app, ui::Instant now) {
         [](ui::WindowId id) { return Message(Message::WindowCloseRequested{id}); }));
     list.push_back(Sub::appearance_changes(
         [](ui::Appearance mode) { return Message(Message::SystemThemeChanged{mode}); }));
-    // A document whose work is all in its recovery file stays unsaved; its ticks would find
-    // nothing to write, so they wait for the next change.
-    const auto& doc = app.document;
-    if (app.editor.has_unsaved_changes() && doc.autosaved_revision != app.editor.revision())
+    if (app.editor.change_count() != app.editor.saved_change_count())
         list.push_back(Sub::every(autosave_period, tick<Message::AutosaveTick>()));
     if (app.side.pending_text)
         list.push_back(Sub::frames(tick<Message::TypePendingText>()));

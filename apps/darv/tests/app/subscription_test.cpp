@@ -95,11 +95,6 @@ TEST(Subscription, AutosaveTicksOnlyWhileEditsAreUnsaved) {
     EXPECT_FALSE(has_timer(app_subscription(app), autosave_period));
     app.editor.set_saved_change_count(app.editor.change_count() + 1);
     EXPECT_TRUE(has_timer(app_subscription(app), autosave_period));
-    // Everything is in the recovery file: no ticks until the next change.
-    app.document.autosaved_revision = app.editor.revision();
-    EXPECT_FALSE(has_timer(app_subscription(app), autosave_period));
-    app.editor.type_text("x");
-    EXPECT_TRUE(has_timer(app_subscription(app), autosave_period));
 }
 
 TEST(Subscription, WindowEventsBecomeMessages) {

@@ -48,13 +48,13 @@ TEST_F(DocumentFlow, AutosaveWritesTheOwnDarvFileAndMarksItSaved) {
     ASSERT_TRUE(finished);
     EXPECT_FALSE(tick_job(app)) << "one write at a time";
     type(" more");
-    app.update(*finished);
     EXPECT_TRUE(app.editor.has_unsaved_changes()) << "typed during the write";
+    EXPECT_FALSE(tick_job(app)) << "the tick waits for the write in flight";
+    // The write's result starts the write of what was typed meanwhile.
+    auto next = run_jobs(app.update(*finished));
     EXPECT_TRUE(fs::exists(own));
-
-    finished = tick_job(app);
-    ASSERT_TRUE(finished);
-    app.update(*finished);
+    ASSERT_EQ(next.size(), 1u);
+    app.update(std::move(next.front()));
     EXPECT_FALSE(app.editor.has_unsaved_changes());
     EXPECT_FALSE(tick_job(app));
 }
