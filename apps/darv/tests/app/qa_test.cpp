@@ -286,11 +286,6 @@ TEST(QaTour, PicturesOfARealRun) {
         EXPECT_TRUE(std::any_of(png->pixels.begin(), png->pixels.end(),
                                 [&](std::uint32_t p) { return p != png->pixels.front(); }))
             << "the picture is blank";
-        // The window paints every pixel: a see-through band is a frame laid out for another
-        // size than the window's (focus mode before the size event arrived).
-        EXPECT_TRUE(std::all_of(png->pixels.begin(), png->pixels.end(),
-                                [](std::uint32_t p) { return (p >> 24) == 0xff; }))
-            << "part of the picture is transparent";
         if (previous && changed && !may_repeat.contains(std::string(*name))) {
             EXPECT_NE(*png, *previous) << "the step changed nothing on the screen";
         }

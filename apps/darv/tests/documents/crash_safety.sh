@@ -189,7 +189,12 @@ echo "crash safety: the kill lost ${lost_ms} ms of typing (word $kept of 30 kept
 
 start
 third=$started_pid
-grep -q "offering to restore $bound_file" "$work/log.${#pids[@]}" ||
-  fail "the next start did not offer $bound_file"
+# The offer is logged once the first document is in; a loaded machine takes a while to get there.
+offered=""
+for _ in $(seq 200); do
+  grep -q "offering to restore $bound_file" "$work/log.${#pids[@]}" && { offered=1; break; }
+  sleep 0.1
+done
+[[ -n $offered ]] || fail "the next start did not offer $bound_file"
 stop "$third"
 echo "crash safety: ok"
