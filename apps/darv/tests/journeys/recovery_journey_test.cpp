@@ -11,13 +11,6 @@
 namespace darv::app::journeys {
 namespace {
 
-bool has_block(const core::Script& script, std::string_view text) {
-    for (const core::Block& b : script.blocks)
-        if (b.text == text)
-            return true;
-    return false;
-}
-
 std::vector<std::filesystem::path> darv_files_in(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> out;
     std::error_code ec;

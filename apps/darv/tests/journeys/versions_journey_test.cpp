@@ -10,13 +10,6 @@
 namespace darv::app::journeys {
 namespace {
 
-bool has_block(const core::Script& script, std::string_view text) {
-    for (const core::Block& b : script.blocks)
-        if (b.text == text)
-            return true;
-    return false;
-}
-
 void open_versions(Journey& j) {
     if (!j.app().overlays.versions_panel)
         j.press("Ctrl+Shift+Alt+S");

@@ -10,6 +10,7 @@
 
 #include <darv/core/text.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -128,6 +129,11 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool has_block(const core::Script& script, std::string_view text) {
+    return std::any_of(script.blocks.begin(), script.blocks.end(),
+                       [&](const core::Block& b) { return b.text == text; });
 }
 
 std::filesystem::path corpus_file(std::string_view name) {

@@ -143,6 +143,8 @@ private:
 // Reads a whole file; empty when it is missing.
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+// Whether a block of the script reads exactly this.
+bool has_block(const core::Script& script, std::string_view text);
 // A sample script from the repository's corpus.
 std::filesystem::path corpus_file(std::string_view name);
 
