@@ -241,10 +241,10 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     // The first frame: the window is mapped under its title.
     std::string id;
     for (int i = 0; i < 200 && id.empty(); ++i) {
-        // The program writes its title in the locale's encoding, UTF-8; xdotool reads it in its
-        // own locale.
-        id = output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xdotool search --onlyvisible --name "
-                       "'Welcome to Darv' 2>/dev/null");
+        // Found by its class: xdotool matches names in the "C" locale, where the UTF-8 title
+        // (dash and all) does not convert; the next test reads the title itself.
+        id = output_of("timeout -k 1 5 xdotool search --onlyvisible --classname '^darv$' "
+                       "2>/dev/null");
         id = id.substr(0, id.find('\n'));
         if (id.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
