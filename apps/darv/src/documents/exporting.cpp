@@ -224,15 +224,13 @@ Task pdf_dialog_task(const App& app) {
     request.kind = platform::FileDialogKind::SaveFile;
     request.filters = {{"PDF", {"pdf"}}};
     request.suggested_name = pdf_suggested_stem(app) + ".pdf";
+    request.start_folder = dialog_start_folder(app);
     return Task::perform_blocking(
-        [request = std::move(request)]() -> std::optional<std::filesystem::path> {
-            auto answer = dialogs().choose_path(request);
+        [request = std::move(request)] { return dialogs().choose_path(request); },
+        [](Result<std::optional<std::filesystem::path>> answer) {
             if (!answer)
-                return std::nullopt;
-            return *answer;
-        },
-        [](std::optional<std::filesystem::path> path) {
-            return Message(PdfPathChosen{std::move(path)});
+                return Message(PdfPathChosen{std::nullopt, answer.error().message});
+            return Message(PdfPathChosen{std::move(*answer)});
         });
 }
 
