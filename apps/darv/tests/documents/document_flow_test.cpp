@@ -53,7 +53,7 @@ TEST_F(DocumentFlow, OpenCommandAsksFirstAndCancelKeepsEverything) {
     cancel_path();
     drive(Message::OpenFile{});
     ASSERT_EQ(dialogs.file_requests.size(), 1u);
-    EXPECT_EQ(dialogs.file_requests[0], documents::open_dialog_request());
+    EXPECT_EQ(dialogs.file_requests[0], documents::open_dialog_request(app));
     EXPECT_TRUE(app.editor.has_unsaved_changes());
 
     // Don't Save, then a path: it opens.

@@ -6,7 +6,9 @@
 
 #include "darv/core/result.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,16 @@ Result<std::string> read_whole_file(const std::filesystem::path& path);
 // file's permission bits are kept. On failure the temporary file is removed and `path` is
 // unchanged. Errors carry the operating system's text.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A file's size and last-modification time: what shows that another program changed it since it
+// was last read or written here.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0; // the file clock's ticks
+    bool operator==(const FileStamp&) const = default;
+};
+
+// None when the path names no regular file.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
 } // namespace darv::platform
