@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     app::set_command_line(argc, argv);
     // Before SDL starts: Xlib reads the character set when it converts the window title.
     app::use_utf8_character_set();
+    app::ignore_file_size_signal();
 
     const auto fonts = app::fonts_dir();
     ui::Settings settings = app::application_settings(fonts);

@@ -149,8 +149,7 @@ Task on(App& app, const AutosaveTick&) {
     return autosave_tick(app);
 }
 Task on(App& app, const AutosaveFinished& m) {
-    autosave_result(app, m);
-    return Task::none();
+    return autosave_result(app, m);
 }
 Task on(App& app, const ExportAs& m) {
     overlays::close_overlays(app);
