@@ -188,7 +188,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
 }
 
 Task open_document_at_path(App& app, const std::filesystem::path& path) {
-    auto read = read_document_file(path);
+    auto read = read_document_file(path, app.prefs.ui_language);
     if (!read) {
         recent_files_retain(app.prefs.recent_files, path);
         show_notice(app,

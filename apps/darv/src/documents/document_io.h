@@ -2,8 +2,10 @@
 
 // Reading any supported file into a document, and writing the open script in the format its
 // path's extension names. Both are synchronous and touch no application state; their errors are
-// ready-made text (the operating system's, or the store's and readers' display texts) that the
-// caller puts after its own words in a notice.
+// ready-made text (the operating system's, or the store's and readers' display texts, or a
+// refusal in the interface language) that the caller puts after its own words in a notice.
+
+#include "kit/ui_text.h"
 
 #include <darv/core/result.h>
 #include <darv/core/script.h>
@@ -19,7 +21,11 @@ namespace darv::app::documents {
 inline constexpr std::string_view word_file_refusal =
     "Darv exports Word files but cannot open them; open the .darv, .fdx or .fountain";
 
-Result<store::Document, std::string> read_document_file(const std::filesystem::path& path);
+// Refuses a file past its kind's size limit before reading it, and a script whose text is past
+// the text limit (documents/file_limits.h), in the words of `language`; running out of memory
+// while reading is a refusal too.
+Result<store::Document, std::string> read_document_file(
+    const std::filesystem::path& path, UiLanguage language = UiLanguage::English);
 
 // Fountain, Final Draft and Word replace the file in one step (a crash or a full disk leaves the
 // old file whole); every other extension writes a ".darv" database under that name. The serial
