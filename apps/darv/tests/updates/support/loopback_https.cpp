@@ -221,9 +221,10 @@ void LoopbackHttps::serve(int fd) {
         }
         if (!m_stopping) {
             std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                                reason(response.status) +
-                                "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                                "\r\nConnection: close\r\n";
+                                reason(response.status) + "\r\n";
+            if (!response.without_length)
+                reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+            reply += "Connection: close\r\n";
             for (const auto& [name, value] : response.headers)
                 reply += name + ": " + value + "\r\n";
             reply += "\r\n" + response.body;
