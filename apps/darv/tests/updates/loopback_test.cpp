@@ -169,8 +169,9 @@ TEST_F(Loopback, AnswersPastTheirSizeLimitAreStopped) {
                   std::string::npos)
             << stopped.error().message;
         EXPECT_TRUE(folder_entries(env.download_folder).empty());
-        ASSERT_TRUE(download_update(env, big, 2, 20, installer_bytes.size()))
-            << "a download at its limit is taken";
+        auto taken = download_update(env, big, 2, 20, installer_bytes.size());
+        ASSERT_TRUE(taken) << "a download at its limit is taken: " << taken.error().message;
+        fs::remove(taken->path);
     }
 }
 

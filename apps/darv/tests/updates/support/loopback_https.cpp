@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -95,6 +96,9 @@ std::string SeenRequest::header(std::string_view name) const {
 }
 
 LoopbackHttps::LoopbackHttps(const fs::path& folder) : m_ca_bundle(folder / "ca.pem") {
+    // A client that stops reading halfway (one stopped at its size limit) must end only that
+    // answer, not the test program through the signal a write to its closed socket raises.
+    std::signal(SIGPIPE, SIG_IGN);
     Key key(EVP_EC_gen("P-256"));
     if (!key)
         return;
