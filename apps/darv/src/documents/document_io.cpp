@@ -1,6 +1,8 @@
 #include "documents/document_io.h"
 
+#include "app/counts.h"
 #include "documents/file_kind.h"
+#include "documents/file_limits.h"
 
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
@@ -11,16 +13,44 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 namespace darv::app::documents {
 
 namespace {
 
-Result<std::string, std::string> read_bytes(const std::filesystem::path& path) {
-    auto bytes = platform::read_whole_file(path);
+// "16 MB" or "1 GB", in the interface's digits.
+std::string size_text(const UiText& texts, std::uint64_t bytes) {
+    const bool whole_gibibytes = bytes >= 1024 * mebibyte && bytes % (1024 * mebibyte) == 0;
+    return count_text(texts.is_urdu(), whole_gibibytes ? bytes / (1024 * mebibyte) : bytes / mebibyte) +
+           std::string(texts.get(whole_gibibytes ? 916 : 915));
+}
+
+std::string too_large(const UiText& texts, std::uint64_t limit) {
+    return std::string(texts.get(910)) + size_text(texts, limit) + std::string(texts.get(911));
+}
+
+Result<std::string, std::string> read_bytes(const std::filesystem::path& path,
+                                            std::uint64_t limit, const UiText& texts) {
+    auto bytes = platform::read_file_up_to(path, limit);
     if (!bytes)
         return unexpected(bytes.error().message);
-    return std::move(*bytes);
+    if (!*bytes)
+        return unexpected(too_large(texts, limit));
+    return std::move(**bytes);
+}
+
+// The bytes of text a script brings into the editor.
+std::uint64_t script_text_size(const core::Script& script) {
+    std::uint64_t size = 0;
+    for (const core::TitleField& field : script.title.fields)
+        size += field.value.size();
+    for (const core::Block& block : script.blocks) {
+        size += block.text.size() + block.note.size();
+        for (const core::Alternate& alternate : block.alternates)
+            size += alternate.text.size();
+    }
+    return size;
 }
 
 Result<void, std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -30,10 +60,8 @@ Result<void, std::string> replace_file(const std::filesystem::path& path, std::s
     return {};
 }
 
-} // namespace
-
-Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
-                                                 UiLanguage language) {
+Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
+                                          const UiText& texts) {
     const FileKind kind = file_kind_from_extension(path);
     if (kind == FileKind::Word)
         return unexpected(std::string(word_file_refusal));
@@ -41,6 +69,12 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
     ReadFile read;
     read.stamp = platform::file_stamp(path);
     if (kind == FileKind::Darv) {
+        // The database is read through its own library, so its size is checked first; a file
+        // that cannot be asked about is left for the store to report.
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error && size > darv_file_limit)
+            return unexpected(too_large(texts, darv_file_limit));
         auto document = store::load_document(path);
         if (!document)
             return unexpected(document.error().message());
@@ -48,7 +82,10 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
         read.serial = std::move(document->serial);
         return read;
     }
-    auto bytes = read_bytes(path);
+    const std::uint64_t limit = kind == FileKind::InPage       ? inpage_file_limit
+                                : kind == FileKind::FinalDraft ? final_draft_file_limit
+                                                               : fountain_file_limit;
+    auto bytes = read_bytes(path, limit, texts);
     if (!bytes)
         return unexpected(bytes.error());
     if (kind == FileKind::InPage) {
@@ -59,9 +96,8 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
         return read;
     }
     if (auto binary = formats::binary_content(*bytes)) {
-        const UiText& t = ui_text(language);
-        return unexpected(std::string(t.get(520)) + std::string(*binary) +
-                          std::string(t.get(521)));
+        return unexpected(std::string(texts.get(520)) + std::string(*binary) +
+                          std::string(texts.get(521)));
     }
     if (kind == FileKind::FinalDraft) {
         auto script = formats::read_fdx(*bytes);
@@ -83,6 +119,25 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
     std::sort(read.losses.begin(), read.losses.end());
     read.script = formats::read_fountain(text.text);
     return read;
+}
+
+} // namespace
+
+Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
+                                                 UiLanguage language) {
+    const UiText& texts = ui_text(language);
+    // A file within its limit can still ask for more memory than the system has (a database of
+    // many versions, a machine already short of it): that is a file that cannot be opened, and
+    // the open document stays as it was, never a program that ends.
+    try {
+        auto read = read_by_kind(path, texts);
+        if (read && script_text_size(read->script) > script_text_limit)
+            return unexpected(std::string(texts.get(912)) + size_text(texts, script_text_limit) +
+                              std::string(texts.get(913)));
+        return read;
+    } catch (const std::bad_alloc&) {
+        return unexpected(std::string(texts.get(914)));
+    }
 }
 
 Result<void, std::string> save_as_kind(const std::filesystem::path& path,

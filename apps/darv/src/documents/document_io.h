@@ -2,8 +2,10 @@
 
 // Reading any supported file into a document, and writing the open script in the format its
 // path's extension names. Both are synchronous and touch no application state; their errors are
-// ready-made text (the operating system's, or the store's and readers' display texts) that the
-// caller puts after its own words in a notice.
+// ready-made text (the operating system's, or the store's and readers' display texts, or a
+// refusal in the interface language) that the caller puts after its own words in a notice.
+
+#include "kit/ui_text.h"
 
 #include "kit/ui_text.h"
 
@@ -34,7 +36,9 @@ struct ReadFile {
 };
 
 // Files of the text kinds that hold binary data (a PDF, an image, NUL bytes) are refused with a
-// text in the interface language rather than read as pages of noise.
+// text in the interface language rather than read as pages of noise. A file past its kind's size
+// limit is refused before it is read, and a script whose text is past the text limit
+// (documents/file_limits.h); running out of memory while reading is a refusal too.
 Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
                                                  UiLanguage language = UiLanguage::English);
 

@@ -17,6 +17,13 @@ namespace darv::platform {
 // The whole file. Errors carry the operating system's text.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
+// The whole file when it holds at most `limit` bytes; none when it holds more. A regular file is
+// refused by its size before a byte is read; a stream whose size is not known in advance (a pipe,
+// a device) as soon as it has given more than the limit, so that no input can make this hold
+// more than `limit` bytes. Errors carry the operating system's text.
+Result<std::optional<std::string>> read_file_up_to(const std::filesystem::path& path,
+                                                   std::uint64_t limit);
+
 // Replaces `path` with `bytes` in one step. The temporary sibling is named after this process and
 // a counter, so two programs (or two jobs) writing the same file never share one; an existing
 // file's permission bits are kept. On failure the temporary file is removed and `path` is
