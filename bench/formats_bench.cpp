@@ -142,6 +142,38 @@ void BM_ReadInPageTinyRecords(benchmark::State& state) {
     set_bytes(state, file.size());
 }
 
+// Readers must stay linear in their input whatever its shape: a Final Draft paragraph of many
+// attributes and a Fountain file of one huge word, each at doubling sizes, so that the reported
+// complexity shows time growing with the size rather than its square.
+void BM_ReadFdxManyAttributes(benchmark::State& state) {
+    std::string text = "<FinalDraft><Content><Paragraph Type=\"Action\"";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        text += " a" + std::to_string(i) + "=\"\"";
+    text += "><Text>x</Text></Paragraph></Content></FinalDraft>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::read_fdx(text));
+    state.SetComplexityN(state.range(0));
+    set_bytes(state, text.size());
+}
+
+void BM_ReadFountainOneWord(benchmark::State& state) {
+    const std::string text = "\n" + std::string(static_cast<std::size_t>(state.range(0)), 'w') + "\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::read_fountain(text));
+    state.SetComplexityN(state.range(0));
+    set_bytes(state, text.size());
+}
+
+BENCHMARK(BM_ReadFdxManyAttributes)
+    ->RangeMultiplier(2)
+    ->Range(25000, 400000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFountainOneWord)
+    ->RangeMultiplier(2)
+    ->Range(1 << 20, 16 << 20)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMillisecond);

@@ -333,6 +333,10 @@ Result<core::Script, FdxError> read_fdx(std::string_view raw) {
             script.settings.mark_revisions = attribute_value(revisions, "RevisionMode") == "Yes";
         }
     }
+    if (const pugi::xml_node layout = fdx_child_element(root, "PageLayout")) {
+        if (const std::optional<core::Paper> paper = fdx_page_layout_paper(layout))
+            script.settings.paper = *paper;
+    }
     // Where the check above could not follow the text the parser may still have made bytes
     // from a bad reference; none of them reaches the script.
     core::make_valid_utf8(script);

@@ -33,5 +33,7 @@ FdxText read_fdx_text(pugi::xml_node paragraph);
 std::optional<core::Block> read_fdx_paragraph(pugi::xml_node paragraph);
 std::vector<TitleLine> title_lines(pugi::xml_node content);
 std::vector<core::TitleField> title_fields(const std::vector<TitleLine>& lines);
+// The paper a PageLayout element's PageSize (in inches) names, if it names US Letter or A4.
+std::optional<core::Paper> fdx_page_layout_paper(pugi::xml_node layout);
 
 } // namespace darv::formats

@@ -200,6 +200,12 @@ std::string write_fdx(const core::Script& script) {
     }
     out += "  </Content>\n";
     write_revisions(out, script);
+    // The paper in Final Draft's own terms (inches), so that an A4 script opens as A4 there and
+    // comes back as A4 here.
+    out += "  <PageLayout>\n    <PageSize ";
+    out += script.settings.paper == core::Paper::A4 ? "Height=\"11.69\" Width=\"8.27\""
+                                                    : "Height=\"11.00\" Width=\"8.50\"";
+    out += "/>\n  </PageLayout>\n";
     if (!script.title.fields.empty())
         write_title_page(out, script.title);
     out += "</FinalDraft>\n";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace darv::formats::detail {
@@ -42,6 +43,31 @@ int digit_value(char c, bool hex) {
         return c - 'A' + 10;
     return -1;
 }
+
+// The attribute names of one tag. Real tags have a handful, which a short list compares fastest;
+// past that the names move into a hash set, so that a tag of a hundred thousand attributes costs
+// time in proportion to its length rather than to its square.
+class AttributeNames {
+public:
+    // False when the name was there already.
+    bool insert(std::string_view name) {
+        if (m_set.empty()) {
+            if (std::find(m_list.begin(), m_list.end(), name) != m_list.end())
+                return false;
+            if (m_list.size() < list_limit) {
+                m_list.push_back(name);
+                return true;
+            }
+            m_set.insert(m_list.begin(), m_list.end());
+        }
+        return m_set.insert(name).second;
+    }
+
+private:
+    static constexpr std::size_t list_limit = 16;
+    std::vector<std::string_view> m_list;
+    std::unordered_set<std::string_view> m_set;
+};
 
 // One reference "&...;": where it ends, and for a numeric one its value (values past U+10FFFF
 // are kept at 0x110000, so long digit strings cannot overflow).
@@ -163,7 +189,7 @@ private:
         std::size_t j = name_end(at + 1);
         if (j == at + 1)
             return std::nullopt;
-        std::vector<std::string_view> names;
+        AttributeNames names;
         while (true) {
             while (j < t.size() && is_xml_space(t[j]))
                 ++j;
@@ -183,11 +209,10 @@ private:
             if (j == name_start)
                 return std::nullopt;
             const std::string_view name = t.substr(name_start, j - name_start);
-            if (std::find(names.begin(), names.end(), name) != names.end()) {
+            if (!names.insert(name)) {
                 fail("Repeated attribute '" + std::string(name) + "'", name_start);
                 return std::nullopt;
             }
-            names.push_back(name);
             while (j < t.size() && is_xml_space(t[j]))
                 ++j;
             if (j >= t.size() || t[j] != '=')

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +248,26 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
     return std::nullopt;
 }
 
+// Runs a program from an argument list, never through a shell, so that no path can be read as
+// more than one argument or as a command; its exit status, or -1 when it did not exit.
+int run_program(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // One line of words as pdftotext -bbox gives them: its left and right edge, and whether it
 // holds Arabic-script letters.
 struct Line {
@@ -310,22 +331,9 @@ TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
                static_cast<std::streamsize>(bytes.size()));
 
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-    std::vector<std::string> args = {office->string(), profile,      "--headless",
-                                     "--convert-to",   "pdf",        "--outdir",
-                                     dir.string(),     docx.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(run_program({office->string(), profile, "--headless", "--convert-to", "pdf",
+                           "--outdir", dir.string(), docx.string()}),
+              0);
     std::error_code error;
     EXPECT_GT(std::filesystem::file_size(dir / "script.pdf", error), 1000u);
 
@@ -333,9 +341,11 @@ TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
     // margin, and an Urdu cue and speech end as far in from it as the English ones start in
     // from the left margin.
     const std::filesystem::path boxes = dir / "boxes.html";
-    const std::string command =
-        "pdftotext -bbox " + (dir / "script.pdf").string() + " " + boxes.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::optional<std::filesystem::path> pdftotext = find_program("pdftotext");
+    ASSERT_TRUE(pdftotext) << "poppler-utils comes with libreoffice in scripts/setup.sh";
+    ASSERT_EQ(run_program({pdftotext->string(), "-bbox", (dir / "script.pdf").string(),
+                           boxes.string()}),
+              0);
     const std::vector<Line> all = last_page_lines(testing::read_file(boxes.string()));
     const auto first = std::find_if(all.begin(), all.end(), [](const Line& line) {
         return line.text.starts_with("MEASURE action");

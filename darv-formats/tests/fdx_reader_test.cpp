@@ -71,6 +71,21 @@ TEST(FdxReader, RefusesXmlThatIsNotWellFormed) {
               "A: <&AB&<\n");
 }
 
+// A tag with very many attributes, crafted here rather than stored: the repeat of the first name
+// at the very end is still found, and the same tag without it reads.
+TEST(FdxReader, ChecksTagsOfVeryManyAttributes) {
+    constexpr int count = 60000;
+    std::string tag = "<Paragraph Type=\"Action\"";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + std::to_string(i) + "=\"\"";
+    const std::string text_run = "><Text>Many</Text></Paragraph>";
+    EXPECT_EQ(dump(read_ok(content(tag + text_run))), "A: Many\n");
+    const std::string repeated = tag + " a0=\"\"";
+    EXPECT_EQ(error_of(content(repeated + text_run)),
+              "not a Final Draft file: Repeated attribute 'a0' at 1:" +
+                  std::to_string(std::string("<FinalDraft><Content>").size() + tag.size() + 2));
+}
+
 // Character references to what UTF-8 text cannot hold become U+FFFD, a surrogate pair written
 // as two references its one character, and the text after them stays.
 TEST(FdxReader, CharacterReferencesAlwaysGiveWellFormedText) {

@@ -32,9 +32,15 @@ std::string paragraph(const Block& b, std::size_t indent = 4) {
     return out;
 }
 
-TEST(FdxWriter, WritesAnEmptyScriptInFiveLines) {
-    EXPECT_EQ(write_fdx({}),
-              std::string(declaration) + "  <Content>\n  </Content>\n</FinalDraft>\n");
+TEST(FdxWriter, WritesAnEmptyScriptAsContentAndItsPageSize) {
+    EXPECT_EQ(write_fdx({}), std::string(declaration) +
+                                 "  <Content>\n  </Content>\n  <PageLayout>\n"
+                                 "    <PageSize Height=\"11.00\" Width=\"8.50\"/>\n"
+                                 "  </PageLayout>\n</FinalDraft>\n");
+    core::Script a4;
+    a4.settings.paper = core::Paper::A4;
+    EXPECT_NE(write_fdx(a4).find("<PageSize Height=\"11.69\" Width=\"8.27\"/>"),
+              std::string::npos);
 }
 
 TEST(FdxWriter, WritesParagraphAttributesInOrder) {

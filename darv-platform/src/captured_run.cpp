@@ -6,9 +6,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -66,11 +68,30 @@ int wait_for(pid_t pid) {
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
 
 Result<CapturedOutput> run_captured(const CapturedRun& run) {
     if (!valid_program(run.args))
         return unexpected(Error{"no program to start"});
+    Fd output_file(run.output_file
+                       ? ::open(run.output_file->c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                       : -1);
+    if (run.output_file && output_file.get() < 0)
+        return unexpected(system_error(errno));
     int out_fds[2];
     if (::pipe2(out_fds, O_CLOEXEC) != 0)
         return unexpected(system_error(errno));
@@ -103,6 +124,9 @@ Result<CapturedOutput> run_captured(const CapturedRun& run) {
     bool out_open = true;
     bool err_open = true;
     bool timed_out = false;
+    bool too_long = false;
+    std::optional<Error> write_error;
+    std::uint64_t output_bytes = 0;
     char buffer[8192];
     while (out_open || err_open) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -134,17 +158,39 @@ Result<CapturedOutput> run_captured(const CapturedRun& run) {
             ssize_t n = ::read(stream.entry.fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
                 stream.open = false;
-            else
-                stream.text.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            const auto bytes = static_cast<std::size_t>(n);
+            if (&stream.text != &output.standard_output) {
+                stream.text.append(buffer, bytes);
+                continue;
+            }
+            output_bytes += bytes;
+            if (run.output_limit && output_bytes > *run.output_limit) {
+                too_long = true;
+                break;
+            }
+            if (output_file.get() < 0)
+                stream.text.append(buffer, bytes);
+            else if (!write_all(output_file.get(), buffer, bytes))
+                write_error = system_error(errno);
         }
+        if (too_long || write_error)
+            break;
     }
-    if (timed_out)
+    const bool stopped = timed_out || too_long || write_error;
+    if (stopped)
         ::kill(pid, SIGKILL);
     output.exit_code = wait_for(pid);
     if (timed_out)
         return unexpected(Error{run.args.front() + " did not finish in time"});
+    if (too_long)
+        return unexpected(Error{run.args.front() + " sent more than " +
+                                std::to_string(*run.output_limit) + " bytes"});
+    if (write_error)
+        return unexpected(*write_error);
     return output;
 }
 

@@ -64,17 +64,26 @@ std::vector<std::string> ZenityDialogs::in_utf8_locale(std::vector<std::string> 
 std::vector<std::string> ZenityDialogs::file_arguments(const FileDialogRequest& request) {
     // Every value is joined to its option with "=", so a name beginning with "-" stays a value.
     std::vector<std::string> args{"zenity", "--file-selection"};
+    // zenity starts in the folder of --filename; a name ending in "/" is the folder alone.
+    std::string start;
+    if (request.start_folder && !request.start_folder->empty()) {
+        start = request.start_folder->string();
+        if (start.back() != '/')
+            start.push_back('/');
+    }
     switch (request.kind) {
     case FileDialogKind::OpenFile:
+    case FileDialogKind::ChooseFolder:
+        if (request.kind == FileDialogKind::ChooseFolder)
+            args.emplace_back("--directory");
+        if (!start.empty())
+            args.push_back("--filename=" + start);
         break;
     case FileDialogKind::SaveFile:
         args.emplace_back("--save");
         args.emplace_back("--confirm-overwrite");
-        if (!request.suggested_name.empty())
-            args.push_back("--filename=" + request.suggested_name);
-        break;
-    case FileDialogKind::ChooseFolder:
-        args.emplace_back("--directory");
+        if (!start.empty() || !request.suggested_name.empty())
+            args.push_back("--filename=" + start + request.suggested_name);
         break;
     }
     for (const auto& filter : request.filters)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace darv::platform {
 
@@ -60,13 +61,16 @@ Result<void> write_all(int fd, std::string_view bytes) {
 
 } // namespace
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
+Result<std::optional<std::string>> read_file_up_to(const std::filesystem::path& path,
+                                                   std::uint64_t limit) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open())
         return unexpected(system_error(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode))
         return unexpected(system_error(EISDIR));
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > limit)
+        return std::optional<std::string>{};
     std::string bytes;
     if (info.st_size > 0)
         bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -80,9 +84,16 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
         }
         if (n == 0)
             break;
+        if (bytes.size() + static_cast<std::uint64_t>(n) > limit)
+            return std::optional<std::string>{};
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    return bytes;
+    return std::optional<std::string>(std::move(bytes));
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+    auto bytes = DARV_TRY(read_file_up_to(path, std::numeric_limits<std::uint64_t>::max()));
+    return std::move(*bytes);
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& given, std::string_view bytes) {
@@ -128,6 +139,19 @@ Result<void> write_file_atomically(const std::filesystem::path& given, std::stri
     if (directory.is_open())
         (void)::fsync(directory.get());
     return {};
+}
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    return FileStamp{size, static_cast<std::int64_t>(time.time_since_epoch().count())};
 }
 
 } // namespace darv::platform

@@ -216,6 +216,10 @@ PortalDialogs::choose_path(const FileDialogRequest& request) {
     if (request.kind == FileDialogKind::SaveFile && !request.suggested_name.empty())
         g_variant_builder_add(&options, "{sv}", "current_name",
                               g_variant_new_string(request.suggested_name.c_str()));
+    // A byte string with its terminating NUL, as the portal's file names are.
+    if (request.start_folder && !request.start_folder->empty())
+        g_variant_builder_add(&options, "{sv}", "current_folder",
+                              g_variant_new_bytestring(request.start_folder->c_str()));
     if (request.kind == FileDialogKind::ChooseFolder)
         g_variant_builder_add(&options, "{sv}", "directory", g_variant_new_boolean(TRUE));
     const char* method = request.kind == FileDialogKind::SaveFile ? "SaveFile" : "OpenFile";

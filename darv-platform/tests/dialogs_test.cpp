@@ -23,15 +23,22 @@ TEST(ZenityDialogs, ArgumentsCarryEveryValueJoinedToItsOption) {
     };
     const Case cases[] = {
         {"open with filters",
-         {FileDialogKind::OpenFile, {{"Darv / Fountain", {"darv", "fountain", "txt"}}}, ""},
+         {FileDialogKind::OpenFile, {{"Darv / Fountain", {"darv", "fountain", "txt"}}}, "", {}},
          {"zenity", "--file-selection", "--file-filter=Darv / Fountain | *.darv *.fountain *.txt"}},
         {"save with a name that looks like an option",
-         {FileDialogKind::SaveFile, script_filters, "--help.darv"},
+         {FileDialogKind::SaveFile, script_filters, "--help.darv", {}},
          {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=--help.darv",
           "--file-filter=Darv | *.darv", "--file-filter=Fountain | *.fountain"}},
         {"folder",
-         {FileDialogKind::ChooseFolder, {}, ""},
+         {FileDialogKind::ChooseFolder, {}, "", {}},
          {"zenity", "--file-selection", "--directory"}},
+        {"open in the document's folder",
+         {FileDialogKind::OpenFile, {}, "", std::filesystem::path("/home/zara/scripts")},
+         {"zenity", "--file-selection", "--filename=/home/zara/scripts/"}},
+        {"save in the document's folder, with the suggested name",
+         {FileDialogKind::SaveFile, {}, "Rain.darv", std::filesystem::path("/home/zara/scripts/")},
+         {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+          "--filename=/home/zara/scripts/Rain.darv"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +66,7 @@ TEST(ZenityDialogs, StartsInAUtf8LocaleWhereTheEnvironmentNamesNone) {
 TEST(ZenityDialogs, AnswersFollowItsExitStatusAndOutput) {
     FakeProcessRunner runner;
     ZenityDialogs dialogs(runner);
-    FileDialogRequest open{FileDialogKind::OpenFile, script_filters, ""};
+    FileDialogRequest open{FileDialogKind::OpenFile, script_filters, "", {}};
 
     runner.next_output = ProcessOutput{0, "/home/a/My Film.darv\n"};
     auto chosen = dialogs.choose_path(open);
@@ -103,7 +110,7 @@ TEST(ZenityDialogs, AnswersFollowItsExitStatusAndOutput) {
 TEST(FakeDialogs, RecordsRequestsAndCancelsWhenAnswersRunOut) {
     FakeDialogs dialogs;
     dialogs.path_answers.push_back(std::optional<std::filesystem::path>{"/x/a.darv"});
-    FileDialogRequest save{FileDialogKind::SaveFile, script_filters, "Untitled.darv"};
+    FileDialogRequest save{FileDialogKind::SaveFile, script_filters, "Untitled.darv", {}};
     EXPECT_EQ(**dialogs.choose_path(save), std::filesystem::path("/x/a.darv"));
     EXPECT_FALSE(dialogs.choose_path(save)->has_value());
     EXPECT_EQ(dialogs.file_requests, (std::vector<FileDialogRequest>{save, save}));
@@ -246,7 +253,7 @@ TEST(PortalDialogs, AsksThePortalAndReadsItsAnswer) {
     PortalDialogs dialogs;
 
     portal.answer_with(0, "file:///home/a/My%20Film.fountain");
-    auto saved = dialogs.choose_path({FileDialogKind::SaveFile, script_filters, "My Film.darv"});
+    auto saved = dialogs.choose_path({FileDialogKind::SaveFile, script_filters, "My Film.darv", {}});
     ASSERT_TRUE(saved.has_value()) << saved.error().message;
     EXPECT_EQ(*saved, std::filesystem::path("/home/a/My Film.fountain"));
     std::string call = portal.last_call();
@@ -257,18 +264,18 @@ TEST(PortalDialogs, AsksThePortalAndReadsItsAnswer) {
         << call;
 
     portal.answer_with(1, "");
-    auto cancelled = dialogs.choose_path({FileDialogKind::OpenFile, script_filters, ""});
+    auto cancelled = dialogs.choose_path({FileDialogKind::OpenFile, script_filters, "", {}});
     ASSERT_TRUE(cancelled.has_value());
     EXPECT_FALSE(cancelled->has_value());
 
     portal.answer_with(0, "file:///home/a/episodes");
-    auto folder = dialogs.choose_path({FileDialogKind::ChooseFolder, {}, ""});
+    auto folder = dialogs.choose_path({FileDialogKind::ChooseFolder, {}, "", {}});
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(*folder, std::filesystem::path("/home/a/episodes"));
     EXPECT_NE(portal.last_call().find("'directory': <true>"), std::string::npos);
 
     portal.answer_with(2, "");
-    EXPECT_FALSE(dialogs.choose_path({FileDialogKind::OpenFile, {}, ""}).has_value());
+    EXPECT_FALSE(dialogs.choose_path({FileDialogKind::OpenFile, {}, "", {}}).has_value());
 }
 
 TEST(PortalDialogs, UnavailableWithoutASessionBus) {

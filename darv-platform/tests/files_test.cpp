@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace darv::platform {
 namespace {
@@ -90,6 +92,32 @@ TEST(Files, ReadingReportsTheSystemsText) {
     std::string bytes(200000, '\xff');
     ASSERT_TRUE(write_file_atomically(folder.path() / "big", bytes));
     EXPECT_EQ(*read_whole_file(folder.path() / "big"), bytes);
+}
+
+// A limited read holds at most its limit: a file by its size, a stream without one (a named pipe
+// that would go on for ever) as soon as it has given more.
+TEST(Files, ALimitedReadRefusesWhatIsLarger) {
+    Folder folder;
+    const std::string bytes(100000, 'x');
+    ASSERT_TRUE(write_file_atomically(folder.path() / "f", bytes));
+    EXPECT_EQ(**read_file_up_to(folder.path() / "f", bytes.size()), bytes);
+    EXPECT_FALSE(read_file_up_to(folder.path() / "f", bytes.size() - 1)->has_value());
+    EXPECT_FALSE(read_file_up_to(folder.path(), 10).has_value()) << "a folder is an error";
+
+    const fs::path pipe = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The writer stops once the reader has gone, instead of being killed by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&pipe] {
+        std::ofstream out(pipe, std::ios::binary);
+        const std::string chunk(65536, 'y');
+        for (int i = 0; i < 1000 && out.write(chunk.data(), chunk.size()); ++i) {
+        }
+    });
+    auto endless = read_file_up_to(pipe, 300000);
+    writer.join();
+    ASSERT_TRUE(endless.has_value()) << endless.error().message;
+    EXPECT_FALSE(endless->has_value());
 }
 
 } // namespace

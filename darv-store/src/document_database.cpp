@@ -1,5 +1,6 @@
 #include <darv/store/document_database.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
@@ -73,6 +74,30 @@ bool is_store_table(std::string_view name) {
     return false;
 }
 
+// The keys of the `meta` table a document has held in any of its formats.
+bool is_document_meta_key(std::string_view key) {
+    static constexpr std::array<std::string_view, 14> keys = {
+        "format",         "language", "numerals",      "paper",      "scene_numbers",
+        "auto_continued", "revision", "mark_revisions", "saved_at",  "serial",
+        "episode_id",     "episode_open", "next_episode_id", "urdu"};
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Whether a `meta` table is another program's: it holds keys no document ever had, and lacks the
+// `language` row that every save of a document writes. (A document may carry rows of a later
+// version beside its own, which a save replaces.)
+StoreResult<bool> is_foreign_meta(Database& db) {
+    auto keys = DARV_TRY(db.prepare("SELECT key FROM meta"));
+    bool unknown = false;
+    bool language = false;
+    while (DARV_TRY(keys.step())) {
+        const std::string key = DARV_TRY(keys.text(0));
+        unknown = unknown || !is_document_meta_key(key);
+        language = language || key == "language";
+    }
+    return unknown && !language;
+}
+
 // Whether the store may write into this database: it is empty, it is a document (a `meta` table
 // with a format row), or it holds nothing but store tables with no script rows (a document whose
 // first save never happened, perhaps with versions already added). Anything else belongs to
@@ -94,11 +119,20 @@ StoreResult<bool> may_write_into(Database& db) {
     if (tables.empty() && !foreign)
         return true;
     if (DARV_TRY(table_exists(db, "meta"))) {
-        auto format =
-            DARV_TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM meta WHERE key = 'format')"));
-        DARV_TRY(format.step_row());
-        if (DARV_TRY(format.integer(0)) != 0)
+        const auto format = DARV_TRY(meta_value(db, "format"));
+        if (format) {
+            // A format row alone does not make a document: another program may keep a `meta`
+            // table of its own, whose rows a save would delete. A document of a newer format is
+            // refused too, or a save would write it over as the old one.
+            if (DARV_TRY(is_foreign_meta(db)))
+                return false;
+            const auto number = parse_meta_integer(*format);
+            if (!number)
+                return false;
+            if (*number > newest_format)
+                return darv::unexpected(StoreError::newer_format(*number));
             return true;
+        }
     }
     if (foreign)
         return false;

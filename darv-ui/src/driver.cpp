@@ -12,7 +12,8 @@ void Driver::boot(Size window, Instant now) {
     m_window = window;
     m_appearance = m_host.appearance();
     Task<std::any> task = m_program->boot();
-    m_returned.push_back(task);
+    if (m_recording == Recording::On)
+        m_returned.push_back(task);
     refresh(now);
     run_task(task, now);
     process(now);
@@ -54,9 +55,11 @@ void Driver::process(Instant now) {
     while (!m_queue.empty()) {
         std::any message = std::move(m_queue.front());
         m_queue.pop_front();
-        m_handled.push_back(message);
+        if (m_recording == Recording::On)
+            m_handled.push_back(message);
         Task<std::any> task = m_program->update(std::move(message));
-        m_returned.push_back(task);
+        if (m_recording == Recording::On)
+            m_returned.push_back(task);
         m_dirty = true;
         // Widget operations address the tree of the new state.
         if (!task.is_none())
@@ -117,13 +120,16 @@ void Driver::absorb(Shell& shell) {
 Status Driver::handle_event(const Event& event, Instant now) {
     if (auto* resized = std::get_if<WindowResized>(&event))
         resize(resized->size);
-    bool is_move = std::holds_alternative<CursorMoved>(event);
-    Interaction interaction_before = is_move ? m_ui.mouse_interaction() : Interaction::None;
+    // A pointer move or a key release draws a frame only when it changed something: a widget's
+    // look (widgets ask through the shell), a message, the layout or the pointer's shape. Each
+    // key is a press and a release, and the press has already drawn what the key did; drawing
+    // again on the release would make two frames of every key.
+    bool is_passive =
+        std::holds_alternative<CursorMoved>(event) || std::holds_alternative<KeyReleased>(event);
+    Interaction interaction_before = m_ui.mouse_interaction();
     Shell shell(m_host.clipboard(), now);
     Status status = m_ui.dispatch(event, shell);
-    // A pointer move draws a frame only when it changed something: a widget's look (widgets
-    // ask through the shell), a message, the layout or the pointer's shape.
-    bool changed = !is_move || !shell.messages().empty() || shell.is_layout_invalid() ||
+    bool changed = !is_passive || !shell.messages().empty() || shell.is_layout_invalid() ||
                    (shell.redraw_at() && *shell.redraw_at() <= now) ||
                    m_ui.mouse_interaction() != interaction_before;
     absorb(shell);

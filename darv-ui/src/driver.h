@@ -6,6 +6,7 @@
 
 #include "darv/ui/interface.h"
 #include "darv/ui/program.h"
+#include "darv/ui/recording.h"
 
 #include <deque>
 
@@ -59,11 +60,11 @@ public:
     UserInterface& ui() { return m_ui; }
     const Theme& theme() const { return m_theme; }
     ErasedProgram& program() { return *m_program; }
-    // Every message handled and every task returned, in order (for the harness).
+    // Every message handled and every task returned, in order, while recording is on (the
+    // harness turns it on before boot); empty otherwise.
     std::vector<std::any>& handled() { return m_handled; }
     std::vector<Task<std::any>>& returned() { return m_returned; }
-    // Jobs run inline by the host instead of on an executor.
-    void set_record_only(bool) {}
+    void set_recording(Recording recording) { m_recording = recording; }
 
 private:
     void process(Instant now);
@@ -81,6 +82,7 @@ private:
     std::deque<std::any> m_queue;
     std::vector<std::any> m_handled;
     std::vector<Task<std::any>> m_returned;
+    Recording m_recording = Recording::Off;
     std::vector<WidgetOperation> m_pending_operations;
     Size m_window;
     bool m_dirty = true;

@@ -57,6 +57,7 @@ HarnessCore::HarnessCore(Size size, std::unique_ptr<ErasedProgram> program, Harn
     m_rendering = std::make_unique<Rendering>(m_options.texture_limits);
     m_driver = std::make_unique<DriverBox>(
         DriverBox{Driver(*m_host, *m_fonts, std::move(program), m_options.default_text_size)});
+    m_driver->driver.set_recording(m_options.recording);
     m_driver->driver.boot(size, m_now);
 }
 

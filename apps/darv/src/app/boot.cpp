@@ -46,6 +46,33 @@ bool is_existing_file(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// Why a command-line path names no file to open: a folder, a loop of links, nothing there.
+std::string why_not_a_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec)
+        return ec.message();
+    if (std::filesystem::is_directory(status))
+        return std::make_error_code(std::errc::is_a_directory).message();
+    if (!std::filesystem::exists(status))
+        return std::make_error_code(std::errc::no_such_file_or_directory).message();
+    return std::make_error_code(std::errc::invalid_argument).message();
+}
+
+// The folder a save goes to when no dialog can ask: Documents in the home folder, else home.
+std::optional<std::filesystem::path> documents_folder(const platform::Environment& env) {
+    const auto home = env.variable("HOME");
+    if (!home || home->empty())
+        return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path documents = std::filesystem::path(*home) / "Documents";
+    if (std::filesystem::is_directory(documents, ec))
+        return documents;
+    if (std::filesystem::is_directory(*home, ec))
+        return std::filesystem::path(*home);
+    return std::nullopt;
+}
+
 void repaginate_from_top(App& app) {
     app.pages.scroll_y = 0;
     pages::repaginate(app.pages, app.typesetter, app.editor.script());
@@ -153,6 +180,7 @@ std::pair<App, Task> boot_app(const BootContext& context) {
             documents::clear_dead_locks(*folder);
         }
     app.qa = qa_dir_from_env(env);
+    app.document.documents_folder = documents_folder(env);
 
     // 7. The interface language the system prefers.
     const auto languages = platform::preferred_languages(env);
@@ -173,6 +201,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     }
 
     std::vector<Task> tasks;
+    // A path given on the command line that names no file: said once the document is settled.
+    std::optional<std::string> argument_problem;
     if (context.folders) {
         // 11. Preferences.
         const std::filesystem::path prefs_path = context.folders->config / "prefs.txt";
@@ -189,7 +219,10 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         std::optional<std::filesystem::path> candidate;
         if (context.arguments.size() > 1 && is_existing_file(context.arguments[1]))
             candidate = std::filesystem::path(context.arguments[1]);
-        else if (!app.prefs.recent_files.empty() && is_existing_file(app.prefs.recent_files[0]))
+        else if (context.arguments.size() > 1 && !context.arguments[1].empty())
+            argument_problem = context.arguments[1] + ": " + why_not_a_file(context.arguments[1]);
+        if (!candidate && !app.prefs.recent_files.empty() &&
+            is_existing_file(app.prefs.recent_files[0]))
             candidate = app.prefs.recent_files[0];
         if (candidate) {
             const auto generation = app.document.document_generation;
@@ -211,6 +244,14 @@ std::pair<App, Task> boot_app(const BootContext& context) {
             documents::offer_recovery(app, *found);
         }
     }
+
+    // The offer of unsaved work matters more; the writer sees the path's problem otherwise.
+    if (argument_problem && !app.notice)
+        show_notice(app,
+                    (app.prefs.ui_language == UiLanguage::Urdu ? "فائل نہیں کھل سکی: "
+                                                               : "Couldn’t open that file: ") +
+                        *argument_problem,
+                    NoticeKind::Warning);
 
     // 14. The daily update check, quiet unless it finds a release.
     if (app.prefs.check_updates && app.prefs.prefs_path &&

@@ -144,6 +144,7 @@ struct Message {
     using SerialExportFolderChosen = documents::SerialExportFolderChosen;
     using SerialExportDone = documents::SerialExportDone;
     using Print = documents::Print;
+    using PrintOpened = documents::PrintOpened;
     using NewScript = documents::NewScript;
     using NewFromTemplate = documents::NewFromTemplate;
     using WatermarkChanged = documents::WatermarkChanged;
@@ -161,6 +162,7 @@ struct Message {
     using SaveAs = documents::SaveAs;
     using SaveAsPathChosen = documents::SaveAsPathChosen;
     using UnsavedPromptAnswer = documents::UnsavedPromptAnswer;
+    using OverwriteAnswered = documents::OverwriteAnswered;
     using WindowCloseRequested = documents::WindowCloseRequested;
     // versions
     using ShowVersions = versions::ShowVersions;

@@ -348,7 +348,7 @@ QaStepPlan qa_step_plan(const App& app, std::uint64_t step) {
         break;
     case 30: {
         std::filesystem::path folder = app.qa ? app.qa->folder : std::filesystem::path();
-        s.send(Message::SaveAsPathChosen{folder / "qa-versions.darv", std::nullopt})
+        s.send(Message::SaveAsPathChosen{folder / "qa-versions.darv", std::nullopt, std::nullopt})
             .send(Message::SaveVersion{})
             .send(Message::ShowVersions{});
         break;

@@ -22,8 +22,10 @@
 #include <darv/editor/editor.h>
 #include <darv/editor/find.h>
 #include <darv/editor/selection.h>
+#include <darv/formats/reading.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
+#include <darv/platform/files.h>
 #include <darv/render/colours.h>
 #include <darv/render/page_renderer.h>
 #include <darv/store/document.h>
@@ -115,6 +117,17 @@ struct DeletedVersion {
 // The open document and what belongs to it alone.
 struct DocumentState {
     std::optional<std::filesystem::path> document_path;
+    // What the document's own file (of another program's format) held that reading dropped: the
+    // first save over that file asks before it deletes them. Empty once Darv wrote the file.
+    std::vector<formats::ReadLoss> read_losses;
+    // The document's file as Darv last read or wrote it; a save over a file of another
+    // program's format that differs asks first, since someone else changed it.
+    std::optional<platform::FileStamp> file_stamp;
+    // Native dialogs shown and not yet answered; the window takes no edits meanwhile, or keys
+    // meant for a dialog would change the script behind it.
+    std::uint32_t open_dialogs = 0;
+    // Where a save goes when no dialog can ask for a name: the user's documents folder.
+    std::optional<std::filesystem::path> documents_folder;
     // Raised whenever the open document is replaced or its stored episodes are rewritten, so a
     // background autosave started for an earlier document never counts as a save of this one.
     std::uint64_t document_generation = 0;

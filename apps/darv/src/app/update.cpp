@@ -15,6 +15,39 @@ bool is_input_activity(const Message& message) {
            message.is<Message::PageTripleClick>();
 }
 
+// The answers of the native dialogs: each one closes a dialog.
+bool is_dialog_answer(const Message& message) {
+    return message.is<Message::OpenPath>() || message.is<Message::SaveAsPathChosen>() ||
+           message.is<Message::ExportPathChosen>() || message.is<Message::PdfPathChosen>() ||
+           message.is<Message::SerialExportFolderChosen>() ||
+           message.is<Message::UnsavedPromptAnswer>() || message.is<Message::OverwriteAnswered>() ||
+           message.is<Message::BreakdownCsvPathChosen>();
+}
+
+// What may change the script or the side editors: while a dialog is open these are dropped, so
+// that keys meant for the dialog (Ctrl+A, typing a name) never edit the document behind it and
+// the answer is applied to the document the writer saw when it opened.
+bool is_edit(const Message& message) {
+    if (message.is<Message::EditorKey>() || message.is<Message::PageClick>() ||
+        message.is<Message::PageDrag>() || message.is<Message::PageDoubleClick>() ||
+        message.is<Message::PageTripleClick>() || message.is<Message::TypePendingText>())
+        return true;
+    if (message.is<Message::BreakdownCsvPathChosen>())
+        return false;
+    return std::holds_alternative<editing::EditingMessage>(message.family) ||
+           std::holds_alternative<panels::PanelsMessage>(message.family) ||
+           std::holds_alternative<find::FindMessage>(message.family);
+}
+
+// Native dialogs are the program's only blocking jobs.
+std::uint32_t dialogs_started(const Task& task) {
+    std::uint32_t count = 0;
+    for (const auto* leaf : task.leaves())
+        if (const auto* perform = std::get_if<Task::Perform>(leaf))
+            count += perform->kind == ui::JobKind::Blocking ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 Task dispatch_message(App& app, Message message) {
@@ -90,6 +123,12 @@ void apply_preferences(App& app, const Preferences& p) {
 }
 
 Task App::update(Message message) {
+    if (is_dialog_answer(message)) {
+        if (document.open_dialogs > 0)
+            document.open_dialogs -= 1;
+    } else if (document.open_dialogs > 0 && is_edit(message)) {
+        return Task::none();
+    }
     // Before the handler, so a key that closes an overlay also restarts the blink.
     if (is_input_activity(message)) {
         input.caret_shown = true;
@@ -99,6 +138,7 @@ Task App::update(Message message) {
     // made between messages.
     panels::follow_script_edits(*this);
     Task task = dispatch_message(*this, std::move(message));
+    document.open_dialogs += dialogs_started(task);
     panels::follow_script_edits(*this);
     if (prefs.prefs_path) {
         Preferences snapshot = preferences_snapshot(*this);

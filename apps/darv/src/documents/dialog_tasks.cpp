@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "app/title.h"
 #include "documents/file_kind.h"
+#include "kit/ui_text.h"
 
 #include <memory>
 #include <utility>
@@ -29,12 +30,22 @@ platform::FileFilter filter_of(FileKind kind) {
     return {std::string(label(kind)), {std::string(extension(kind))}};
 }
 
-// A dialog that could not be shown counts as cancelled: the flow ends without a change.
-std::optional<std::filesystem::path> chosen_path(const platform::FileDialogRequest& request) {
+// The chosen path, none when cancelled, or why no dialog could be shown.
+struct DialogAnswer {
+    std::optional<std::filesystem::path> path;
+    std::optional<std::string> error;
+};
+
+DialogAnswer chosen_path(const platform::FileDialogRequest& request) {
     auto answer = dialogs().choose_path(request);
     if (!answer)
-        return std::nullopt;
-    return *answer;
+        return {std::nullopt, answer.error().message};
+    return {*answer, std::nullopt};
+}
+
+std::string text_of(const std::filesystem::path& path) {
+    const auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
 }
 
 } // namespace
@@ -50,9 +61,34 @@ void set_dialogs(platform::Dialogs* dialogs) {
     dialogs_override() = dialogs;
 }
 
-platform::FileDialogRequest open_dialog_request() {
+std::optional<std::filesystem::path> dialog_start_folder(const App& app) {
+    const auto& path = app.document.document_path;
+    if (!path || !path->has_parent_path())
+        return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path->parent_path(), ec))
+        return std::nullopt;
+    return path->parent_path();
+}
+
+std::filesystem::path unused_file_name(const std::filesystem::path& folder,
+                                       const std::string& stem) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? stem + ".darv" : stem + " " + std::to_string(n) + ".darv";
+        std::filesystem::path candidate = folder / std::filesystem::path(std::u8string(
+                                                       name.begin(), name.end()));
+        if (!std::filesystem::exists(candidate, ec) && !ec)
+            return candidate;
+        if (n > 999)
+            return candidate;
+    }
+}
+
+platform::FileDialogRequest open_dialog_request(const App& app) {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::OpenFile;
+    request.start_folder = dialog_start_folder(app);
     request.filters = {{"Darv / Final Draft / Fountain / InPage",
                         {"darv", "fdx", "fountain", "spmd", "txt", "inp"}}};
     return request;
@@ -64,6 +100,7 @@ platform::FileDialogRequest save_as_dialog_request(const App& app) {
     request.filters = {filter_of(FileKind::Darv), filter_of(FileKind::FinalDraft),
                        filter_of(FileKind::Fountain)};
     request.suggested_name = suggested_stem(app) + ".darv";
+    request.start_folder = dialog_start_folder(app);
     return request;
 }
 
@@ -72,6 +109,7 @@ platform::FileDialogRequest export_dialog_request(const App& app, FileKind kind)
     request.kind = platform::FileDialogKind::SaveFile;
     request.filters = {filter_of(kind)};
     request.suggested_name = suggested_stem(app) + "." + std::string(extension(kind));
+    request.start_folder = dialog_start_folder(app);
     return request;
 }
 
@@ -103,26 +141,63 @@ PromptAnswer prompt_answer_from_button(std::size_t index) {
     }
 }
 
-Task open_dialog_task() {
-    return Task::perform_blocking([request = open_dialog_request()] { return chosen_path(request); },
-                                  [](std::optional<std::filesystem::path> path) {
-                                      return Message(OpenPath{std::move(path)});
-                                  });
+platform::MessageDialogRequest overwrite_request(const App& app, const std::filesystem::path& path,
+                                                 OverwriteConcern concern) {
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const std::string name = text_of(path.filename());
+    platform::MessageDialogRequest request;
+    request.level = platform::MessageLevel::Warning;
+    if (concern == OverwriteConcern::Losses) {
+        std::string lost;
+        for (formats::ReadLoss loss : app.document.read_losses) {
+            if (!lost.empty())
+                lost += t.get(540);
+            lost += t.get(529 + static_cast<std::size_t>(loss));
+        }
+        request.title = std::string(t.get(522)) + name + std::string(t.get(523));
+        request.message = std::string(t.get(524)) + lost + std::string(t.get(525));
+        request.buttons = {std::string(t.get(224)), std::string(t.get(527)),
+                           std::string(t.get(528))};
+    } else {
+        request.title = std::string(t.get(541)) + name + std::string(t.get(542));
+        request.message = std::string(t.get(543));
+        request.buttons = {std::string(t.get(544)), std::string(t.get(527)),
+                           std::string(t.get(528))};
+    }
+    request.dismiss_index = 2;
+    return request;
+}
+
+Task open_dialog_task(const App& app) {
+    return Task::perform_blocking(
+        [request = open_dialog_request(app)] { return chosen_path(request); },
+        [](DialogAnswer answer) {
+            return Message(OpenPath{std::move(answer.path), std::move(answer.error)});
+        });
 }
 
 Task save_as_dialog_task(const App& app, std::optional<PendingAction> pending) {
+    // Where no dialog can be shown the work still gets a name: a new file in the documents
+    // folder, which the handler saves to and names in its notice.
+    std::optional<std::filesystem::path> fallback_folder = app.document.documents_folder;
     return Task::perform_blocking(
-        [request = save_as_dialog_request(app)] { return chosen_path(request); },
-        [pending = std::move(pending)](std::optional<std::filesystem::path> path) {
-            return Message(SaveAsPathChosen{std::move(path), pending});
+        [request = save_as_dialog_request(app), fallback_folder, stem = suggested_stem(app)] {
+            DialogAnswer answer = chosen_path(request);
+            if (answer.error && fallback_folder)
+                answer.path = unused_file_name(*fallback_folder, stem);
+            return answer;
+        },
+        [pending = std::move(pending)](DialogAnswer answer) {
+            return Message(
+                SaveAsPathChosen{std::move(answer.path), pending, std::move(answer.error)});
         });
 }
 
 Task export_dialog_task(const App& app, FileKind kind) {
     return Task::perform_blocking(
         [request = export_dialog_request(app, kind)] { return chosen_path(request); },
-        [kind](std::optional<std::filesystem::path> path) {
-            return Message(ExportPathChosen{kind, std::move(path)});
+        [kind](DialogAnswer answer) {
+            return Message(ExportPathChosen{kind, std::move(answer.path), std::move(answer.error)});
         });
 }
 
@@ -130,24 +205,36 @@ Task folder_dialog_task() {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::ChooseFolder;
     return Task::perform_blocking([request] { return chosen_path(request); },
-                                  [](std::optional<std::filesystem::path> path) {
+                                  [](DialogAnswer answer) {
                                       std::optional<std::string> folder;
-                                      if (path) {
-                                          const auto u8 = path->u8string();
-                                          folder = std::string(u8.begin(), u8.end());
-                                      }
+                                      if (answer.path)
+                                          folder = text_of(*answer.path);
                                       return Message(SerialExportFolderChosen{std::move(folder)});
                                   });
 }
 
 Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending) {
     return Task::perform_blocking(
-        [request = std::move(request)] {
-            auto answer = dialogs().ask(request);
-            return answer ? prompt_answer_from_button(*answer) : PromptAnswer::Cancel;
-        },
-        [pending = std::move(pending)](PromptAnswer answer) {
-            return Message(UnsavedPromptAnswer{pending, answer});
+        [request = std::move(request)] { return dialogs().ask(request); },
+        [pending = std::move(pending)](Result<std::size_t> answer) {
+            if (!answer)
+                return Message(UnsavedPromptAnswer{pending, PromptAnswer::Cancel,
+                                                   answer.error().message});
+            return Message(UnsavedPromptAnswer{pending, prompt_answer_from_button(*answer)});
+        });
+}
+
+Task overwrite_dialog(platform::MessageDialogRequest request, std::filesystem::path path,
+                      std::optional<PendingAction> pending) {
+    return Task::perform_blocking(
+        [request = std::move(request)] { return dialogs().ask(request); },
+        [path = std::move(path), pending = std::move(pending)](Result<std::size_t> answer) {
+            OverwriteAnswered answered{path, pending};
+            if (!answer)
+                answered.dialog_error = answer.error().message;
+            else if (*answer <= 2)
+                answered.answer = static_cast<OverwriteAnswer>(*answer);
+            return Message(std::move(answered));
         });
 }
 

@@ -19,18 +19,31 @@ namespace darv::app::documents {
 platform::Dialogs& dialogs();
 void set_dialogs(platform::Dialogs* dialogs);
 
-// What the dialogs ask for, apart from their tasks so that they can be checked as data.
-platform::FileDialogRequest open_dialog_request();
+// What the dialogs ask for, apart from their tasks so that they can be checked as data. File
+// dialogs start in the open document's folder.
+platform::FileDialogRequest open_dialog_request(const App& app);
 platform::FileDialogRequest save_as_dialog_request(const App& app);
 platform::FileDialogRequest export_dialog_request(const App& app, FileKind kind);
 platform::MessageDialogRequest unsaved_prompt_request(const App& app);
+std::optional<std::filesystem::path> dialog_start_folder(const App& app);
 
-Task open_dialog_task();
+// Why saving over the document's own file asks first.
+enum class OverwriteConcern : std::uint8_t { Losses, ChangedOnDisk };
+platform::MessageDialogRequest overwrite_request(const App& app, const std::filesystem::path& path,
+                                                 OverwriteConcern concern);
+
+// A name for a save that found no dialog to ask with: the stem with ".darv" in `folder`, with a
+// number after the stem when that name is taken.
+std::filesystem::path unused_file_name(const std::filesystem::path& folder, const std::string& stem);
+
+Task open_dialog_task(const App& app);
 Task save_as_dialog_task(const App& app, std::optional<PendingAction> pending);
 Task export_dialog_task(const App& app, FileKind kind);
 // The folder an export of every episode writes into; answers SerialExportFolderChosen.
 Task folder_dialog_task();
 Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending);
+Task overwrite_dialog(platform::MessageDialogRequest request, std::filesystem::path path,
+                      std::optional<PendingAction> pending);
 
 // The answer of the prompt's buttons (Save, Don't Save, Cancel, in that order).
 PromptAnswer prompt_answer_from_button(std::size_t index);

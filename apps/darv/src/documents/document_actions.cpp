@@ -20,6 +20,7 @@
 #include "updates/update_flow.h"
 
 #include <darv/core/lang.h>
+#include <darv/platform/files.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -210,6 +211,8 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
         path.reset();
         show_notice(app, catalogue_text(app, ui_slot_opened_as_copy), NoticeKind::Warning);
     }
+    app.document.read_losses.clear();
+    app.document.file_stamp = path ? platform::file_stamp(*path) : std::nullopt;
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
     app.document.autosave_failure_shown = false;
@@ -221,7 +224,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
 }
 
 Task open_document_at_path(App& app, const std::filesystem::path& path) {
-    auto read = read_document_file(path);
+    auto read = read_document_file(path, app.prefs.ui_language);
     if (!read) {
         recent_files_retain(app.prefs.recent_files, path);
         show_notice(app,
@@ -233,6 +236,15 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     const std::uint64_t unrecognised = inpage ? count_replacement_characters(read->script) : 0;
     recent_files_push(app.prefs.recent_files, path);
     Task follow = install_document(app, std::move(read->script), path, std::move(read->serial));
+    app.document.read_losses = std::move(read->losses);
+    app.document.file_stamp = read->stamp;
+    // A page size the file states itself wins over the one carried from the open document.
+    if (read->paper && app.editor.script().settings.paper != *read->paper) {
+        core::ScriptSettings settings = app.editor.script().settings;
+        settings.paper = *read->paper;
+        app.editor.set_settings(settings);
+        lay_out_from_top(app);
+    }
     if (inpage) {
         std::string text;
         if (unrecognised == 0)
@@ -275,11 +287,73 @@ std::optional<std::filesystem::path> current_save_path(const App& app) {
 }
 
 Task save_command(App& app) {
-    if (auto path = current_save_path(app)) {
-        save_to_path(app, *path);
-        return Task::none();
-    }
+    if (auto path = current_save_path(app))
+        return save_checked(app, *path, std::nullopt);
     return save_as_dialog_task(app, std::nullopt);
+}
+
+bool changed_on_disk(const App& app) {
+    const auto& doc = app.document;
+    if (!doc.document_path || !doc.file_stamp)
+        return false;
+    // A ".darv" file is also written by this program's autosave, versions and exports, each of
+    // which would look like an outside change; the files of other programs' formats Darv only
+    // writes in a save, so a change there is someone else's.
+    if (file_kind_from_extension(*doc.document_path) == FileKind::Darv)
+        return false;
+    // A file that is gone changed nothing that a save could delete; the save makes it again.
+    const auto now = platform::file_stamp(*doc.document_path);
+    return now && *now != *doc.file_stamp;
+}
+
+namespace {
+
+std::optional<OverwriteConcern> overwrite_concern(const App& app,
+                                                  const std::filesystem::path& path) {
+    const auto& doc = app.document;
+    if (!doc.document_path || !same_path(path, *doc.document_path))
+        return std::nullopt;
+    if (!doc.read_losses.empty() && file_kind_from_extension(path) != FileKind::Darv)
+        return OverwriteConcern::Losses;
+    if (changed_on_disk(app))
+        return OverwriteConcern::ChangedOnDisk;
+    return std::nullopt;
+}
+
+Task save_then(App& app, const std::filesystem::path& path,
+               const std::optional<PendingAction>& pending) {
+    if (!save_to_path(app, path) || !pending)
+        return Task::none();
+    return run_pending_action(app, *pending);
+}
+
+} // namespace
+
+Task save_checked(App& app, const std::filesystem::path& path,
+                  std::optional<PendingAction> pending) {
+    if (const auto concern = overwrite_concern(app, path))
+        return overwrite_dialog(overwrite_request(app, path, *concern), path, std::move(pending));
+    return save_then(app, path, pending);
+}
+
+Task overwrite_answered(App& app, const OverwriteAnswered& m) {
+    // Without a way to ask, the file is kept and the work goes under a new name.
+    const OverwriteAnswer answer = m.dialog_error ? OverwriteAnswer::SaveAs : m.answer;
+    switch (answer) {
+    case OverwriteAnswer::Overwrite:
+        return save_then(app, m.path, m.pending);
+    case OverwriteAnswer::SaveAs:
+        return save_as_dialog_task(app, m.pending);
+    case OverwriteAnswer::Cancel:
+        break;
+    }
+    return Task::none();
+}
+
+void show_dialog_failure(App& app, const std::string& error) {
+    const UiText& t = ui_text(app.prefs.ui_language);
+    show_notice(app, std::string(t.get(548)) + error + std::string(t.get(549)),
+                NoticeKind::Warning);
 }
 
 std::filesystem::path with_default_extension(const App& app, std::filesystem::path path) {
@@ -312,9 +386,12 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     // Waits for a background write of the same file in flight; that write, older than this
     // save, then never lands over it. The daily version reads the file before it is replaced.
     Result<void, std::string> written = unexpected(std::string());
+    std::optional<platform::FileStamp> stamp;
     write_in_order(path, take_write_ticket(), [&] {
         keep_daily_version(daily);
         written = save_as_kind(path, app.editor.script(), app.document.serial);
+        if (written)
+            stamp = platform::file_stamp(path);
     });
     if (!written) {
         show_notice(app,
@@ -329,6 +406,9 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     if (!app.document.document_path || !same_path(*app.document.document_path, path))
         app.document.deleted_version.reset();
     app.document.document_path = path;
+    // The file now holds what Darv wrote: nothing left in it for a later save to lose.
+    app.document.read_losses.clear();
+    app.document.file_stamp = stamp;
     claim_document(app, path);
     recent_files_push(app.prefs.recent_files, path);
     remove_own_recovery_files(app);
@@ -354,9 +434,7 @@ Task unsaved_prompt_answer(App& app, const PendingAction& action, PromptAnswer a
     auto path = current_save_path(app);
     if (!path)
         return save_as_dialog_task(app, action);
-    if (!save_to_path(app, *path))
-        return Task::none();
-    return run_pending_action(app, action);
+    return save_checked(app, *path, action);
 }
 
 Task run_pending_action(App& app, const PendingAction& action) {
@@ -366,7 +444,7 @@ Task run_pending_action(App& app, const PendingAction& action) {
             if constexpr (std::is_same_v<A, PendingAction::NewBlank>) {
                 return new_blank(app, app.editor.script().settings, std::nullopt);
             } else if constexpr (std::is_same_v<A, PendingAction::OpenDialog>) {
-                return open_dialog_task();
+                return open_dialog_task(app);
             } else if constexpr (std::is_same_v<A, PendingAction::OpenPath>) {
                 return open_document_at_path(app, a.path);
             } else if constexpr (std::is_same_v<A, PendingAction::NewFromTemplate>) {

@@ -40,12 +40,21 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
 // Reads the file by its kind and installs it; a file that cannot be read keeps the open document
 // and shows why.
 Task open_document_at_path(App& app, const std::filesystem::path& path);
+// Shows that no dialog could be shown, so nothing was opened, closed or replaced.
+void show_dialog_failure(App& app, const std::string& error);
 
 // Whether an open serial has stored episodes besides the open one.
 bool serial_has_other_episodes(const App& app);
 std::optional<std::filesystem::path> current_save_path(const App& app);
 Task save_command(App& app);
 bool save_to_path(App& app, const std::filesystem::path& path);
+// Saves to `path` and then runs the waiting action, unless writing over the document's own file
+// would delete what Darv could not read from it, or changes another program made to it: then it
+// asks first (overwrite, save as, or cancel).
+Task save_checked(App& app, const std::filesystem::path& path, std::optional<PendingAction> pending);
+Task overwrite_answered(App& app, const OverwriteAnswered& answer);
+// Whether the document's own file changed on disk since Darv last read or wrote it.
+bool changed_on_disk(const App& app);
 // The path a save dialog's answer is written to: "darv" or "fountain" added when it has no
 // extension.
 std::filesystem::path with_default_extension(const App& app, std::filesystem::path path);

@@ -2,11 +2,17 @@
 
 // Reading any supported file into a document, and writing the open script in the format its
 // path's extension names. Both are synchronous and touch no application state; their errors are
-// ready-made text (the operating system's, or the store's and readers' display texts) that the
-// caller puts after its own words in a notice.
+// ready-made text (the operating system's, or the store's and readers' display texts, or a
+// refusal in the interface language) that the caller puts after its own words in a notice.
+
+#include "kit/ui_text.h"
+
+#include "kit/ui_text.h"
 
 #include <darv/core/result.h>
 #include <darv/core/script.h>
+#include <darv/formats/reading.h>
+#include <darv/platform/files.h>
 #include <darv/store/document.h>
 
 #include <filesystem>
@@ -19,11 +25,27 @@ namespace darv::app::documents {
 inline constexpr std::string_view word_file_refusal =
     "Darv exports Word files but cannot open them; open the .darv, .fdx or .fountain";
 
-Result<store::Document, std::string> read_document_file(const std::filesystem::path& path);
+// A file as read: the script (and a ".darv" serial), what of the file the script could not keep,
+// the paper the file itself states, and the file's size and time when it was read.
+struct ReadFile {
+    core::Script script;
+    std::optional<store::Serial> serial;
+    std::vector<formats::ReadLoss> losses;
+    std::optional<core::Paper> paper;
+    std::optional<platform::FileStamp> stamp;
+};
+
+// Files of the text kinds that hold binary data (a PDF, an image, NUL bytes) are refused with a
+// text in the interface language rather than read as pages of noise. A file past its kind's size
+// limit is refused before it is read, and a script whose text is past the text limit
+// (documents/file_limits.h); running out of memory while reading is a refusal too.
+Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
+                                                 UiLanguage language = UiLanguage::English);
 
 // Fountain, Final Draft and Word replace the file in one step (a crash or a full disk leaves the
-// old file whole); every other extension writes a ".darv" database under that name. The serial
-// goes only into a ".darv" database.
+// old file whole); every other extension writes a ".darv" database under that name, a new one
+// through a sibling that is renamed into place, so a failed save leaves no file behind. The
+// serial goes only into a ".darv" database.
 Result<void, std::string> save_as_kind(const std::filesystem::path& path,
                                        const core::Script& script,
                                        const std::optional<store::Serial>& serial);

@@ -8,6 +8,7 @@
 #include "app/title.h"
 #include "documents/dialog_tasks.h"
 #include "documents/file_kind.h"
+#include "kit/ui_text.h"
 #include "pages/app_pages.h"
 #include "versions/version_actions.h"
 
@@ -223,15 +224,13 @@ Task pdf_dialog_task(const App& app) {
     request.kind = platform::FileDialogKind::SaveFile;
     request.filters = {{"PDF", {"pdf"}}};
     request.suggested_name = pdf_suggested_stem(app) + ".pdf";
+    request.start_folder = dialog_start_folder(app);
     return Task::perform_blocking(
-        [request = std::move(request)]() -> std::optional<std::filesystem::path> {
-            auto answer = dialogs().choose_path(request);
+        [request = std::move(request)] { return dialogs().choose_path(request); },
+        [](Result<std::optional<std::filesystem::path>> answer) {
             if (!answer)
-                return std::nullopt;
-            return *answer;
-        },
-        [](std::optional<std::filesystem::path> path) {
-            return Message(PdfPathChosen{std::move(path)});
+                return Message(PdfPathChosen{std::nullopt, answer.error().message});
+            return Message(PdfPathChosen{std::move(*answer)});
         });
 }
 
@@ -252,25 +251,82 @@ Result<std::filesystem::path, std::string> private_print_folder() {
     return folder;
 }
 
-void print_via_pdf(App& app) {
+Task print_via_pdf(App& app) {
     auto folder = private_print_folder();
     if (!folder) {
         export_failed(app, folder.error());
-        return;
+        return Task::none();
     }
     const auto file = *folder / (file_name_from_title(document_title(app)) + ".pdf");
     auto written = write_pdf_file(app, file);
     if (!written) {
         export_failed(app, written.error());
+        return Task::none();
+    }
+    // Off the main thread: asking the desktop for its PDF program runs a program of its own.
+    return Task::perform([file] { return open_for_printing(file); },
+                         [file](std::optional<std::string> error) {
+                             return Message(PrintOpened{file, std::move(error)});
+                         });
+}
+
+std::optional<std::string> open_for_printing(const std::filesystem::path& file) {
+    // xdg-open itself succeeds in starting even where no program opens PDF files, and then
+    // fails out of sight; so the desktop is asked first. Where it cannot be asked, the start
+    // alone decides.
+    using namespace std::chrono_literals;
+    auto handler =
+        process_runner().run({"xdg-mime", "query", "default", "application/pdf"}, 5s);
+    if (handler && handler->exit_code == 0 &&
+        handler->standard_output.find_first_not_of(" \t\r\n") == std::string::npos)
+        return std::string("no program is set to open PDF files");
+    // An argument list, never a shell: the title in the name cannot change what runs.
+    if (auto started = process_runner().spawn_detached({"xdg-open", file.string()}); !started) {
+        spdlog::warn("could not open {}: {}", file.string(), started.error().message);
+        return started.error().message;
+    }
+    return std::nullopt;
+}
+
+void print_opened(App& app, const PrintOpened& opened) {
+    if (!opened.error) {
+        show_notice(app,
+                    urdu(app)
+                        ? "پرنٹ کے لیے پی ڈی ایف کھل رہی ہے: جیسی برآمد ہوتی ہے ویسی ہی چھپے گی۔"
+                        : "Opening the PDF to print: it prints as it exports.",
+                    NoticeKind::Success);
         return;
     }
+    spdlog::warn("could not open {} to print: {}", opened.path.string(), *opened.error);
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const auto u8 = opened.path.u8string();
     show_notice(app,
-                urdu(app) ? "پرنٹ کے لیے پی ڈی ایف کھل رہی ہے: جیسی برآمد ہوتی ہے ویسی ہی چھپے گی۔"
-                          : "Opening the PDF to print: it prints as it exports.",
-                NoticeKind::Success);
-    // An argument list, never a shell: the title in the name cannot change what runs.
-    if (auto started = process_runner().spawn_detached({"xdg-open", file.string()}); !started)
-        spdlog::warn("could not open {}: {}", file.string(), started.error().message);
+                std::string(t.get(550)) + *opened.error + std::string(t.get(551)) +
+                    std::string(u8.begin(), u8.end()) + std::string(t.get(552)),
+                NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{opened.path}});
+}
+
+ExportTarget export_target(FileKind chosen, std::filesystem::path path) {
+    std::string ext = path.has_stem() && path.has_extension()
+                          ? path.extension().string().substr(1)
+                          : std::string();
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (ext == "pdf")
+        return {FileKind::Unknown, std::move(path)};
+    if (ext == "fdx")
+        return {FileKind::FinalDraft, std::move(path)};
+    if (ext == "docx")
+        return {FileKind::Word, std::move(path)};
+    if (ext == "fountain" || ext == "spmd")
+        return {FileKind::Fountain, std::move(path)};
+    // A ".txt" name suits both text exports; the dialog's own format decides between them.
+    if (ext == "txt")
+        return {chosen == FileKind::Fountain ? FileKind::Fountain : FileKind::PlainText,
+                std::move(path)};
+    path += chosen == FileKind::Unknown ? std::string(".pdf") : "." + std::string(extension(chosen));
+    return {chosen, std::move(path)};
 }
 
 void reveal_in_explorer(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace darv::app::documents {
@@ -31,7 +32,20 @@ std::string export_version_label(bool urdu, std::string_view format_name, std::i
 void export_script_as(App& app, FileKind kind, const std::filesystem::path& path);
 void add_export_snapshot(App& app, std::string_view format_name);
 Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& path);
-void print_via_pdf(App& app);
+// Writes the printing copy and opens it with the desktop's PDF program off the main thread;
+// the outcome comes back as PrintOpened, whose notice names the copy when nothing opened it.
+Task print_via_pdf(App& app);
+std::optional<std::string> open_for_printing(const std::filesystem::path& file);
+void print_opened(App& app, const PrintOpened& opened);
+
+// What an export writes for a chosen name: the format its extension names (Unknown standing for
+// PDF), or else the chosen format (Unknown for PDF) with that format's extension added, so the
+// bytes of one format never go under another's name.
+struct ExportTarget {
+    FileKind kind = FileKind::Unknown;
+    std::filesystem::path path;
+};
+ExportTarget export_target(FileKind chosen, std::filesystem::path path);
 void reveal_in_explorer(const std::filesystem::path& path);
 
 // Shades the highlighted character's lines on the pages while the export panel is open with PDF

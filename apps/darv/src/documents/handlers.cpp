@@ -6,6 +6,7 @@
 #include "documents/exporting.h"
 #include "app/notices.h"
 #include "documents/messages.h"
+#include "kit/ui_text.h"
 
 #include "app/counts.h"
 #include "serial/export_episodes.h"
@@ -17,11 +18,15 @@ namespace darv::app::documents {
 
 namespace {
 
+Task on(App& app, const PdfPathChosen& m);
+
 Task on(App& app, const OpenFile&) {
     overlays::close_overlays(app);
     return unsaved_changes_prompt(app, {PendingAction::OpenDialog{}});
 }
 Task on(App& app, const OpenPath& m) {
+    if (m.dialog_error)
+        show_dialog_failure(app, *m.dialog_error);
     if (!m.path)
         return Task::none();
     return open_document_at_path(app, *m.path);
@@ -55,14 +60,35 @@ Task on(App& app, const SaveAs&) {
     return save_as_dialog_task(app, std::nullopt);
 }
 Task on(App& app, const SaveAsPathChosen& m) {
-    if (!m.path)
+    if (!m.path) {
+        if (m.dialog_error)
+            show_dialog_failure(app, *m.dialog_error);
         return Task::none();
-    if (!save_to_path(app, with_default_extension(app, *m.path)) || !m.pending)
-        return Task::none();
-    return run_pending_action(app, *m.pending);
+    }
+    const std::filesystem::path path = with_default_extension(app, *m.path);
+    Task follow = save_checked(app, path, m.pending);
+    // The name came from no dialog, so the notice says where the work went.
+    const auto& saved_to = app.document.document_path;
+    if (m.dialog_error && saved_to && same_path(*saved_to, path) &&
+        !app.editor.has_unsaved_changes()) {
+        const UiText& t = ui_text(app.prefs.ui_language);
+        const auto u8 = path.u8string();
+        show_notice(app,
+                    std::string(t.get(545)) + *m.dialog_error + std::string(t.get(546)) +
+                        std::string(u8.begin(), u8.end()) + std::string(t.get(547)),
+                    NoticeKind::Warning);
+    }
+    return follow;
 }
 Task on(App& app, const UnsavedPromptAnswer& m) {
+    if (m.dialog_error) {
+        show_dialog_failure(app, *m.dialog_error);
+        return Task::none();
+    }
     return unsaved_prompt_answer(app, m.pending, m.answer);
+}
+Task on(App& app, const OverwriteAnswered& m) {
+    return overwrite_answered(app, m);
 }
 
 Task on(App& app, const ShowExport&) {
@@ -113,7 +139,10 @@ Task on(App& app, const SerialExportDone& m) {
 }
 Task on(App& app, const Print&) {
     overlays::close_overlays(app);
-    print_via_pdf(app);
+    return print_via_pdf(app);
+}
+Task on(App& app, const PrintOpened& m) {
+    print_opened(app, m);
     return Task::none();
 }
 Task on(App& app, const AutosaveTick&) {
@@ -127,8 +156,14 @@ Task on(App& app, const ExportAs& m) {
     return export_dialog_task(app, m.kind);
 }
 Task on(App& app, const ExportPathChosen& m) {
-    if (m.path)
-        export_script_as(app, m.kind, *m.path);
+    if (m.dialog_error)
+        show_dialog_failure(app, *m.dialog_error);
+    if (!m.path)
+        return Task::none();
+    const ExportTarget target = export_target(m.kind, *m.path);
+    if (target.kind == FileKind::Unknown)
+        return on(app, PdfPathChosen{target.path});
+    export_script_as(app, target.kind, target.path);
     return Task::none();
 }
 // Restoring replaces the open document, so unsaved work there is offered for saving first.
@@ -156,9 +191,18 @@ Task on(App& app, const ExportFromPanel&) {
     return Task::none();
 }
 Task on(App& app, const PdfPathChosen& m) {
+    if (m.dialog_error)
+        show_dialog_failure(app, *m.dialog_error);
     if (!m.path)
         return Task::none();
-    if (auto written = write_pdf_file(app, *m.path); !written) {
+    // A name typed with another format's extension gets that format.
+    if (const ExportTarget target = export_target(FileKind::Unknown, *m.path);
+        target.kind != FileKind::Unknown) {
+        export_script_as(app, target.kind, target.path);
+        return Task::none();
+    }
+    const std::filesystem::path path = export_target(FileKind::Unknown, *m.path).path;
+    if (auto written = write_pdf_file(app, path); !written) {
         const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
         show_notice(app,
                     urdu ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
@@ -169,12 +213,12 @@ Task on(App& app, const PdfPathChosen& m) {
         return Task::none();
     }
     add_export_snapshot(app, "PDF");
-    const auto u8 = m.path->filename().u8string();
+    const auto u8 = path.filename().u8string();
     const std::string name(u8.begin(), u8.end());
     show_notice(app,
                 app.prefs.ui_language == UiLanguage::Urdu ? name + " محفوظ ہو گئی"
                                                           : "Exported " + name,
-                NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{*m.path}});
+                NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{path}});
     return Task::none();
 }
 Task on(App& app, const RevealInExplorer& m) {

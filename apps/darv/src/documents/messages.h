@@ -69,12 +69,18 @@ struct PendingAction {
 
 enum class PromptAnswer : std::uint8_t { Save = 0, DontSave = 1, Cancel = 2 };
 
+// The answer to the question asked before a save writes over a file that would lose what Darv
+// could not read from it, or that another program changed: the dialog's buttons in order.
+enum class OverwriteAnswer : std::uint8_t { SaveAs = 0, Overwrite = 1, Cancel = 2 };
+
 // What an export of every episode wrote: the number of files, or an error text.
 using SerialExportResult = std::variant<std::uint64_t, std::string>;
 
 // clang-format off
 struct OpenFile { bool operator==(const OpenFile&) const = default; };
-struct OpenPath { std::optional<std::filesystem::path> path; bool operator==(const OpenPath&) const = default; };
+// `dialog_error` is set when no dialog could be shown; the flow then says so instead of
+// ending as if the writer had cancelled.
+struct OpenPath { std::optional<std::filesystem::path> path; std::optional<std::string> dialog_error = std::nullopt; bool operator==(const OpenPath&) const = default; };
 struct OpenRecent { std::filesystem::path path; bool operator==(const OpenRecent&) const = default; };
 struct ShowExport { bool operator==(const ShowExport&) const = default; };
 struct SetExportFormat { ExportFormat format = ExportFormat::Pdf; bool operator==(const SetExportFormat&) const = default; };
@@ -100,6 +106,12 @@ struct SerialExportPart {
     bool operator==(const SerialExportPart&) const = default;
 };
 struct Print { bool operator==(const Print&) const = default; };
+// The printing copy at `path` was handed to the desktop's PDF program, or could not be.
+struct PrintOpened {
+    std::filesystem::path path;
+    std::optional<std::string> error;
+    bool operator==(const PrintOpened&) const = default;
+};
 struct NewScript { bool operator==(const NewScript&) const = default; };
 struct NewFromTemplate { ScriptTemplate script_template = ScriptTemplate::Screenplay; bool operator==(const NewFromTemplate&) const = default; };
 struct WatermarkChanged { std::string text; bool operator==(const WatermarkChanged&) const = default; };
@@ -118,11 +130,12 @@ struct ExportAs { FileKind kind = FileKind::Fountain; bool operator==(const Expo
 struct ExportPathChosen {
     FileKind kind = FileKind::Fountain;
     std::optional<std::filesystem::path> path;
+    std::optional<std::string> dialog_error = std::nullopt;
     bool operator==(const ExportPathChosen&) const = default;
 };
 struct RestoreRecovery { std::filesystem::path path; bool operator==(const RestoreRecovery&) const = default; };
 struct ExportFromPanel { bool operator==(const ExportFromPanel&) const = default; };
-struct PdfPathChosen { std::optional<std::filesystem::path> path; bool operator==(const PdfPathChosen&) const = default; };
+struct PdfPathChosen { std::optional<std::filesystem::path> path; std::optional<std::string> dialog_error = std::nullopt; bool operator==(const PdfPathChosen&) const = default; };
 struct RevealInExplorer { std::filesystem::path path; bool operator==(const RevealInExplorer&) const = default; };
 struct NewBlankScript { bool operator==(const NewBlankScript&) const = default; };
 struct Save { bool operator==(const Save&) const = default; };
@@ -130,23 +143,33 @@ struct SaveAs { bool operator==(const SaveAs&) const = default; };
 struct SaveAsPathChosen {
     std::optional<std::filesystem::path> path;
     std::optional<PendingAction> pending;
+    // Set when no dialog could be shown: the path is then a new name in the documents folder.
+    std::optional<std::string> dialog_error = std::nullopt;
     bool operator==(const SaveAsPathChosen&) const = default;
 };
 struct UnsavedPromptAnswer {
     PendingAction pending;
     PromptAnswer answer = PromptAnswer::Cancel;
+    std::optional<std::string> dialog_error = std::nullopt;
     bool operator==(const UnsavedPromptAnswer&) const = default;
+};
+struct OverwriteAnswered {
+    std::filesystem::path path;
+    std::optional<PendingAction> pending = std::nullopt;
+    OverwriteAnswer answer = OverwriteAnswer::Cancel;
+    std::optional<std::string> dialog_error = std::nullopt;
+    bool operator==(const OverwriteAnswered&) const = default;
 };
 struct WindowCloseRequested { ui::WindowId window = 0; bool operator==(const WindowCloseRequested&) const = default; };
 // clang-format on
 
 using DocumentsMessage =
     std::variant<OpenFile, OpenPath, OpenRecent, ShowExport, SetExportFormat, SetExportAllEpisodes,
-                 SerialExportFolderChosen, SerialExportDone, SerialExportPart, Print, NewScript, NewFromTemplate,
+                 SerialExportFolderChosen, SerialExportDone, SerialExportPart, Print, PrintOpened, NewScript, NewFromTemplate,
                  WatermarkChanged, SetExportHighlight, AutosaveTick, AutosaveFinished, ExportAs,
                  ExportPathChosen, RestoreRecovery, ExportFromPanel, PdfPathChosen,
                  RevealInExplorer, NewBlankScript, Save, SaveAs, SaveAsPathChosen,
-                 UnsavedPromptAnswer, WindowCloseRequested>;
+                 UnsavedPromptAnswer, OverwriteAnswered, WindowCloseRequested>;
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, DocumentsMessage message);

@@ -122,7 +122,8 @@ Result<std::string> file_sha256(const fs::path& file) {
 }
 
 Result<PreparedInstaller> download_update(const UpdaterEnvironment& env, const UpdateOffer& offer,
-                                          std::uint64_t sequence, std::uint32_t limit_seconds) {
+                                          std::uint64_t sequence, std::uint32_t limit_seconds,
+                                          std::uint64_t size_limit) {
     InstallScope scope = install_scope(env);
     if (scope == InstallScope::CannotUpdate)
         return unexpected(Error{"this copy cannot update itself"});
@@ -137,7 +138,8 @@ Result<PreparedInstaller> download_update(const UpdaterEnvironment& env, const U
 
     fs::path partial = env.download_folder / partial_file_name(*name, sequence);
     remove_quietly(partial);
-    if (auto fetched = run_curl(env, offer.url, limit_seconds, partial); !fetched) {
+    if (auto fetched = run_curl(env, offer.url, limit_seconds, size_limit, partial);
+        !fetched) {
         remove_quietly(partial);
         return unexpected(fetched.error());
     }

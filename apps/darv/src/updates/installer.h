@@ -41,13 +41,15 @@ std::string partial_file_name(std::string_view name, std::uint64_t sequence);
 // link is refused; errors are the system's texts.
 Result<std::string> file_sha256(const std::filesystem::path& file);
 
-// Downloads and verifies the offer's installer (blocking, up to the 900-second limit). Errors:
+// Downloads and verifies the offer's installer (blocking, up to the 900-second limit and the
+// installer size limit). Errors:
 // "this copy cannot update itself", "no checksum", "not a download", "<name> does not match its
 // checksum", the download program's error, or the system's text. A failed download or digest
 // leaves no partial file behind.
 Result<PreparedInstaller>
 download_update(const UpdaterEnvironment& env, const UpdateOffer& offer, std::uint64_t sequence,
-                std::uint32_t limit_seconds = installer_time_limit_seconds);
+                std::uint32_t limit_seconds = installer_time_limit_seconds,
+                std::uint64_t size_limit = installer_size_limit);
 
 // Hashes the installer again and, when it still matches, starts it silently with "/SILENT
 // /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS /RELAUNCH=1" and "/ALLUSERS" or

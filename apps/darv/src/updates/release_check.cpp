@@ -5,7 +5,9 @@
 #include "updates/release_version.h"
 #include "updates/site.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace darv::app::updates {
 
@@ -63,6 +65,23 @@ Lead lead_of(unsigned char byte) {
     return {};
 }
 
+// The label of the line, on the standard error after the transfer, that names the address the
+// program ended at after following redirects.
+constexpr std::string_view final_address_label = "darv-final-address: ";
+
+// The error text with the final-address line taken out, and that address when there was one.
+std::pair<std::string, std::optional<std::string>> split_final_address(std::string_view text) {
+    const std::size_t at = text.rfind(final_address_label);
+    if (at == std::string_view::npos || (at > 0 && text[at - 1] != '\n'))
+        return {std::string(text), std::nullopt};
+    const std::size_t begin = at + final_address_label.size();
+    const std::size_t end = std::min(text.find('\n', begin), text.size());
+    std::string rest = std::string(text.substr(0, at));
+    if (end < text.size())
+        rest += text.substr(end + 1);
+    return {std::move(rest), std::string(text.substr(begin, end - begin))};
+}
+
 } // namespace
 
 std::optional<std::string> utf8_fault(std::string_view bytes) {
@@ -95,10 +114,13 @@ std::optional<std::string> utf8_fault(std::string_view bytes) {
 }
 
 Result<std::string> run_curl(const UpdaterEnvironment& env, std::string_view address,
-                             std::uint32_t limit_seconds,
+                             std::uint32_t limit_seconds, std::uint64_t size_limit,
                              const std::optional<std::filesystem::path>& output) {
     platform::CapturedRun run;
+    // "-q" must come first: it keeps the user's own configuration file (~/.curlrc), which
+    // could turn off certificate checks or send the request elsewhere, out of this run.
     run.args = {env.download_program,
+                "-q",
                 "--fail",
                 "--silent",
                 "--show-error",
@@ -109,27 +131,38 @@ Result<std::string> run_curl(const UpdaterEnvironment& env, std::string_view add
                 "=https",
                 "--max-time",
                 std::to_string(limit_seconds),
+                "--max-filesize",
+                std::to_string(size_limit),
                 "--header",
                 "Cache-Control: no-cache",
                 "--user-agent",
-                "Darv/" + std::string(CURRENT_VERSION)};
-    if (output) {
-        run.args.push_back("--output");
-        run.args.push_back(output->string());
-    }
+                "Darv/" + std::string(CURRENT_VERSION),
+                "--write-out",
+                "%{stderr}" + std::string(final_address_label) + "%{url_effective}\n"};
     run.args.emplace_back(address);
     run.timeout = std::chrono::seconds(limit_seconds) + launch_grace;
+    // The program's own size check needs the length in advance; this one holds for any answer.
+    run.output_limit = size_limit;
+    run.output_file = output;
     auto finished = env.launch.run(run);
     if (!finished)
         return unexpected(finished.error());
+    auto [error_text, final_address] = split_final_address(finished->standard_error);
     if (finished->exit_code != 0)
-        return unexpected(
-            failure(std::string(core::trim_white_space(lossy_utf8(finished->standard_error)))));
+        return unexpected(failure(std::string(core::trim_white_space(lossy_utf8(error_text)))));
+    // Redirects may move within the site asked for, never off it: the answer of another server
+    // would carry that server's word for the checksum.
+    if (!final_address || !same_site(*final_address, address))
+        return unexpected(failure(lossy_utf8(final_address.value_or("an unnamed address")) +
+                                  " is not on the site"));
     return std::move(finished->standard_output);
 }
 
 CheckAnswer check_manifest(std::string_view body, std::string_view manifest_url,
                            std::string_view current) {
+    if (body.size() > manifest_size_limit)
+        return unexpected(failure("the manifest is larger than " +
+                                  std::to_string(manifest_size_limit) + " bytes"));
     if (auto fault = utf8_fault(body))
         return unexpected(failure(*fault));
     auto current_version = parse_version(current);
@@ -187,7 +220,7 @@ CheckAnswer check_manifest(std::string_view body, std::string_view manifest_url,
 CheckAnswer check_for_update(const UpdaterEnvironment& env) {
     if (env.manifest_url.empty())
         return unexpected(failure("no release server"));
-    auto body = run_curl(env, env.manifest_url, manifest_time_limit_seconds);
+    auto body = run_curl(env, env.manifest_url, manifest_time_limit_seconds, manifest_size_limit);
     if (!body)
         return unexpected(body.error());
     return check_manifest(*body, env.manifest_url);

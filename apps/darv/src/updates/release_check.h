@@ -31,20 +31,30 @@ inline constexpr std::string_view MANIFEST_URL = "";
 
 inline constexpr std::uint32_t manifest_time_limit_seconds = 20;
 inline constexpr std::uint32_t installer_time_limit_seconds = 900;
+// The largest manifest and installer taken: a manifest is a few hundred bytes, an installer
+// with its fonts some tens of megabytes. Larger answers are stopped while they arrive, so a
+// hostile or broken server can fill neither the memory nor the disk.
+inline constexpr std::uint64_t manifest_size_limit = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t installer_size_limit = std::uint64_t{512} << 20;
 
 // The answer of a check: an error text, no offer (up to date, or no usable address), or an offer.
 using CheckAnswer = Result<std::optional<UpdateOffer>>;
 
-// Runs the download program once for the address and waits for it: "--fail --silent
-// --show-error --location", https only (also for redirects), the time limit, no caching, the
-// user agent "Darv/<version>", and "--output <path>" when a path is given. Exit code 0 gives the
-// standard output (empty with an output path); any other exit code gives its standard error,
-// trimmed, as the error; a program that cannot be started gives the system's error text.
+// Runs the download program once for the address and waits for it: "-q" first (the user's curl
+// configuration is not read), then "--fail --silent --show-error --location", https only (also
+// for redirects), the time limit, the size limit, no caching, the user agent "Darv/<version>",
+// and a line on the standard error naming the address after redirects. The answer is the
+// standard output, or goes into a new file at `output` when a path is given (then the result
+// is empty); more than `size_limit` bytes stop the program. Exit code 0 gives the answer when
+// the final address is on the site of `address`; any other exit code gives the program's
+// standard error, trimmed, as the error; a program that cannot be started gives the system's
+// error text.
 Result<std::string> run_curl(const UpdaterEnvironment& env, std::string_view address,
-                             std::uint32_t limit_seconds,
+                             std::uint32_t limit_seconds, std::uint64_t size_limit,
                              const std::optional<std::filesystem::path>& output = std::nullopt);
 
-// Reads a fetched manifest body, in the order of the checks: UTF-8, this build's version, JSON
+// Reads a fetched manifest body, in the order of the checks: at most the manifest size limit,
+// UTF-8, this build's version, JSON
 // with nothing but white space after it, an object, a string "version", a readable version,
 // newer than `current` (pre-releases only for a pre-release build), a string download address
 // ("windows", else "url"), on the manifest's site, and the digest sha256.windows when the

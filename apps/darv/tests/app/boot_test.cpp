@@ -114,6 +114,32 @@ TEST(Boot, TheFirstDocumentIsTheArgumentThenTheRecentFile) {
     }
 }
 
+TEST(Boot, AnArgumentThatIsNoFileIsNamedInANotice) {
+    BootSetup setup;
+    const auto loop = setup.home.path() / "loop.fountain";
+    std::filesystem::create_symlink(loop, loop);
+    struct Case {
+        std::string_view name;
+        std::filesystem::path argument;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", setup.home.path(), "Is a directory"},
+        {"a loop of links", loop, "Too many levels of symbolic links"},
+        {"nothing there", setup.home.path() / "gone.fountain", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup.context.arguments = {"darv", c.argument.string()};
+        auto [app, task] = setup.boot();
+        EXPECT_FALSE(app.document.document_path);
+        ASSERT_TRUE(app.notice);
+        EXPECT_EQ(app.notice->text,
+                  "Couldn’t open that file: " + c.argument.string() + ": " + c.reason);
+        EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
+    }
+}
+
 TEST(Boot, TourModeShowsTheSampleAndTouchesNothing) {
     BootSetup setup;
     const auto shots = setup.home.path() / "shots" / "deep";

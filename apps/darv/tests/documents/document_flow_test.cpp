@@ -34,6 +34,25 @@ TEST_F(DocumentFlow, OpeningReplacesTheDocumentAndKeepsItOnFailure) {
     EXPECT_EQ(app.prefs.recent_files.front(), file("a.fountain"));
 }
 
+TEST_F(DocumentFlow, AFileTooLargeToOpenIsRefusedInTheInterfaceLanguage) {
+    // A Fountain file of 17 MB that takes no disk space: refused by its size, never read.
+    write_file(file("huge.fountain"), "");
+    fs::resize_file(file("huge.fountain"), 17 << 20);
+    type("kept");
+    drive(Message::OpenPath{file("huge.fountain")});
+    EXPECT_TRUE(app.editor.has_unsaved_changes());
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Couldn’t open that file: it is larger than 16 MB, more than any "
+                                "screenplay needs");
+
+    app.prefs.ui_language = UiLanguage::Urdu;
+    drive(Message::OpenPath{file("huge.fountain")});
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "فائل نہیں کھل سکی: یہ فائل ۱۶ ایم بی سے بڑی ہے، کسی اسکرپٹ کو "
+                                "اتنی جگہ درکار نہیں");
+    EXPECT_NE(app.editor.script().blocks.front().text.find("kept"), std::string::npos);
+}
+
 TEST_F(DocumentFlow, OpenCommandAsksFirstAndCancelKeepsEverything) {
     write_file(file("b.fountain"), two_scenes);
     type("draft");
@@ -53,7 +72,7 @@ TEST_F(DocumentFlow, OpenCommandAsksFirstAndCancelKeepsEverything) {
     cancel_path();
     drive(Message::OpenFile{});
     ASSERT_EQ(dialogs.file_requests.size(), 1u);
-    EXPECT_EQ(dialogs.file_requests[0], documents::open_dialog_request());
+    EXPECT_EQ(dialogs.file_requests[0], documents::open_dialog_request(app));
     EXPECT_TRUE(app.editor.has_unsaved_changes());
 
     // Don't Save, then a path: it opens.

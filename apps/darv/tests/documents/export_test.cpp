@@ -85,17 +85,78 @@ TEST_F(Exports, PrintingWritesIntoAPrivateFolderAndOpensItWithoutAShell) {
     auto script = app.editor.script();
     script.title.field("title")->value = "Rain & \"Thunder\"; rm -rf ~";
     app.editor = editor::Editor(script);
+    runner.next_output = platform::ProcessOutput{0, "org.gnome.Evince.desktop\n"};
     drive(Message::Print{});
-    ASSERT_EQ(runner.started.size(), 1u);
-    ASSERT_EQ(runner.started[0].size(), 2u);
-    EXPECT_EQ(runner.started[0][0], "xdg-open");
-    const fs::path pdf = runner.started[0][1];
+    ASSERT_EQ(runner.started.size(), 2u);
+    EXPECT_EQ(runner.started[0],
+              (std::vector<std::string>{"xdg-mime", "query", "default", "application/pdf"}));
+    ASSERT_EQ(runner.started[1].size(), 2u);
+    EXPECT_EQ(runner.started[1][0], "xdg-open");
+    const fs::path pdf = runner.started[1][1];
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Opening the PDF to print: it prints as it exports.");
     EXPECT_EQ(read_file(pdf).substr(0, 4), "%PDF");
     struct stat info {};
     ASSERT_EQ(::stat(pdf.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(pdf.filename().string().find('"'), std::string::npos);
     fs::remove(pdf);
+}
+
+TEST_F(Exports, PrintingWithNothingToOpenThePdfSaysWhereTheCopyIs) {
+    // The desktop names no program for PDF files, or none can be started.
+    for (const auto output : {Result<platform::ProcessOutput>(platform::ProcessOutput{0, "\n"}),
+                              Result<platform::ProcessOutput>(platform::ProcessOutput{0, ""})}) {
+        runner.next_output = output;
+        runner.started.clear();
+        drive(Message::Print{});
+        ASSERT_TRUE(app.notice);
+        EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
+        EXPECT_EQ(app.notice->text.rfind("Couldn’t open the PDF to print (no program is set to "
+                                         "open PDF files). It is saved at ",
+                                         0),
+                  0u)
+            << app.notice->text;
+        EXPECT_EQ(runner.started.size(), 1u) << "xdg-open is not started for nothing";
+        const auto at = app.notice->text.find(" It is saved at ");
+        const fs::path pdf = app.notice->text.substr(at + 16, app.notice->text.size() - at - 17);
+        EXPECT_EQ(read_file(pdf).substr(0, 4), "%PDF");
+        fs::remove(pdf);
+    }
+}
+
+TEST_F(Exports, TheChosenNamesExtensionDecidesTheFormat) {
+    struct Case {
+        const char* name;
+        Message message;
+        const char* written;
+        std::string_view starts;
+    };
+    using F = FileKind;
+    const Case cases[] = {
+        {"a Final Draft name in the PDF dialog", Message::PdfPathChosen{file("rain.fdx")},
+         "rain.fdx", "<?xml"},
+        {"a PDF name in the Final Draft dialog",
+         Message::ExportPathChosen{F::FinalDraft, file("storm.pdf")}, "storm.pdf", "%PDF"},
+        {"a Word name in the Fountain dialog",
+         Message::ExportPathChosen{F::Fountain, file("wind.DOCX")}, "wind.DOCX", "PK"},
+        {"a name without an extension gets the dialog's",
+         Message::ExportPathChosen{F::FinalDraft, file("hail")}, "hail.fdx", "<?xml"},
+        {"an unknown extension gets the dialog's after it",
+         Message::PdfPathChosen{file("draft.v2")}, "draft.v2.pdf", "%PDF"},
+        {"a .txt name keeps the Fountain dialog's format",
+         Message::ExportPathChosen{F::Fountain, file("notes.txt")}, "notes.txt", "Title: Rain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive(c.message);
+        const std::string bytes = read_file(file(c.written));
+        EXPECT_EQ(bytes.substr(0, c.starts.size()), c.starts);
+        ASSERT_TRUE(app.notice);
+        EXPECT_EQ(app.notice->text, std::string("Exported ") + c.written);
+    }
+    EXPECT_FALSE(fs::exists(file("hail")));
+    EXPECT_FALSE(fs::exists(file("draft.v2")));
 }
 
 } // namespace

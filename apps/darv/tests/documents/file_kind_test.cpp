@@ -1,11 +1,13 @@
 #include "documents/document_io.h"
 #include "documents/file_kind.h"
+#include "documents/file_limits.h"
 
 #include "app/temp_folder.h"
 
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
 #include <darv/platform/files.h>
+#include <darv/store/document.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -153,6 +155,67 @@ TEST(DocumentFiles, InPageFilesReadToTheScriptOfTheirRecords) {
     auto empty = read_document_file(folder / "empty.inp");
     ASSERT_FALSE(empty.has_value());
     EXPECT_EQ(empty.error(), formats::InPageError{}.text());
+}
+
+// A file of `size` bytes that takes no room on the disk: the limits are checked by size before
+// anything is read, so its zeros are never looked at.
+void make_sparse_file(const fs::path& path, std::uint64_t size) {
+    ASSERT_TRUE(platform::write_file_atomically(path, ""));
+    fs::resize_file(path, size);
+}
+
+TEST(DocumentFiles, FilesPastTheirKindsLimitAreRefusedBeforeReading) {
+    Folder folder;
+    struct Case {
+        std::string_view name;
+        std::uint64_t limit;
+        std::string_view english, urdu;
+    };
+    const Case cases[] = {
+        {"huge.fountain", fountain_file_limit,
+         "it is larger than 16 MB, more than any screenplay needs",
+         "یہ فائل ۱۶ ایم بی سے بڑی ہے، کسی اسکرپٹ کو اتنی جگہ درکار نہیں"},
+        {"huge.txt", fountain_file_limit, "it is larger than 16 MB, more than any screenplay needs",
+         ""},
+        {"huge", fountain_file_limit, "it is larger than 16 MB, more than any screenplay needs", ""},
+        {"huge.fdx", final_draft_file_limit,
+         "it is larger than 64 MB, more than any screenplay needs", ""},
+        {"huge.inp", inpage_file_limit, "it is larger than 16 MB, more than any screenplay needs",
+         ""},
+        {"huge.darv", darv_file_limit, "it is larger than 1 GB, more than any screenplay needs",
+         "یہ فائل ۱ جی بی سے بڑی ہے، کسی اسکرپٹ کو اتنی جگہ درکار نہیں"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_sparse_file(folder / c.name, c.limit + 1);
+        auto refused = read_document_file(folder / c.name);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(), c.english);
+        if (!c.urdu.empty())
+            EXPECT_EQ(read_document_file(folder / c.name, UiLanguage::Urdu).error(), c.urdu);
+    }
+    // A Fountain file just within its limit is read: its refusal is its size, not its kind.
+    make_sparse_file(folder / "within.fountain", 64 * 1024);
+    EXPECT_TRUE(read_document_file(folder / "within.fountain").has_value());
+}
+
+// A small ".darv" file can hold a script of more text than any screenplay (one block of many
+// megabytes, which would take minutes to lay out): refused once read, before it reaches the editor.
+TEST(DocumentFiles, AScriptOfTooMuchTextIsRefusedWhateverItsFile) {
+    Folder folder;
+    core::Script script;
+    script.blocks.push_back(
+        core::make_block(core::BlockKind::Action, std::string(script_text_limit + 1, 'w')));
+    ASSERT_TRUE(store::save_document(folder / "one-block.darv", script));
+    auto refused = read_document_file(folder / "one-block.darv");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "its text is longer than 16 MB, more than any screenplay holds");
+    EXPECT_EQ(read_document_file(folder / "one-block.darv", UiLanguage::Urdu).error(),
+              "اس کا متن ۱۶ ایم بی سے زیادہ ہے، کسی اسکرپٹ میں اتنا متن نہیں ہوتا");
+
+    script.blocks.front().text.resize(64 * 1024);
+    ASSERT_TRUE(store::save_document(folder / "one-block.darv", script));
+    EXPECT_TRUE(read_document_file(folder / "one-block.darv").has_value());
 }
 
 TEST(DocumentFiles, TextSaveFailureLeavesTheOldFile) {

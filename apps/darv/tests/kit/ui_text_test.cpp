@@ -95,7 +95,9 @@ TEST(UiText, FragmentsAroundAValueNeverEndOrStartInAWord) {
         {462, 463},     {464, 465},     {477, 478},     {479, 480},     {482, 483},
         {484, 485},     {486, 487},     {488, 489},     {490, 491, 492}, {493, 494},
         {495, 496},     {497, 498},     {499, 500},     {501, 502},     {503, 504},
-        {505, 506},     {507, 508},     {509, 510},     {513, 514},     {515, 516}};
+        {505, 506},     {507, 508},     {509, 510},     {513, 514},     {515, 516},
+        {520, 521},     {522, 523},     {524, 525},     {541, 542},     {545, 546, 547},
+        {548, 549},     {550, 551, 552}};
     for (const UiText* record : {&UiText::english(), &UiText::urdu()}) {
         for (const auto& group : groups) {
             for (std::size_t i = 0; i + 1 < group.size(); ++i) {
@@ -150,7 +152,7 @@ TEST(UiText, SharedAndWrittenSlotsReadAsIntended) {
               UiText::urdu().get(40));
 
     // A Latin file extension inside Urdu text is fenced by LEFT-TO-RIGHT MARKs.
-    for (std::size_t slot : {223u, 224u, 302u}) {
+    for (std::size_t slot : {223u, 224u, 302u, 521u, 525u}) {
         std::string_view text = UiText::urdu().get(slot);
         EXPECT_NE(text.find("\u200E.darv\u200E"), std::string_view::npos) << slot;
     }

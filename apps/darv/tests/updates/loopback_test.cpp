@@ -84,11 +84,11 @@ TEST_F(Loopback, TransportFailuresAreErrors) {
     server.route("/plain", {200, R"({"version": "9.0.0"})"});
     UpdaterEnvironment env = environment();
 
-    auto missing = run_curl(env, server.url("/nothing-here"), 20);
+    auto missing = run_curl(env, server.url("/nothing-here"), 20, 1000);
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().message.find("404"), std::string::npos) << missing.error().message;
 
-    auto redirected = run_curl(env, server.url("/redirect"), 20);
+    auto redirected = run_curl(env, server.url("/redirect"), 20, 1000);
     ASSERT_FALSE(redirected);
     EXPECT_NE(redirected.error().message.find("Protocol \"http\""), std::string::npos)
         << redirected.error().message;
@@ -120,10 +120,65 @@ TEST_F(Loopback, TransportFailuresAreErrors) {
     EXPECT_EQ(absent.error().message, "No such file or directory");
 }
 
+// A user's curl configuration that turns certificate checks off is never read: the manifest,
+// which carries the installer's checksum, is fetched only from a server the system trusts.
+TEST_F(Loopback, TheUsersCurlConfigurationIsNotRead) {
+    server.route(std::string(manifest_path), {200, R"({"version": "9.0.0"})"});
+    const fs::path home = folder / "home";
+    fs::create_directories(home / "curl");
+    for (const fs::path& config : {home / ".curlrc", home / "curl" / ".curlrc", home / "curlrc"})
+        write_file(config, "insecure\n");
+    UpdaterEnvironment env = environment();
+    env.launch.run = [home](platform::CapturedRun run) {
+        run.environment = {{"HOME", home.string()},
+                           {"CURL_HOME", home.string()},
+                           {"XDG_CONFIG_HOME", home.string()},
+                           {"no_proxy", "*"},
+                           {"NO_PROXY", "*"}};
+        return platform::run_captured(run);
+    };
+    auto refused = check_for_update(env);
+    ASSERT_FALSE(refused) << "the configuration's \"insecure\" was obeyed";
+    EXPECT_NE(refused.error().message.find("certificate"), std::string::npos)
+        << refused.error().message;
+}
+
+// Answers past their limit stop while they arrive, whether the server names their length or
+// not, and leave nothing on the disk.
+TEST_F(Loopback, AnswersPastTheirSizeLimitAreStopped) {
+    const std::string huge(3 * manifest_size_limit, ' ');
+    for (bool without_length : {false, true}) {
+        SCOPED_TRACE(without_length ? "no length given" : "length given");
+        CannedResponse manifest{200, R"({"version": "9.0.0"})" + huge};
+        manifest.without_length = without_length;
+        server.route(std::string(manifest_path), manifest);
+        auto refused = check_for_update(environment());
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, without_length
+                                               ? "curl sent more than 1048576 bytes"
+                                               : "curl: (63) Maximum file size exceeded");
+
+        UpdaterEnvironment env = environment();
+        CannedResponse installer{200, installer_bytes};
+        installer.without_length = without_length;
+        server.route("/files/big.exe", installer);
+        UpdateOffer big{"0.3.0", server.url("/files/big.exe"), sha256_hex(installer_bytes)};
+        auto stopped = download_update(env, big, 1, 20, installer_bytes.size() / 2);
+        ASSERT_FALSE(stopped);
+        EXPECT_NE(stopped.error().message.find(without_length ? "sent more than" : "(63)"),
+                  std::string::npos)
+            << stopped.error().message;
+        EXPECT_TRUE(folder_entries(env.download_folder).empty());
+        auto taken = download_update(env, big, 2, 20, installer_bytes.size());
+        ASSERT_TRUE(taken) << "a download at its limit is taken: " << taken.error().message;
+        fs::remove(taken->path);
+    }
+}
+
 TEST_F(Loopback, TheTimeLimitIsKept) {
     server.route("/slow", {200, "late", {}, std::chrono::seconds(30)});
     auto started = std::chrono::steady_clock::now();
-    auto late = run_curl(environment(), server.url("/slow"), 1);
+    auto late = run_curl(environment(), server.url("/slow"), 1, 1000);
     ASSERT_FALSE(late);
     EXPECT_NE(late.error().message.find("timed out"), std::string::npos) << late.error().message;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));

@@ -112,6 +112,13 @@ TEST(CheckManifest, ReadsSixtyFourOpenLevelsAndNoMore) {
     EXPECT_EQ(answer_text(check_manifest(nested(64), manifest_url)), "error: not JSON");
 }
 
+TEST(CheckManifest, AManifestPastItsSizeLimitIsNotRead) {
+    std::string padded = manifest("0.3.0");
+    padded.insert(padded.size() - 1, std::string(manifest_size_limit, ' '));
+    EXPECT_EQ(answer_text(check_manifest(padded, manifest_url)),
+              "error: the manifest is larger than 1048576 bytes");
+}
+
 TEST(CheckManifest, APreReleaseBuildIsOfferedPreReleases) {
     EXPECT_EQ(answer_text(check_manifest(manifest("0.3.0-beta.2"), manifest_url, "0.3.0-beta.1")),
               "offer 0.3.0-beta.2 https://darv.test/s.exe " + std::string(digest));
@@ -139,12 +146,13 @@ struct RecordingLaunch {
 
 TEST(RunCurl, HandsTheProgramExactlyItsArguments) {
     RecordingLaunch launch;
-    launch.answer = platform::CapturedOutput{0, "body", "noise"};
-    auto body = run_curl(launch.environment(), "https://darv.test/x", 20);
-    ASSERT_TRUE(body);
+    launch.answer = platform::CapturedOutput{0, "body", "darv-final-address: https://darv.test/x\n"};
+    auto body = run_curl(launch.environment(), "https://darv.test/x", 20, 1000);
+    ASSERT_TRUE(body) << body.error().message;
     EXPECT_EQ(*body, "body");
     ASSERT_EQ(launch.runs->size(), 1u);
     const std::vector<std::string> expected = {"curl",
+                                               "-q",
                                                "--fail",
                                                "--silent",
                                                "--show-error",
@@ -155,27 +163,59 @@ TEST(RunCurl, HandsTheProgramExactlyItsArguments) {
                                                "=https",
                                                "--max-time",
                                                "20",
+                                               "--max-filesize",
+                                               "1000",
                                                "--header",
                                                "Cache-Control: no-cache",
                                                "--user-agent",
                                                "Darv/0.2.1",
+                                               "--write-out",
+                                               "%{stderr}darv-final-address: %{url_effective}\n",
                                                "https://darv.test/x"};
-    EXPECT_EQ(launch.runs->front().args, expected);
-    EXPECT_TRUE(launch.runs->front().environment.empty());
-    EXPECT_GT(launch.runs->front().timeout, std::chrono::seconds(20));
+    const platform::CapturedRun& run = launch.runs->front();
+    EXPECT_EQ(run.args, expected);
+    EXPECT_TRUE(run.environment.empty());
+    EXPECT_GT(run.timeout, std::chrono::seconds(20));
+    EXPECT_EQ(run.output_limit, 1000u) << "the limit holds also for answers of unknown length";
+    EXPECT_FALSE(run.output_file);
 
-    ASSERT_TRUE(run_curl(launch.environment(), "https://darv.test/y", 900, "/d/.y.part"));
-    const auto& with_output = launch.runs->back().args;
-    ASSERT_EQ(with_output.size(), expected.size() + 2);
-    EXPECT_EQ(with_output[10], "900");
-    EXPECT_EQ(std::vector(with_output.end() - 3, with_output.end()),
-              (std::vector<std::string>{"--output", "/d/.y.part", "https://darv.test/y"}));
+    ASSERT_TRUE(run_curl(launch.environment(), "https://darv.test/y", 900, 5000, "/d/.y.part"));
+    const platform::CapturedRun& to_file = launch.runs->back();
+    EXPECT_EQ(to_file.args[11], "900");
+    EXPECT_EQ(to_file.args[13], "5000");
+    EXPECT_EQ(to_file.args.back(), "https://darv.test/y");
+    EXPECT_EQ(to_file.output_file, std::filesystem::path("/d/.y.part"));
+    EXPECT_EQ(to_file.output_limit, 5000u);
+}
+
+// A redirect may move within the asked-for site, never off it; the address the program names
+// after the transfer decides, and a run that names none is refused too.
+TEST(RunCurl, TheAddressAfterRedirectsMustBeOnTheSite) {
+    struct Case {
+        std::string_view name, standard_error, expected;
+    };
+    const Case cases[] = {
+        {"same site, other path", "darv-final-address: https://DARV.test/elsewhere\n", "body"},
+        {"another host", "darv-final-address: https://mirror.example/x\n",
+         "error: https://mirror.example/x is not on the site"},
+        {"another port", "darv-final-address: https://darv.test:8443/x\n",
+         "error: https://darv.test:8443/x is not on the site"},
+        {"no address named", "", "error: an unnamed address is not on the site"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLaunch launch;
+        launch.answer = platform::CapturedOutput{0, "body", std::string(c.standard_error)};
+        auto body = run_curl(launch.environment(), "https://darv.test/x", 20, 1000);
+        EXPECT_EQ(body ? *body : "error: " + body.error().message, c.expected);
+    }
 }
 
 TEST(RunCurl, ErrorsAreTheProgramsTextOrTheSystems) {
     RecordingLaunch failing;
-    failing.answer = platform::CapturedOutput{22, "partial", "\n curl: (22) bad \xFF\n"};
-    auto failed = run_curl(failing.environment(), "https://darv.test/x", 20);
+    failing.answer = platform::CapturedOutput{
+        22, "partial", "\n curl: (22) bad \xFF\ndarv-final-address: https://darv.test/x\n"};
+    auto failed = run_curl(failing.environment(), "https://darv.test/x", 20, 1000);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "curl: (22) bad \uFFFD");
 

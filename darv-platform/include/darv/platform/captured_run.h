@@ -8,6 +8,9 @@
 #include "darv/core/result.h"
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +34,13 @@ struct CapturedRun {
     // A program still running at the end of this is killed and reported as an error; callers
     // whose program keeps its own limit pass a little more than that limit.
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+    // The most standard output the caller takes: a program that sends more is killed at once
+    // and the run is an error, so that no answer can fill the memory or the disk.
+    std::optional<std::uint64_t> output_limit;
+    // Standard output goes into this file instead of `standard_output`: a new file, made for
+    // the run (an existing file or link there is an error), readable by this user alone. What
+    // was written stays when the run fails; the caller removes it.
+    std::optional<std::filesystem::path> output_file;
 };
 
 // Runs the program with standard input at end of file and waits for it. A program that cannot be

@@ -32,6 +32,8 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     // Save dialogs only: the name the dialog starts with.
     std::string suggested_name;
+    // The folder the dialog shows first (the open document's); none for the platform's choice.
+    std::optional<std::filesystem::path> start_folder = std::nullopt;
     bool operator==(const FileDialogRequest&) const = default;
 };
 

@@ -2,11 +2,13 @@
 
 // A headless window for tests: boots a program at a size, lays out its view, feeds synthetic
 // events on a fake clock with a fake clipboard, records every message handled and every task
-// returned, renders frames to RGBA and PNG, and dumps the laid-out tree.
+// returned (unless told not to, as a benchmark of the program's own memory is), renders frames
+// to RGBA and PNG, and dumps the laid-out tree.
 
 #include "darv/ui/interface.h"
 #include "darv/ui/page.h"
 #include "darv/ui/program.h"
+#include "darv/ui/recording.h"
 #include "darv/ui/renderer.h"
 
 #include <filesystem>
@@ -29,6 +31,8 @@ struct HarnessOptions {
     float default_text_size = 16;
     TextureLimits texture_limits;
     Appearance appearance = Appearance::Light;
+    // The log behind `messages()` and `tasks()`; Off runs the update cycle as the window does.
+    Recording recording = Recording::On;
 };
 
 class HarnessCore {

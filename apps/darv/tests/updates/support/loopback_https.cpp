@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -95,6 +96,9 @@ std::string SeenRequest::header(std::string_view name) const {
 }
 
 LoopbackHttps::LoopbackHttps(const fs::path& folder) : m_ca_bundle(folder / "ca.pem") {
+    // A client that stops reading halfway (one stopped at its size limit) must end only that
+    // answer, not the test program through the signal a write to its closed socket raises.
+    std::signal(SIGPIPE, SIG_IGN);
     Key key(EVP_EC_gen("P-256"));
     if (!key)
         return;
@@ -221,9 +225,10 @@ void LoopbackHttps::serve(int fd) {
         }
         if (!m_stopping) {
             std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                                reason(response.status) +
-                                "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                                "\r\nConnection: close\r\n";
+                                reason(response.status) + "\r\n";
+            if (!response.without_length)
+                reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+            reply += "Connection: close\r\n";
             for (const auto& [name, value] : response.headers)
                 reply += name + ": " + value + "\r\n";
             reply += "\r\n" + response.body;

@@ -32,6 +32,9 @@ struct CannedResponse {
     Headers headers;
     // Waited before answering, cut short when the server stops.
     std::chrono::milliseconds delay;
+    // Sent without a length, ended by closing the connection, so the client learns the size
+    // only as the body arrives.
+    bool without_length = false;
 };
 
 struct SeenRequest {

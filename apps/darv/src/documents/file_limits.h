@@ -1,0 +1,28 @@
+#pragma once
+
+// The largest files Darv opens, and the most text it takes into the editor from any of them.
+// Each limit is far above what the format's largest real screenplays need (a feature is about
+// 150 KB of text, a serial of a thousand pages about 2 MB, the same in Final Draft's XML about
+// 10 MB), and far below what would make the window freeze for minutes or run out of memory:
+// a file past its limit is refused by its size, before it is read.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace darv::app::documents {
+
+inline constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+
+// Fountain, plain text and files of unknown kind.
+inline constexpr std::uint64_t fountain_file_limit = 16 * mebibyte;
+// Final Draft's XML spends several times the text's bytes on markup.
+inline constexpr std::uint64_t final_draft_file_limit = 64 * mebibyte;
+// InPage files may carry pictures and fonts beside their text records.
+inline constexpr std::uint64_t inpage_file_limit = 16 * mebibyte;
+// A ".darv" file keeps versions and a serial's episodes beside the script.
+inline constexpr std::uint64_t darv_file_limit = 1024 * mebibyte;
+// The text of the script as read (every block, title field and note): the same bound for
+// every kind, so that a ".darv" file made elsewhere cannot bring more than a Fountain file may.
+inline constexpr std::uint64_t script_text_limit = 16 * mebibyte;
+
+} // namespace darv::app::documents

@@ -1,0 +1,62 @@
+#pragma once
+
+// What a file of another program holds before a reader sees it: its text encoding, whether it is
+// text at all, and what of it the script model has no place for. Writing such a file back from
+// the script would delete those parts, so the application asks before it overwrites one.
+
+#include <darv/core/script.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace darv::formats {
+
+// A part of a file that reading dropped or changed, so that writing the script over the file
+// loses it. The values are stable: the application names each in its notices.
+enum class ReadLoss : std::uint8_t {
+    Sections = 0,        // Fountain "#" lines
+    Synopses = 1,        // Fountain "=" lines
+    Boneyard = 2,        // Fountain "/* ... */" text
+    Encoding = 3,        // the text was Windows-1252; it would be written back as UTF-8
+    UnreadableBytes = 4, // bytes of no known encoding, read as U+FFFD
+    ElementSettings = 5, // Final Draft's per-element fonts, margins and spacing
+    PageLayout = 6,      // Final Draft's margins, header and footer
+    SceneProperties = 7, // Final Draft's scene titles, colours and summaries
+    RevisionSets = 8,    // Final Draft's revision names, marks and colours
+    SceneNumbers = 9,    // Final Draft's scene numbers
+    OtherSettings = 10,  // anything else a Final Draft file keeps beside the script
+};
+
+enum class TextSource : std::uint8_t { Utf8, Windows1252, Mended };
+
+// A text file's bytes as UTF-8. Valid UTF-8 is kept (a byte-order mark too: the readers drop it);
+// otherwise bytes that are all defined in Windows-1252, which older tools write, are decoded as
+// that; otherwise every invalid sequence becomes U+FFFD.
+struct DecodedText {
+    std::string text;
+    TextSource source = TextSource::Utf8;
+};
+DecodedText decode_text_file(std::string bytes);
+
+// The name of the kind of binary file the bytes begin like ("PDF", "PNG image", ...), or "binary
+// data" for bytes holding NUL, which no script text has; none for text.
+std::optional<std::string_view> binary_content(std::string_view bytes);
+
+// What of a Fountain text (already decoded) the reader drops, each loss once, in value order.
+std::vector<ReadLoss> fountain_losses(std::string_view text);
+// What of a Final Draft document the reader drops, given the script it read from it, and the
+// paper its page layout states, if any.
+struct FdxFacts {
+    std::vector<ReadLoss> losses;
+    std::optional<core::Paper> paper;
+};
+FdxFacts fdx_facts(std::string_view text, const core::Script& script);
+
+// Final Draft's page size in inches (PageLayout's PageSize) as the script's paper: A4 when the
+// width is nearer to A4's than to US Letter's; none for sizes that are neither.
+std::optional<core::Paper> paper_of_page_size(double width_inches, double height_inches);
+
+} // namespace darv::formats

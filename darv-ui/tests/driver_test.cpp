@@ -1,0 +1,91 @@
+// What the update cycle keeps and when it draws: a running program keeps no log of its messages
+// and tasks (a task may hold a copy of a whole document), the harness keeps one for its tests,
+// and a key draws one frame, not one for its press and another for its release.
+
+#include "support/test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace darv::ui;
+using namespace darv::ui::testing;
+
+namespace {
+
+// A program whose every press returns a job holding a large payload, as an autosave holds the
+// script; `payloads` sees each one, so a test can tell whether anything still owns it.
+struct Payloads {
+    std::vector<std::weak_ptr<const std::string>> seen;
+};
+
+Program<AppState, Message> saving_program(std::shared_ptr<Payloads> payloads) {
+    Program<AppState, Message> p = program_with([](const AppState&) {
+        return Element(button(text("save")).on_press(Message(Pressed{"save"})).width(200));
+    });
+    p.update = [payloads](AppState& s, Message m) {
+        if (!std::holds_alternative<Pressed>(m) || std::get<Pressed>(m).what != "save")
+            return Task<Message>::none();
+        ++s.presses;
+        auto copy = std::make_shared<const std::string>(1 << 20, 's');
+        payloads->seen.push_back(copy);
+        return Task<Message>::perform([copy] { return copy->size(); },
+                                      [](std::size_t) { return Message(Pressed{"saved"}); });
+    };
+    return p;
+}
+
+HarnessOptions with_recording(Recording recording) {
+    HarnessOptions o = options();
+    o.recording = recording;
+    return o;
+}
+
+} // namespace
+
+TEST(Driver, KeepsNoMessageOrTaskUnlessRecording) {
+    for (Recording recording : {Recording::Off, Recording::On}) {
+        SCOPED_TRACE(recording == Recording::On ? "recording" : "not recording");
+        auto payloads = std::make_shared<Payloads>();
+        Harness<AppState, Message> h({300, 100}, saving_program(payloads),
+                                     with_recording(recording));
+        for (int i = 0; i < 5; ++i) {
+            h.click({20, 10});
+            h.run_jobs();
+        }
+        EXPECT_EQ(h.state().presses, 5);
+        ASSERT_EQ(payloads->seen.size(), 5u);
+        std::size_t alive = 0;
+        for (const auto& payload : payloads->seen)
+            alive += payload.expired() ? 0 : 1;
+        if (recording == Recording::Off) {
+            EXPECT_EQ(alive, 0u) << "a finished job's copy is freed";
+            EXPECT_TRUE(h.messages().empty());
+            EXPECT_TRUE(h.tasks().empty());
+        } else {
+            EXPECT_EQ(alive, 5u) << "the log holds every task it recorded";
+            EXPECT_EQ(h.messages().size(), 10u) << "five presses and five answers";
+            EXPECT_EQ(h.tasks().size(), 11u) << "boot and every update";
+            h.clear_log();
+            EXPECT_TRUE(h.messages().empty());
+            for (const auto& payload : payloads->seen)
+                EXPECT_TRUE(payload.expired()) << "clearing the log lets the copies go";
+        }
+    }
+}
+
+TEST(Frames, AKeyDrawsOnItsPressAndNotAgainOnItsRelease) {
+    Harness<AppState, Message> h({300, 100}, program_with([](const AppState&) {
+                                     return Element(text("page"));
+                                 }),
+                                 options());
+    h.state().listen = true;
+    h.send(Message(Pressed{"listen"})); // an update, so the new subscription is taken
+    h.render();
+    h.event(KeyPressed{Key::character("a"), "a", {}, std::nullopt, false});
+    EXPECT_TRUE(h.needs_redraw()) << "the press was handled by an update";
+    h.render();
+    h.event(KeyReleased{Key::character("a"), {}, std::nullopt});
+    EXPECT_FALSE(h.needs_redraw()) << "the release changed nothing";
+    EXPECT_EQ(h.messages().size(), 2u);
+}
