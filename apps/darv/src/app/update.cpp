@@ -123,11 +123,17 @@ void apply_preferences(App& app, const Preferences& p) {
 }
 
 Task App::update(Message message) {
-    if (is_dialog_answer(message)) {
-        if (document.open_dialogs > 0)
-            document.open_dialogs -= 1;
-    } else if (document.open_dialogs > 0 && is_edit(message)) {
-        return Task::none();
+    // Handlers pass some messages on through update (a key's shortcut, a palette command); the
+    // dialogs are counted once, by the outermost call, whose task holds the inner ones' jobs.
+    static thread_local std::uint32_t depth = 0;
+    const bool outermost = depth == 0;
+    if (outermost) {
+        if (is_dialog_answer(message)) {
+            if (document.open_dialogs > 0)
+                document.open_dialogs -= 1;
+        } else if (document.open_dialogs > 0 && is_edit(message)) {
+            return Task::none();
+        }
     }
     // Before the handler, so a key that closes an overlay also restarts the blink.
     if (is_input_activity(message)) {
@@ -137,8 +143,15 @@ Task App::update(Message message) {
     // The side editors' block indices follow their paragraphs through every edit, also those
     // made between messages.
     panels::follow_script_edits(*this);
-    Task task = dispatch_message(*this, std::move(message));
-    document.open_dialogs += dialogs_started(task);
+    ++depth;
+    Task task = [&] {
+        struct Leave {
+            ~Leave() { --depth; }
+        } leave;
+        return dispatch_message(*this, std::move(message));
+    }();
+    if (outermost)
+        document.open_dialogs += dialogs_started(task);
     panels::follow_script_edits(*this);
     if (prefs.prefs_path) {
         Preferences snapshot = preferences_snapshot(*this);

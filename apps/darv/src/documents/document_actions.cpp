@@ -174,7 +174,8 @@ core::Language language_from_blocks(const core::Script& script) {
 }
 
 Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
-                      std::optional<store::Serial> serial, SettingsFrom settings_from) {
+                      std::optional<store::Serial> serial, SettingsFrom settings_from,
+                      std::optional<core::Paper> stated_paper) {
     const auto& old_path = app.document.document_path;
     const bool same = (!path && !old_path) || (path && old_path && same_path(*path, *old_path));
     if (!same)
@@ -188,6 +189,8 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
             script.settings.numerals = core::Numerals::Urdu;
             script.settings.paper = core::Paper::A4;
         }
+        if (stated_paper)
+            script.settings.paper = *stated_paper;
     }
 
     drop_document_state(app);
@@ -235,16 +238,10 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     const bool inpage = file_kind_from_extension(path) == FileKind::InPage;
     const std::uint64_t unrecognised = inpage ? count_replacement_characters(read->script) : 0;
     recent_files_push(app.prefs.recent_files, path);
-    Task follow = install_document(app, std::move(read->script), path, std::move(read->serial));
+    Task follow = install_document(app, std::move(read->script), path, std::move(read->serial),
+                                   SettingsFrom::FileKind, read->paper);
     app.document.read_losses = std::move(read->losses);
     app.document.file_stamp = read->stamp;
-    // A page size the file states itself wins over the one carried from the open document.
-    if (read->paper && app.editor.script().settings.paper != *read->paper) {
-        core::ScriptSettings settings = app.editor.script().settings;
-        settings.paper = *read->paper;
-        app.editor.set_settings(settings);
-        lay_out_from_top(app);
-    }
     if (inpage) {
         std::string text;
         if (unrecognised == 0)

@@ -33,10 +33,12 @@ core::Language language_from_blocks(const core::Script& script);
 // read from a Darv document (a recovery file whatever its origin) keeps its own.
 enum class SettingsFrom : std::uint8_t { FileKind, Script };
 
-// Replaces the open document; the new one counts as saved.
+// Replaces the open document; the new one counts as saved. A page size the file states itself
+// (Final Draft's) wins over the one taken from the open document.
 Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
                       std::optional<store::Serial> serial,
-                      SettingsFrom settings_from = SettingsFrom::FileKind);
+                      SettingsFrom settings_from = SettingsFrom::FileKind,
+                      std::optional<core::Paper> stated_paper = std::nullopt);
 // Reads the file by its kind and installs it; a file that cannot be read keeps the open document
 // and shows why.
 Task open_document_at_path(App& app, const std::filesystem::path& path);

@@ -107,6 +107,21 @@ TEST_F(DocumentFlow, TheWindowTakesNoEditsWhileADialogIsOpen) {
     EXPECT_NE(app.editor.script(), before);
 }
 
+// The shortcut reaches Save As through a second update inside the key's: the dialog it opens
+// is still one dialog, and its answer lets the window edit again.
+TEST_F(DocumentFlow, ADialogOpenedByItsShortcutClosesWithItsAnswer) {
+    dialogs.path_answers.push_back(NoPath(std::optional<fs::path>(files.path() / "short.darv")));
+    const Task dialog = app.update(Message::EditorKey{ui::Key::character("s"), std::string("S"),
+                                                      ui::Modifiers::of(true, true, false, false), false});
+    auto answers = run_jobs(dialog);
+    ASSERT_EQ(answers.size(), 1u);
+    app.update(std::move(answers[0]));
+    EXPECT_EQ(app.document.open_dialogs, 0u);
+    const auto before = app.editor.script();
+    app.update(key("r"));
+    EXPECT_NE(app.editor.script(), before);
+}
+
 TEST_F(DocumentFlow, FileDialogsStartInTheDocumentsFolder) {
     write_file(file("scripts/rain.fountain"), "INT. ROOM - DAY\n");
     drive(Message::OpenPath{file("scripts/rain.fountain")});
