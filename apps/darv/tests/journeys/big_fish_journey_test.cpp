@@ -135,5 +135,43 @@ TEST(BigFishJourney, RenameMoveUndoAndExportEveryFormat) {
     }
 }
 
+std::size_t blocks_holding(const core::Script& script, std::string_view word) {
+    const std::string folded = core::to_lower(std::string(word));
+    return std::size_t(std::count_if(script.blocks.begin(), script.blocks.end(), [&](const core::Block& b) {
+        return core::to_lower(b.text).find(folded) != std::string::npos;
+    }));
+}
+
+// Find and replace a name everywhere from the find bar, by keys and clicks, then take it back.
+TEST(BigFishJourney, ReplaceANameEverywhereAndUndo) {
+    const auto source = corpus_file("fountain/big-fish.fountain");
+    Journey j;
+    const auto path = j.documents() / "big-fish.fountain";
+    write_file(path, read_file(source));
+    j.restart({path.string()});
+    ASSERT_EQ(j.app().document.document_path, path) << j.where();
+    const core::Script original = j.script();
+    const std::size_t holding = blocks_holding(original, "Edward");
+    ASSERT_GT(holding, 50u);
+
+    j.press("Ctrl+H");
+    ASSERT_TRUE(j.app().find.open) << j.where();
+    j.click("find-input");
+    j.type("Edward");
+    j.click("replace-input");
+    j.type("Edmund");
+    j.snapshot("big-fish-replace");
+    j.click("find-replace-all");
+    EXPECT_EQ(blocks_holding(j.script(), "Edward"), 0u) << j.where() << ": "
+                                                        << j.notice().value_or("no notice");
+    EXPECT_GE(blocks_holding(j.script(), "Edmund"), holding) << j.where();
+    EXPECT_EQ(j.script().blocks.size(), original.blocks.size());
+
+    // One undo takes the whole replacement back.
+    j.press("Escape");
+    j.press("Ctrl+Z");
+    EXPECT_EQ(kinds_and_texts(j.script()), kinds_and_texts(original)) << j.where();
+}
+
 } // namespace
 } // namespace darv::app::journeys

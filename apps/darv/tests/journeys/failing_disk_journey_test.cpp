@@ -1,0 +1,153 @@
+// A writer's disk fails under the work: the document's folder can no longer be written, a Save As
+// runs into a full disk, and the desktop has no dialog program. Each time the writer is told, and
+// nothing typed is lost.
+
+#include "journeys/support/journey.h"
+
+#include "app/notices.h"
+#include "documents/recovery.h"
+
+#include <darv/formats/fountain.h>
+#include <darv/store/document_database.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace darv::app::journeys {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every write past this many bytes fails, as on a full disk; lifted at the end of the scope.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*old_handler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+std::vector<fs::path> files_in(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file())
+            out.push_back(entry.path());
+    return out;
+}
+
+// The folder of the open document turns into something no one can write into (a file stands
+// where it was, which stops root too): Save fails with a reason, the autosave keeps the typing
+// in the recovery file and says so once, and after a crash the work comes back.
+TEST(FailingDiskJourney, AFolderThatCannotBeWrittenKeepsTheTypingInRecovery) {
+    Journey j;
+    const fs::path folder = j.documents() / "drafts";
+    fs::create_directories(folder);
+    const fs::path path = folder / "rain.darv";
+    ASSERT_TRUE(store::save_document(path, formats::read_fountain("INT. HOUSE - DAY\n\nRain.\n")));
+    j.restart({path.string()});
+    ASSERT_EQ(j.app().document.document_path, path) << j.where() << ": " << j.notice().value_or("");
+
+    fs::rename(folder, j.documents() / "drafts-moved");
+    write_file(folder, "a file where the folder was");
+    j.press("Ctrl+End");
+    j.type(" Thunder.");
+    j.press("Ctrl+S");
+    ASSERT_TRUE(j.notice()) << j.where();
+    EXPECT_NE(j.notice()->find("Couldn’t save"), std::string::npos) << *j.notice();
+    EXPECT_TRUE(j.app().editor.has_unsaved_changes()) << j.where();
+
+    j.press("Escape");
+    j.wait_seconds(3);
+    ASSERT_TRUE(j.notice()) << j.where();
+    EXPECT_NE(j.notice()->find("recovery copy"), std::string::npos) << *j.notice();
+    j.snapshot("failing-disk-kept");
+    j.type(" Wind.");
+    j.wait_seconds(3);
+
+    j.restart();
+    ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
+    ASSERT_TRUE(std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
+        << j.where() << ": " << j.notice().value_or("");
+    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    EXPECT_TRUE(has_block(j.script(), "Rain. Thunder. Wind.")) << j.where() << "\n" << j.blocks();
+    EXPECT_EQ(j.app().document.document_path, path);
+}
+
+// A Save As onto a full disk says why, leaves no file behind and keeps the work unsaved; once
+// there is room again the same Save As writes the document whole.
+TEST(FailingDiskJourney, ASaveAsOntoAFullDiskLeavesNothingBehind) {
+    Journey j;
+    j.press("Ctrl+N");
+    j.press("Enter");
+    j.press("Ctrl+A");
+    j.press("Backspace");
+    j.press("Ctrl+1");
+    j.type("INT. ATTIC - DAY\n");
+    for (int i = 0; i < 40; ++i)
+        j.paste("Dust turns in the light, slowly, over boxes of letters nobody reads. ");
+    const fs::path target = j.documents() / "attic.darv";
+    {
+        FileSizeLimit full(16 * 1024);
+        j.dialogs().path_answers.push_back(std::optional<fs::path>(target));
+        j.press("Ctrl+Shift+S");
+    }
+    ASSERT_TRUE(j.notice()) << j.where();
+    EXPECT_NE(j.notice()->find("Couldn’t save"), std::string::npos) << *j.notice();
+    EXPECT_TRUE(j.app().editor.has_unsaved_changes());
+    for (const fs::path& left : files_in(j.documents()))
+        ADD_FAILURE() << "left behind: " << left;
+
+    // Keys still reach the page after the failed dialog round.
+    j.press("Escape");
+    j.type(" The end.");
+    EXPECT_NE(j.blocks().find("The end."), std::string::npos) << j.where();
+
+    j.dialogs().path_answers.push_back(std::optional<fs::path>(target));
+    j.press("Ctrl+Shift+S");
+    EXPECT_FALSE(j.app().editor.has_unsaved_changes()) << j.where() << ": "
+                                                       << j.notice().value_or("");
+    auto saved = store::load_document(target);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(saved->script.blocks.size(), j.script().blocks.size());
+}
+
+// No dialog program at all: Save As still gives the new script a name, in the documents folder,
+// and the notice says where; the next key still types.
+TEST(FailingDiskJourney, WithoutADialogProgramSaveAsNamesAFileAndSaysWhere) {
+    Journey j;
+    j.press("Ctrl+N");
+    j.press("Enter");
+    j.press("Ctrl+A");
+    j.press("Backspace");
+    j.press("Ctrl+1");
+    j.type("INT. CELLAR - NIGHT\n");
+    j.type("Water on the stairs.");
+    j.dialogs().path_answers.push_back(
+        Result<std::optional<fs::path>>(unexpected(Error{"zenity: not found"})));
+    j.press("Ctrl+Shift+S");
+    const auto written = files_in(j.documents());
+    ASSERT_EQ(written.size(), 1u) << j.where() << ": " << j.notice().value_or("");
+    EXPECT_EQ(written[0].extension(), ".darv");
+    ASSERT_TRUE(j.notice()) << j.where();
+    EXPECT_NE(j.notice()->find(written[0].filename().string()), std::string::npos) << *j.notice();
+    EXPECT_FALSE(j.app().editor.has_unsaved_changes());
+    j.type(" Still.");
+    EXPECT_TRUE(has_block(j.script(), "Water on the stairs. Still.")) << j.where() << "\n"
+                                                                      << j.blocks();
+}
+
+} // namespace
+} // namespace darv::app::journeys
