@@ -10,6 +10,8 @@
 #include <darv/store/document.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -194,8 +196,14 @@ TEST(DocumentFiles, FilesPastTheirKindsLimitAreRefusedBeforeReading) {
         if (!c.urdu.empty())
             EXPECT_EQ(read_document_file(folder / c.name, UiLanguage::Urdu).error(), c.urdu);
     }
-    // A Fountain file just within its limit is read: its refusal is its size, not its kind.
-    make_sparse_file(folder / "within.fountain", 64 * 1024);
+    // A Fountain file well within its limit is read: its refusal is its size, not its kind. (Of
+    // text: a sparse file's zero bytes are refused as binary data.)
+    {
+        std::string text;
+        while (text.size() < 64 * 1024)
+            text += "INT. ROOM - DAY\n\nShe waits.\n\n";
+        std::ofstream(folder / "within.fountain", std::ios::binary) << text;
+    }
     EXPECT_TRUE(read_document_file(folder / "within.fountain").has_value());
 }
 

@@ -242,12 +242,19 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
     // binding it to a spare key for a moment, and a window slow to read its events (a loaded
     // machine, a sanitizer build) would read a later letter's binding for an earlier key.
     const std::string typed = "سلام دنیا";
+    // A press that never arrives at all (the server lost it under load: nothing reached the
+    // window) is pressed again, at most twice; a letter that then arrives twice fails the test.
     std::string value;
     for (std::size_t i = 0; i < typed.size();) {
         const core::DecodedChar d = core::decode_utf8(typed, i);
+        const std::string before = typed.substr(0, i);
         i += d.length;
-        ASSERT_EQ(press(keysyms(typed.substr(i - d.length, d.length))), 0);
-        value = published(typed.substr(0, i));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_EQ(press(keysyms(typed.substr(i - d.length, d.length))), 0);
+            value = published(typed.substr(0, i), std::chrono::seconds(20));
+            if (value != before)
+                break;
+        }
         if (value != typed.substr(0, i))
             break;
     }

@@ -89,20 +89,28 @@ TEST(WindowFigures, TheRailFooterShowsEveryFigureWholeWithThreeDigitsASprintAndU
             auto h = window_harness(prepared(script, language), {1360, 880});
             if (sprint)
                 h->send(Message::StartSprint{25});
+            // The sprint's countdown is read from the clock while the frame is built: the figures
+            // shown are those of an instant between these two.
+            const std::vector<std::string> early =
+                panels::footer_status_parts(h->state(), ui::Clock::now(), 20000);
             h->render();
             const App& app = h->state();
             ASSERT_GE(app.pages.paginated.pages.size(), 100u);
             const std::vector<std::string> parts =
                 panels::footer_status_parts(app, ui::Clock::now(), 20000);
             ASSERT_EQ(parts.size(), sprint ? 4u : 3u);
+            ASSERT_EQ(early.size(), parts.size());
             const ui::DumpNode root = h->dump();
             const ui::DumpNode* status = root.find_id("rail-status");
             ASSERT_TRUE(status);
             const float rail_start = language == UiLanguage::Urdu ? 1360 - 288 : 0;
             EXPECT_GE(status->bounds.x, rail_start - 0.5f) << "the footer stays in the rail";
             EXPECT_LE(status->bounds.x + status->bounds.width, rail_start + 288.5f);
-            for (const std::string& part : parts) {
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const std::string& part = parts[i];
                 const ui::DumpNode* shown = shown_text(*status, part);
+                if (!shown)
+                    shown = shown_text(*status, early[i]);
                 ASSERT_TRUE(shown) << "missing or cut: " << part;
                 EXPECT_TRUE(inside_x(shown->bounds, status->bounds)) << part;
             }
