@@ -62,6 +62,23 @@ constexpr std::string_view header =
                          "<w:r><w:t>.</w:t></w:r>"
                          "</w:p></w:hdr>";
 
+// The same page number for a script with Urdu numerals. The format has no page-number format
+// of Urdu digits (only Arabic letters and Devanagari ones), so every run of the field is marked
+// as Urdu text, whose digits Word shapes as Urdu ones by its numeral setting ("Context", usual
+// where Urdu is set up); LibreOffice counts in Western digits whatever the file says. The
+// standing result is the Urdu one, and no point follows the number, as on the pages.
+#define DARV_URDU_RUN "<w:r><w:rPr><w:rtl/><w:lang w:bidi=\"ur-PK\"/></w:rPr>"
+constexpr std::string_view urdu_header =
+    DARV_XML_DECLARATION "<w:hdr xmlns:w=\"" DARV_W_NAMESPACE "\">"
+                         "<w:p><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr>"
+                         DARV_URDU_RUN "<w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                         DARV_URDU_RUN "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+                         DARV_URDU_RUN "<w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                         DARV_URDU_RUN "<w:t>\xDB\xB1</w:t></w:r>" // U+06F1
+                         DARV_URDU_RUN "<w:fldChar w:fldCharType=\"end\"/></w:r>"
+                         "</w:p></w:hdr>";
+#undef DARV_URDU_RUN
+
 // The parts a package carrying a Nastaliq face has besides the six: the font table, its
 // relationships and the obfuscated face.
 constexpr std::string_view content_types_with_font = DARV_XML_DECLARATION
@@ -338,8 +355,8 @@ std::string_view docx_package_relationships() {
 std::string_view docx_document_relationships() {
     return document_relationships;
 }
-std::string_view docx_header() {
-    return header;
+std::string_view docx_header(core::Numerals numerals) {
+    return numerals == core::Numerals::Urdu ? urdu_header : header;
 }
 
 std::string docx_styles() {
@@ -511,7 +528,7 @@ std::vector<std::uint8_t> write_docx(const core::Script& script,
     zip.add_file("word/_rels/document.xml.rels",
                  with_face ? document_relationships_with_font : document_relationships);
     zip.add_file("word/styles.xml", docx_styles());
-    zip.add_file("word/header1.xml", header);
+    zip.add_file("word/header1.xml", docx_header(script.settings.numerals));
     zip.add_file("word/document.xml", document_part(script));
     if (with_face) {
         zip.add_file("word/fontTable.xml", font_table(face_family));

@@ -85,6 +85,48 @@ TEST(DocxWriter, WritesTheSameBytesForTheSameScript) {
     EXPECT_EQ(write_docx({}), write_docx({}));
 }
 
+// The page numbers follow the script's numerals as the pages do: Western numerals keep the
+// fixed header ("2."), Urdu numerals mark the number as Urdu text, so that Word shapes it in Urdu
+// digits, with the Urdu digit as the field's standing result and no point after it.
+TEST(DocxWriter, PageNumbersFollowTheScriptsNumerals) {
+    struct Case {
+        core::Numerals numerals;
+        core::Language language;
+        bool urdu_digits;
+    };
+    const Case cases[] = {{core::Numerals::Western, core::Language::English, false},
+                          {core::Numerals::Western, core::Language::Urdu, false},
+                          {core::Numerals::Urdu, core::Language::Urdu, true},
+                          {core::Numerals::Urdu, core::Language::Bilingual, true}};
+    for (const Case& c : cases) {
+        core::Script script = script_of({block(BlockKind::Action, "بارش")});
+        script.settings.numerals = c.numerals;
+        script.settings.language = c.language;
+        const auto entries = testing::stored_entries(write_docx(script));
+        ASSERT_EQ(entries.size(), 6u);
+        ASSERT_EQ(entries[4].first, "word/header1.xml");
+        const std::string& header = entries[4].second;
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(header.c_str())) << header;
+        EXPECT_THAT(header, HasSubstr("<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"));
+        if (!c.urdu_digits) {
+            EXPECT_EQ(header, docx_header());
+            continue;
+        }
+        EXPECT_THAT(header, HasSubstr("<w:t>\u06f1</w:t>"));
+        EXPECT_THAT(header, Not(HasSubstr("<w:t>1</w:t>")));
+        EXPECT_THAT(header, Not(HasSubstr("<w:t>.</w:t>")));
+        // Every run of the field is Urdu text, the result included.
+        const std::string urdu_run = "<w:r><w:rPr><w:rtl/><w:lang w:bidi=\"ur-PK\"/></w:rPr>";
+        std::size_t marked = 0;
+        for (std::size_t at = header.find(urdu_run); at != std::string::npos;
+             at = header.find(urdu_run, at + 1))
+            ++marked;
+        EXPECT_EQ(marked, 5u) << header;
+        EXPECT_EQ(header.find("<w:r><w:fldChar"), std::string::npos) << header;
+    }
+}
+
 TEST(DocxWriter, WritesElementStyles) {
     const std::string styles = docx_styles();
     EXPECT_THAT(

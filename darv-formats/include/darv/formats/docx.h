@@ -38,7 +38,8 @@ void write_docx_runs(std::string& body, std::string_view text,
 std::string_view docx_content_types();
 std::string_view docx_package_relationships();
 std::string_view docx_document_relationships();
-std::string_view docx_header();
+// The page-number header: the fixed one ("2."), or for Urdu numerals the number in Urdu digits.
+std::string_view docx_header(core::Numerals numerals = core::Numerals::Western);
 // The styles part: document defaults, "Normal", "Header" and one style per element kind.
 std::string docx_styles();
 // Word's font obfuscation: the first 32 bytes of the font XORed with the 16 bytes of the font
