@@ -124,6 +124,26 @@ TEST(PdfReaders, PopplerFindsTheSamplesNamesAndHeading) {
         EXPECT_NE(text.find(word), std::string::npos) << word << "\nin: " << text;
 }
 
+// Poppler places each Urdu letter from the first to the last glyph drawn for it; with those on
+// the baseline it reads whole lines of the sample, where the cascade's raised letters split
+// them onto lines of their own ("ب" apart from "ارش").
+TEST(PdfReaders, PopplerReadsWholeUrduLinesOfTheSample) {
+    if (!has_program("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    testing::PdfFile file(export_pdf(urdu_sample()));
+    const std::string text =
+        testing::collapse_spaces(without_embeddings(file.run("pdftotext", "", "-")));
+    for (std::string_view line : {
+             "بارش کی رات",
+             "یہ گھر بھی ہماری طرح بوڑھا ہو گیا ہے۔",
+             "کوئی ہے؟ ذرا دھکا لگا دو!",
+             "(ہنستے ہوئے)",
+             "بیرونی۔ گلی – رات",
+             "ختم شد",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin: " << text;
+}
+
 // pdf.js (the browsers' viewer) reads glyphs through the fonts' ToUnicode tables alone, which
 // cannot name Nastaliq's partial glyphs; the English of a mixed script must come through whole.
 TEST(PdfReaders, PdfJsReadsTheEnglishOfTheSample) {

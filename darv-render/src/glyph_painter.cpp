@@ -50,8 +50,9 @@ bool drawn_alike(const layout::GlyphRun& a, const layout::GlyphRun& b) {
 
 } // namespace
 
-std::vector<ShownGlyphs> collect_line_in_text_order(const layout::TextLayout& layout,
-                                                    const layout::LayoutLine& line) {
+std::vector<ShownGlyphs> collect_line_in_text_order(
+    const layout::TextLayout& layout, const layout::LayoutLine& line,
+    const std::vector<std::optional<BlankGlyph>>& blanks) {
     constexpr std::size_t whole_run = SIZE_MAX;
     struct Entry {
         std::uint32_t start;
@@ -99,6 +100,17 @@ std::vector<ShownGlyphs> collect_line_in_text_order(const layout::TextLayout& la
                 kept.push_back(to_cairo_glyph(run.glyphs[i], line.baseline));
         std::uint32_t end = std::min(cluster.end, text_size);
         std::uint32_t start = std::min(cluster.start, end);
+        // A cluster of one glyph has that glyph's own letters (ToUnicode), which every reader
+        // places where the glyph is; only the ones carried as actual text need the frame.
+        const std::optional<BlankGlyph>* blank =
+            entry.run < blanks.size() && blanks[entry.run] ? &blanks[entry.run] : nullptr;
+        if (blank && run.is_rtl() && kept.size() >= 2) {
+            const double baseline = line.baseline;
+            kept.insert(kept.begin(),
+                        cairo_glyph_t{(*blank)->id, double(cluster.x) + cluster.width, baseline});
+            kept.push_back(
+                cairo_glyph_t{(*blank)->id, double(cluster.x) - (*blank)->advance, baseline});
+        }
         if (kept.empty()) {
             // The space a line wraps at has no glyph, yet the text has it: it goes out as a
             // cluster of no glyphs on the piece before it, so the last word of one line and
@@ -203,6 +215,30 @@ void paint_underline(cairo_t* cr, const layout::GlyphRun& run, float baseline) {
     }
 }
 
+// The face's space at the run's size: it draws nothing, wherever it stands.
+std::optional<BlankGlyph> blank_glyph(cairo_t* cr, cairo_font_face_t* face, float size) {
+    cairo_save(cr);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    std::optional<BlankGlyph> blank;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, " ", 1, &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1 && glyphs[0].index != 0) {
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, glyphs, 1, &extents);
+        // A face whose space has ink, or no advance, cannot frame anything unseen.
+        if (extents.width == 0 && extents.height == 0 && extents.x_advance > 0 &&
+            std::isfinite(extents.x_advance))
+            blank = BlankGlyph{glyphs[0].index, extents.x_advance};
+    }
+    cairo_glyph_free(glyphs);
+    cairo_restore(cr);
+    return blank;
+}
+
 // A surface that records text (PDF) gets each line in the order of its text, so that readers
 // which follow the content, as the PDF standard has them do, read a right-to-left line's words
 // first to last; the glyphs land where the layout put them either way.
@@ -211,12 +247,16 @@ bool draw_line_in_text_order(cairo_t* cr, const layout::TextLayout& layout,
                              const FaceResolver& resolve_face) {
     std::vector<cairo_font_face_t*> faces;
     faces.reserve(line.runs.size());
-    for (const layout::GlyphRun& run : line.runs) {
+    std::vector<std::optional<BlankGlyph>> blanks(line.runs.size());
+    for (std::size_t r = 0; r < line.runs.size(); ++r) {
+        const layout::GlyphRun& run = line.runs[r];
         faces.push_back(run.font ? resolve_face(*run.font) : nullptr);
         if (!faces.back())
             return false;
+        if (run.is_rtl())
+            blanks[r] = blank_glyph(cr, faces.back(), run.size);
     }
-    for (const ShownGlyphs& piece : collect_line_in_text_order(layout, line)) {
+    for (const ShownGlyphs& piece : collect_line_in_text_order(layout, line, blanks)) {
         const layout::GlyphRun& run = line.runs[piece.run];
         set_paint(cr, run_paint(run.colour, rule));
         paint_glyphs(cr, run, line.baseline, faces[piece.run], piece);

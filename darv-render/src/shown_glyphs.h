@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,26 @@ struct ShownGlyphs {
 // The whole run's drawable glyphs in visual order, without text.
 ShownGlyphs collect_glyphs(const layout::GlyphRun& run, float baseline);
 
+// A glyph of a run's face that draws nothing (its space), with its advance.
+struct BlankGlyph {
+    unsigned long id = 0;
+    double advance = 0;
+};
+
 // The line's glyphs as pieces in the order of the text: each piece is a stretch of one run's
 // clusters that follow one another in the text, so a right-to-left line gives its words (and
 // the letters inside them) first to last, and a left-to-right line gives its runs as they
 // stand. Invisible clusters are left out with their text.
+//
+// With a blank glyph for a right-to-left run (`blanks`, by run index), each of its clusters
+// drawn with several glyphs (a Nastaliq letter's body and dots, carried as actual text) is
+// framed by that blank on the baseline: first at the cluster's right edge, last ending at its
+// left edge. A reader that places actual text from its first glyph's origin to its last
+// glyph's end (poppler) then finds the letters of a word side by side on one line, where the
+// cascade's raised glyphs put them on lines of their own; the look and the text are the same.
 std::vector<ShownGlyphs> collect_line_in_text_order(const layout::TextLayout& layout,
-                                                    const layout::LayoutLine& line);
+                                                    const layout::LayoutLine& line,
+                                                    const std::vector<std::optional<BlankGlyph>>&
+                                                        blanks = {});
 
 } // namespace darv::render

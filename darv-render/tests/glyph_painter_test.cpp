@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,77 @@ TEST(GlyphPainter, SpacesOfWrappedUrduStayWithTheirWords) {
     }
     // The space each line wraps at goes out too, as text without a glyph.
     EXPECT_EQ(read, text);
+}
+
+
+// Poppler places a letter carried as actual text from the first glyph drawn for it to the end
+// of the last, and Nastaliq raises most of a word's letters off the line, so those letters
+// came out split onto lines of their own. Each such letter is framed by the face's blank glyph
+// on the baseline, at its right edge and ending at its left edge; a letter of one glyph, and
+// left-to-right text, go out as before.
+TEST(GlyphPainter, LettersOfSeveralGlyphsAreFramedOnTheBaseline) {
+    const BlankGlyph blank{7, 4.5};
+    const struct {
+        std::string_view text;
+        bool rtl;
+    } cases[] = {{"بارش کی رات", true}, {"جب Lahore میں ۱۲ بجے", true}, {"He said سلام.", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const layout::TextLayoutPtr laid = layout::layout_block_text(
+            testing::typesetter(), c.text, {}, c.rtl, 400, layout::TextAlign::Start);
+        ASSERT_EQ(laid->lines.size(), 1u);
+        const layout::LayoutLine& line = laid->lines[0];
+        const std::vector<std::optional<BlankGlyph>> blanks(line.runs.size(), blank);
+        const std::vector<Piece> plain = as_cairo_reads_it(collect_line_in_text_order(*laid, line));
+        const std::vector<ShownGlyphs> framed_line = collect_line_in_text_order(*laid, line, blanks);
+        const std::vector<Piece> framed = as_cairo_reads_it(framed_line);
+        ASSERT_EQ(framed.size(), plain.size());
+        std::string read;
+        for (const ShownGlyphs& piece : framed_line)
+            read += piece.text;
+        EXPECT_EQ(read, c.text);
+
+        // Which clusters are right-to-left letters of several glyphs, and where they stand.
+        std::vector<const layout::Cluster*> several;
+        for (const layout::GlyphRun& run : line.runs)
+            for (const layout::Cluster& cluster : run.clusters) {
+                std::size_t drawn = 0;
+                for (std::uint32_t g = cluster.first_glyph;
+                     g < cluster.first_glyph + cluster.glyph_count; ++g)
+                    drawn += run.glyphs[g].id != layout::glyph_empty;
+                if (run.is_rtl() && drawn >= 2)
+                    several.push_back(&cluster);
+            }
+        EXPECT_EQ(several.empty(), !c.rtl);
+        std::size_t framed_count = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            SCOPED_TRACE(plain[i].first);
+            EXPECT_EQ(framed[i].first, plain[i].first);
+            if (framed[i].second == plain[i].second)
+                continue;
+            ++framed_count;
+            ASSERT_EQ(framed[i].second.size(), plain[i].second.size() + 2);
+            EXPECT_GE(plain[i].second.size(), 2u);
+            EXPECT_TRUE(std::equal(plain[i].second.begin(), plain[i].second.end(),
+                                   framed[i].second.begin() + 1));
+            EXPECT_EQ(framed[i].second.front().first, blank.id);
+            EXPECT_EQ(framed[i].second.back().first, blank.id);
+            // The frame stands at the cluster's own edges.
+            const bool found = std::any_of(several.begin(), several.end(), [&](const auto* cl) {
+                return framed[i].second.front().second == double(cl->x) + cl->width &&
+                       framed[i].second.back().second == double(cl->x) - blank.advance;
+            });
+            EXPECT_TRUE(found);
+        }
+        EXPECT_EQ(framed_count, several.size());
+        // Every blank sits on the baseline.
+        for (const ShownGlyphs& piece : framed_line)
+            for (const cairo_glyph_t& g : piece.glyphs) {
+                if (g.index == blank.id) {
+                    EXPECT_EQ(g.y, double(line.baseline));
+                }
+            }
+    }
 }
 
 } // namespace
