@@ -14,7 +14,6 @@ packages=(
   poppler-utils xvfb xdotool x11-utils fontconfig tzdata curl
   zenity dbus-daemon
   libreoffice-writer-nogui
-  nodejs npm
 )
 
 missing=()
@@ -30,6 +29,18 @@ if ((${#missing[@]})); then
   # Through env so that the setting survives sudo, which drops the caller's environment.
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# node and npm only serve the pdf.js reader of the PDF tests, which skip without it: a machine
+# whose node comes from elsewhere (with its own npm, which Debian's npm package conflicts with)
+# keeps it, and one where they cannot be installed still builds and tests.
+if ! command -v npm >/dev/null 2>&1; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  echo "Installing: nodejs npm"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends nodejs npm ||
+    echo "nodejs and npm could not be installed; the tests that read PDFs with pdf.js will skip"
 fi
 
 # pdf.js, the browsers' PDF viewer, under node: the PDF tests read exported scripts with it as a
