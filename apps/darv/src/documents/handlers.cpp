@@ -9,6 +9,7 @@
 
 #include "app/counts.h"
 #include "serial/export_episodes.h"
+#include "serial/export_figures.h"
 
 #include <variant>
 
@@ -67,6 +68,8 @@ Task on(App& app, const UnsavedPromptAnswer& m) {
 Task on(App& app, const ShowExport&) {
     close_document_overlays(app);
     app.overlays.export_panel_open = true;
+    if (app.overlays.export_all_episodes)
+        serial::refresh_episode_page_figures(app);
     refresh_export_highlights(app);
     return Task::focus("watermark");
 }
@@ -77,6 +80,8 @@ Task on(App& app, const SetExportFormat& m) {
 }
 Task on(App& app, const SetExportAllEpisodes& m) {
     app.overlays.export_all_episodes = m.all;
+    if (m.all)
+        serial::refresh_episode_page_figures(app);
     return Task::none();
 }
 Task on(App& app, const WatermarkChanged& m) {
