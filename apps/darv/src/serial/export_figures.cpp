@@ -8,50 +8,14 @@
 #include <darv/store/script_image.h>
 
 #include <algorithm>
-#include <mutex>
-#include <optional>
+#include <map>
 #include <unordered_map>
 
 namespace darv::app::serial {
 
 namespace {
 
-struct ImageFigures {
-    std::uint64_t numbered_pages = 0;
-    float length_in_pages = 0;
-};
-
-// The figures of stored images by content hash. An image's pages depend only on its bytes and
-// on the program's fonts, which never change while it runs, so an entry stays true for as long
-// as the process lives; it is a memo of a pure function, shared by every App, and never state
-// the writer could see change.
-class FiguresMemo {
-public:
-    std::optional<ImageFigures> find(std::uint64_t hash) const {
-        const std::lock_guard lock(m_mutex);
-        const auto it = m_figures.find(hash);
-        return it == m_figures.end() ? std::nullopt : std::optional(it->second);
-    }
-    void keep(std::uint64_t hash, ImageFigures figures) {
-        const std::lock_guard lock(m_mutex);
-        // A long session meets many images; past a bound the oldest serial's are dropped with
-        // the rest and laid out again when asked for.
-        if (m_figures.size() >= 4096)
-            m_figures.clear();
-        m_figures[hash] = figures;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::unordered_map<std::uint64_t, ImageFigures> m_figures;
-};
-
-FiguresMemo& memo() {
-    static FiguresMemo figures;
-    return figures;
-}
-
-ImageFigures lay_out(App& app, const store::Episode& episode) {
+EpisodePageFigures lay_out(App& app, const store::Episode& episode) {
     auto script = store::episode_script_from_image(*episode.image);
     const layout::PaginatedScript pages =
         layout::paginate(app.typesetter, script ? *script : core::Script{});
@@ -63,13 +27,24 @@ ImageFigures lay_out(App& app, const store::Episode& episode) {
 } // namespace
 
 void refresh_episode_page_figures(App& app) {
+    auto& kept = app.document.episode_page_figures;
     const auto& serial = app.document.serial;
-    if (!serial)
+    if (!serial) {
+        kept.clear();
         return;
+    }
+    // An image's pages depend only on its bytes and the program's fonts, so an image laid out
+    // before keeps its figures; the figures of images this serial no longer holds (an episode
+    // stored anew, cut, or another document) are dropped here.
+    std::map<std::uint64_t, EpisodePageFigures> figures;
     for (const auto* list : {&serial->before, &serial->after})
-        for (const auto& episode : *list)
-            if (!memo().find(episode.hash))
-                memo().keep(episode.hash, lay_out(app, episode));
+        for (const auto& episode : *list) {
+            if (figures.contains(episode.hash))
+                continue;
+            const auto it = kept.find(episode.hash);
+            figures[episode.hash] = it != kept.end() ? it->second : lay_out(app, episode);
+        }
+    kept = std::move(figures);
 }
 
 SerialExportFigures serial_export_figures(const App& app) {
@@ -84,9 +59,10 @@ SerialExportFigures serial_export_figures(const App& app) {
         return out;
     for (const auto* list : {&serial->before, &serial->after})
         for (const auto& episode : *list)
-            if (const auto figures = memo().find(episode.hash)) {
-                out.numbered_pages += figures->numbered_pages;
-                out.length_in_pages += figures->length_in_pages;
+            if (const auto it = app.document.episode_page_figures.find(episode.hash);
+                it != app.document.episode_page_figures.end()) {
+                out.numbered_pages += it->second.numbered_pages;
+                out.length_in_pages += it->second.length_in_pages;
             }
     return out;
 }

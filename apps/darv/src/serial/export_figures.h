@@ -2,8 +2,8 @@
 
 // What the export panel shows when every episode of a serial is to be exported: the pages and
 // length of the whole serial and the characters who speak anywhere in it. A stored episode is
-// laid out once per image, when the panel asks for every episode, and its figures are kept by
-// the image's content hash.
+// laid out once per image, when the panel asks for every episode, and its figures are kept on the
+// document's state by the image's content hash, so they go with the document.
 
 #include "app/state.h"
 
@@ -20,8 +20,8 @@ struct SerialExportFigures {
     bool operator==(const SerialExportFigures&) const = default;
 };
 
-// Lays out every stored episode whose image has no figures yet. An image that cannot be decoded
-// counts as an empty script, as the export would write it.
+// Lays out every stored episode whose image has no figures yet and drops the figures of images
+// the serial no longer holds. An image that cannot be decoded counts as an empty script.
 void refresh_episode_page_figures(App& app);
 // The open episode as it is laid out now plus the kept figures of every stored episode.
 SerialExportFigures serial_export_figures(const App& app);

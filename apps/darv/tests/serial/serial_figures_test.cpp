@@ -5,17 +5,18 @@
 #include "kit/ui_text.h"
 #include "pages/support/shots.h"
 #include "serial/digests.h"
+#include "serial/export_figures.h"
 #include "serial/support/serial_fixture.h"
 #include "serial/support/serial_window.h"
 
 #include <darv/core/scene_labels.h>
 #include <darv/layout/pagination.h>
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,52 @@ TEST(ExportPanel, EveryEpisodeShowsTheWholeSerial) {
               (std::vector<std::string>{"ALI", "ZARA"}))
         << "every speaker of the serial, most words first";
     pages::testing::save_shot(*h, "export-panel-every-episode");
+}
+
+// The hashes of the stored episodes whose pages the document keeps.
+std::set<std::uint64_t> kept_figures(const App& app) {
+    std::set<std::uint64_t> out;
+    for (const auto& [hash, figures] : app.document.episode_page_figures)
+        out.insert(hash);
+    return out;
+}
+
+std::set<std::uint64_t> stored_hashes(const App& app) {
+    std::set<std::uint64_t> out;
+    for (const auto* list : {&app.document.serial->before, &app.document.serial->after})
+        for (const auto& episode : *list)
+            out.insert(episode.hash);
+    return out;
+}
+
+TEST(ExportPanel, EpisodeFiguresBelongToTheirDocument) {
+    App first = serial_app(spoken_episodes(), 0);
+    first.update(Message::ShowExport{});
+    first.update(Message::SetExportAllEpisodes{true});
+    EXPECT_EQ(kept_figures(first), stored_hashes(first));
+    const auto whole = serial_export_figures(first);
+
+    // Another App holding the same serial has laid nothing out until it is asked to.
+    App second = serial_app(spoken_episodes(), 0);
+    EXPECT_TRUE(second.document.episode_page_figures.empty());
+    const auto open_only = serial_export_figures(second);
+    EXPECT_LT(open_only.numbered_pages, whole.numbered_pages)
+        << "the second App counts only what it laid out itself";
+
+    // A cut episode's figures go once the panel asks again.
+    first.update(Message::CloseOverlays{});
+    first.update(Message::CutEpisode{});
+    ASSERT_EQ(first.document.serial->after.size(), 1u);
+    first.update(Message::ShowExport{});
+    EXPECT_EQ(kept_figures(first), stored_hashes(first));
+    EXPECT_EQ(kept_figures(first).size(), 1u);
+
+    // And every figure goes with the document.
+    // The cut left the document changed, so the writer is asked first and lets it go.
+    first.update(Message::UnsavedPromptAnswer{{documents::PendingAction::NewBlank{}},
+                                              documents::PromptAnswer::DontSave});
+    EXPECT_FALSE(first.document.serial.has_value());
+    EXPECT_TRUE(first.document.episode_page_figures.empty());
 }
 
 } // namespace
