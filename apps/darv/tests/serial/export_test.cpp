@@ -90,8 +90,8 @@ TEST(ExportEveryEpisode, AnUnreadableEpisodeIsLeftOutAndNamed) {
     const auto result = export_pdf_task(collect_episode_export(app, folder.path()));
     const auto cause = store::episode_script_from_image(store::Bytes{9, 9, 9});
     ASSERT_FALSE(cause.has_value());
-    EXPECT_EQ(result, documents::SerialExportResult{documents::SerialExportLeftOut{
-                          2, {{2, cause.error().message()}}}});
+    const documents::SerialExportLeftOut left_out{2, {{2, cause.error().message()}}};
+    EXPECT_EQ(result, documents::SerialExportResult{left_out});
     EXPECT_EQ(read(earlier), "an earlier export") << "never replaced by an empty script";
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 03.txt"));
 }
