@@ -1,7 +1,7 @@
 // A serial's costs over 40 episodes of about 60 pages each: switching episodes up to the first
 // rendered pages, replacing a common word in every episode, typing a query into the find bar
 // with the scope "Every episode" once the stored episodes are decoded, and exporting every
-// episode as PDF.
+// episode as PDF, and the export panel's figures for every episode.
 
 #include "../apps/darv/tests/serial/support/side_by_side.h"
 #include "app/message.h"
@@ -152,6 +152,18 @@ BENCHMARK(export_every_episode_as_pdf)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// Choosing "Every episode" in the export panel lays out each stored episode once for the serial's
+// page count; choosing it again finds every unchanged image's figures kept. The figures outlive
+// the App, so the first run is the cold one.
+void export_panel_every_episode(benchmark::State& state) {
+    auto app = serial_app();
+    app->update(Message::ShowExport{});
+    for (auto _ : state)
+        app->update(Message::SetExportScope{true});
+    state.SetLabel(state.range(0) == 0 ? "every stored episode laid out" : "figures kept");
+}
+BENCHMARK(export_panel_every_episode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -63,6 +63,13 @@ struct EpisodeDigest {
 };
 using SharedDigest = std::shared_ptr<const EpisodeDigest>;
 
+// The pages of one stored episode as the export would lay them out.
+struct EpisodePageFigures {
+    std::uint64_t numbered_pages = 0;
+    float length_in_pages = 0;
+    bool operator==(const EpisodePageFigures&) const = default;
+};
+
 // The open episode's digest with the document generation and editor revision it was made at.
 struct OpenDigestCache {
     SharedDigest digest;
@@ -150,6 +157,9 @@ struct DocumentState {
     // The images a change across episodes replaced, under the tag of its undo step.
     std::map<std::uint64_t, std::vector<store::Episode>> undo_tag_images;
     std::optional<CutEpisode> cut_episode;
+    // The pages of the stored episodes by image hash, laid out when the export panel first shows
+    // every episode's figures; only the images of this serial are kept.
+    std::map<std::uint64_t, EpisodePageFigures> episode_page_figures;
     // Filled while views are built, which only read the state.
     mutable std::optional<OpenDigestCache> open_digest;
     std::optional<DeletedVersion> deleted_version;

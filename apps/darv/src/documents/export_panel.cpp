@@ -16,6 +16,7 @@
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
+#include "serial/export_figures.h"
 
 #include <darv/core/lang.h>
 #include <darv/core/stats.h>
@@ -44,14 +45,31 @@ constexpr std::size_t format_title_slot(std::uint8_t format) {
     return 32 + 2 * format;
 }
 
+// Exporting every episode of a serial writes all of them, so the figures and the speakers offered
+// are the whole serial's; otherwise they are the open script's.
+bool every_episode(const App& app) {
+    return app.overlays.export_all_episodes && serial_has_other_episodes(app);
+}
+
 std::string summary_text(const App& app, const UiText& t) {
     const bool urdu = t.is_urdu();
-    const auto& pages = app.pages.paginated.pages;
-    const auto numbered = std::uint64_t(std::count_if(
-        pages.begin(), pages.end(), [](const auto& page) { return page.number > 0; }));
+    std::uint64_t numbered = 0;
+    float length = 0;
+    std::uint64_t words = 0;
+    if (every_episode(app)) {
+        const auto figures = serial::serial_export_figures(app);
+        numbered = figures.numbered_pages;
+        length = figures.length_in_pages;
+        words = figures.words;
+    } else {
+        const auto& pages = app.pages.paginated.pages;
+        numbered = std::uint64_t(std::count_if(pages.begin(), pages.end(),
+                                               [](const auto& page) { return page.number > 0; }));
+        length = app.pages.paginated.length_in_pages();
+        words = app.editor.word_count();
+    }
     std::string text = pages_label(urdu, numbered);
-    const float length = app.pages.paginated.length_in_pages();
-    if (app.editor.word_count() > 0 && length > 0) {
+    if (words > 0 && length > 0) {
         const auto minutes = std::max<std::uint64_t>(1, std::uint64_t(std::lround(length)));
         text += std::string(t.get(13)) + minutes_estimate_label(urdu, minutes);
     }
@@ -122,9 +140,19 @@ ui::Element watermark_block(const App& app, const UiText& t) {
         .spacing(6);
 }
 
+std::vector<std::string> speakers(const App& app) {
+    if (every_episode(app))
+        return serial::serial_speakers(app);
+    std::vector<std::string> names;
+    if (const auto characters = app.editor.character_stats())
+        for (const auto& character : *characters)
+            names.push_back(character.name);
+    return names;
+}
+
 std::optional<ui::Element> highlight_block(const App& app, const UiText& t) {
-    const auto characters = app.editor.character_stats();
-    if (!characters || characters->empty())
+    const std::vector<std::string> characters = speakers(app);
+    if (characters.empty())
         return std::nullopt;
     const Palette& p = palette();
     const bool rtl = t.is_urdu();
@@ -133,8 +161,8 @@ std::optional<ui::Element> highlight_block(const App& app, const UiText& t) {
     chips.push_back(ui::container(chip_button(std::string(t.get(49)), !chosen,
                                               Message(Message::SetHighlightCharacter{})))
                         .id("highlight-none"));
-    for (std::size_t i = 0; i < std::min(highlight_chips, characters->size()); ++i) {
-        const std::string& name = (*characters)[i].name;
+    for (std::size_t i = 0; i < std::min(highlight_chips, characters.size()); ++i) {
+        const std::string& name = characters[i];
         chips.push_back(ui::container(chip_button(name, chosen && *chosen == name,
                                                   Message(Message::SetHighlightCharacter{name})))
                             .id("highlight-" + std::to_string(i)));

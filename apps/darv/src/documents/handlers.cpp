@@ -9,7 +9,9 @@
 #include "kit/ui_text.h"
 
 #include "app/counts.h"
+#include "kit/ui_text.h"
 #include "serial/export_episodes.h"
+#include "serial/export_figures.h"
 #include "overlays/messages.h"
 
 #include <variant>
@@ -94,6 +96,8 @@ Task on(App& app, const OverwriteAnswered& m) {
 Task on(App& app, const ShowExport&) {
     overlays::close_overlays(app);
     app.overlays.export_panel_open = true;
+    if (app.overlays.export_all_episodes)
+        serial::refresh_episode_page_figures(app);
     refresh_export_highlights(app);
     return Task::focus("watermark");
 }
@@ -104,6 +108,8 @@ Task on(App& app, const SetExportFormat& m) {
 }
 Task on(App& app, const SetExportAllEpisodes& m) {
     app.overlays.export_all_episodes = m.all;
+    if (m.all)
+        serial::refresh_episode_page_figures(app);
     return Task::none();
 }
 Task on(App& app, const WatermarkChanged& m) {
@@ -119,6 +125,20 @@ Task on(App& app, const SerialExportFolderChosen& m) {
     return serial::on_export_folder_chosen(app, m.folder);
 }
 Task on(App& app, const SerialExportPart& m) { return serial::on_export_part(app, m); }
+
+// Names each episode left out and why, then how many files were written: the folder did take
+// them, so the notice does not send the writer to check it.
+std::string episodes_left_out_notice(const UiText& t, const SerialExportLeftOut& result) {
+    const bool urdu = t.is_urdu();
+    std::string text;
+    for (const auto& episode : result.left_out)
+        text += episode_label(urdu, episode.number) + std::string(t.get(620)) + episode.cause +
+                std::string(t.get(621));
+    text += std::string(t.get(622)) + count_text(urdu, result.written) +
+            std::string(t.get(result.written == 1 ? 624 : 623));
+    return text;
+}
+
 Task on(App& app, const SerialExportDone& m) {
     const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     if (const auto* count = std::get_if<std::uint64_t>(&m.result)) {
@@ -126,6 +146,9 @@ Task on(App& app, const SerialExportDone& m) {
                     urdu ? count_text(true, *count) + " اقساط برآمد ہو گئیں، ہر ایک کی الگ فائل"
                          : count_text(false, *count) + " episodes exported, one file each",
                     NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{m.folder}});
+    } else if (const auto* partly = std::get_if<SerialExportLeftOut>(&m.result)) {
+        show_notice(app, episodes_left_out_notice(ui_text(app.prefs.ui_language), *partly),
+                    NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{m.folder}});
     } else {
         const auto& error = std::get<std::string>(m.result);
         show_notice(app,

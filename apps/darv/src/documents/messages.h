@@ -73,8 +73,22 @@ enum class PromptAnswer : std::uint8_t { Save = 0, DontSave = 1, Cancel = 2 };
 // could not read from it, or that another program changed: the dialog's buttons in order.
 enum class OverwriteAnswer : std::uint8_t { SaveAs = 0, Overwrite = 1, Cancel = 2 };
 
-// What an export of every episode wrote: the number of files, or an error text.
-using SerialExportResult = std::variant<std::uint64_t, std::string>;
+// An episode an export of every episode left out because its stored image cannot be read:
+// its number in the serial and the store's reason.
+struct UnreadableEpisode {
+    std::uint64_t number = 0;
+    std::string cause;
+    bool operator==(const UnreadableEpisode&) const = default;
+};
+// Every readable episode was written, and these were left out.
+struct SerialExportLeftOut {
+    std::uint64_t written = 0;
+    std::vector<UnreadableEpisode> left_out;
+    bool operator==(const SerialExportLeftOut&) const = default;
+};
+// What an export of every episode wrote: the number of files, the files written with the
+// episodes left out, or the error text that stopped it.
+using SerialExportResult = std::variant<std::uint64_t, std::string, SerialExportLeftOut>;
 
 // clang-format off
 struct OpenFile { bool operator==(const OpenFile&) const = default; };

@@ -183,7 +183,8 @@ ui::Element find_bar(const FindBarInput& in) {
     if (in.in_serial) {
         std::vector<ui::Element> episodes;
         episodes.push_back(ui::space(15, 0));
-        episodes.push_back(toggle_switch_every_episode(in.every_episode));
+        episodes.push_back(
+            ui::container(toggle_switch_every_episode(in.every_episode)).id("find-every-episode"));
         episodes.push_back(nudge_text(t.get(slot_every_episode),
                                       bilingual_text_str(t.get(slot_every_episode), 12)
                                           .color(p.text_muted)));

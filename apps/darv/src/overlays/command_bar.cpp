@@ -5,6 +5,7 @@
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/script.h>
+#include <darv/core/text.h>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -106,6 +107,57 @@ Command command(CommandKind kind, CommandArgument argument = NoArgument{}) {
 std::uint8_t byte_of(const Command& c) {
     const auto* b = std::get_if<ByteArgument>(&c.argument);
     return b ? b->value : 0;
+}
+
+// The rows that step through, open, cut, restore and reorder the episodes of an open serial.
+// Each is listed only while running it would change something.
+template <typename Add>
+void add_episode_rows(const App& app, const Texts& t, const Add& add) {
+    const auto& serial = app.document.serial;
+    if (!serial)
+        return;
+    using K = CommandKind;
+    const std::uint64_t before = serial->before.size();
+    const std::uint64_t after = serial->after.size();
+    const std::uint64_t total = before + after + 1;
+    if (before > 0)
+        add(t("Previous episode", "پچھلی قسط"), command(K::StepEpisode, StepArgument{-1}),
+            "previous episode back serial", "⌥[");
+    if (after > 0)
+        add(t("Next episode", "اگلی قسط"), command(K::StepEpisode, StepArgument{1}),
+            "next episode forward serial", "⌥]");
+    const auto episode_row = [&](std::uint64_t position, std::int64_t id) {
+        std::string title = episode_label(t.urdu, position + 1);
+        const auto digest = app.document.episode_digests.find(id);
+        if (digest != app.document.episode_digests.end() && digest->second &&
+            !digest->second->headings.empty() &&
+            !core::trim_white_space(digest->second->headings.front()).empty())
+            title += " · " + digest->second->headings.front();
+        add(std::move(title), command(K::GoToEpisode, PositionArgument{position}),
+            "episode serial go");
+    };
+    for (std::uint64_t i = 0; i < before; ++i)
+        episode_row(i, serial->before[i].id);
+    for (std::uint64_t i = 0; i < after; ++i)
+        episode_row(before + 1 + i, serial->after[i].id);
+    if (total > 1)
+        add(t("Cut this episode", "یہ قسط نکال دیں"), command(K::CutEpisode),
+            "cut delete remove episode serial");
+    // The cut notice's Restore is gone once another notice replaces it; this row keeps the cut
+    // episode within reach for as long as the document holds it.
+    if (const auto& cut = app.document.cut_episode) {
+        // A restore puts the episode back where it stood, or last when the serial got shorter.
+        const std::uint64_t number = std::min(cut->position, total) + 1;
+        add(t.urdu ? "قسط " + count_text(true, number) + " بحال کریں"
+                   : "Restore episode " + count_text(false, number),
+            command(K::CutEpisode, ByteArgument{1}), "restore cut episode serial undo back");
+    }
+    if (total > 1 && before > 0)
+        add(t("Move episode earlier", "قسط کو پہلے لے جائیں"), command(K::MoveEpisode, StepArgument{-1}),
+            "move episode earlier reorder up serial");
+    if (total > 1 && after > 0)
+        add(t("Move episode later", "قسط کو بعد میں لے جائیں"), command(K::MoveEpisode, StepArgument{1}),
+            "move episode later reorder down serial");
 }
 
 } // namespace
@@ -300,6 +352,7 @@ std::vector<CommandEntry> command_list(const App& app) {
     // The rows that depend on the moment.
     add(t("About Darv", "دارف کا تعارف"), command(K::About), "about darv version credits pelvoran powered website");
     add(t("New episode", "نئی قسط"), command(K::NewEpisode), "new episode serial drama qist season tv series add");
+    add_episode_rows(app, t, add);
     add(t("Add alternate", "متبادل شامل کریں"), command(K::AddAlternate),
         "alternate alternative version line rewrite option try another take", "⌥L");
     if (caret < script.blocks.size()) {
@@ -470,7 +523,10 @@ std::optional<Message> command_message(const App& app, const Command& c) {
         const auto p = std::get_if<PositionArgument>(&c.argument);
         return Message::GoToEpisode{p ? p->position : 0};
     }
-    case K::CutEpisode: return Message::CutEpisode{};
+    // Like the lock rows, one command both ways: 0 cuts the open episode, 1 restores the cut one.
+    case K::CutEpisode:
+        if (b != 0) return Message::RestoreCutEpisode{};
+        return Message::CutEpisode{};
     case K::MoveEpisode: {
         const auto s = std::get_if<StepArgument>(&c.argument);
         return Message::MoveEpisode{s ? s->step : 0};

@@ -17,6 +17,8 @@
 #include "panels/report_sections.h"
 #include "panels/report_tables.h"
 #include "panels/stats.h"
+#include "serial/digests.h"
+#include "serial/episode_views.h"
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
@@ -39,17 +41,16 @@ bool is_serial_of_two(const App& app) {
     return serial && serial->before.size() + serial->after.size() + 1 >= 2;
 }
 
-// The serial's episodes in order with their casts. The stored episodes' digests carry no cast
-// rows yet, so only the open episode contributes characters.
-std::vector<EpisodeCast> serial_casts(const App& app, const BreakdownData& data) {
-    const auto& serial = *app.document.serial;
+// Each episode's cast as its digest lists it, in serial order.
+std::vector<EpisodeCast> serial_casts(const std::vector<serial::EpisodeEntry>& entries) {
     std::vector<EpisodeCast> out;
-    const std::size_t count = serial.before.size() + serial.after.size() + 1;
-    for (std::size_t i = 0; i < count; ++i) {
+    out.reserve(entries.size());
+    for (const auto& entry : entries) {
         EpisodeCast episode;
-        episode.position = i;
-        if (i == serial.before.size())
-            episode.cast = data.cast;
+        episode.position = entry.position;
+        if (entry.digest)
+            for (const auto& row : entry.digest->cast)
+                episode.cast.push_back(core::CastRow{row.name, 0, row.speeches, row.words});
         out.push_back(std::move(episode));
     }
     return out;
@@ -113,10 +114,15 @@ ui::Element report_page(const App& app, ui::Instant now, std::int64_t today) {
                      .id("report-tiles")
                      .width(ui::Length::fill()));
     content.push(writing_card(app, now, today));
-    if (is_serial_of_two(app))
-        content.push(ui::container(serial_cast_panel(rtl, script, serial_casts(app, data)))
+    if (is_serial_of_two(app)) {
+        const auto entries = serial::episode_digests(app);
+        content.push(ui::container(serial::episodes_report_panel(rtl, entries))
+                         .id("report-episodes")
+                         .width(ui::Length::fill()));
+        content.push(ui::container(serial_cast_panel(rtl, script, serial_casts(entries)))
                          .id("report-serial-cast")
                          .width(ui::Length::fill()));
+    }
     if (!data.rows.empty()) {
         std::vector<ui::Element> shares;
         shares.push_back(share_panel(rtl, t.get(377), int_ext_classes(rtl, data)));

@@ -6,6 +6,7 @@
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
+#include "panels/report_tables.h"
 
 #include <darv/core/heading.h>
 #include <darv/core/text.h>
@@ -113,7 +114,11 @@ std::optional<std::string> opening_place(const EpisodeDigest& digest) {
     const std::string& first = digest.headings.front();
     if (auto parts = core::parse_scene_heading(first); parts && !parts->place.empty())
         return core::to_upper(parts->place);
-    return core::to_upper(core::trim_white_space(first));
+    // A heading left empty names no place; the rows then show what they show without one.
+    const std::string_view trimmed = core::trim_white_space(first);
+    if (trimmed.empty())
+        return std::nullopt;
+    return core::to_upper(trimmed);
 }
 
 std::string episode_subtitle(bool rtl, const EpisodeDigest& digest) {
@@ -189,11 +194,8 @@ ui::Element episodes_report_panel(bool rtl, const std::vector<EpisodeEntry>& ent
                            .style(style_report_row(entry.open))
                            .on_press(Message(Message::GoToEpisode{entry.position})));
     }
-    ui::Element title = align_start_end(
-        rtl, ui::Element(bilingual_strong_text_str(text.get(317), 15, p.text)));
-    return ui::column(std::move(title), ui::column(std::move(rows)).spacing(2))
-        .spacing(10)
-        .width(ui::Length::fill());
+    return panels::report_section(rtl, text.get(317),
+                                  ui::column(std::move(rows)).spacing(2).width(ui::Length::fill()));
 }
 
 std::string episode_ranges_text(bool rtl, const std::vector<std::uint64_t>& numbers) {

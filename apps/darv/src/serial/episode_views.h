@@ -14,7 +14,8 @@
 
 namespace darv::app::serial {
 
-// The upper-cased place of the episode's first scene heading; none without a heading.
+// The upper-cased place of the episode's first scene heading; none without a heading or when
+// that heading is blank.
 std::optional<std::string> opening_place(const EpisodeDigest& digest);
 // The sheet row's second line: place and words, the words alone, or "Not written yet".
 std::string episode_subtitle(bool rtl, const EpisodeDigest& digest);

@@ -68,13 +68,6 @@ std::string padded(std::uint64_t n, std::uint64_t width) {
     return digits;
 }
 
-std::string list_text(const std::vector<std::uint64_t>& numbers) {
-    std::string out;
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        out += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
-    return out;
-}
-
 // The file name of the base, at most 45 characters, so every episode's number still fits.
 std::string episode_base(std::string_view base) {
     const std::string name = documents::file_name_from_title(base);
@@ -120,19 +113,22 @@ EpisodeExport collect_episode_export(App& app, const std::filesystem::path& fold
         base = documents::file_name_from_title(document_title(app));
     }
     // An episode whose image cannot be read is left out rather than written as an empty
-    // script over an earlier export of the same name; the result names it.
+    // script over an earlier export of the same name; the result names it and the reason.
     std::vector<std::optional<core::Script>> scripts;
+    std::vector<std::string> causes;
     auto stored = [&](const store::Episode& episode) {
         auto script = store::episode_script_from_image(*episode.image);
         if (!script)
             spdlog::warn("export: episode {} cannot be read: {}", episode.id,
                          script.error().message());
+        causes.push_back(script ? std::string() : script.error().message());
         scripts.push_back(script ? std::optional(std::move(*script)) : std::nullopt);
     };
     if (const auto& serial = app.document.serial)
         for (const auto& episode : serial->before)
             stored(episode);
     scripts.emplace_back(app.editor.script());
+    causes.emplace_back();
     if (const auto& serial = app.document.serial)
         for (const auto& episode : serial->after)
             stored(episode);
@@ -143,7 +139,7 @@ EpisodeExport collect_episode_export(App& app, const std::filesystem::path& fold
     const std::uint64_t width = std::max<std::uint64_t>(2, std::to_string(scripts.size()).size());
     for (std::uint64_t i = 0; i < scripts.size(); ++i) {
         if (!scripts[i]) {
-            job.unreadable.push_back(i + 1);
+            job.unreadable.push_back({i + 1, causes[i]});
             continue;
         }
         job.items.push_back(export_episode(app, folder, base, i, width, *scripts[i]));
@@ -225,10 +221,7 @@ write_episode_files(const EpisodeExport& job,
         ++count;
     }
     if (!job.unreadable.empty())
-        return (job.unreadable.size() == 1 ? "episode " : "episodes ") +
-               list_text(job.unreadable) + " could not be read and " +
-               (job.unreadable.size() == 1 ? "was" : "were") + " left out; " +
-               std::to_string(count) + " other files were written";
+        return documents::SerialExportLeftOut{count, job.unreadable};
     return count;
 }
 

@@ -38,7 +38,7 @@ struct EpisodeExportItem {
 struct EpisodeExport {
     std::vector<EpisodeExportItem> items;
     std::string watermark;                 // laid out by each worker when not blank
-    std::vector<std::uint64_t> unreadable; // episode numbers whose image cannot be read
+    std::vector<documents::UnreadableEpisode> unreadable; // episodes whose image cannot be read
     std::filesystem::path fonts_folder;
     bool operator==(const EpisodeExport&) const = default;
 };

@@ -100,6 +100,7 @@ void open_serial(App& app, std::optional<store::Serial> serial) {
     doc.episode_digests.clear();
     doc.episode_carets.clear();
     doc.undo_tag_images.clear();
+    doc.episode_page_figures.clear();
     doc.open_digest.reset();
     doc.serial = std::move(serial);
     if (!doc.serial)

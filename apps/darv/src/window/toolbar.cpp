@@ -144,7 +144,9 @@ ui::Element title_block(const ToolbarInput& m, float width, bool rail_shown) {
     const UiText& t = ui_text(m.language);
     const Palette& p = palette();
     std::vector<ui::Element> slots;
-    slots.push_back(title_text(m, toolbar_title_width(width, rail_shown)));
+    // The title takes the same nudge as the episode label beside it, so that two texts of one
+    // script share a baseline.
+    slots.push_back(nudge_element(m.title, title_text(m, toolbar_title_width(width, rail_shown))));
     if (m.episode) {
         std::string label = episode_label(m.rtl, *m.episode);
         slots.push_back(nudge_text(label, bilingual_text(label, 13).color(p.text_faint)));

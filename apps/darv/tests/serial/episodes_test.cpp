@@ -267,6 +267,8 @@ TEST(EpisodeViews, PlacesSubtitlesSharesAndRanges) {
         {{"INT. HOUSE – DAY", "EXT. ROOF"}, 1200, "HOUSE  ·  1,200 words"},
         {{"the garden"}, 3, "THE GARDEN  ·  3 words"},
         {{}, 12, "12 words"},
+        {{"  ", "INT. HOUSE – DAY"}, 16, "16 words"},
+        {{""}, 0, "Not written yet"},
         {{}, 0, "Not written yet"},
     };
     for (const Place& p : places) {

@@ -88,9 +88,10 @@ TEST(ExportEveryEpisode, AnUnreadableEpisodeIsLeftOutAndNamed) {
     const auto earlier = folder.path() / "Chai - Episode 02.txt";
     testing::write_file(earlier, "an earlier export");
     const auto result = export_pdf_task(collect_episode_export(app, folder.path()));
-    ASSERT_TRUE(std::holds_alternative<std::string>(result));
-    EXPECT_EQ(std::get<std::string>(result),
-              "episode 2 could not be read and was left out; 2 other files were written");
+    const auto cause = store::episode_script_from_image(store::Bytes{9, 9, 9});
+    ASSERT_FALSE(cause.has_value());
+    const documents::SerialExportLeftOut left_out{2, {{2, cause.error().message()}}};
+    EXPECT_EQ(result, documents::SerialExportResult{left_out});
     EXPECT_EQ(read(earlier), "an earlier export") << "never replaced by an empty script";
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Chai - Episode 03.txt"));
 }

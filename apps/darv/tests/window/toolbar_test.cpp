@@ -1,12 +1,17 @@
 #include "window/toolbar.h"
 
+#include "app/counts.h"
 #include "app/title.h"
 #include "input/support/app_fixture.h"
 #include "pages/support/shots.h"
+#include "serial/support/serial_fixture.h"
 #include "window/support/window_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +151,60 @@ TEST(Toolbar, EditedDotAndRevisionPill) {
     h->click(centre_of(*label));
     EXPECT_TRUE(h->state().overlays.preferences_open) << "the pill opens the preferences";
     pages::testing::save_shot(*h, "toolbar-edited-revision");
+}
+
+// The topmost row of ink drawn within a text's columns, searched a little above and below its
+// bounds because a nudged text draws outside them.
+std::optional<std::uint32_t> first_ink_row(const ui::Screenshot& shot, const ui::Rectangle& at) {
+    const auto x0 = static_cast<std::uint32_t>(std::max(0.0f, at.x));
+    const auto x1 = std::min(shot.width, static_cast<std::uint32_t>(at.x + at.width));
+    const auto y0 = static_cast<std::uint32_t>(std::max(0.0f, at.y - 8));
+    const auto y1 = std::min(shot.height, static_cast<std::uint32_t>(at.y + at.height + 8));
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y, int c) {
+        return int(shot.rgba[(std::size_t(y) * shot.width + x) * 4 + std::size_t(c)]);
+    };
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(pixel(x, y, c) - pixel(x0, y0, c)) > 60)
+                    return y;
+    return std::nullopt;
+}
+
+void texts_named(const ui::DumpNode& node, std::string_view text, std::vector<const ui::DumpNode*>& out) {
+    // An Urdu text may open with a thin space of its own.
+    if (!node.text.empty() && node.text.ends_with(text) &&
+        (node.text == text || node.text.starts_with("\u2009")))
+        out.push_back(&node);
+    for (const auto& child : node.children)
+        texts_named(child, text, out);
+}
+
+TEST(Toolbar, EpisodeLabelSitsOnTheTitlesLine) {
+    // A title that reads exactly as the episode label beside it must be drawn at the same height.
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        SCOPED_TRACE(language == UiLanguage::Urdu ? "Urdu" : "English");
+        const bool urdu = language == UiLanguage::Urdu;
+        const std::string label = episode_label(urdu, 1);
+        core::Script first = app::testing::episode_script("INT. ROOF - NIGHT", "Zara waits.");
+        first.title.fields.push_back({"title", label, {}});
+        App app = app::testing::serial_app(
+            {first, app::testing::episode_script("EXT. ROAD - DAY", "Dust.")}, 0);
+        app.main.rail_visible = false;
+        app.prefs.appearance = Appearance::Light;
+        app.prefs.ui_language = language;
+        auto h = window_harness(std::move(app), {1360, 880});
+        const ui::Screenshot shot = h->render();
+        const ui::DumpNode root = h->dump();
+        std::vector<const ui::DumpNode*> both;
+        texts_named(root, label, both);
+        ASSERT_EQ(both.size(), 2u) << "the title and the episode label";
+        const auto title_top = first_ink_row(shot, both[0]->bounds);
+        const auto label_top = first_ink_row(shot, both[1]->bounds);
+        ASSERT_TRUE(title_top && label_top);
+        EXPECT_NEAR(double(*title_top), double(*label_top), 1.0);
+        pages::testing::save_shot(*h, urdu ? "toolbar-episode-urdu" : "toolbar-episode");
+    }
 }
 
 TEST(Toolbar, PressesSendTheirMessages) {

@@ -1,0 +1,163 @@
+// The serial's commands reached the way a writer reaches them: Ctrl+K, a few words, Enter, or
+// the episode keys; then the serial's order, the open episode and what the window shows.
+
+#include "app/counts.h"
+#include "overlays/command_bar.h"
+#include "serial/support/serial_fixture.h"
+#include "serial/support/serial_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace darv::app::serial {
+namespace {
+
+using testing::chord;
+using testing::episode_script;
+using testing::modifiers;
+using testing::notice_text;
+using testing::run_from_bar;
+using testing::serial_app;
+using testing::serial_ids;
+using testing::serial_window;
+
+// Episode ids 0, 1, 2 open on KITCHEN, ROOF and CAR.
+std::vector<core::Script> three_episodes() {
+    return {episode_script("INT. KITCHEN - DAY", "Tea boils."),
+            episode_script("EXT. ROOF - NIGHT", "Zara waits."),
+            episode_script("INT. CAR - DAY", "Rain on glass.")};
+}
+
+std::string opening_heading(const App& app) { return app.editor.script().blocks.at(0).text; }
+
+// The toolbar names the open episode by its place in the serial.
+bool shows_episode(testing::WindowHarness& h, std::uint64_t number) {
+    return h.dump().find_text(episode_label(false, number)) != nullptr;
+}
+
+TEST(SerialCommands, EachRowFromItsWordsToTheSerialChangedAndBack) {
+    struct Case {
+        std::string_view name;
+        std::string_view words;
+        std::vector<std::int64_t> order;
+        std::string_view open;
+        std::uint64_t shown;
+        std::string_view notice;
+        std::string_view back; // the words that put the serial back as it was
+    };
+    const Case cases[] = {
+        {"next", "next episode", {0, 1, 2}, "INT. CAR - DAY", 3, "", "previous episode"},
+        {"previous", "previous episode", {0, 1, 2}, "INT. KITCHEN - DAY", 1, "", "next episode"},
+        {"an episode row by its number", "episode 3", {0, 1, 2}, "INT. CAR - DAY", 3, "",
+         "episode 2"},
+        {"an episode row by its heading", "kitchen", {0, 1, 2}, "INT. KITCHEN - DAY", 1, "",
+         "roof"},
+        {"move later", "move episode later", {0, 2, 1}, "EXT. ROOF - NIGHT", 3, "Now episode 3.",
+         "move episode earlier"},
+        {"move earlier", "move episode earlier", {1, 0, 2}, "EXT. ROOF - NIGHT", 1,
+         "Now episode 1.", "move episode later"},
+        {"cut", "cut this episode", {0, 2}, "INT. CAR - DAY", 2, "Episode 2 cut from the serial.",
+         "restore episode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = serial_window(serial_app(three_episodes(), 1));
+        run_from_bar(*h, c.words);
+        const App& app = h->state();
+        EXPECT_FALSE(app.overlays.command_query) << "the bar closes when a row runs";
+        EXPECT_EQ(serial_ids(app), c.order);
+        EXPECT_EQ(opening_heading(app), c.open);
+        EXPECT_TRUE(shows_episode(*h, c.shown));
+        EXPECT_EQ(notice_text(app), c.notice);
+        if (!c.notice.empty()) {
+            EXPECT_TRUE(h->dump().find_text(std::string(c.notice))) << "the notice is on screen";
+        }
+
+        run_from_bar(*h, c.back);
+        EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{0, 1, 2}));
+        EXPECT_EQ(opening_heading(h->state()), "EXT. ROOF - NIGHT");
+        EXPECT_TRUE(shows_episode(*h, 2));
+    }
+}
+
+TEST(SerialCommands, CtrlAltBracketsStepThroughTheEpisodes) {
+    auto h = serial_window(serial_app(three_episodes(), 0));
+    chord(*h, "]", modifiers(true, true));
+    EXPECT_EQ(opening_heading(h->state()), "EXT. ROOF - NIGHT");
+    chord(*h, "]", modifiers(true, true));
+    chord(*h, "]", modifiers(true, true));
+    EXPECT_EQ(opening_heading(h->state()), "INT. CAR - DAY") << "the last episode stays open";
+    EXPECT_TRUE(shows_episode(*h, 3));
+    chord(*h, "[", modifiers(true, true));
+    EXPECT_EQ(opening_heading(h->state()), "EXT. ROOF - NIGHT");
+    for (const auto& block : h->state().editor.script().blocks)
+        EXPECT_EQ(block.text.find_first_of("[]"), std::string::npos) << "nothing typed";
+}
+
+// The titles of the serial rows the bar lists for this state, in list order.
+std::vector<std::string> serial_rows(const App& app) {
+    using overlays::CommandKind;
+    std::vector<std::string> titles;
+    for (const auto& entry : overlays::command_list(app))
+        switch (entry.command.kind) {
+        case CommandKind::StepEpisode:
+        case CommandKind::GoToEpisode:
+        case CommandKind::CutEpisode:
+        case CommandKind::MoveEpisode:
+            titles.push_back(entry.title);
+            break;
+        default:
+            break;
+        }
+    return titles;
+}
+
+TEST(SerialCommands, RowsAreListedOnlyWhileTheyWouldDoSomething) {
+    const auto episodes = three_episodes();
+    EXPECT_TRUE(serial_rows(testing::app_with(episodes[0])).empty()) << "a plain script";
+    EXPECT_TRUE(serial_rows(serial_app({episodes[0]}, 0)).empty()) << "a serial of one";
+
+    EXPECT_EQ(serial_rows(serial_app(episodes, 0)),
+              (std::vector<std::string>{"Next episode", "Episode 2 · EXT. ROOF - NIGHT",
+                                        "Episode 3 · INT. CAR - DAY", "Cut this episode",
+                                        "Move episode later"}));
+    EXPECT_EQ(serial_rows(serial_app(episodes, 2)),
+              (std::vector<std::string>{"Previous episode", "Episode 1 · INT. KITCHEN - DAY",
+                                        "Episode 2 · EXT. ROOF - NIGHT", "Cut this episode",
+                                        "Move episode earlier"}));
+
+    // An episode without a heading, or with an empty one, is listed by its label alone.
+    App blank = serial_app({episodes[0], testing::script_of({{core::BlockKind::SceneHeading, ""}}),
+                            testing::script_of({{core::BlockKind::Action, "Only words."}})},
+                           0);
+    blank.prefs.ui_language = UiLanguage::Urdu;
+    EXPECT_EQ(serial_rows(blank),
+              (std::vector<std::string>{"اگلی قسط", "قسط ۲", "قسط ۳", "یہ قسط نکال دیں",
+                                        "قسط کو بعد میں لے جائیں"}));
+
+    App cut = serial_app(episodes, 1);
+    (void)cut_episode(cut);
+    EXPECT_EQ(serial_rows(cut),
+              (std::vector<std::string>{"Previous episode", "Episode 1 · INT. KITCHEN - DAY",
+                                        "Cut this episode", "Restore episode 2",
+                                        "Move episode earlier"}));
+}
+
+TEST(SerialCommands, TheCutEpisodeStaysWithinReachAfterItsNoticeIsGone) {
+    auto h = serial_window(serial_app(three_episodes(), 2));
+    run_from_bar(*h, "cut this episode");
+    EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{0, 1}));
+    run_from_bar(*h, "move episode earlier");
+    EXPECT_EQ(notice_text(h->state()), "Now episode 1.") << "the cut notice is replaced";
+    run_from_bar(*h, "restore");
+    EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{1, 0, 2}));
+    EXPECT_EQ(opening_heading(h->state()), "INT. CAR - DAY");
+    EXPECT_TRUE(shows_episode(*h, 3));
+    EXPECT_FALSE(h->state().document.cut_episode);
+}
+
+} // namespace
+} // namespace darv::app::serial
