@@ -100,12 +100,11 @@ void autosave_result(App& app, const AutosaveFinished& result) {
     if (result.error) {
         if (!doc.autosave_failure_shown) {
             doc.autosave_failure_shown = true;
-            const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
             show_notice(app,
-                        urdu ? "محفوظ نہیں ہو سکا: " + *result.error +
+                        [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + *result.error +
                                    "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                              : "Couldn’t save: " + *result.error +
-                                   ". Check that the folder is writable and try again.",
+                                   ". Check that the folder is writable and try again."); },
                         NoticeKind::Warning);
         }
         return;
@@ -126,10 +125,9 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
     const std::optional<std::string> origin = read_sidecar(recovery_file);
     auto loaded = store::load_document(recovery_file);
     if (!loaded) {
-        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
         show_notice(app,
-                    (urdu ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
-                        loaded.error().message(),
+                    [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
+                        loaded.error().message()); },
                     NoticeKind::Warning);
         return Task::none();
     }

@@ -27,10 +27,6 @@ namespace darv::app::documents {
 
 namespace {
 
-bool urdu(const App& app) {
-    return app.prefs.ui_language == UiLanguage::Urdu;
-}
-
 std::string file_name_text(const std::filesystem::path& path) {
     return path.filename().u8string().empty()
                ? std::string()
@@ -192,7 +188,7 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     if (!read) {
         recent_files_retain(app.prefs.recent_files, path);
         show_notice(app,
-                    (urdu(app) ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error(),
+                    [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error()); },
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -201,19 +197,19 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     recent_files_push(app.prefs.recent_files, path);
     Task follow = install_document(app, std::move(read->script), path, std::move(read->serial));
     if (inpage) {
-        std::string text;
+        const auto text = [&](bool urdu) -> std::string {
         if (unrecognised == 0)
-            text = urdu(app) ? "اِن پیج سے کھولا گیا۔ منظر کے عنوان اور نام دیکھ لیں، پھر دارف "
+            return urdu ? "اِن پیج سے کھولا گیا۔ منظر کے عنوان اور نام دیکھ لیں، پھر دارف "
                                "اسکرپٹ کے طور پر محفوظ کریں۔"
                              : "Opened from InPage. Check the scene headings and names, then save "
                                "it as a Darv script.";
-        else if (urdu(app))
-            text = "اِن پیج سے کھولا گیا۔ نہ پہچانے گئے حروف: " + grouped_count(unrecognised, true) +
+        if (urdu)
+            return "اِن پیج سے کھولا گیا۔ نہ پہچانے گئے حروف: " + grouped_count(unrecognised, true) +
                    " (� کی صورت میں)۔";
-        else
-            text = "Opened from InPage. Characters not recognised: " +
-                   grouped_count(unrecognised, false) + " (shown as �).";
-        show_notice(app, std::move(text),
+        return "Opened from InPage. Characters not recognised: " +
+               grouped_count(unrecognised, false) + " (shown as �).";
+        };
+        show_notice(app, text,
                     unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);
     }
     return Task::batch({std::move(follow), pages::scroll_pages_task(0.0f)});
@@ -261,10 +257,10 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     const std::string name = file_name_text(path);
     if (serial_has_other_episodes(app) && file_kind_from_extension(path) != FileKind::Darv) {
         show_notice(app,
-                    urdu(app) ? "ڈرامے کی اقساط صرف دارف فائل میں محفوظ ہوتی ہیں۔ \u200E.darv کے "
+                    [&](bool u) { return std::string(u ? "ڈرامے کی اقساط صرف دارف فائل میں محفوظ ہوتی ہیں۔ \u200E.darv کے "
                                 "طور پر محفوظ کریں؛ فائنل ڈرافٹ یا فاؤنٹین کاپی برآمد سے بنتی ہے۔"
                               : "A serial's episodes are kept only in a Darv file. Save as .darv; "
-                                "Export makes Final Draft or Fountain copies.",
+                                "Export makes Final Draft or Fountain copies."); },
                     NoticeKind::Warning);
         return false;
     }
@@ -281,10 +277,10 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     });
     if (!written) {
         show_notice(app,
-                    urdu(app) ? "محفوظ نہیں ہو سکا: " + written.error() +
+                    [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + written.error() +
                                     "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                               : "Couldn’t save: " + written.error() +
-                                    ". Check that the folder is writable and try again.",
+                                    ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
         return false;
     }
@@ -294,7 +290,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     app.document.document_path = path;
     recent_files_push(app.prefs.recent_files, path);
     remove_own_recovery_files(app);
-    show_notice(app, urdu(app) ? name + " محفوظ ہو گیا" : "Saved " + name, NoticeKind::Success);
+    show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گیا" : "Saved " + name); }, NoticeKind::Success);
     return true;
 }
 

@@ -80,16 +80,16 @@ std::string export_bytes(FileKind kind, const core::Script& script) {
 
 void export_failed(App& app, const std::string& error) {
     show_notice(app,
-                urdu(app) ? "پی ڈی ایف نہیں بن سکی: " + error +
+                [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + error +
                                 "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                           : "Couldn’t export: " + error +
-                                ". Check that the folder is writable and try again.",
+                                ". Check that the folder is writable and try again."); },
                 NoticeKind::Warning);
 }
 
 void export_written(App& app, const std::filesystem::path& path) {
     const std::string name = file_name_text(path);
-    show_notice(app, urdu(app) ? name + " محفوظ ہو گئی" : "Exported " + name, NoticeKind::Success,
+    show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی" : "Exported " + name); }, NoticeKind::Success,
                 NoticeAction{NoticeAction::RevealFile{path}});
 }
 
@@ -265,8 +265,8 @@ void print_via_pdf(App& app) {
         return;
     }
     show_notice(app,
-                urdu(app) ? "پرنٹ کے لیے پی ڈی ایف کھل رہی ہے: جیسی برآمد ہوتی ہے ویسی ہی چھپے گی۔"
-                          : "Opening the PDF to print: it prints as it exports.",
+                [&](bool u) { return std::string(u ? "پرنٹ کے لیے پی ڈی ایف کھل رہی ہے: جیسی برآمد ہوتی ہے ویسی ہی چھپے گی۔"
+                          : "Opening the PDF to print: it prints as it exports."); },
                 NoticeKind::Success);
     // An argument list, never a shell: the title in the name cannot change what runs.
     if (auto started = process_runner().spawn_detached({"xdg-open", file.string()}); !started)

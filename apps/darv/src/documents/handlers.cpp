@@ -93,19 +93,18 @@ Task on(App& app, const SerialExportFolderChosen& m) {
 }
 Task on(App& app, const SerialExportPart& m) { return serial::on_export_part(app, m); }
 Task on(App& app, const SerialExportDone& m) {
-    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     if (const auto* count = std::get_if<std::uint64_t>(&m.result)) {
         show_notice(app,
-                    urdu ? count_text(true, *count) + " اقساط برآمد ہو گئیں، ہر ایک کی الگ فائل"
-                         : count_text(false, *count) + " episodes exported, one file each",
+                    [&](bool u) { return std::string(u ? count_text(true, *count) + " اقساط برآمد ہو گئیں، ہر ایک کی الگ فائل"
+                         : count_text(false, *count) + " episodes exported, one file each"); },
                     NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{m.folder}});
     } else {
         const auto& error = std::get<std::string>(m.result);
         show_notice(app,
-                    urdu ? "پی ڈی ایف نہیں بن سکی: " + error +
+                    [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + error +
                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                          : "Couldn’t export: " + error +
-                               ". Check that the folder is writable and try again.",
+                               ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
     }
     return Task::none();
@@ -159,12 +158,11 @@ Task on(App& app, const PdfPathChosen& m) {
     if (!m.path)
         return Task::none();
     if (auto written = write_pdf_file(app, *m.path); !written) {
-        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
         show_notice(app,
-                    urdu ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
+                    [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                          : "Couldn’t export: " + written.error() +
-                               ". Check that the folder is writable and try again.",
+                               ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -172,8 +170,8 @@ Task on(App& app, const PdfPathChosen& m) {
     const auto u8 = m.path->filename().u8string();
     const std::string name(u8.begin(), u8.end());
     show_notice(app,
-                app.prefs.ui_language == UiLanguage::Urdu ? name + " محفوظ ہو گئی"
-                                                          : "Exported " + name,
+                [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی"
+                                                          : "Exported " + name); },
                 NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{*m.path}});
     return Task::none();
 }

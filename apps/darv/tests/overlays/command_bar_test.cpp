@@ -164,7 +164,7 @@ TEST(CommandBar, RunningARowClosesTheBarAndHandlesItsMessage) {
     App app = app_with(scenes(3));
     app.update(Message::ToggleCommandBar{});
     app.update(Message::CommandQueryChanged{"typewriter"});
-    ASSERT_EQ(selected_title(app), "Typewriter scrolling: On");
+    ASSERT_EQ(selected_title(app), "Turn on typewriter scrolling");
     app.update(Message::RunCommandAt{});
     EXPECT_FALSE(app.overlays.command_query);
 
@@ -197,7 +197,7 @@ TEST(CommandMessage, StateDependentCommands) {
     EXPECT_EQ(recent, (std::vector<std::string>{"Open recent: b.darv"})) << "the open document is left out";
     EXPECT_FALSE(command_message(app, Command{CommandKind::OpenRecent, PositionArgument{2}}));
     EXPECT_EQ(command_message(app, Command{CommandKind::Sprint, MinutesArgument{}}), Message(Message::StopSprint{}));
-    EXPECT_EQ(shortcut_label("⌥⇧⌘S"), "Alt Shift Ctrl S");
+    EXPECT_EQ(shortcut_label("⌥⇧⌘S"), "Ctrl Alt Shift S");
 }
 
 } // namespace

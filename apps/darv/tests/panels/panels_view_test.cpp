@@ -369,7 +369,8 @@ TEST(PanelViews, RenameAsksForTheNewName) {
         [](ui::Harness<App, Message>& h, bool urdu) {
             ASSERT_TRUE(found(h, "rename").has_value());
             if (!urdu) {
-                EXPECT_TRUE(has_text(h, "Rename زارا everywhere"));
+                // The name stands isolated in the title, which reads the interface's way.
+                EXPECT_TRUE(has_text(h, "\u200ERename \u2068زارا\u2069 everywhere"));
             }
             EXPECT_EQ(field_placeholder("زارا"), "\u2009\u2009\u2009زارا");
             EXPECT_EQ(field_placeholder("ALI"), "ALI");
