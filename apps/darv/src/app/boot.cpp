@@ -201,9 +201,13 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         if (auto found = documents::list_recovery_sessions(
                 app.document.recovery_file->parent_path(), app.document.recovery_file)) {
             constexpr std::size_t ui_slot_recovery_found = 185;
-            app.notice = Notice{std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
-                                NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,
-                                NoticeKind::Success};
+            // Built in both languages, so it follows a switch of the interface language.
+            app.notice = Notice{
+                std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
+                NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,
+                NoticeKind::Success,
+                std::pair{std::string(UiText::english().get(ui_slot_recovery_found)),
+                          std::string(UiText::urdu().get(ui_slot_recovery_found))}};
         }
     }
 

@@ -230,7 +230,9 @@ std::string more_in_episode_label(bool urdu, std::uint64_t c, std::string_view n
     return join({n(false, c), several ? " more in episodes " : " more in episode ", names});
 }
 std::string draft_label(bool urdu, std::uint64_t c, std::string_view text) {
-    return join({urdu ? "مسودہ " : "Draft ", n(urdu, c), " · ", text});
+    // Between Urdu digits a middle dot reads as the Urdu zero ("مسودہ ۱ · ۱۶" as "۱۶۰۱"); the
+    // Urdu comma cannot be taken for a digit.
+    return join({urdu ? "مسودہ " : "Draft ", n(urdu, c), urdu ? "، " : " · ", text});
 }
 std::string omit_scene_title(bool urdu, std::string_view label, bool locked) {
     const std::string l = localize_digits(urdu, label);

@@ -135,7 +135,7 @@ std::string export_version_label(bool urdu_text, std::string_view name, std::int
                                  std::int64_t today) {
     const std::string date = version_date_label(urdu_text, day, today);
     if (urdu_text)
-        return std::string(name) + " برآمد · " + date;
+        return std::string(name) + " برآمد، " + date; // a middle dot would read as a zero
     return "Exported " + std::string(name) + " · " + date;
 }
 

@@ -33,10 +33,6 @@ enum Slot : std::size_t {
     use_this = 340,
 };
 
-bool urdu_ui(const App& app) {
-    return app.prefs.ui_language == UiLanguage::Urdu;
-}
-
 std::string text_of(bool urdu, std::size_t slot) {
     return std::string(ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
 }

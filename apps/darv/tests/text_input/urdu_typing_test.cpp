@@ -66,6 +66,8 @@ TEST(UrduTyping, EveryFieldAndAreaTypesThroughThePhoneticLayout) {
             h->send(c.open);
             h->render();
             click_id(*h, c.id);
+            // Whatever the field held goes, so the field holds just what was typed.
+            h->key(ui::Key::character("a"), ui::Modifiers::with_ctrl());
             h->type("salam");
             h->render();
             const std::string urdu = core::urdu_key_text(layout, "salam");
