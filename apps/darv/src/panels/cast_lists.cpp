@@ -36,10 +36,11 @@ std::optional<std::string> first_note_line(std::string_view note) {
     return std::nullopt;
 }
 
-ui::Element rail_icon_button(const ui::SvgHandle& icon, std::any message) {
+ui::Element rail_icon_button(const ui::SvgHandle& icon, std::any message, std::string id) {
     return ui::button(ui_icon(icon, 15, palette().text_muted))
         .padding(4)
         .style(style_button_ghost)
+        .id(std::move(id))
         .on_press(std::move(message));
 }
 
@@ -124,8 +125,10 @@ ui::Element character_rows(const App& app, const std::vector<core::CharacterStat
                                  .id("rail-character-" + std::to_string(i))
                                  .on_press(Message(Message::StepThroughCharacter{c.name}));
         std::vector<ui::Element> actions;
-        actions.push_back(rail_icon_button(icon_person(), Message(Message::EditCharacterProfile{c.name})));
-        actions.push_back(rail_icon_button(icon_pencil(), Message(Message::StartRename{c.name})));
+        actions.push_back(rail_icon_button(icon_person(), Message(Message::EditCharacterProfile{c.name}),
+                                           "rail-character-profile-" + std::to_string(i)));
+        actions.push_back(rail_icon_button(icon_pencil(), Message(Message::StartRename{c.name}),
+                                           "rail-character-rename-" + std::to_string(i)));
         rows.push(hover_actions(rtl, std::move(button), std::move(actions)));
     }
     return scrolled(std::move(rows), "rail-characters");

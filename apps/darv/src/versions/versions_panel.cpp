@@ -125,16 +125,21 @@ ui::Element version_row(const App& app, const VersionsPanel& panel, const store:
         return boxed;
 
     const auto id = VersionId(row.id);
+    const std::string suffix = "-" + std::to_string(row.id);
     std::vector<ui::Element> buttons;
-    buttons.push_back(icon_button(rtl, icon_cards(), t.get(403), false,
-                                  Message(Message::CompareWithVersion{id})));
+    buttons.push_back(ui::container(icon_button(rtl, icon_cards(), t.get(403), false,
+                                                Message(Message::CompareWithVersion{id})))
+                          .id("version-compare" + suffix));
     if (!panel.read_only) {
-        buttons.push_back(
-            icon_button(rtl, icon_undo(), t.get(186), false, Message(Message::RestoreVersion{id})));
-        buttons.push_back(icon_button(rtl, icon_pencil(), t.get(55), false,
-                                      Message(Message::StartVersionRename{id})));
-        buttons.push_back(
-            icon_button(rtl, icon_trash(), t.get(108), true, Message(Message::DeleteVersion{id})));
+        buttons.push_back(ui::container(icon_button(rtl, icon_undo(), t.get(186), false,
+                                                    Message(Message::RestoreVersion{id})))
+                              .id("version-restore" + suffix));
+        buttons.push_back(ui::container(icon_button(rtl, icon_pencil(), t.get(55), false,
+                                                    Message(Message::StartVersionRename{id})))
+                              .id("version-rename" + suffix));
+        buttons.push_back(ui::container(icon_button(rtl, icon_trash(), t.get(108), true,
+                                                    Message(Message::DeleteVersion{id})))
+                              .id("version-delete" + suffix));
     }
     return hover_actions(rtl, std::move(boxed), std::move(buttons));
 }

@@ -1,0 +1,68 @@
+// A writer types into a script that has no file yet, the program dies, and the next start offers
+// the work back; a recovery file that is no document is put aside, never offered.
+
+#include "journeys/support/journey.h"
+
+#include "app/notices.h"
+#include "documents/recovery.h"
+
+#include <gtest/gtest.h>
+
+namespace darv::app::journeys {
+namespace {
+
+std::vector<std::filesystem::path> darv_files_in(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".darv")
+            out.push_back(entry.path());
+    return out;
+}
+
+TEST(RecoveryJourney, TypingKeptThroughACrashAndRestored) {
+    Journey j;
+    j.press("Ctrl+N");
+    j.press("Enter");
+    j.press("Ctrl+A");
+    j.press("Backspace");
+    j.press("Ctrl+1");
+    j.type("INT. ATTIC - DAY\n");
+    j.type("Dust turns in the light.");
+    j.wait_seconds(3); // one autosave period and a little more
+
+    const auto folder = documents::recovery_dir(j.home() / "data");
+    ASSERT_TRUE(folder);
+    ASSERT_EQ(darv_files_in(*folder).size(), 1u) << j.where();
+
+    j.restart();
+    ASSERT_TRUE(j.app().notice) << j.where();
+    ASSERT_TRUE(j.app().notice->action) << j.where();
+    ASSERT_TRUE(std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
+        << j.where();
+    EXPECT_FALSE(has_block(j.script(), "Dust turns in the light."));
+    j.snapshot("recovery-offer");
+
+    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    EXPECT_TRUE(has_block(j.script(), "INT. ATTIC - DAY")) << j.where() << "\n" << j.blocks();
+    EXPECT_TRUE(has_block(j.script(), "Dust turns in the light.")) << j.blocks();
+    // Restored work is unsaved work: it is kept by autosave again and not taken for saved.
+    EXPECT_NE(j.app().editor.change_count(), j.app().editor.saved_change_count());
+}
+
+TEST(RecoveryJourney, ARecoveryFileThatIsNoDocumentIsPutAsideNotOffered) {
+    Journey j;
+    const auto folder = documents::recovery_dir(j.home() / "data");
+    ASSERT_TRUE(folder);
+    const auto broken = *folder / "session-1700000000-77.darv";
+    write_file(broken, "this was never a database");
+    j.restart();
+    EXPECT_FALSE(j.app().notice && j.app().notice->action &&
+                 std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
+        << j.where() << ": " << j.notice().value_or("");
+    EXPECT_FALSE(std::filesystem::exists(broken));
+    EXPECT_TRUE(std::filesystem::exists(*folder / "failed" / broken.filename()));
+}
+
+} // namespace
+} // namespace darv::app::journeys
