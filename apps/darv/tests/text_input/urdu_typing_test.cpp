@@ -39,6 +39,13 @@ void click_id(ui::Harness<App, Message>& h, const std::string& id) {
     h.click({n->bounds.x + n->bounds.width / 2, n->bounds.y + n->bounds.height / 2});
 }
 
+std::vector<std::string> page_texts(const App& app) {
+    std::vector<std::string> texts;
+    for (const core::Block& b : app.editor.script().blocks)
+        texts.push_back(b.text);
+    return texts;
+}
+
 TEST(UrduTyping, EveryFieldAndAreaTypesThroughThePhoneticLayout) {
     struct Case {
         std::string_view name;
@@ -62,19 +69,22 @@ TEST(UrduTyping, EveryFieldAndAreaTypesThroughThePhoneticLayout) {
             h->send(Message::SetUrduLayout{UrduLayout(layout)});
             h->send(Message::ToggleUrduKeys{});
             ASSERT_TRUE(h->state().prefs.urdu_keys);
-            const std::vector<core::Block> page_before = h->state().editor.script().blocks;
+            const std::vector<std::string> page_before = page_texts(h->state());
             h->send(c.open);
             h->render();
             click_id(*h, c.id);
             // Whatever the field held goes, so the field holds just what was typed.
             h->key(ui::Key::character("a"), ui::Modifiers::with_ctrl());
+            // The harness keeps the last modifiers held, so Ctrl is let go before typing.
+            h->event(ui::ModifiersChanged{ui::Modifiers{}});
             h->type("salam");
             h->render();
             const std::string urdu = core::urdu_key_text(layout, "salam");
             ASSERT_NE(urdu, "salam");
             EXPECT_EQ(h->text_of(c.id).value_or("(none)"), urdu);
-            // The keys went to the field alone.
-            EXPECT_EQ(h->state().editor.script().blocks, page_before);
+            // The keys went to the field alone: the page reads as it did (a scene note is kept
+            // on its heading's block, so whole blocks may differ by the note).
+            EXPECT_EQ(page_texts(h->state()), page_before);
         }
     }
 }
