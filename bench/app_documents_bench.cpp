@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -69,12 +70,15 @@ double ms(clock_type::duration d) {
 }
 
 // One keystroke's worth of change, then the autosave tick, its job and its answer. Only the tick
-// and the answer run on the main thread.
+// and the answer run on the main thread. Argument 1: the script came from a Fountain file, so the
+// recovery file's sidecar names that file on every write.
 void BM_AutosaveOf120Pages(benchmark::State& state) {
     Folder folder;
     auto app = app_with_script();
     app->document.recovery_file = folder.path / "session-1-1.darv";
-    double main_thread = 0, job = 0;
+    if (state.range(0) == 1)
+        app->document.document_path = folder.path / "long.fountain";
+    double main_thread = 0, main_worst = 0, job = 0;
     for (auto _ : state) {
         app->editor.type_text("x");
         const auto t0 = clock_type::now();
@@ -88,15 +92,23 @@ void BM_AutosaveOf120Pages(benchmark::State& state) {
         if (answer)
             app->update(std::move(*answer));
         const auto t3 = clock_type::now();
-        main_thread += ms(t1 - t0) + ms(t3 - t2);
+        const double on_main = ms(t1 - t0) + ms(t3 - t2);
+        main_thread += on_main;
+        main_worst = std::max(main_worst, on_main);
         job += ms(t2 - t1);
     }
     const double n = double(state.iterations());
     state.counters["main_ms"] = main_thread / n;
+    state.counters["main_worst_ms"] = main_worst;
     state.counters["job_ms"] = job / n;
     state.counters["pages"] = double(app->pages.paginated.pages.size());
 }
-BENCHMARK(BM_AutosaveOf120Pages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AutosaveOf120Pages)
+    ->ArgName("from_fountain")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Open to the first frame of the pages: read, install, lay out and rasterise the visible pages.
 void BM_OpenDarvWith20Versions(benchmark::State& state) {

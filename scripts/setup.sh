@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev librsvg2-dev
   libglib2.0-dev libx11-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
-  poppler-utils xvfb xdotool fontconfig tzdata curl
+  poppler-utils xvfb xdotool x11-utils fontconfig tzdata curl
   zenity dbus-daemon
   libreoffice-writer-nogui
 )

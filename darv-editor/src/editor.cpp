@@ -156,6 +156,14 @@ bool Editor::redo() {
     return restore_history_step(history_redo_step(m_history, m_script.blocks));
 }
 
+void Editor::set_settings(core::ScriptSettings settings) {
+    if (settings == m_script.settings) {
+        return;
+    }
+    m_script.settings = std::move(settings);
+    ++m_change_count;
+}
+
 // After an undo or redo step: the step's selection, and one more change.
 bool Editor::restore_history_step(std::optional<Selection> restore) {
     if (!restore) {

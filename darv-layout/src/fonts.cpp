@@ -33,12 +33,8 @@ FontFacePtr FontCollection::face(const std::string& path, int index, const std::
 
 namespace {
 
-// Reads the whole file, as the engine will; a folder or an unreadable file gives the reason.
+// Reads the whole file, as the engine will; an unreadable file gives the reason.
 std::optional<std::string> read_failure(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return std::string("is a directory");
-    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::string("cannot be opened");
@@ -76,6 +72,10 @@ FontContext setup_fonts(const std::optional<std::filesystem::path>& folder) {
 
     std::vector<std::filesystem::path> files;
     for (const auto& entry : entries) {
+        // A subfolder holds other faces on purpose (the interface's, in "ui"): not a fault.
+        std::error_code ec;
+        if (std::filesystem::is_directory(entry, ec))
+            continue;
         if (auto failure = read_failure(entry)) {
             spdlog::warn("skipping font {}: {}", entry.string(), *failure);
             continue;

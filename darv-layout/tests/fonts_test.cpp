@@ -2,6 +2,8 @@
 #include <darv/layout/typesetter.h>
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,7 +44,13 @@ TEST(Fonts, ShippedPageFaceTurnsSystemFontsOff) {
     folder.link("Gulzar-Regular.ttf");
     fs::create_directory(folder.path() / "ui");
     std::ofstream(folder.path() / "README.txt") << "not a font";
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+    auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("fonts", sink));
     FontContext fonts = setup_fonts(folder.path());
+    spdlog::set_default_logger(previous);
+    // The interface's faces live in "ui" on purpose: every start would warn otherwise.
+    EXPECT_TRUE(sink->last_formatted().empty());
     EXPECT_FALSE(fonts->uses_system_fonts());
     // The subfolder is skipped; a file without fonts is handed over and registers nothing.
     ASSERT_EQ(fonts->files().size(), 3u);

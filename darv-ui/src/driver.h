@@ -45,6 +45,8 @@ public:
     void draw(Renderer& renderer);
     void resize(Size window);
 
+    // The window size the tree is laid out for.
+    Size window_size() const { return m_window; }
     bool needs_redraw() const { return m_needs_redraw; }
     // Whether the program listens for light and dark changes of the system.
     bool wants_appearance() const {

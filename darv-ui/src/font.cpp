@@ -10,6 +10,10 @@
 #include <pango/pangofc-fontmap.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <unordered_map>
@@ -276,25 +280,10 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
     for (const FontFile& file : files) {
         std::filesystem::path path = file.path;
         if (!file.bytes.empty()) {
-            // Fontconfig registers fonts only from files: write the bytes to a private file.
-            if (fonts->m_private_dir.empty()) {
-                std::error_code ec;
-                std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-                if (ec)
-                    temp = "/tmp";
-                std::string tmpl = (temp / "darv-ui-XXXXXX").string();
-                if (!mkdtemp(tmpl.data()))
-                    return darv::unexpected(Error{"cannot create a folder for interface fonts"});
-                fonts->m_private_dir = tmpl;
-            }
-            path = fonts->m_private_dir / ("font-" + std::to_string(index++) + ".ttf");
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()),
-                      std::streamsize(file.bytes.size()));
-            if (!out) {
-                spdlog::warn("{}: cannot write the interface font copy", file.name);
+            auto copy = fonts->font_copy(file, index++);
+            if (!copy)
                 continue;
-            }
+            path = *copy;
         }
         if (!FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
             spdlog::warn("{}: not a readable font file",
@@ -319,10 +308,64 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
     return fonts;
 }
 
+// Fontconfig registers fonts only from files. The copy of a face given as bytes is an anonymous
+// in-memory file, reached through this process's descriptor table: it goes with the process
+// however the process ends, so a crash leaves no folder of copies behind. Where such files are
+// not available, a private folder in the temporary folder holds the copies instead.
+std::optional<std::filesystem::path> FontSystem::font_copy(const FontFile& file, int index) {
+    auto write = [&](int fd) {
+        const auto* data = reinterpret_cast<const char*>(file.bytes.data());
+        std::size_t left = file.bytes.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            left -= std::size_t(n);
+        }
+        return true;
+    };
+    int fd = ::memfd_create("darv-ui-font", MFD_CLOEXEC);
+    if (fd >= 0) {
+        std::filesystem::path path = "/proc/self/fd/" + std::to_string(fd);
+        std::error_code ec;
+        if (write(fd) && std::filesystem::exists(path, ec)) {
+            m_font_fds.push_back(fd);
+            return path;
+        }
+        ::close(fd);
+    }
+    if (m_private_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        if (ec)
+            temp = "/tmp";
+        std::string tmpl = (temp / "darv-ui-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            spdlog::warn("{}: cannot create a folder for interface fonts", file.name);
+            return std::nullopt;
+        }
+        m_private_dir = tmpl;
+    }
+    auto path = m_private_dir / ("font-" + std::to_string(index) + ".ttf");
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()),
+              std::streamsize(file.bytes.size()));
+    if (!out) {
+        spdlog::warn("{}: cannot write the interface font copy", file.name);
+        return std::nullopt;
+    }
+    return path;
+}
+
 FontSystem::~FontSystem() {
     m_cache.reset();
     m_context.reset();
     m_font_map.reset();
+    for (int fd : m_font_fds)
+        ::close(fd);
     if (!m_private_dir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_private_dir, ec);

@@ -21,15 +21,33 @@ private:
     std::optional<std::string> m_target;
 };
 
-class FocusList : public Operation {
+// Counts the focusable widgets in tree order and finds the focused one. Widgets may answer an
+// operation through a target that lives only for the call, so nothing is kept of them.
+class FocusCount : public Operation {
 public:
     void focusable(Focusable& f, const WidgetId&) override {
-        if (f.is_focused())
-            current = all.size();
-        all.push_back(&f);
+        if (!current && f.is_focused())
+            current = count;
+        ++count;
     }
-    std::vector<Focusable*> all;
+    std::size_t count = 0;
     std::optional<std::size_t> current;
+};
+
+// Focuses the focusable widget at an index in tree order and takes the focus from every other.
+class FocusAt : public Operation {
+public:
+    explicit FocusAt(std::size_t index) : m_index(index) {}
+    void focusable(Focusable& f, const WidgetId&) override {
+        if (m_seen++ == m_index)
+            f.focus();
+        else
+            f.unfocus();
+    }
+
+private:
+    std::size_t m_index;
+    std::size_t m_seen = 0;
 };
 
 class ByIdOperation : public Operation {
@@ -133,18 +151,16 @@ void UserInterface::apply(const WidgetOperation& op) {
     }
     case Kind::FocusNext:
     case Kind::FocusPrevious: {
-        FocusList list;
+        FocusCount list;
         operate(list);
-        if (list.all.empty())
+        if (list.count == 0)
             break;
-        std::size_t n = list.all.size();
+        std::size_t n = list.count;
         std::size_t next = !list.current                ? (op.kind == Kind::FocusNext ? 0 : n - 1)
                            : op.kind == Kind::FocusNext ? (*list.current + 1) % n
                                                         : (*list.current + n - 1) % n;
-        for (std::size_t i = 0; i < n; ++i)
-            if (i != next)
-                list.all[i]->unfocus();
-        list.all[next]->focus();
+        FocusAt moving(next);
+        operate(moving);
         break;
     }
     default: {

@@ -126,6 +126,12 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                         close_requested = true;
                     driver.handle_event(ev, now);
                 }
+                // While events keep coming faster than they are handled (a long document, a
+                // loaded machine), timers and finished background jobs are served between them:
+                // an autosave tick never waits for the typing to stop.
+                for (std::any& result : window.executor().take_results())
+                    driver.deliver(std::move(result), Clock::now());
+                driver.tick(Clock::now());
                 got = SDL_PollEvent(&e);
             }
             for (const Event& ev : translator.flush())

@@ -11,6 +11,12 @@ Key EventTranslator::key_of(SDL_Keycode code) {
         return Key::named(NamedKey::Enter);
     case SDLK_TAB:
         return Key::named(NamedKey::Tab);
+    // The keypad's plus and minus are the same characters as the main keys', so shortcuts
+    // such as Ctrl++ work from either.
+    case SDLK_KP_PLUS:
+        return Key::character("+");
+    case SDLK_KP_MINUS:
+        return Key::character("-");
     case SDLK_SPACE:
         return Key::named(NamedKey::Space);
     case SDLK_UP:

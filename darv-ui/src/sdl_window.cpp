@@ -106,6 +106,12 @@ void SdlWindow::window_action(const WindowAction& action) {
 
 std::optional<Screenshot> SdlWindow::render(bool capture) {
     Instant now = Clock::now();
+    // Going full screen, X without a window manager (and some managers) changes the window's
+    // size before its size event arrives, or sends none: a frame laid out for the old size
+    // would leave a transparent band. Lay out for the size that is drawn.
+    const Size drawn = logical_size();
+    if (drawn.width > 0 && drawn.height > 0 && drawn != m_driver->window_size())
+        m_driver->handle_event(WindowResized{drawn}, now);
     m_driver->prepare_frame(now);
     int dw = 0, dh = 0;
     SDL_GetRendererOutputSize(m_renderer, &dw, &dh);

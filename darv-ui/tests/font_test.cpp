@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -44,6 +47,34 @@ TEST(FontSystem, RegistersFilesInOrderIncludingFacesGivenAsBytes) {
     auto urdu = (*fonts)->paragraph(spec_of("مسودہ"));
     EXPECT_NE(latin->first_face().find("Inter"), std::string::npos);
     EXPECT_NE(urdu->first_face().find("Gulzar"), std::string::npos);
+}
+
+// A face given as bytes is copied where a crash cannot leave it: nothing appears in the
+// temporary folder while the fonts are in use.
+TEST(FontSystem, FacesGivenAsBytesLeaveNothingInTheTemporaryFolder) {
+    std::filesystem::path dir = DARV_FONTS_DIR;
+    std::ifstream in(dir / "Gulzar-Regular.ttf", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    const std::filesystem::path temp = std::filesystem::temp_directory_path() /
+                                       ("darv-ui-font-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp);
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string kept = old_tmpdir ? old_tmpdir : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    {
+        auto fonts = FontSystem::create({FontFile{"Gulzar-Regular.ttf", bytes, {}}});
+        ASSERT_TRUE(fonts.has_value());
+        EXPECT_EQ((*fonts)->families(), (std::vector<std::string>{"Gulzar"}));
+        EXPECT_NE((*fonts)->paragraph(spec_of("مسودہ"))->first_face().find("Gulzar"),
+                  std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
+    }
+    if (old_tmpdir)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(temp);
 }
 
 TEST(FontSystem, TheBundledFacesDrawTheArabicPercentSignAndMissingGlyphsAreCounted) {

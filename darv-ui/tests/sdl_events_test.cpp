@@ -92,3 +92,20 @@ TEST(EventTranslator, PreeditSelectionIsInBytes) {
     auto& p = std::get<ImePreedit>(out[1]);
     EXPECT_EQ(p.selection, (std::pair<std::size_t, std::size_t>(2, 5)));
 }
+
+TEST(EventTranslator, KeypadPlusAndMinusAreTheirCharacters) {
+    EventTranslator t;
+    // With Ctrl held no text arrives: the key alone must carry the character for the shortcut.
+    std::vector<Event> out = feed(t, {key_down(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL),
+                                      key_down(SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_LCTRL)});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<ModifiersChanged>(out[0]));
+    EXPECT_TRUE(std::get<KeyPressed>(out[1]).key.is("+"));
+    EXPECT_TRUE(std::get<KeyPressed>(out[2]).key.is("-"));
+    // Without Ctrl the key still types its text.
+    EventTranslator plain;
+    out = feed(plain, {key_down(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS), text_input("+")});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::get<KeyPressed>(out[0]).key.is("+"));
+    EXPECT_EQ(std::get<KeyPressed>(out[0]).text, "+");
+}

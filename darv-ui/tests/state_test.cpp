@@ -80,6 +80,29 @@ TEST(Operations, FocusByIdNextPreviousAndSelectAll) {
     EXPECT_EQ(h.dump().find_id("a")->text, "");
 }
 
+TEST(Operations, FocusNextMovesTheKeysWhenWidgetsAnswerThroughShortLivedTargets) {
+    using T = Probe::Target;
+    Harness<AppState, Message> h({400, 300}, program_with([](const AppState&) {
+                                     return Element(column(Probe("a", T::ShortLived),
+                                                           Probe("b", T::ShortLived),
+                                                           Probe("c", T::ShortLived)));
+                                 }),
+                                 options());
+    UserInterface& ui = h.ui();
+    ui.apply(WidgetOperation::focus("a"));
+    h.type("x");
+    ui.apply(WidgetOperation::focus_next());
+    EXPECT_EQ(ui.focused(), "b");
+    h.type("y");
+    ui.apply(WidgetOperation::focus_previous());
+    ui.apply(WidgetOperation::focus_previous());
+    EXPECT_EQ(ui.focused(), "c");
+    h.type("z");
+    EXPECT_EQ(h.text_of("a"), "x") << "the field left takes no more keys";
+    EXPECT_EQ(h.text_of("b"), "y");
+    EXPECT_EQ(h.text_of("c"), "z");
+}
+
 TEST(Operations, SelectRangeAndTextReachTheWidgetWithTheId) {
     Harness<AppState, Message> h({400, 300}, program_with([](const AppState&) {
                                      return Element(column(Probe("a"), Probe("b")));

@@ -1,5 +1,8 @@
 #include "support/test_app.h"
 
+#include <darv/ui/fitted_text.h>
+#include <darv/ui/flow.h>
+
 #include <gtest/gtest.h>
 
 using namespace darv::ui;
@@ -40,6 +43,83 @@ TEST(Layout, ColumnRowSpacingPaddingAndFill) {
     EXPECT_EQ(d.find_id("c")->bounds, (Rectangle{162.5f, 5, 217.5f, 20}));
     // Centred in the column's inner width of 360.
     EXPECT_EQ(d.find_id("d")->bounds, (Rectangle{150, 29, 100, 30}));
+}
+
+TEST(Layout, FlowMovesWholeItemsToNewLinesAndDropsSeparatorsAtTheBreak) {
+    struct Case {
+        const char* name;
+        float width;
+        bool reversed;
+        // Bounds of items a, b, c and of the separators s1, s2 (zero when left out).
+        Rectangle a, s1, b, s2, c;
+    };
+    const Case cases[] = {
+        {"all on one line", 200, false, {0, 0, 40, 20}, {42, 5, 10, 10}, {54, 0, 50, 20},
+         {106, 5, 10, 10}, {118, 0, 30, 20}},
+        {"the third item opens a second line", 120, false, {0, 0, 40, 20}, {42, 5, 10, 10},
+         {54, 0, 50, 20}, {0, 0, 0, 0}, {0, 24, 30, 20}},
+        {"one item a line", 60, false, {0, 0, 40, 20}, {0, 0, 0, 0}, {0, 24, 50, 20},
+         {0, 0, 0, 0}, {0, 48, 30, 20}},
+        {"reversed lines fill from the right", 120, true, {80, 0, 40, 20}, {68, 5, 10, 10},
+         {16, 0, 50, 20}, {0, 0, 0, 0}, {90, 24, 30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float width = c.width;
+        const bool reversed = c.reversed;
+        Harness<AppState, Message> h(
+            {400, 300}, program_with([width, reversed](const AppState&) {
+                std::vector<Element> kids;
+                kids.push_back(container(space(40, 20)).id("a"));
+                kids.push_back(container(space(10, 10)).id("s1"));
+                kids.push_back(container(space(50, 20)).id("b"));
+                kids.push_back(container(space(10, 10)).id("s2"));
+                kids.push_back(container(space(30, 20)).id("c"));
+                return Element(column(flow(std::move(kids))
+                                          .separated(true)
+                                          .reversed(reversed)
+                                          .spacing(2)
+                                          .line_spacing(4)
+                                          .align_y(Alignment::Center)
+                                          .width(Length::fill()))
+                                   .width(width));
+            }),
+            options());
+        DumpNode d = h.dump();
+        EXPECT_EQ(d.find_id("a")->bounds, c.a);
+        EXPECT_EQ(d.find_id("s1")->bounds, c.s1);
+        EXPECT_EQ(d.find_id("b")->bounds, c.b);
+        EXPECT_EQ(d.find_id("s2")->bounds, c.s2);
+        EXPECT_EQ(d.find_id("c")->bounds, c.c);
+    }
+}
+
+TEST(Layout, FittedTextShowsWholeLinesOrEndsInAnEllipsis) {
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+    auto show = [&](FittedText::Fit fit, float width, float height) {
+        Harness<AppState, Message> h(
+            {1200, 1200}, program_with([&](const AppState&) {
+                return Element(column(container(fitted_text({Span(words)}, fit).size(16))
+                                          .width(width)
+                                          .height(height)
+                                          .id("box")));
+            }),
+            options());
+        DumpNode d = h.dump();
+        return d.find_id("box")->find_kind("fitted_text")->bounds;
+    };
+    // Wide and tall enough: the whole paragraph, on one line or wrapped.
+    const Rectangle all = show(FittedText::Fit::WholeLines, 1000, 200);
+    const Rectangle wrapped = show(FittedText::Fit::WholeLines, 120, 1000);
+    EXPECT_GT(wrapped.height, 3 * all.height);
+    // 50 px holds two lines of 16-px text (20.8 px each), not three: the third is left out,
+    // not cut.
+    const Rectangle two = show(FittedText::Fit::WholeLines, 120, 50);
+    EXPECT_NEAR(two.height, 2 * all.height, 1.0f);
+    // One line, as wide as the room at most.
+    const Rectangle cut = show(FittedText::Fit::Ellipsis, 120, 200);
+    EXPECT_LE(cut.width, 120.5f);
+    EXPECT_NEAR(cut.height, all.height, 0.5f);
 }
 
 TEST(Layout, ZeroAndNaNSizesDoNotBreakLayout) {

@@ -2,6 +2,7 @@
 // loop over the application's boot, update, view, subscription, title and theme.
 
 #include "app/boot.h"
+#include "app/character_set.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/subscription.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     spdlog::set_default_logger(spdlog::stdout_logger_mt("darv"));
     spdlog::cfg::load_env_levels();
     app::set_command_line(argc, argv);
+    // Before SDL starts: Xlib reads the character set when it converts the window title.
+    app::use_utf8_character_set();
+    app::ignore_file_size_signal();
 
     const auto fonts = app::fonts_dir();
     ui::Settings settings = app::application_settings(fonts);

@@ -8,6 +8,8 @@
 #include <darv/ui/renderer.h>
 #include <darv/ui/widget.h>
 
+#include <cstdint>
+
 namespace darv::ui::testing {
 
 struct ProbeState : Focusable, TextInputTarget {
@@ -26,9 +28,24 @@ struct ProbeState : Focusable, TextInputTarget {
     std::pair<std::size_t, std::size_t> selected;
 };
 
+// Answers focus operations through an object that lives only for the call, as widgets whose
+// focus sits in a member of their state do.
+class ProbeTarget : public Focusable {
+public:
+    explicit ProbeTarget(ProbeState& state) : m_state(state) {}
+    bool is_focused() const override { return m_state.focused; }
+    void focus() override { m_state.focused = true; }
+    void unfocus() override { m_state.focused = false; }
+
+private:
+    ProbeState& m_state;
+};
+
 class Probe : public Widget {
 public:
-    explicit Probe(std::string id) : m_id(std::move(id)) {}
+    enum class Target : std::uint8_t { State, ShortLived };
+    explicit Probe(std::string id, Target target = Target::State)
+        : m_id(std::move(id)), m_target(target) {}
     std::string_view kind() const override { return "probe"; }
     std::optional<std::string> id() const override { return m_id; }
     std::type_index tag() const override { return typeid(ProbeState); }
@@ -45,7 +62,12 @@ public:
             Quad{tree.state_as<ProbeState>().focused ? Color::black : Color::white, {}, {}});
     }
     void operate(Tree& tree, const Node&, Operation& operation) override {
-        operation.focusable(tree.state_as<ProbeState>(), m_id);
+        if (m_target == Target::ShortLived) {
+            ProbeTarget target(tree.state_as<ProbeState>());
+            operation.focusable(target, m_id);
+        } else {
+            operation.focusable(tree.state_as<ProbeState>(), m_id);
+        }
         operation.text_input(tree.state_as<ProbeState>(), m_id);
     }
     Status on_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
@@ -68,6 +90,7 @@ public:
 
 private:
     std::string m_id;
+    Target m_target = Target::State;
 };
 
 } // namespace darv::ui::testing

@@ -2,6 +2,7 @@
 
 #include "documents/autosave.h"
 #include "documents/document_actions.h"
+#include "documents/document_claim.h"
 #include "documents/recovery.h"
 
 #include "app/builtin_scripts.h"
@@ -16,6 +17,8 @@
 #include <darv/platform/locale.h>
 #include <darv/platform/process.h>
 #include <darv/store/document.h>
+
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
@@ -123,6 +126,9 @@ void reset_for_new_script(App& app) {
     app.document.cut_episode.reset();
     app.document.document_generation += 1;
     app.document.document_path.reset();
+    // The file left behind is free for another copy of the program to write.
+    if (app.document.recovery_file)
+        documents::hold_document(app.document.recovery_file->parent_path(), std::nullopt);
     repaginate_from_top(app);
 }
 
@@ -144,6 +150,7 @@ std::pair<App, Task> boot_app(const BootContext& context) {
             // Without the lock another copy could take this run's file for a crashed one's.
             if (documents::claim_session(own))
                 app.document.recovery_file = std::move(own);
+            documents::clear_dead_locks(*folder);
         }
     app.qa = qa_dir_from_env(env);
 
@@ -198,16 +205,10 @@ std::pair<App, Task> boot_app(const BootContext& context) {
 
     // 13. Unsaved work that another run left behind.
     if (app.document.recovery_file) {
-        if (auto found = documents::list_recovery_sessions(
+        if (auto found = documents::newest_restorable_session(
                 app.document.recovery_file->parent_path(), app.document.recovery_file)) {
-            constexpr std::size_t ui_slot_recovery_found = 185;
-            // Built in both languages, so it follows a switch of the interface language.
-            app.notice = Notice{
-                std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
-                NoticeAction{NoticeAction::RestoreRecovery{*found}}, std::nullopt,
-                NoticeKind::Success,
-                std::pair{std::string(UiText::english().get(ui_slot_recovery_found)),
-                          std::string(UiText::urdu().get(ui_slot_recovery_found))}};
+            spdlog::info("[darv] offering to restore {}", found->string());
+            documents::offer_recovery(app, *found);
         }
     }
 

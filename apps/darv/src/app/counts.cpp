@@ -182,11 +182,13 @@ std::string speeches_label(bool urdu, std::uint64_t c) {
 std::string alternate_count_label(bool urdu, std::uint64_t c) {
     return n(urdu, c) + (urdu ? " روپ" : (c == 1 ? " alternate" : " alternates"));
 }
+// One word is "1 word" / "۱ لفظ": a writer reads "1 words" as a fault, whichever the language.
 std::string words_label(bool urdu, std::uint64_t c) {
-    return n(urdu, c) + (urdu ? " الفاظ" : " words");
+    return n(urdu, c) + (urdu ? (c == 1 ? " لفظ" : " الفاظ") : (c == 1 ? " word" : " words"));
 }
 std::string words_of_label(bool urdu, std::uint64_t a, std::uint64_t b) {
-    return n(urdu, a) + (urdu ? " از " : " of ") + n(urdu, b) + (urdu ? " الفاظ" : " words");
+    return n(urdu, a) + (urdu ? " از " : " of ") + n(urdu, b) +
+           (urdu ? (b == 1 ? " لفظ" : " الفاظ") : (b == 1 ? " word" : " words"));
 }
 std::string goal_words_label(bool urdu, std::uint64_t c) {
     return urdu ? "ہدف " + n(true, c) + " الفاظ" : "of " + n(false, c) + " words";

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,11 @@
 #endif
 
 namespace darv::app {
+
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 
 std::array<std::filesystem::path, 2> font_dir_candidates(const std::filesystem::path& exe_folder) {
     return {exe_folder / "../Resources/fonts", exe_folder / "fonts"};

@@ -52,6 +52,10 @@ std::optional<ui::Icon> window_icon(const std::filesystem::path& fonts_folder);
 // Premultiplied RGBA to straight alpha, in place.
 void unpremultiply(std::vector<std::uint8_t>& rgba);
 
+// A write past the process's file-size limit then fails with an error the save reports, instead
+// of ending the program with SIGXFSZ and leaving a half-written temporary file behind.
+void ignore_file_size_signal();
+
 ui::Settings application_settings(const std::filesystem::path& fonts_folder);
 ui::WindowSettings window_settings(const std::filesystem::path& fonts_folder);
 

@@ -122,6 +122,13 @@ struct DocumentState {
     std::optional<std::uint64_t> autosaved_revision;
     bool autosave_running = false;
     bool autosave_failure_shown = false;
+    // A tick came while a write was in flight: the write's result starts the next one at once,
+    // so slow writes never leave the typing two ticks behind.
+    bool autosave_tick_missed = false;
+    // The document's own file could not be written and its work went into this run's recovery
+    // file instead; the writer has been told so once.
+    bool work_in_recovery = false;
+    bool recovery_notice_shown = false;
     std::optional<store::Serial> serial;
     // Of the stored episodes only: the open episode's digest is made from the editor.
     std::map<std::int64_t, SharedDigest> episode_digests;

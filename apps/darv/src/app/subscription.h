@@ -15,7 +15,9 @@ namespace darv::app {
 
 struct App;
 
-inline constexpr auto autosave_period = std::chrono::seconds(2);
+// A tick a second keeps what is typed at most about two seconds from the disk: a write starts
+// at the first tick after a change and, when one is still in flight, as soon as it ends.
+inline constexpr auto autosave_period = std::chrono::seconds(1);
 inline constexpr auto qa_step_period = std::chrono::milliseconds(220);
 inline constexpr auto caret_blink_period = std::chrono::milliseconds(530);
 inline constexpr auto update_check_period = std::chrono::seconds(3600);

@@ -8,16 +8,23 @@
 #include "documents/recovery.h"
 #include "documents/write_order.h"
 #include "documents/writing_progress.h"
+#include "kit/ui_text.h"
 #include "pages/app_pages.h"
 
 #include <darv/store/document.h>
 
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace darv::app::documents {
 
 namespace {
+
+// "Couldn’t save: ", the error, then where the work is kept.
+constexpr std::size_t ui_slot_kept_in_recovery = 570;
+constexpr std::size_t ui_slot_recovery_found = 185;
+constexpr std::size_t ui_slot_kept_in_recovery_end = 571;
 
 struct AutosaveJob {
     std::filesystem::path target;
@@ -28,19 +35,68 @@ struct AutosaveJob {
     bool to_recovery = false;
     std::uint64_t ticket = 0;
     std::optional<DailyVersionRequest> daily;
+    // This run's recovery file: the target itself, or where the work goes when the document's
+    // own file cannot be written.
+    std::optional<std::filesystem::path> recovery;
+    // What the recovery file's sidecar names: the document's path, or none (the sidecar goes).
+    std::optional<std::string> origin;
+    // The recovery file holds this document's work from an earlier failed write; a write into
+    // the own file that succeeds makes that copy stale.
+    bool clear_recovery = false;
 };
+
+// The sidecar is written before the recovery file, so a crash between the two never leaves
+// work without the name of its file. An unchanged sidecar is not written again: rewriting it
+// means an fsync and a rename on every tick.
+void write_recovery_copy(const AutosaveJob& job, const std::filesystem::path& recovery,
+                         AutosaveFinished& finished) {
+    write_in_order(recovery, job.ticket, [&] {
+        if (job.origin) {
+            if (read_sidecar(recovery) != job.origin)
+                write_sidecar(recovery, *job.origin);
+        } else {
+            std::error_code ignored;
+            std::filesystem::remove(sidecar_path(recovery), ignored);
+        }
+        auto saved = store::save_document(recovery, job.script, job.serial);
+        if (!saved) {
+            if (!finished.error)
+                finished.error = saved.error().message();
+            return;
+        }
+        if (!job.to_recovery)
+            finished.kept_in_recovery = true;
+    });
+}
 
 AutosaveFinished write_darv(const AutosaveJob& job) {
     AutosaveFinished finished;
     finished.generation = job.generation;
     finished.change_count = job.revision;
     finished.to_recovery_file = job.to_recovery;
+    if (job.to_recovery) {
+        write_recovery_copy(job, job.target, finished);
+        return finished;
+    }
     write_in_order(job.target, job.ticket, [&] {
         keep_daily_version(job.daily);
         auto saved = store::save_document(job.target, job.script, job.serial);
         if (!saved)
             finished.error = saved.error().message();
     });
+    if (!job.recovery)
+        return finished;
+    if (finished.error) {
+        // A read-only or full disk, a file-size limit: the typing is kept where it can be
+        // recovered instead of nowhere.
+        write_recovery_copy(job, *job.recovery, finished);
+    } else if (job.clear_recovery) {
+        write_in_order(*job.recovery, job.ticket, [&] {
+            std::error_code ignored;
+            std::filesystem::remove(*job.recovery, ignored);
+            std::filesystem::remove(sidecar_path(*job.recovery), ignored);
+        });
+    }
     return finished;
 }
 
@@ -54,34 +110,72 @@ HeldSession& held_session() {
     return held;
 }
 
+std::string path_text(const std::filesystem::path& path) {
+    const auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+void show_save_failure(App& app, const std::string& error) {
+    show_notice(
+        app,
+        [&](bool urdu) {
+            return urdu ? "محفوظ نہیں ہو سکا: " + error + "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
+                        : "Couldn’t save: " + error +
+                              ". Check that the folder is writable and try again.";
+        },
+        NoticeKind::Warning);
+}
+
+// A notice that waits for the writer, built in both languages so that it follows a switch of
+// the interface language.
+Notice lasting_notice(const NoticeTextFn& text, std::optional<NoticeAction> action,
+                      NoticeKind kind, UiLanguage language) {
+    std::pair<std::string, std::string> both{text(false), text(true)};
+    std::string shown = language == UiLanguage::Urdu ? both.second : both.first;
+    return Notice{std::move(shown), std::move(action), std::nullopt, kind, std::move(both)};
+}
+
+// Stays until replaced or dismissed: the writer has to know that the script's own file is not
+// being written.
+void show_kept_in_recovery(App& app, const std::string& error) {
+    app.notice = lasting_notice(
+        [&](bool urdu) {
+            const auto& text = urdu ? UiText::urdu() : UiText::english();
+            return std::string(text.get(ui_slot_kept_in_recovery)) + error +
+                   std::string(text.get(ui_slot_kept_in_recovery_end));
+        },
+        std::nullopt, NoticeKind::Warning, app.prefs.ui_language);
+}
+
 } // namespace
 
 Task autosave_tick(App& app) {
     auto& doc = app.document;
     const std::uint64_t revision = app.editor.revision();
-    if (doc.autosave_running || !app.editor.has_unsaved_changes() ||
-        doc.autosaved_revision == revision)
+    if (!app.editor.has_unsaved_changes() || doc.autosaved_revision == revision)
         return Task::none();
+    if (doc.autosave_running) {
+        doc.autosave_tick_missed = true;
+        return Task::none();
+    }
 
     AutosaveJob job;
     if (doc.document_path && file_kind_from_extension(*doc.document_path) == FileKind::Darv) {
         job.target = *doc.document_path;
+        job.recovery = doc.recovery_file;
+        job.clear_recovery = doc.work_in_recovery;
     } else if (doc.recovery_file) {
         job.target = *doc.recovery_file;
         job.to_recovery = true;
-        // The sidecar names this document's file, or goes: a sidecar left from another document
-        // would give the restored work that document's path.
-        if (doc.document_path) {
-            const auto u8 = doc.document_path->u8string();
-            write_sidecar(job.target, std::string(u8.begin(), u8.end()));
-        } else {
-            std::error_code ignored;
-            std::filesystem::remove(sidecar_path(job.target), ignored);
-        }
     } else {
         return Task::none();
     }
+    // The sidecar names this document's file, or goes: a sidecar left from another document
+    // would give the restored work that document's path.
+    if (doc.document_path)
+        job.origin = path_text(*doc.document_path);
     doc.autosave_running = true;
+    doc.autosave_tick_missed = false;
     record_writing_progress(app);
     if (!job.to_recovery)
         job.daily = daily_version_request(app, job.target);
@@ -94,24 +188,30 @@ Task autosave_tick(App& app) {
                          [](AutosaveFinished finished) { return Message(std::move(finished)); });
 }
 
-void autosave_result(App& app, const AutosaveFinished& result) {
+Task autosave_result(App& app, const AutosaveFinished& result) {
     auto& doc = app.document;
     doc.autosave_running = false;
-    if (result.error) {
+    const bool missed = std::exchange(doc.autosave_tick_missed, false);
+    if (result.error && !result.kept_in_recovery) {
         if (!doc.autosave_failure_shown) {
             doc.autosave_failure_shown = true;
-            show_notice(app,
-                        [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + *result.error +
-                                   "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                             : "Couldn’t save: " + *result.error +
-                                   ". Check that the folder is writable and try again."); },
-                        NoticeKind::Warning);
+            show_save_failure(app, *result.error);
         }
-        return;
+        return Task::none();
     }
     if (result.generation != doc.document_generation)
-        return;
+        return missed ? autosave_tick(app) : Task::none();
     doc.autosaved_revision = result.change_count;
+    if (result.kept_in_recovery) {
+        doc.work_in_recovery = true;
+        if (!doc.recovery_notice_shown) {
+            doc.recovery_notice_shown = true;
+            show_kept_in_recovery(app, *result.error);
+        }
+        return missed ? autosave_tick(app) : Task::none();
+    }
+    if (!result.to_recovery_file)
+        doc.work_in_recovery = false;
     // The saved mark only moves forward: an explicit save of newer text may have landed while
     // this write was in flight.
     const std::uint64_t saved = app.editor.saved_revision();
@@ -119,27 +219,49 @@ void autosave_result(App& app, const AutosaveFinished& result) {
         saved == std::numeric_limits<std::uint64_t>::max() || result.change_count > saved;
     if (!result.to_recovery_file && result.change_count <= app.editor.revision() && saved_is_older)
         app.editor.set_saved_revision(result.change_count);
+    return missed ? autosave_tick(app) : Task::none();
 }
 
 Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file) {
     const std::optional<std::string> origin = read_sidecar(recovery_file);
     auto loaded = store::load_document(recovery_file);
     if (!loaded) {
+        // The file goes aside so that it is never offered again; an older one that loads is
+        // offered in its place.
+        set_aside_recovery_file(recovery_file);
+        if (auto next = newest_restorable_session(recovery_file.parent_path(),
+                                                  app.document.recovery_file)) {
+            offer_recovery(app, *next);
+            return Task::none();
+        }
         show_notice(app,
-                    [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
-                        loaded.error().message()); },
+                    [&](bool u) {
+                        return std::string(u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
+                               loaded.error().message();
+                    },
                     NoticeKind::Warning);
         return Task::none();
     }
     std::optional<std::filesystem::path> path;
     if (origin)
         path = std::filesystem::path(std::u8string(origin->begin(), origin->end()));
+    // The copy is a Darv document whatever its origin: the paper, numerals and revision settings
+    // it was written with are the writer's, not those of whatever was open at start-up.
     Task follow = install_document(app, std::move(loaded->script), std::move(path),
-                                   std::move(loaded->serial));
+                                   std::move(loaded->serial), SettingsFrom::Script);
     app.editor.set_saved_revision(std::numeric_limits<std::uint64_t>::max());
     remove_recovery_files(recovery_file);
     app.notice.reset();
     return Task::batch({std::move(follow), pages::scroll_pages_task(0.0f)});
+}
+
+void offer_recovery(App& app, const std::filesystem::path& recovery_file) {
+    app.notice = lasting_notice(
+        [](bool urdu) {
+            return std::string((urdu ? UiText::urdu() : UiText::english()).get(ui_slot_recovery_found));
+        },
+        NoticeAction{NoticeAction::RestoreRecovery{recovery_file}}, NoticeKind::Success,
+        app.prefs.ui_language);
 }
 
 void remove_own_recovery_files(App& app) {

@@ -14,10 +14,14 @@
 namespace darv::app::documents {
 
 Task autosave_tick(App& app);
-void autosave_result(App& app, const AutosaveFinished& result);
+// Ends the write in flight; when a tick came meanwhile, the next write starts at once.
+Task autosave_result(App& app, const AutosaveFinished& result);
 
 // Reopens a recovery file's work as an unsaved document under the path it came from.
 Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file);
+
+// The lasting offer of a recovery file's work: "Darv found unsaved changes…" with Restore.
+void offer_recovery(App& app, const std::filesystem::path& recovery_file);
 
 // Deletes this run's recovery file and sidecar after any background write still in flight, which
 // then writes nothing.

@@ -7,12 +7,14 @@
 #include "app/state.h"
 #include "documents/autosave.h"
 #include "documents/dialog_tasks.h"
+#include "documents/document_claim.h"
 #include "documents/document_io.h"
 #include "documents/exporting.h"
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
 #include "documents/writing_progress.h"
+#include "kit/ui_text.h"
 #include "overlays/templates.h"
 #include "pages/app_pages.h"
 #include "updates/update_flow.h"
@@ -64,6 +66,28 @@ std::string grouped_count(std::uint64_t n, bool urdu_digits) {
     return out;
 }
 
+// "This script is open in another Darv window, so it opened here as an untitled copy. …"
+constexpr std::size_t ui_slot_opened_as_copy = 572;
+// "That file is open in another Darv window. …"
+constexpr std::size_t ui_slot_open_elsewhere = 573;
+
+std::string catalogue_text(const App& app, std::size_t slot) {
+    return std::string(ui_text(app.prefs.ui_language).get(slot));
+}
+
+// Two copies of the program never write one file: the lock that says which copy has a document
+// open lives beside the recovery files, so a run without a recovery folder takes none.
+bool claim_document(App& app, const std::optional<std::filesystem::path>& path) {
+    if (!app.document.recovery_file)
+        return true;
+    return hold_document(app.document.recovery_file->parent_path(), path);
+}
+
+bool is_held_elsewhere(const App& app, const std::filesystem::path& path) {
+    return app.document.recovery_file &&
+           is_open_elsewhere(app.document.recovery_file->parent_path(), path);
+}
+
 void drop_document_state(App& app) {
     app.document.compare_view.reset();
     app.main.report_open = false;
@@ -90,6 +114,7 @@ Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Ser
     app.editor = editor::Editor(std::move(script));
     app.document.document_generation += 1;
     app.document.document_path.reset();
+    claim_document(app, std::nullopt);
     app.document.autosaved_revision.reset();
     lay_out_from_top(app);
     return pages::scroll_pages_task(0.0f);
@@ -144,14 +169,14 @@ core::Language language_from_blocks(const core::Script& script) {
 }
 
 Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
-                      std::optional<store::Serial> serial) {
+                      std::optional<store::Serial> serial, SettingsFrom settings_from) {
     const auto& old_path = app.document.document_path;
     const bool same = (!path && !old_path) || (path && old_path && same_path(*path, *old_path));
     if (!same)
         app.document.deleted_version.reset();
 
     const FileKind kind = path ? file_kind_from_extension(*path) : FileKind::Unknown;
-    if (!path || kind != FileKind::Darv) {
+    if (settings_from == SettingsFrom::FileKind && (!path || kind != FileKind::Darv)) {
         copy_settings(script.settings, app.editor.script().settings);
         script.settings.language = language_from_blocks(script);
         if (path && kind == FileKind::InPage && script.settings.language == core::Language::Urdu) {
@@ -175,9 +200,17 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
                 break;
             }
     }
+    // A file that another running copy has open comes in as an untitled copy: its autosave goes
+    // into this run's recovery file, and Save asks for a name of its own.
+    if (!claim_document(app, path)) {
+        path.reset();
+        show_notice(app, catalogue_text(app, ui_slot_opened_as_copy), NoticeKind::Warning);
+    }
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
     app.document.autosave_failure_shown = false;
+    app.document.work_in_recovery = false;
+    app.document.recovery_notice_shown = false;
     record_writing_progress(app);
     lay_out_from_top(app);
     return Task::none();
@@ -264,6 +297,10 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
                     NoticeKind::Warning);
         return false;
     }
+    if (is_held_elsewhere(app, path)) {
+        show_notice(app, catalogue_text(app, ui_slot_open_elsewhere), NoticeKind::Warning);
+        return false;
+    }
     record_writing_progress(app);
     std::optional<DailyVersionRequest> daily;
     if (file_kind_from_extension(path) == FileKind::Darv)
@@ -288,6 +325,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     if (!app.document.document_path || !same_path(*app.document.document_path, path))
         app.document.deleted_version.reset();
     app.document.document_path = path;
+    claim_document(app, path);
     recent_files_push(app.prefs.recent_files, path);
     remove_own_recovery_files(app);
     show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گیا" : "Saved " + name); }, NoticeKind::Success);
@@ -342,19 +380,6 @@ Task run_pending_action(App& app, const PendingAction& action) {
             }
         },
         action.value);
-}
-
-void close_document_overlays(App& app) {
-    auto& o = app.overlays;
-    o.export_panel_open = false;
-    o.new_script_open = false;
-    o.command_query.reset();
-    o.preferences_open = false;
-    o.title_page_open = false;
-    o.shortcuts_open = false;
-    o.element_picker_open = false;
-    o.versions_panel.reset();
-    refresh_export_highlights(app);
 }
 
 } // namespace darv::app::documents

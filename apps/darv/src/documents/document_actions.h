@@ -9,6 +9,7 @@
 #include <darv/core/script.h>
 #include <darv/store/document.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -27,9 +28,15 @@ void recent_files_retain(std::vector<std::filesystem::path>& recent,
 // with a direction run right to left (Urdu), Bilingual in between.
 core::Language language_from_blocks(const core::Script& script);
 
+// Where an installed script's settings come from: a file of another kind than ".darv" holds no
+// paper, numerals or revision settings of its own, so it takes the open document's; a script
+// read from a Darv document (a recovery file whatever its origin) keeps its own.
+enum class SettingsFrom : std::uint8_t { FileKind, Script };
+
 // Replaces the open document; the new one counts as saved.
 Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
-                      std::optional<store::Serial> serial);
+                      std::optional<store::Serial> serial,
+                      SettingsFrom settings_from = SettingsFrom::FileKind);
 // Reads the file by its kind and installs it; a file that cannot be read keeps the open document
 // and shows why.
 Task open_document_at_path(App& app, const std::filesystem::path& path);
@@ -46,8 +53,5 @@ std::filesystem::path with_default_extension(const App& app, std::filesystem::pa
 Task unsaved_changes_prompt(App& app, PendingAction action);
 Task unsaved_prompt_answer(App& app, const PendingAction& action, PromptAnswer answer);
 Task run_pending_action(App& app, const PendingAction& action);
-
-// Closes the sheets and panels this family opens over the pages.
-void close_document_overlays(App& app);
 
 } // namespace darv::app::documents

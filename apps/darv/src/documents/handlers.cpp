@@ -9,6 +9,7 @@
 
 #include "app/counts.h"
 #include "serial/export_episodes.h"
+#include "overlays/messages.h"
 
 #include <variant>
 
@@ -17,7 +18,7 @@ namespace darv::app::documents {
 namespace {
 
 Task on(App& app, const OpenFile&) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     return unsaved_changes_prompt(app, {PendingAction::OpenDialog{}});
 }
 Task on(App& app, const OpenPath& m) {
@@ -26,21 +27,21 @@ Task on(App& app, const OpenPath& m) {
     return open_document_at_path(app, *m.path);
 }
 Task on(App& app, const OpenRecent& m) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     return unsaved_changes_prompt(app, {PendingAction::OpenPath{m.path}});
 }
 Task on(App& app, const NewScript&) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     app.overlays.new_script_open = true;
     app.overlays.template_selection = 0;
     return Task::none();
 }
 Task on(App& app, const NewFromTemplate& m) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     return unsaved_changes_prompt(app, {PendingAction::NewFromTemplate{m.script_template}});
 }
 Task on(App& app, const NewBlankScript&) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     return unsaved_changes_prompt(app, {PendingAction::NewBlank{}});
 }
 Task on(App& app, const WindowCloseRequested& m) {
@@ -65,7 +66,7 @@ Task on(App& app, const UnsavedPromptAnswer& m) {
 }
 
 Task on(App& app, const ShowExport&) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     app.overlays.export_panel_open = true;
     refresh_export_highlights(app);
     return Task::focus("watermark");
@@ -110,7 +111,7 @@ Task on(App& app, const SerialExportDone& m) {
     return Task::none();
 }
 Task on(App& app, const Print&) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     print_via_pdf(app);
     return Task::none();
 }
@@ -118,11 +119,10 @@ Task on(App& app, const AutosaveTick&) {
     return autosave_tick(app);
 }
 Task on(App& app, const AutosaveFinished& m) {
-    autosave_result(app, m);
-    return Task::none();
+    return autosave_result(app, m);
 }
 Task on(App& app, const ExportAs& m) {
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     return export_dialog_task(app, m.kind);
 }
 Task on(App& app, const ExportPathChosen& m) {
@@ -137,7 +137,7 @@ Task on(App& app, const RestoreRecovery& m) {
 Task on(App& app, const ExportFromPanel&) {
     if (serial::exports_every_episode(app))
         return serial::export_folder_dialog_task(app);
-    close_document_overlays(app);
+    overlays::close_overlays(app);
     if (app.overlays.export_all_episodes && serial_has_other_episodes(app))
         return folder_dialog_task();
     switch (app.overlays.export_format) {

@@ -110,6 +110,8 @@ struct AutosaveFinished {
     std::uint64_t change_count = 0;
     bool to_recovery_file = false;
     std::optional<std::string> error;
+    // The document's own file failed (`error`) and the work went into the recovery file.
+    bool kept_in_recovery = false;
     bool operator==(const AutosaveFinished&) const = default;
 };
 struct ExportAs { FileKind kind = FileKind::Fountain; bool operator==(const ExportAs&) const = default; };

@@ -4,9 +4,11 @@
 
 #include <darv/core/text.h>
 #include <darv/platform/files.h>
+#include <darv/store/document.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +108,20 @@ std::optional<fs::path> list_recovery_sessions(const fs::path& recovery_folder,
     return best;
 }
 
+std::optional<fs::path> newest_restorable_session(const fs::path& recovery_folder,
+                                                  const std::optional<fs::path>& own) {
+    while (auto found = list_recovery_sessions(recovery_folder, own)) {
+        if (store::load_document(*found))
+            return found;
+        set_aside_recovery_file(*found);
+        // A file that cannot be moved would be found again and again.
+        std::error_code error;
+        if (fs::exists(*found, error))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 fs::path sidecar_path(const fs::path& recovery_file) {
     auto path = recovery_file;
     path.replace_extension("origin");
@@ -148,14 +164,27 @@ void set_aside_recovery_file(const fs::path& recovery_file) {
 
 std::optional<SessionLock> SessionLock::acquire(const fs::path& recovery_file) {
     auto path = lock_path(recovery_file);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return std::nullopt;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A lock file that a start-up sweep removed between our open and our lock is locked in
+    // vain: the lock counts only while the name still leads to the file locked.
+    // A sweep that holds the file for a moment and removes it is no other owner: try again.
+    auto still_named = [&](int fd) {
+        struct stat held {}, named {};
+        return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+               held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return std::nullopt;
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool named = still_named(fd);
+        if (locked && named)
+            return SessionLock(fd, std::move(path));
         ::close(fd);
-        return std::nullopt;
+        if (named)
+            return std::nullopt;
     }
-    return SessionLock(fd, std::move(path));
+    return std::nullopt;
 }
 
 SessionLock::SessionLock(SessionLock&& other) noexcept
@@ -182,6 +211,28 @@ SessionLock::~SessionLock() {
     fs::remove(m_path, ignored);
     ::close(m_fd);
     m_fd = -1;
+}
+
+void clear_dead_locks(const fs::path& recovery_folder) {
+    std::error_code error;
+    fs::directory_iterator entries(recovery_folder, error);
+    if (error)
+        return;
+    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        const auto& path = it->path();
+        if (path.extension() != ".lock")
+            continue;
+        // Locked here first, so a copy that is starting and has just opened the file is never
+        // left holding a lock on a name that is gone: its own check sees the name change.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 bool is_session_live(const fs::path& recovery_file) {

@@ -35,6 +35,14 @@ std::optional<std::filesystem::path>
 list_recovery_sessions(const std::filesystem::path& recovery_folder,
                        const std::optional<std::filesystem::path>& own);
 
+// The newest file `list_recovery_sessions` finds that also loads as a document. A file that
+// passes the header check but cannot be loaded (another program's database, a truncated copy)
+// is set aside like one that fails it, so it is never offered again and never hides an older
+// good file.
+std::optional<std::filesystem::path>
+newest_restorable_session(const std::filesystem::path& recovery_folder,
+                          const std::optional<std::filesystem::path>& own);
+
 // The sidecar of a recovery file: the same name with the extension "origin".
 std::filesystem::path sidecar_path(const std::filesystem::path& recovery_file);
 
@@ -67,6 +75,10 @@ private:
     int m_fd = -1;
     std::filesystem::path m_path;
 };
+
+// Removes the lock files of the folder that no running copy holds: those of runs that ended
+// without writing a recovery file, and of documents that a crashed copy had open.
+void clear_dead_locks(const std::filesystem::path& recovery_folder);
 
 // Whether another process holds the lock of that session now.
 bool is_session_live(const std::filesystem::path& recovery_file);

@@ -55,13 +55,6 @@ std::string text_of(bool urdu, std::size_t slot) {
 
 std::string text_of(const App& app, std::size_t slot) { return text_of(urdu_ui(app), slot); }
 
-// Settings changes count as a change of the document without an undo step: the document is
-// unsaved afterwards.
-void mark_script_changed(App& app) {
-    if (app.editor.saved_change_count() == app.editor.change_count())
-        app.editor.set_saved_change_count(std::numeric_limits<std::uint64_t>::max());
-}
-
 // Notes the selection and change count, runs the edit, then the after-edit step.
 template <typename F>
 Task edited(App& app, F edit) {
@@ -191,7 +184,6 @@ Task on(App& app, const HoverTagSwatch& m) {
 }
 
 Task on(App& app, const MarkChanges& m) {
-    mark_script_changed(app);
     core::ScriptSettings settings = app.editor.script().settings;
     if (m.on && settings.revision == 0)
         settings.revision = 1;
@@ -204,7 +196,6 @@ Task on(App& app, const MarkChanges& m) {
 }
 
 Task on(App& app, const NextRevision&) {
-    mark_script_changed(app);
     core::ScriptSettings settings = app.editor.script().settings;
     if (settings.revision < 255)
         ++settings.revision;
@@ -227,8 +218,7 @@ Task on(App& app, const LockSceneNumbers& m) {
     bool changed = false;
     if (m.lock) {
         if (!app.editor.script().settings.scene_numbers) {
-            mark_script_changed(app);
-            core::ScriptSettings settings = app.editor.script().settings;
+                    core::ScriptSettings settings = app.editor.script().settings;
             settings.scene_numbers = true;
             app.editor.set_settings(settings);
         }
@@ -262,7 +252,6 @@ Task on(App& app, const LockPages& m) {
 
 template <typename F>
 Task set_page_setting(App& app, F set) {
-    mark_script_changed(app);
     core::ScriptSettings settings = app.editor.script().settings;
     set(settings);
     app.editor.set_settings(settings);

@@ -217,9 +217,16 @@ Step named_key_step(App& app, NamedKey key, ui::Modifiers m) {
         return refreshed();
     }
     case NamedKey::Home:
-    case NamedKey::End:
-        move_to_line_edge(ed, pages, key == NamedKey::End ? Edge::End : Edge::Start, mode_of(m));
+    case NamedKey::End: {
+        const Edge edge = key == NamedKey::End ? Edge::End : Edge::Start;
+        // Ctrl+Home and Ctrl+End reach the script's ends, as in every editor on Linux and
+        // Windows and in the program's own text fields.
+        if (m.control())
+            move_to_document_edge(ed, edge, mode_of(m));
+        else
+            move_to_line_edge(ed, pages, edge, mode_of(m));
         return refreshed();
+    }
     case NamedKey::PageUp:
     case NamedKey::PageDown:
         return pages::page_caret(app,

@@ -113,10 +113,10 @@ Task on(App& app, const CentreOnCaret&) {
 // Scrolling the caret out of sight remembers where it was, for the way back to it.
 Task on(App& app, const PagesScrolled& m) {
     const CaretPlace before = caret_visibility(app);
-    pages::on_pages_scrolled(app, m.viewport);
+    Task rescaled = pages::on_pages_scrolled(app, m.viewport);
     if (before == CaretPlace::Visible && caret_visibility(app) != CaretPlace::Visible)
         app.pages.caret_before_scroll = app.editor.selection().caret;
-    return Task::none();
+    return rescaled;
 }
 
 Task on(App& app, const FitWidth&) {

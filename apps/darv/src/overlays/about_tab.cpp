@@ -31,7 +31,9 @@ std::optional<Message> version_button_message(const App& app) {
     case UpdateStatusKind::Idle:
     case UpdateStatusKind::UpToDate:
     case UpdateStatusKind::CheckFailed:
-        return Message(Message::CheckForUpdates{false});
+        // A build without a release server skips quiet checks; asked from here, the check runs
+        // as one asked for, so the writer hears that it could not be made.
+        return Message(Message::CheckForUpdates{app.updater.environment.manifest_url.empty()});
     case UpdateStatusKind::Available:
         if (app.updater.prepared_installer)
             return Message(Message::InstallDownloadedUpdate{});

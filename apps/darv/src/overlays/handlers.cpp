@@ -2,6 +2,7 @@
 
 #include "app/message.h"
 #include "app/state.h"
+#include "documents/exporting.h"
 #include "overlays/command_bar.h"
 #include "overlays/command_bar_view.h"
 #include "pages/app_pages.h"
@@ -227,18 +228,19 @@ void close_overlays(App& app) {
     app.side.profile_target.reset();
     app.side.comment_composer.block.reset();
     app.side.comment_composer.editing.reset();
+    app.side.comment_composer.quote.reset();
     app.side.comment_area = AreaContent{};
     o.alternates_target.reset();
     o.new_episode_sheet_open = false;
     o.tag_picker.reset();
     o.hovered_tag_swatch = 6;
     o.export_panel_open = false;
-    // The export panel's character highlights show only while the panel is open.
-    if (o.export_highlights_shown) {
-        o.export_highlights_shown = false;
-        pages::invalidate_page_rasters(app);
+    // The export panel's character highlights show only while the panel is open: the renderer
+    // lets go of them too, or the next redrawn band would shade the lines again.
+    const bool shaded = o.export_highlights_shown;
+    documents::refresh_export_highlights(app);
+    if (shaded)
         pages::render_visible_pages(app);
-    }
     o.shortcuts_open = false;
     o.new_script_open = false;
     o.rename.reset();

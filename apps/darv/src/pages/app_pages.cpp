@@ -113,9 +113,10 @@ Task page_caret(App& app, editor::VerticalDirection direction, editor::SelectMod
     return Task::batch({std::move(scroll), scroll_caret_into_view(app)});
 }
 
-void on_pages_scrolled(App& app, const ui::Viewport& v) {
-    store_viewport(app.pages, v.offset.y, v.bounds.width, v.bounds.height, v.content_bounds.height,
-                   app.editor.script());
+Task on_pages_scrolled(App& app, const ui::Viewport& v) {
+    return scroll_pages_task(store_viewport(app.pages, v.offset.y, v.bounds.width,
+                                            v.bounds.height, v.content_bounds.height,
+                                            app.editor.script()));
 }
 
 Task set_zoom(App& app, float zoom) {

@@ -42,8 +42,9 @@ Task leave_report(App& app);
 Task page_caret(App& app, editor::VerticalDirection direction, editor::SelectMode mode);
 
 // The scroll report of "pages": stores the view's size and offset and renders what came into
-// view.
-void on_pages_scrolled(App& app, const ui::Viewport& viewport);
+// view; when a new width changed the fit-width zoom, the task scrolls "pages" to the scaled
+// offset.
+Task on_pages_scrolled(App& app, const ui::Viewport& viewport);
 // The zoom preference, with the scroll kept in proportion.
 Task set_zoom(App& app, float zoom);
 

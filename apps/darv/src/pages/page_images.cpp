@@ -172,16 +172,18 @@ std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Scrip
     return rescale_scroll_for_zoom(view, before, script);
 }
 
-void store_viewport(PageViewState& view, float offset_y, float width, float height,
-                    float content_height, const core::Script& script) {
+std::optional<float> store_viewport(PageViewState& view, float offset_y, float width, float height,
+                                    float content_height, const core::Script& script) {
     float before = page_geometry(view).zoom;
     float room = std::max(content_height - height, 0.0f);
     view.scroll_y = std::min(offset_y, room);
     view.viewport_height = height;
     view.viewport_width = width;
     // The new width may change the fit-width zoom; the rescale redraws every page then.
-    if (!rescale_scroll_for_zoom(view, before, script))
+    std::optional<float> rescaled = rescale_scroll_for_zoom(view, before, script);
+    if (!rescaled)
         render_visible_pages(view);
+    return rescaled;
 }
 
 void rebuild_scene_positions(PageViewState& view, const core::Script& script) {

@@ -66,7 +66,9 @@ std::optional<float> rescale_scroll_for_zoom(PageViewState& view, float old_effe
 
 // Stores a scroll report of the "pages" column (offset, visible size, content height), scales
 // the scroll when the new width changed the effective zoom, and renders what came into view.
-void store_viewport(PageViewState& view, float offset_y, float width, float height,
+// Returns the scaled offset when there was one: the "pages" column still holds the old offset
+// and must be told, or the view jumps away from the writer's place.
+std::optional<float> store_viewport(PageViewState& view, float offset_y, float width, float height,
                     float content_height, const core::Script& script);
 
 // The vertical position of every scene heading in the column, in block order; 0 for a heading

@@ -79,6 +79,8 @@ ui::Element alternates_panel(const App& app) {
         ui::container(ui::scrollable(ui::column(std::move(rows)).spacing(8).width(ui::Length::fill()))
                           .style(style_scrollable)
                           .width(ui::Length::fill())
+                          // Shrinks to its rows: the box's height is a limit, not a size.
+                          .height(ui::Length::shrink())
                           .id("alternates-list"))
             .max_height(alternates_list_height(app.pages.viewport_height))
             .width(ui::Length::fill());

@@ -21,6 +21,7 @@
 #include <darv/core/stats.h>
 #include <darv/core/text.h>
 #include <darv/layout/locate.h>
+#include <darv/ui/fitted_text.h>
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,24 @@ ui::Element card_heading(const UiText& t, const core::Block& heading) {
     return aligned_by_direction(reads_rtl(text), std::move(shown));
 }
 
+// The card has room for a few lines of its excerpt; those that do not fit whole are left out
+// rather than cut through the middle. Each script run in its own face, as labels draw them.
+ui::Element excerpt_text(std::string_view excerpt, ui::Color colour) {
+    const bool opens_rtl = reads_rtl(excerpt);
+    std::string content = opens_rtl ? std::string("\u2009") + std::string(excerpt) : std::string(excerpt);
+    std::vector<ui::Span> spans = script_spans(content, 12, inter());
+    bool has_urdu = false;
+    for (ui::Span& span : spans) {
+        span.color = colour;
+        has_urdu = has_urdu || (span.font && span.font->family == gulzar().family);
+    }
+    return ui::fitted_text(std::move(spans), ui::FittedText::Fit::WholeLines)
+        .size(12)
+        .font(inter())
+        .color(colour)
+        .line_height(ui::LineHeight::relative(has_urdu ? 2.1f : 1.3f));
+}
+
 ui::Element card_excerpt(const core::Block& heading, const core::SceneCard& card, float width) {
     const Palette& p = palette();
     const std::string_view note = core::trim_white_space(heading.note);
@@ -141,13 +160,9 @@ ui::Element card_excerpt(const core::Block& heading, const core::SceneCard& card
     std::string excerpt = excerpt_chars(source, rtl ? 110 : 200);
     if (excerpt.empty())
         return ui::space(ui::Length::fill(), ui::Length(16.0f));
-    ui::Element shown = ui::Element(bilingual_text(excerpt, 12).color(colour).wrapping(ui::Wrapping::Word));
-    if (has_mixed_script(excerpt)) {
-        if (rtl)
-            excerpt = wrap_bilingual_lines(excerpt, width - 47, 12);
-        shown = mixed_script_text(excerpt, 12, colour, inter(), ui::Wrapping::Word);
-    }
-    return aligned_by_direction(rtl, std::move(shown));
+    if (has_mixed_script(excerpt) && rtl)
+        excerpt = wrap_bilingual_lines(excerpt, width - 47, 12);
+    return aligned_by_direction(rtl, excerpt_text(excerpt, colour));
 }
 
 ui::Element card_cast_line(bool rtl, const core::SceneCard& card) {
@@ -193,7 +208,8 @@ ui::Element card_view(const App& app, const BoardGeometry& geometry, const CardI
                                     ui::container(card_excerpt(heading, *in.card, geometry.card_width))
                                         .height(ui::Length::fill())
                                         .width(ui::Length::fill())
-                                        .clip(true),
+                                        .clip(true)
+                                        .id("card-excerpt-" + std::to_string(in.index)),
                                     std::move(last))
                              .spacing(8)
                              .width(ui::Length::fill())

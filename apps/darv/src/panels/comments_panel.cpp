@@ -101,6 +101,8 @@ ui::Element comment_list(const App& app) {
         body = ui::scrollable(ui::column(std::move(cards)).spacing(8).width(ui::Length::fill()))
                    .style(style_scrollable)
                    .width(ui::Length::fill())
+                   // Shrinks to its cards: the box's height is a limit, not a size.
+                   .height(ui::Length::shrink())
                    .id("comment-list");
     }
     return ui::container(std::move(body))

@@ -5,6 +5,7 @@
 #include "area/text_area.h"
 #include "kit/styles.h"
 #include "kit/text.h"
+#include "overlays/messages.h"
 
 #include <darv/core/lang.h>
 #include <darv/core/text.h>
@@ -43,16 +44,8 @@ std::string stored_area_text(std::string_view text) {
 }
 
 Task close_overlays(App& app) {
-    SideEditors& side = app.side;
-    side.scene_note_target.reset();
-    side.profile_target.reset();
-    side.comment_composer.block.reset();
-    side.comment_composer.editing.reset();
-    side.comment_composer.quote.reset();
-    app.overlays.title_page_open = false;
-    app.overlays.alternates_target.reset();
-    app.overlays.rename.reset();
-    return app.update(Message::CloseOverlays{});
+    overlays::close_overlays(app);
+    return Task::none();
 }
 
 bool area_reads_rtl(std::string_view text, bool urdu_interface) {

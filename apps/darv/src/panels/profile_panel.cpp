@@ -56,7 +56,7 @@ ui::Element speech_row(bool urdu, const core::Speech& speech, std::optional<std:
         .padding(ui::Padding(6, 8))
         .width(ui::Length::fill())
         .style(style_list_row(false))
-        .on_press(Message(Message::GoToParagraph{speech.cue}))
+        .on_press(Message(Message::JumpToParagraph{speech.cue}))
         .id("speech-" + std::to_string(speech.cue));
 }
 
@@ -95,6 +95,8 @@ ui::Element profile_panel(const App& app) {
         ui::container(ui::scrollable(ui::column(std::move(rows)).spacing(2).width(ui::Length::fill()))
                           .style(style_scrollable)
                           .width(ui::Length::fill())
+                          // Shrinks to its rows: the box's height is a limit, not a size.
+                          .height(ui::Length::shrink())
                           .id("profile-speeches"))
             .max_height(340)
             .width(ui::Length::fill());

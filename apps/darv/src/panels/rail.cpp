@@ -8,9 +8,11 @@
 #include "panels/stats.h"
 #include "sprint/sprint.h"
 
+#include <darv/core/stats.h>
 #include <darv/layout/locate.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -40,6 +42,10 @@ std::optional<std::uint64_t> current_rail_scene(const App& app) {
     const pages::PageViewState& view = app.pages;
     const pages::PageGeometry geometry = pages::page_geometry(view);
     const editor::TextPos caret = app.editor.selection().caret;
+    // With the board shown the pages are hidden and their scroll tells nothing: the rail
+    // highlights the board's current card, the caret's scene.
+    if (app.main.main_mode != BoardMode::Pages)
+        return scene_at_or_before(script, caret.block);
     if (auto rect = layout::find_caret_rect(view.paginated, caret.block, caret.byte)) {
         const float y = geometry.page_top(rect->page) + rect->top * geometry.pixels_per_point;
         if (view.scroll_y <= y && y < view.scroll_y + view.viewport_height)
@@ -55,6 +61,29 @@ std::optional<std::uint64_t> current_rail_scene(const App& app) {
         if (view.scene_positions[j] <= line)
             found = j;
     return found.value_or(0);
+}
+
+editor::CharacterList rail_characters(const App& app) {
+    editor::CharacterList all = app.editor.character_stats();
+    const editor::Selection& selection = app.editor.selection();
+    const std::size_t caret = selection.caret.block;
+    const std::vector<core::Block>& blocks = app.editor.script().blocks;
+    if (!all || selection.anchor != selection.caret || caret >= blocks.size() ||
+        blocks[caret].kind != core::BlockKind::Character)
+        return all;
+    // A cue whose speech follows is written, even with the caret back on it.
+    if (caret + 1 < blocks.size() && (blocks[caret + 1].kind == core::BlockKind::Dialogue ||
+                                      blocks[caret + 1].kind == core::BlockKind::Parenthetical))
+        return all;
+    auto only_here = [caret](const core::CharacterStat& c) {
+        return c.cues.size() == 1 && c.cues.front() == caret;
+    };
+    if (std::none_of(all->begin(), all->end(), only_here))
+        return all;
+    std::vector<core::CharacterStat> settled;
+    std::copy_if(all->begin(), all->end(), std::back_inserter(settled),
+                 [&](const core::CharacterStat& c) { return !only_here(c); });
+    return std::make_shared<const std::vector<core::CharacterStat>>(std::move(settled));
 }
 
 std::vector<float> rail_row_heights(const App& app) {
@@ -148,17 +177,26 @@ std::uint32_t minutes_from(std::uint64_t words, float length) {
     return static_cast<std::uint32_t>(rounded);
 }
 
-std::string footer_status_text(const App& app, ui::Instant now, std::int64_t today) {
+std::vector<std::string> footer_status_parts(const App& app, ui::Instant now,
+                                             std::int64_t today) {
     const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     const layout::PaginatedScript& laid = app.pages.paginated;
     const std::uint64_t index = footer_page_index(app);
     std::string page;
     if (app.editor.script().has_page_locks()) {
-        std::string here = index < laid.pages.size() ? laid.pages[index].label_text() : "1";
+        // The title page has no label of its own: it reads as the first numbered page, as
+        // without locks, never as "Page 0".
+        std::string here = "1";
         std::string last = "1";
+        std::optional<std::string> first;
         for (const auto& p : laid.pages)
-            if (p.numbered)
+            if (p.numbered) {
                 last = p.label_text();
+                if (!first)
+                    first = last;
+            }
+        if (index < laid.pages.size())
+            here = laid.pages[index].numbered ? laid.pages[index].label_text() : first.value_or("1");
         page = page_label_of(urdu, here, last);
     } else {
         std::uint64_t number = index < laid.pages.size() ? laid.pages[index].number : 0;
@@ -175,14 +213,33 @@ std::string footer_status_text(const App& app, ui::Instant now, std::int64_t tod
     else
         words = word_count_label(app);
     const std::uint32_t minutes = minutes_estimate(app);
-    const bool narrow = goal > 0 || app.sprint.has_value();
-    const std::string separator =
-        narrow ? (urdu ? "، " : "  ·  ") : (urdu ? "   |   " : "   ·   ");
+    std::vector<std::string> parts;
+    parts.push_back(std::move(page));
+    // The sprint's time left and its words are joined by the same separator as the parts, so
+    // they are two parts here: on a narrow line each keeps whole.
+    const std::string separator = footer_separator(app);
+    const std::size_t cut = app.sprint ? words.find(separator) : std::string::npos;
+    if (cut != std::string::npos) {
+        parts.push_back(words.substr(0, cut));
+        parts.push_back(words.substr(cut + separator.size()));
+    } else if (!words.empty()) {
+        parts.push_back(std::move(words));
+    }
+    if (minutes > 0)
+        parts.push_back(minutes_estimate_label(urdu, minutes));
+    return parts;
+}
+
+std::string footer_separator(const App& app) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    const bool narrow = app.prefs.daily_goal > 0 || app.sprint.has_value();
+    return narrow ? (urdu ? "، " : "  ·  ") : (urdu ? "   |   " : "   ·   ");
+}
+
+std::string footer_status_text(const App& app, ui::Instant now, std::int64_t today) {
+    const std::string separator = footer_separator(app);
     std::string out;
-    for (const std::string& part : {page, words, minutes > 0 ? minutes_estimate_label(urdu, minutes)
-                                                             : std::string()}) {
-        if (part.empty())
-            continue;
+    for (const std::string& part : footer_status_parts(app, now, today)) {
         if (!out.empty())
             out += separator;
         out += part;

@@ -5,6 +5,7 @@
 // into, and the texts of the status footer. Pure functions of the App (or of plain values), so
 // the handlers and the views agree on every number.
 
+#include <darv/editor/editor.h>
 #include <darv/ui/event.h>
 
 #include <cstdint>
@@ -21,6 +22,11 @@ namespace darv::app::panels {
 // The scene the rail highlights: the caret's scene while the caret is on screen, else the last
 // scene whose heading is above a third of the view (the first scene when none is).
 std::optional<std::uint64_t> current_rail_scene(const App& app);
+
+// The characters the rail counts and lists: a name whose only cue is the one the caret is in,
+// with no speech after it yet, stays out until the writer leaves that line, so a half-typed
+// "AH" is never counted.
+editor::CharacterList rail_characters(const App& app);
 
 // Each scene row's height (48 or 64) plus 32 for the row whose colour picker is open.
 std::vector<float> rail_row_heights(const App& app);
@@ -43,7 +49,11 @@ RailWindow rail_window(const std::vector<float>& heights, std::size_t count, flo
 
 // The page at a third of the pages' view, clamped to the laid-out pages.
 std::uint64_t footer_page_index(const App& app);
-// The footer's one-line status: page, words (or goal or sprint) and minutes.
+// The footer's status parts, those that are not empty, in order: page, words (or goal or
+// sprint) and minutes; and the separator that goes between two of them on one line.
+std::vector<std::string> footer_status_parts(const App& app, ui::Instant now, std::int64_t today);
+std::string footer_separator(const App& app);
+// The parts joined on one line.
 std::string footer_status_text(const App& app, ui::Instant now, std::int64_t today);
 // The footer bar's filled part in thousandths (1 to 1000).
 std::uint32_t footer_progress(const App& app, std::int64_t today);

@@ -6,6 +6,7 @@
 #include "documents/dialog_tasks.h"
 #include "pages/app_pages.h"
 #include "panels/breakdown.h"
+#include "panels/notes.h"
 #include "panels/report.h"
 
 namespace darv::app::panels {
@@ -28,12 +29,7 @@ Task on_report_character_chosen(App& app, const ReportCharacterChosen& m) {
 }
 
 Task on_open_scene_note_from_report(App& app, const OpenSceneNoteFromReport& m) {
-    app.main.report_open = false;
-    if (m.block >= app.editor.script().blocks.size())
-        return Task::none();
-    Task go = pages::go_to_paragraph(app, m.block);
-    Task open = app.update(Message::EditSceneNote{m.block});
-    return Task::batch({std::move(go), std::move(open)});
+    return open_scene_note_at(app, m.block);
 }
 
 platform::FileDialogRequest breakdown_csv_dialog_request(const App& app) {

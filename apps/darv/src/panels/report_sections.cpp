@@ -348,12 +348,14 @@ ui::Element scene_breakdown_panel(bool rtl, const core::Script& script, const Br
         const float length = i < data.lengths.size() ? data.lengths[i] : 0.0f;
         std::vector<ui::Element> cells;
         cells.push_back(count_badge(rtl, label, false));
-        cells.push_back(bilingual_label(core::to_upper(row.prefix), 12, p.text_muted, false));
-        cells.push_back(bilingual_label(core::to_upper(row.place), 13, p.text, false));
-        cells.push_back(bilingual_label(core::to_upper(row.time), 12, p.text_muted, false));
+        // Long names and times wrap inside their own column instead of running over the next
+        // one ("NIGHT [CONTINUOUS]" over the page number).
+        cells.push_back(bilingual_wrapped_label(core::to_upper(row.prefix), 12, p.text_muted, 64));
+        cells.push_back(bilingual_wrapped_label(core::to_upper(row.place), 13, p.text, 240));
+        cells.push_back(bilingual_wrapped_label(core::to_upper(row.time), 12, p.text_muted, 88));
         cells.push_back(bilingual_text(localize_digits(rtl, page), 12).color(p.text_muted));
         cells.push_back(bilingual_text(page_eighths_label(rtl, length), 12).color(p.text_muted));
-        cells.push_back(bilingual_label(joined(row.characters, ", "), 12, p.text_muted, false));
+        cells.push_back(bilingual_wrapped_label(joined(row.characters, ", "), 12, p.text_muted, 180));
         table.push(list_row_button(report_table_row(rtl, columns, std::move(cells)).width(ui::Length::fill()),
                                    6, Message(Message::OpenReportScene{i})));
     }

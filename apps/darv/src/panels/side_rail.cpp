@@ -17,6 +17,7 @@
 #include "panels/stats.h"
 
 #include <darv/core/writing_log.h>
+#include <darv/ui/flow.h>
 
 #include <algorithm>
 
@@ -93,19 +94,28 @@ ui::Element episode_navigation(const App& app, bool rtl) {
         .width(ui::Length::fill());
 }
 
+// The tabs' side padding: 10 px, less once the counts are long enough (three digits in every
+// tab) to push the strip past the rail, so that no count is squeezed onto a second line.
+float rail_tab_padding(bool rtl, std::initializer_list<std::uint64_t> counts) {
+    std::size_t length = 0;
+    for (std::uint64_t count : counts)
+        length += count_text(rtl, count).size() / (rtl ? 2 : 1); // Urdu digits take two bytes
+    return length <= 7 ? 10.0f : length <= 10 ? 6.0f : 3.0f;
+}
+
 ui::Element rail_tab_button(const App& app, bool rtl, RailTab tab, std::string_view label,
-                            std::uint64_t count) {
+                            std::uint64_t count, float padding) {
     const Palette& p = palette();
     const bool chosen = app.main.rail_tab == tab;
     ui::Text name = chosen ? bilingual_strong_text_str(label, 12, p.text)
                            : bilingual_text_str(label, 12).color(p.text_faint);
     std::vector<ui::Element> parts;
     parts.push_back(nudge_text(label, std::move(name)));
-    parts.push_back(bilingual_text(count_text(rtl, count), 11).color(p.text_faint));
+    parts.push_back(bilingual_text(count_text(rtl, count), 11).color(p.text_faint).wrapping(ui::Wrapping::None));
     static constexpr const char* ids[] = {"rail-tab-scenes", "rail-tab-characters", "rail-tab-places"};
     return ui::button(reading_row(rtl, std::move(parts)).spacing(6).align_y(ui::Alignment::Center))
         .height(26.0f)
-        .padding(ui::Padding(0, 10))
+        .padding(ui::Padding(0, padding))
         .align_y(ui::Alignment::Center)
         .id(ids[static_cast<std::size_t>(tab)])
         .style([chosen](const ui::Theme&, ui::ButtonStatus status) {
@@ -128,14 +138,21 @@ ui::Element footer(const App& app, bool rtl, ui::Instant now, std::int64_t today
     const Palette& p = palette();
     const UiText& t = ui_text(app.prefs.ui_language);
     std::vector<ui::Element> status;
-    // The status is one line: where it is longer than the rail it is cut at the icon, from its
-    // reading end, rather than wrapping a word under the rest.
-    ui::Element status_line = bilingual_text(footer_status_text(app, now, today), 12)
-                           .color(p.text_faint)
-                           .wrapping(ui::Wrapping::None);
-    status.push_back(ui::container(align_start_end(rtl, std::move(status_line)))
-                         .width(ui::Length::fill())
-                         .clip(true));
+    // The figures are never cut: a part that does not fit beside the others moves to a line
+    // of its own, whole, and no line starts or ends with a separator.
+    const std::string separator = footer_separator(app);
+    std::vector<ui::Element> parts;
+    for (const std::string& part : footer_status_parts(app, now, today)) {
+        if (!parts.empty())
+            parts.push_back(bilingual_text(separator, 12).color(p.text_faint).wrapping(ui::Wrapping::None));
+        parts.push_back(bilingual_text(part, 12).color(p.text_faint));
+    }
+    status.push_back(ui::flow(std::move(parts))
+                         .separated(true)
+                         .reversed(rtl)
+                         .line_spacing(2)
+                         .align_y(ui::Alignment::Center)
+                         .width(ui::Length::fill()));
     status.push_back(ui_icon(icon_bars(), 14, p.text_faint));
     ui::Element button = ui::button(reading_row(rtl, std::move(status))
                                         .spacing(6)
@@ -205,15 +222,16 @@ ui::Element side_rail(const App& app, ui::Instant now, std::int64_t today) {
     const std::uint64_t scenes = static_cast<std::uint64_t>(
         std::count_if(script.blocks.begin(), script.blocks.end(),
                       [](const core::Block& b) { return b.kind == core::BlockKind::SceneHeading; }));
-    const editor::CharacterList characters = app.editor.character_stats();
+    const editor::CharacterList characters = rail_characters(app);
     const editor::PlaceList places = app.editor.places();
     const std::uint64_t character_count = characters ? characters->size() : 0;
     const std::uint64_t place_count = places ? places->size() : 0;
 
     std::vector<ui::Element> tabs;
-    tabs.push_back(rail_tab_button(app, rtl, RailTab::Scenes, t.get(0), scenes));
-    tabs.push_back(rail_tab_button(app, rtl, RailTab::Characters, t.get(3), character_count));
-    tabs.push_back(rail_tab_button(app, rtl, RailTab::Locations, t.get(4), place_count));
+    const float padding = rail_tab_padding(rtl, {scenes, character_count, place_count});
+    tabs.push_back(rail_tab_button(app, rtl, RailTab::Scenes, t.get(0), scenes, padding));
+    tabs.push_back(rail_tab_button(app, rtl, RailTab::Characters, t.get(3), character_count, padding));
+    tabs.push_back(rail_tab_button(app, rtl, RailTab::Locations, t.get(4), place_count, padding));
     ui::Element strip = ui::container(reading_row(rtl, std::move(tabs)).spacing(2).align_y(ui::Alignment::Center))
                             .height(34.0f)
                             .padding(ui::Padding(0, 8, 8, 8))

@@ -7,6 +7,7 @@
 #include "find/find.h"
 #include "pages/app_pages.h"
 #include "serial/digests.h"
+#include "overlays/messages.h"
 
 #include <darv/core/date.h>
 #include <darv/core/lang.h>
@@ -411,12 +412,7 @@ void move_episode(App& app, std::int64_t direction) {
 }
 
 void close_transient_overlays(App& app) {
-    documents::close_document_overlays(app);
-    auto& o = app.overlays;
-    o.new_episode_sheet_open = false;
-    o.tag_picker.reset();
-    o.alternates_target.reset();
-    o.rename.reset();
+    overlays::close_overlays(app);
     app.side.comment_composer = CommentComposer{};
 }
 

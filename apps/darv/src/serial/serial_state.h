@@ -65,7 +65,8 @@ std::vector<core::TitleField> new_episode_title_page(const editor::Editor& edito
                                                      std::uint64_t number);
 std::vector<core::Block> new_episode_blocks(const editor::Editor& editor);
 
-// Closes every transient sheet, panel, picker and bar.
+// Closes every transient sheet, panel, picker and bar, and forgets the comment composer with
+// its filter, which belongs to the episode left.
 void close_transient_overlays(App& app);
 
 } // namespace darv::app::serial

@@ -24,7 +24,9 @@ void start_sprint(App& app, std::uint32_t minutes, ui::Instant now) {
 }
 
 void sprint_tick(App& app, ui::Instant now) {
-    if (!app.sprint || seconds_left(*app.sprint, now) > 0)
+    // The end is compared as an instant: a tick half a second before it must not end the
+    // sprint, whatever the running label rounds to.
+    if (!app.sprint || now < app.sprint->ends_at)
         return;
     const std::int64_t written = std::max<std::int64_t>(total_words(app) - app.sprint->start_words, 0);
     const std::uint64_t minutes = app.sprint->seconds / 60;
@@ -40,8 +42,10 @@ void sprint_tick(App& app, ui::Instant now) {
 std::uint64_t seconds_left(const Sprint& sprint, ui::Instant now) {
     if (sprint.ends_at <= now)
         return 0;
+    // Rounded up, as a countdown reads: "0:01" stays until the very end, and "0:00" is never
+    // shown while the sprint still runs.
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(sprint.ends_at - now).count());
+        std::chrono::ceil<std::chrono::seconds>(sprint.ends_at - now).count());
 }
 
 std::string time_left_text(bool urdu, std::uint64_t seconds) {

@@ -24,7 +24,7 @@ void start_sprint(App& app, std::uint32_t minutes, ui::Instant now);
 // Ends a sprint whose time is up, with the notice of how many words it brought.
 void sprint_tick(App& app, ui::Instant now);
 
-// Whole seconds until the sprint's end, fractions dropped; 0 once it has passed.
+// Whole seconds until the sprint's end, a part of a second counted as one; 0 once it has passed.
 std::uint64_t seconds_left(const Sprint& sprint, ui::Instant now);
 // Minutes, ":" and the seconds as two digits ("24:59", "0:05"), in the interface's digits.
 std::string time_left_text(bool urdu, std::uint64_t seconds);

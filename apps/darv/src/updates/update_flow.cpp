@@ -1,5 +1,6 @@
 #include "updates/update_flow.h"
 
+#include "documents/autosave.h"
 #include "documents/document_actions.h"
 #include "app/counts.h"
 #include "app/state.h"
@@ -63,14 +64,6 @@ bool fits_on_one_line(std::string_view value) {
         if (c == '\n' || c == '\r' || c == '\0')
             return false;
     return true;
-}
-
-void remove_recovery_files(const std::filesystem::path& recovery_file) {
-    std::error_code ignored;
-    std::filesystem::remove(recovery_file, ignored);
-    std::filesystem::path sidecar = recovery_file;
-    sidecar += ".origin";
-    std::filesystem::remove(sidecar, ignored);
 }
 
 UpdateCheckResult to_check_result(std::optional<CheckAnswer> answer) {
@@ -228,8 +221,7 @@ Task install_prepared_update(App& app) {
         return Task::none();
     auto launched = launch_update(app.updater.environment, *installer);
     if (launched) {
-        if (app.document.recovery_file)
-            remove_recovery_files(*app.document.recovery_file);
+        documents::remove_own_recovery_files(app);
         return Task::close_window();
     }
     spdlog::warn("[darv] could not install the update: {}", launched.error().message);

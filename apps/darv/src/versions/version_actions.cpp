@@ -10,6 +10,7 @@
 #include "documents/writing_progress.h"
 #include "kit/count_labels.h"
 #include "pages/app_pages.h"
+#include "overlays/messages.h"
 
 #include <darv/core/date.h>
 #include <darv/core/scene_labels.h>
@@ -90,7 +91,7 @@ std::optional<std::filesystem::path> current_darv_path(const App& app) {
 }
 
 void refresh_versions_list(App& app) {
-    documents::close_document_overlays(app);
+    overlays::close_overlays(app);
     const auto path = current_darv_path(app);
     if (!path) {
         app.overlays.versions_panel = VersionsPanel{};
@@ -293,7 +294,7 @@ Task mark_snapshot_changes(App& app, VersionId id) {
     Task follow = pages::close_compare_view(app);
     const auto flags = app.editor.mark_changes_since(*older);
     pages::relayout_document(app);
-    documents::close_document_overlays(app);
+    overlays::close_overlays(app);
     const auto n = std::uint64_t(std::count(flags.begin(), flags.end(), true));
     show_notice(app, [&](bool u) { return std::string(nothing_changed_label(u, n, label)); }, NoticeKind::Success);
     return follow;

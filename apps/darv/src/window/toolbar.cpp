@@ -15,7 +15,9 @@
 #include "kit/tooltips.h"
 #include "kit/ui_text.h"
 
+#include <darv/core/lang.h>
 #include <darv/core/script.h>
+#include <darv/ui/fitted_text.h>
 
 #include <algorithm>
 #include <optional>
@@ -109,11 +111,40 @@ ui::Element revision_pill(const ToolbarInput& m) {
         .on_press(Message(Message::TogglePreferences{}));
 }
 
+// Room the slots after the title take at most: the row's spacing, an episode label, a
+// revision pill and the edited mark.
+float other_slots_width(const ToolbarInput& m) {
+    return 30 + (m.episode ? 96 : 0) + (m.revision ? 96 : 0) + (m.edited ? 7 : 0);
+}
+
+// The title in the room the other slots leave; a longer one ends in "…", so the writer still
+// reads which script is open rather than a cut word or nothing.
+ui::Element title_text(const ToolbarInput& m, float room) {
+    const Palette& p = palette();
+    const float width = std::max(0.0f, room - other_slots_width(m));
+    // Each script run in its own face, as the title's label draws it: Urdu in Gulzar, the rest
+    // in Inter semi-bold.
+    const bool opens_rtl = core::text_direction(m.title) == core::Direction::Rtl;
+    std::vector<ui::Span> spans =
+        script_spans(opens_rtl ? "\u2009" + m.title : m.title, 13, inter(ui::Weight::Semibold));
+    bool has_urdu = false;
+    for (ui::Span& span : spans) {
+        span.color = p.text;
+        has_urdu = has_urdu || (span.font && span.font->family == gulzar().family);
+    }
+    ui::Element text = ui::fitted_text(std::move(spans), ui::FittedText::Fit::Ellipsis)
+                           .size(13)
+                           .font(inter(ui::Weight::Semibold))
+                           .color(p.text)
+                           .line_height(ui::LineHeight::relative(has_urdu ? 2.1f : 1.3f));
+    return ui::container(std::move(text)).max_width(width).id("toolbar-title-text");
+}
+
 ui::Element title_block(const ToolbarInput& m, float width, bool rail_shown) {
     const UiText& t = ui_text(m.language);
     const Palette& p = palette();
     std::vector<ui::Element> slots;
-    slots.push_back(bilingual_label(m.title, 13, p.text, true));
+    slots.push_back(title_text(m, toolbar_title_width(width, rail_shown)));
     if (m.episode) {
         std::string label = episode_label(m.rtl, *m.episode);
         slots.push_back(nudge_text(label, bilingual_text(label, 13).color(p.text_faint)));
@@ -140,10 +171,24 @@ ui::Element title_block(const ToolbarInput& m, float width, bool rail_shown) {
                             .height(ui::Length::fixed(toolbar_height))
                             .align_y(ui::Alignment::Center)
                             .clip(true);
-    return ui::container(std::move(inner))
+    if (width >= toolbar_compact_below)
+        return ui::container(std::move(inner))
+            .width(ui::Length::fill())
+            .height(ui::Length::fixed(toolbar_height))
+            .align_x(ui::Alignment::Center);
+    // A compact toolbar has no room for a title centred on the whole band (the end group is
+    // the wider): the title is centred in the room between the two groups instead.
+    const float side = rail_shown ? side_allowance_with_rail : side_allowance;
+    std::vector<ui::Element> band;
+    band.push_back(ui::space(ui::Length::fixed(side), ui::Length::fixed(toolbar_height)));
+    band.push_back(ui::container(std::move(inner))
+                       .width(ui::Length::fill())
+                       .height(ui::Length::fixed(toolbar_height))
+                       .align_x(ui::Alignment::Center));
+    band.push_back(ui::space(ui::Length::fixed(end_allowance_compact), ui::Length::fixed(toolbar_height)));
+    return reading_row(m.rtl, std::move(band))
         .width(ui::Length::fill())
-        .height(ui::Length::fixed(toolbar_height))
-        .align_x(ui::Alignment::Center);
+        .height(ui::Length::fixed(toolbar_height));
 }
 
 } // namespace
@@ -228,8 +273,9 @@ ui::Element toolbar_from(const ToolbarInput& m, float width, bool rail_shown) {
 
 float toolbar_title_width(float width, bool rail_shown) {
     const float side = rail_shown ? side_allowance_with_rail : side_allowance;
-    const float end = width < toolbar_compact_below ? end_allowance_compact : end_allowance;
-    return std::max(0.0f, width - 2 * std::max(side, end));
+    if (width < toolbar_compact_below)
+        return std::max(0.0f, width - side - end_allowance_compact);
+    return std::max(0.0f, width - 2 * std::max(side, end_allowance));
 }
 
 ui::Element toolbar_view(const App& app, float width, bool rail_shown) {

@@ -48,7 +48,8 @@ ui::Element toolbar_separator();
 // The round dot of a revision level's colour.
 ui::Element revision_swatch(std::uint8_t level);
 
-// The largest width the centred title block may take in a toolbar `width` wide.
+// The largest width the title block may take in a toolbar `width` wide: centred on the band,
+// or, in a compact toolbar, between the two groups.
 float toolbar_title_width(float width, bool rail_shown);
 
 } // namespace darv::app::window

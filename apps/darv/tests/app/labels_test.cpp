@@ -54,6 +54,11 @@ TEST(Counts, NumbersAndLabelsInBothLanguages) {
         {"nothing changed, one", nothing_changed_label(false, 1, "Draft 2"),
          "1 paragraph changed since “Draft 2”. It is marked in the margin."},
         {"sprint left", sprint_left_label(false, "12:30", 40), "12:30 left  ·  +40 words"},
+        {"one word", words_label(false, 1), "1 word"},
+        {"Urdu one word", words_label(true, 1), "۱ لفظ"},
+        {"no words", words_label(false, 0), "0 words"},
+        {"sprint's one word", sprint_left_label(false, "0:59", 1), "0:59 left  ·  +1 word"},
+        {"one of one word", words_of_label(false, 1, 1), "1 of 1 word"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

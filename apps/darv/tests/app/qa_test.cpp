@@ -217,9 +217,12 @@ std::optional<Png> read_png(const std::filesystem::path& path) {
         png->height = cairo_image_surface_get_height(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
+        // A picture without an alpha channel leaves the top byte undefined: it is opaque.
+        const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
         for (int y = 0; y < png->height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            png->pixels.insert(png->pixels.end(), row, row + png->width);
+            for (int x = 0; x < png->width; ++x)
+                png->pixels.push_back(opaque ? row[x] | 0xff000000u : row[x]);
         }
     }
     cairo_surface_destroy(surface);

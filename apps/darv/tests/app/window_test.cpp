@@ -4,6 +4,7 @@
 // "Don't Save") and ends with status 0.
 
 #include "app/boot.h"
+#include "app/character_set.h"
 #include "app/state.h"
 #include "app/subscription.h"
 #include "app/title.h"
@@ -240,7 +241,10 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     // The first frame: the window is mapped under its title.
     std::string id;
     for (int i = 0; i < 200 && id.empty(); ++i) {
-        id = output_of("timeout -k 1 5 xdotool search --onlyvisible --name 'Welcome to Darv' 2>/dev/null");
+        // Found by its class: xdotool matches names in the "C" locale, where the UTF-8 title
+        // (dash and all) does not convert; the next test reads the title itself.
+        id = output_of("timeout -k 1 5 xdotool search --onlyvisible --classname '^darv$' "
+                       "2>/dev/null");
         id = id.substr(0, id.find('\n'));
         if (id.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -283,6 +287,105 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     EXPECT_EQ(shown->height, 880u);
 
     EXPECT_LT(differing, allowed_difference(offscreen));
+}
+
+// The title the window manager shows: both the UTF-8 _NET_WM_NAME and the old WM_NAME carry the
+// document's name, dash and Urdu letters included, whatever locale the environment names.
+TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                    "command -v xprop >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xprop is not installed; the real-window test is skipped";
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const auto darv = std::filesystem::path(exe).parent_path() / "darv";
+    if (!std::filesystem::exists(darv))
+        GTEST_SKIP() << "the darv executable is not built next to the tests";
+
+    int number = 560 + int(getpid() % 400);
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string name = ":" + std::to_string(number);
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    ASSERT_GT(xvfb, 0);
+    ChildGuard stop_xvfb{xvfb, SIGTERM};
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+
+    testing::TempFolder home;
+    const auto script = home.path() / "چائے خانہ.fountain";
+    testing::write_file(script, "INT. TEA STALL - DAY\n\nZara pours tea.\n");
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+    setenv("DARV_APPEARANCE", "light", 1);
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
+    const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    struct Case {
+        std::string_view name, lang;
+        std::optional<std::filesystem::path> open;
+        std::string_view title;
+    };
+    const Case cases[] = {
+        {"the welcome script, English locale not installed", "en_US.UTF-8", std::nullopt,
+         "Welcome to Darv — Darv"},
+        {"an Urdu file name, no locale named", "", script, "چائے خانہ — Darv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lang.empty())
+            unsetenv("LANG");
+        else
+            setenv("LANG", std::string(c.lang).c_str(), 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+        std::vector<std::string> args{darv.string()};
+        if (c.open)
+            args.push_back(c.open->string());
+        pid_t program = spawn(args);
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        ASSERT_GT(program, 0);
+        ChildGuard stop_program{program};
+
+        std::string id;
+        for (int i = 0; i < 400 && id.empty(); ++i) {
+            id = output_of("timeout -k 1 5 xdotool search --onlyvisible --class darv 2>/dev/null");
+            id = id.substr(0, id.find('\n'));
+            if (id.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(id.empty()) << "no window appeared";
+        // The title is set once the first update has run; a sanitizer build takes a moment.
+        const std::string wanted_net = "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(c.title) + "\"";
+        // WM_NAME is in the locale's encoding, whose name xprop shows as the type.
+        const std::string wanted_old = "\nWM_NAME(UTF-8) = \"" + std::string(c.title) + "\"";
+        std::string shown;
+        for (int i = 0; i < 100; ++i) {
+            shown = "\n" + output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xprop -id " + id +
+                                     " _NET_WM_NAME WM_NAME 2>&1");
+            if (shown.find(wanted_net) != std::string::npos &&
+                shown.find(wanted_old) != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_NE(shown.find(wanted_net), std::string::npos) << shown;
+        EXPECT_NE(shown.find(wanted_old), std::string::npos) << shown;
+    }
+}
+
+TEST(Window, OnlyAUtf8CodesetCountsAsUtf8) {
+    struct Case {
+        std::string_view codeset;
+        bool utf8;
+    };
+    const Case cases[] = {{"UTF-8", true}, {"utf8", true}, {"UTF_8", true},
+                          {"ANSI_X3.4-1968", false}, {"ISO-8859-1", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(is_utf8_codeset(c.codeset), c.utf8) << c.codeset;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "flow_fixture.h"
 
+#include "app/startup.h"
 #include "documents/autosave.h"
+#include "documents/document_io.h"
 #include "documents/recovery.h"
 
 #include <darv/formats/fountain.h>
@@ -8,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace darv::app::testing {
 namespace {
@@ -41,13 +48,13 @@ TEST_F(DocumentFlow, AutosaveWritesTheOwnDarvFileAndMarksItSaved) {
     ASSERT_TRUE(finished);
     EXPECT_FALSE(tick_job(app)) << "one write at a time";
     type(" more");
-    app.update(*finished);
     EXPECT_TRUE(app.editor.has_unsaved_changes()) << "typed during the write";
+    EXPECT_FALSE(tick_job(app)) << "the tick waits for the write in flight";
+    // The write's result starts the write of what was typed meanwhile.
+    auto next = run_jobs(app.update(*finished));
     EXPECT_TRUE(fs::exists(own));
-
-    finished = tick_job(app);
-    ASSERT_TRUE(finished);
-    app.update(*finished);
+    ASSERT_EQ(next.size(), 1u);
+    app.update(std::move(next.front()));
     EXPECT_FALSE(app.editor.has_unsaved_changes());
     EXPECT_FALSE(tick_job(app));
 }
@@ -115,6 +122,149 @@ TEST_F(DocumentFlow, AFailedAutosaveIsShownOncePerRun) {
     EXPECT_FALSE(app.notice);
 }
 
+// The own file cannot be written (a file stands where its folder should be, which holds even for
+// root): the typing goes into this run's recovery file, the writer is told once, and the next
+// start after a crash offers it back under the document's own path.
+TEST_F(DocumentFlow, WorkTheOwnFileCannotTakeIsKeptInTheRecoveryFile) {
+    const fs::path recovery = *app.document.recovery_file;
+    write_file(file("blocked"), "a file, not a folder");
+    const fs::path own = file("blocked/film.darv");
+    app.document.document_path = own;
+    type("Rain on the roof. ");
+    app.update(*tick_job(app));
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u);
+    EXPECT_NE(app.notice->text.find("recovery copy"), std::string::npos) << app.notice->text;
+    EXPECT_FALSE(app.notice->expires_at) << "stays until dismissed";
+    EXPECT_EQ(first_block_on_disk(recovery), app.editor.script().blocks.front().text);
+    EXPECT_EQ(documents::read_sidecar(recovery), own.string());
+    EXPECT_TRUE(app.editor.has_unsaved_changes());
+    EXPECT_FALSE(tick_job(app)) << "the copy holds everything typed";
+
+    app.notice.reset();
+    type("Thunder. ");
+    app.update(*tick_job(app));
+    EXPECT_FALSE(app.notice) << "told once";
+    const std::string typed = app.editor.script().blocks.front().text;
+    EXPECT_EQ(first_block_on_disk(recovery), typed);
+
+    // The next start after a crash: another run finds the copy and gives it back.
+    BootSetup next_run;
+    next_run.context = setup.context;
+    next_run.context.process_id = 4343;
+    next_run.context.unix_now += 60;
+    App after = next_run.boot().first;
+    ASSERT_TRUE(after.notice);
+    ASSERT_TRUE(after.notice->action);
+    const auto* offer = std::get_if<NoticeAction::RestoreRecovery>(&after.notice->action->value);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->path, recovery);
+    documents::restore_recovered_session(after, offer->path);
+    EXPECT_EQ(after.editor.script().blocks.front().text, typed);
+    EXPECT_EQ(after.document.document_path, own);
+    EXPECT_TRUE(after.editor.has_unsaved_changes());
+}
+
+// Once the own file can be written again, the autosave writes it and the stale copy goes.
+TEST_F(DocumentFlow, ARecoveredOwnFileTakesTheWorkBackFromTheRecoveryFile) {
+    const fs::path recovery = *app.document.recovery_file;
+    write_file(file("later"), "");
+    const fs::path own = file("later/film.darv");
+    app.document.document_path = own;
+    type("x");
+    app.update(*tick_job(app));
+    ASSERT_TRUE(fs::exists(recovery));
+
+    fs::remove(file("later"));
+    fs::create_directories(file("later"));
+    type("y");
+    app.update(*tick_job(app));
+    EXPECT_EQ(first_block_on_disk(own), app.editor.script().blocks.front().text);
+    EXPECT_FALSE(app.editor.has_unsaved_changes());
+    EXPECT_FALSE(fs::exists(recovery));
+    EXPECT_FALSE(fs::exists(documents::sidecar_path(recovery)));
+}
+
+// Each page setting is a change the autosave writes, also right after a write left the document
+// clean.
+TEST_F(DocumentFlow, PageSettingsAreAutosavedLikeTyping) {
+    struct Case {
+        std::string_view name;
+        Message message;
+        std::function<bool(const core::ScriptSettings&)> holds;
+    };
+    const Case cases[] = {
+        {"paper", Message::SetPaper{core::Paper::A4},
+         [](const core::ScriptSettings& s) { return s.paper == core::Paper::A4; }},
+        {"scene numbers", Message::SetSceneNumbers{true},
+         [](const core::ScriptSettings& s) { return s.scene_numbers; }},
+        {"numerals", Message::SetNumerals{core::Numerals::Urdu},
+         [](const core::ScriptSettings& s) { return s.numerals == core::Numerals::Urdu; }},
+        {"language", Message::SetScriptLanguage{core::Language::Bilingual},
+         [](const core::ScriptSettings& s) { return s.language == core::Language::Bilingual; }},
+        {"mark changes", Message::MarkChanges{true},
+         [](const core::ScriptSettings& s) { return s.mark_revisions && s.revision == 1; }},
+        {"next revision", Message::NextRevision{},
+         [](const core::ScriptSettings& s) { return s.mark_revisions && s.revision == 2; }},
+    };
+    const fs::path own = file("settings.darv");
+    app.document.document_path = own;
+    type("x");
+    app.update(*tick_job(app));
+    ASSERT_FALSE(app.editor.has_unsaved_changes());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.update(Message(c.message));
+        EXPECT_TRUE(app.editor.has_unsaved_changes());
+        auto finished = tick_job(app);
+        ASSERT_TRUE(finished) << "the setting is written at the next tick";
+        app.update(*finished);
+        EXPECT_FALSE(app.editor.has_unsaved_changes());
+        auto on_disk = store::load_document(own);
+        ASSERT_TRUE(on_disk);
+        EXPECT_TRUE(c.holds(on_disk->script.settings));
+    }
+}
+
+// A page setting changed on a Fountain script, autosaved, then a crash: the next start's restore
+// gives the setting back, not that of whatever that start opened first.
+TEST_F(DocumentFlow, APageSettingSurvivesACrashThroughTheRecoveryFile) {
+    write_file(file("play.fountain"), "INT. ROOM - DAY\n\nShe waits.\n");
+    drive(Message::OpenPath{file("play.fountain")});
+    ASSERT_EQ(app.editor.script().settings.paper, core::Paper::UsLetter);
+    app.update(Message::SetPaper{core::Paper::A4});
+    app.update(Message::SetNumerals{core::Numerals::Urdu});
+    app.update(*tick_job(app));
+
+    BootSetup next_run;
+    next_run.context = setup.context;
+    next_run.context.process_id = 4344;
+    App after = next_run.boot().first;
+    ASSERT_TRUE(after.notice && after.notice->action);
+    const auto& offer = std::get<NoticeAction::RestoreRecovery>(after.notice->action->value);
+    documents::restore_recovered_session(after, offer.path);
+    EXPECT_EQ(after.document.document_path, file("play.fountain"));
+    EXPECT_EQ(after.editor.script().settings.paper, core::Paper::A4);
+    EXPECT_EQ(after.editor.script().settings.numerals, core::Numerals::Urdu);
+    EXPECT_NEAR(after.pages.paginated.page_height, 842.0f, 1.0f) << "laid out on A4";
+}
+
+// A tick that finds a write in flight is not lost: the write's result starts the next one.
+TEST_F(DocumentFlow, ATickDuringAWriteStartsTheNextWriteWhenItEnds) {
+    app.document.document_path = file("busy.darv");
+    type("One");
+    auto first = app.update(Message::AutosaveTick{});
+    type(" two");
+    EXPECT_TRUE(run_jobs(app.update(Message::AutosaveTick{})).empty());
+    auto results = run_jobs(first);
+    ASSERT_EQ(results.size(), 1u);
+    auto next = run_jobs(app.update(std::move(results.front())));
+    ASSERT_EQ(next.size(), 1u) << "the missed tick's write";
+    app.update(std::move(next.front()));
+    EXPECT_EQ(first_block_on_disk(file("busy.darv")), app.editor.script().blocks.front().text);
+    EXPECT_FALSE(app.editor.has_unsaved_changes());
+}
+
 TEST_F(DocumentFlow, AResultForAnEarlierDocumentOnlyEndsTheWrite) {
     app.document.document_path = file("first.darv");
     type("x");
@@ -150,13 +300,61 @@ TEST_F(DocumentFlow, RestoringGoesThroughThePromptAndGivesTheWorkBackUnsaved) {
     EXPECT_FALSE(fs::exists(documents::sidecar_path(left)));
 }
 
-TEST_F(DocumentFlow, ARecoveryFileThatCannotBeReadStaysAndTheDocumentToo) {
-    const fs::path left = app.document.recovery_file->parent_path() / "session-6-99998.darv";
+// A file that fails to load goes aside and the document stays; an older file that loads is
+// offered in its place.
+TEST_F(DocumentFlow, ARecoveryFileThatCannotBeReadGoesAsideAndTheNextIsOffered) {
+    const fs::path folder = app.document.recovery_file->parent_path();
+    const fs::path older = folder / "session-5-99997.darv";
+    ASSERT_TRUE(store::save_document(older, formats::read_fountain("EXT. SEA - DAY\n")));
+    fs::last_write_time(older, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const fs::path left = folder / "session-6-99998.darv";
+    write_file(left, "not a database");
+    const std::string before = app.editor.script().blocks.front().text;
+
+    drive(Message::RestoreRecovery{left});
+    EXPECT_EQ(app.editor.script().blocks.front().text, before);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(folder / "failed" / "session-6-99998.darv"));
+    ASSERT_TRUE(app.notice && app.notice->action);
+    EXPECT_EQ(app.notice->action->value,
+              NoticeAction::Value(NoticeAction::RestoreRecovery{older}));
+
+    fs::remove(older);
     write_file(left, "not a database");
     drive(Message::RestoreRecovery{left});
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->text.rfind("Couldn’t open that file: ", 0), 0u);
-    EXPECT_TRUE(fs::exists(left));
+    EXPECT_EQ(app.editor.script().blocks.front().text, before);
+}
+
+// Under a file-size limit a write fails with an error instead of ending the program with
+// SIGXFSZ, and leaves no half-written file behind. Run in a child, whose limit is its own.
+TEST(FileSizeLimit, AWritePastTheLimitIsAnErrorNotTheEnd) {
+    TempFolder folder;
+    const fs::path fountain = folder.path() / "long.fountain";
+    const fs::path darv = folder.path() / "long.darv";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ignore_file_size_signal();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        core::Script script = formats::read_fountain("INT. ROOM - DAY\n\n" +
+                                                     std::string(64 * 1024, 'a') + "\n");
+        const bool fountain_failed = !documents::save_as_kind(fountain, script, std::nullopt);
+        const bool darv_failed = !documents::save_as_kind(darv, script, std::nullopt);
+        ::_exit(fountain_failed && darv_failed ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "both writes should fail";
+    EXPECT_FALSE(fs::exists(fountain));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << entry.path();
 }
 
 } // namespace

@@ -5,12 +5,20 @@
 #     and the Fountain file itself is unchanged;
 #  2. a kill -9 right after Ctrl+S leaves the Fountain file either as it was or fully saved;
 #  3. the next run keeps the killed runs' files for its Restore button, and a clean quit of that
-#     run leaves no file of its own.
+#     run leaves no file of its own;
+#  4. a kill -9 in mid-typing leaves the typing up to a few seconds before it in the recovery
+#     file (the loss is shown; DARV_CRASH_LOSS_BOUND_MS makes a bound of it), and the next start
+#     offers that file for restoring.
 # Every wait is bounded: each X client call runs under `timeout`, each poll has a fixed number of
 # rounds, and the program is killed on every way out.
 # Usage: crash_safety.sh <darv executable>
 set -uo pipefail
 darv=$1
+# How far behind the typing the recovery file may be at a kill, in milliseconds, when
+# DARV_CRASH_LOSS_BOUND_MS asks for the check (an optimised build on a quiet machine: the autosave
+# keeps about 2 s). Otherwise the loss is measured and shown: a sanitizer build on a loaded
+# machine takes keys more slowly than they are sent, and keys still queued are not typed yet.
+loss_bound_ms=${DARV_CRASH_LOSS_BOUND_MS:-}
 work=$(mktemp -d)
 xvfb=""
 pids=()
@@ -149,4 +157,44 @@ done
 shopt -s nullglob
 left=("$recovery"/session-*-"$second".*)
 [[ ${#left[@]} -eq 0 ]] || fail "a clean run left ${left[*]}"
+
+# 4. The loss while typing, and the Restore offer after the kill.
+printf '%s' "$original" >"$work/bound.fountain"
+start "$work/bound.fountain"
+typist=$started_pid
+now_ms() { date +%s%3N; }
+: >"$work/sent"
+for i in $(seq 1 30); do
+  x type --delay 60 "q$i " >/dev/null
+  echo "$i $(now_ms)" >>"$work/sent"
+  sleep 0.2
+  kill -0 "$typist" 2>/dev/null || fail "the program ended while typing"
+done
+killed_at=$(now_ms)
+stop "$typist"
+wait_for_recovery_of "$typist" || fail "no recovery file after typing"
+bound_file=${files[0]}
+kept=$(sqlite3 "$bound_file" "SELECT text FROM blocks" 2>/dev/null | grep -oi 'q[0-9]\+ ' |
+  tr -d 'qQ ' | sort -n | tail -n 1)
+[[ -n $kept ]] || fail "nothing typed reached the recovery file"
+# The newest word that was sent before the bound must be on disk.
+if [[ -n $loss_bound_ms ]]; then
+  due=$(awk -v k="$killed_at" -v b="$loss_bound_ms" '$2 <= k - b { d = $1 } END { print d + 0 }' \
+    "$work/sent")
+  [[ $kept -ge $due ]] ||
+    fail "lost words $((kept + 1))-$due, sent more than ${loss_bound_ms} ms before the kill"
+fi
+lost_ms=$((killed_at - $(awk -v n="$kept" '$1 == n { print $2 }' "$work/sent")))
+echo "crash safety: the kill lost ${lost_ms} ms of typing (word $kept of 30 kept)"
+
+start
+third=$started_pid
+# The offer is logged once the first document is in; a loaded machine takes a while to get there.
+offered=""
+for _ in $(seq 200); do
+  grep -q "offering to restore $bound_file" "$work/log.${#pids[@]}" && { offered=1; break; }
+  sleep 0.1
+done
+[[ -n $offered ]] || fail "the next start did not offer $bound_file"
+stop "$third"
 echo "crash safety: ok"

@@ -7,6 +7,7 @@
 #include <darv/store/document.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace darv::app::documents {
@@ -87,6 +88,57 @@ TEST(Recovery, FilesThatCannotBeDocumentsAreSetAside) {
     EXPECT_TRUE(fs::exists(folder.path() / "failed" / "session-3-3.darv"));
     EXPECT_TRUE(fs::exists(folder.path() / "failed" / "session-3-3.origin"));
     EXPECT_FALSE(fs::exists(junk));
+}
+
+// Files that pass the header check but do not load: another program's database and a truncated
+// copy. Each goes aside once, and the older good file is offered.
+TEST(Recovery, FilesThatDoNotLoadAreSetAsideAndTheNextIsOffered) {
+    Folder folder;
+    auto now = fs::file_time_type::clock::now();
+    auto good = folder.path() / "session-1-1.darv";
+    write_document(good, now - std::chrono::hours(3));
+
+    auto foreign = folder.path() / "session-2-2.darv";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE photos (id INTEGER, data BLOB);", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    fs::last_write_time(foreign, now - std::chrono::hours(2));
+
+    auto truncated = folder.path() / "session-3-3.darv";
+    std::string long_script = "INT. ROOM - DAY\n\n";
+    for (int i = 0; i < 400; ++i)
+        long_script += "She waits by the window and counts the cars, " + std::to_string(i) + ".\n\n";
+    ASSERT_TRUE(store::save_document(truncated, formats::read_fountain(long_script)));
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
+    fs::last_write_time(truncated, now - std::chrono::hours(1));
+
+    EXPECT_EQ(newest_restorable_session(folder.path(), std::nullopt), good);
+    EXPECT_TRUE(fs::exists(folder.path() / "failed" / "session-2-2.darv"));
+    EXPECT_TRUE(fs::exists(folder.path() / "failed" / "session-3-3.darv"));
+    EXPECT_EQ(list_recovery_sessions(folder.path(), std::nullopt), good) << "not offered again";
+}
+
+// Lock files of runs that ended without a recovery file, or of a crashed copy's open document,
+// go at the next start; a running copy's lock stays.
+TEST(Recovery, LocksNoRunningCopyHoldsAreCleared) {
+    Folder folder;
+    auto live = SessionLock::acquire(folder.path() / "session-2-2.darv");
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(platform::write_file_atomically(folder.path() / "session-1-1.darv.lock", ""));
+    ASSERT_TRUE(platform::write_file_atomically(folder.path() / "open-00ff00ff00ff00ff.lock", ""));
+    write_document(folder.path() / "session-3-3.darv", fs::file_time_type::clock::now());
+
+    clear_dead_locks(folder.path());
+    EXPECT_FALSE(fs::exists(folder.path() / "session-1-1.darv.lock"));
+    EXPECT_FALSE(fs::exists(folder.path() / "open-00ff00ff00ff00ff.lock"));
+    EXPECT_TRUE(fs::exists(folder.path() / "session-2-2.darv.lock"));
+    EXPECT_TRUE(is_session_live(folder.path() / "session-2-2.darv"));
+    EXPECT_TRUE(fs::exists(folder.path() / "session-3-3.darv")) << "work is never swept";
 }
 
 TEST(Recovery, SidecarIsReadExactlyAsWritten) {

@@ -238,9 +238,19 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
         ASSERT_EQ(press("BackSpace"), 0);
     ASSERT_EQ(published(""), "");
 
+    // One letter at a time, each waited for: xdotool types a letter the keyboard lacks by
+    // binding it to a spare key for a moment, and a window slow to read its events (a loaded
+    // machine, a sanitizer build) would read a later letter's binding for an earlier key.
     const std::string typed = "سلام دنیا";
-    ASSERT_EQ(press(keysyms(typed)), 0);
-    const std::string value = published(typed);
+    std::string value;
+    for (std::size_t i = 0; i < typed.size();) {
+        const core::DecodedChar d = core::decode_utf8(typed, i);
+        i += d.length;
+        ASSERT_EQ(press(keysyms(typed.substr(i - d.length, d.length))), 0);
+        value = published(typed.substr(0, i));
+        if (value != typed.substr(0, i))
+            break;
+    }
     std::filesystem::remove(out);
     EXPECT_EQ(value, typed);
 }

@@ -185,6 +185,26 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
         {"Ctrl+Alt+ArrowRight without alternates moves by word", [](App& a) { at(a, 1, 0); },
          named(NamedKey::ArrowRight, ctrl_alt),
          [](const App& a, const Task&) { EXPECT_GT(a.editor.selection().caret.byte, 1u); }},
+        {"Home goes to the line's start", [](App& a) { at(a, 1, 5); }, named(NamedKey::Home),
+         [](const App& a, const Task&) {
+             EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{1, 0}));
+         }},
+        {"Ctrl+Home goes to the script's start", [](App& a) { at(a, 3, 4); },
+         named(NamedKey::Home, ctrl),
+         [](const App& a, const Task&) {
+             EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{0, 0}));
+         }},
+        {"Ctrl+End goes to the script's end", [](App& a) { at(a, 1, 0); },
+         named(NamedKey::End, ctrl),
+         [](const App& a, const Task&) {
+             EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{3, 13}));
+         }},
+        {"Ctrl+Shift+End selects to the script's end", [](App& a) { at(a, 1, 0); },
+         named(NamedKey::End, ctrl_shift),
+         [](const App& a, const Task&) {
+             EXPECT_EQ(a.editor.selection().anchor, (editor::TextPos{1, 0}));
+             EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{3, 13}));
+         }},
         {"Escape collapses a selection",
          [](App& a) { a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 5}); },
          named(NamedKey::Escape),
@@ -325,6 +345,7 @@ TEST(KeyHandler, CtrlShortcutsNameTheirMessages) {
         {"l", false, true, Message::KeepAlternate{}},
         {"[", false, true, Message::GoToEpisodeOffset{-1}},
         {"=", false, false, Message::ZoomBy{1.1f}},
+        {"+", false, false, Message::ZoomBy{1.1f}},
         {"-", false, false, Message::ZoomBy{1.0f / 1.1f}},
         {"1", false, false, Message::SetElement{BlockKind::SceneHeading}},
         {"+9", false, false, Message::SetElement{BlockKind::Lyric}},

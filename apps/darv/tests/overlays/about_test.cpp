@@ -42,6 +42,7 @@ App about_app(UiLanguage language, const State& s) {
     app.prefs.ui_language = language;
     app.overlays.preferences_open = true;
     app.overlays.preferences_tab = 2;
+    app.updater.environment.manifest_url = "https://example.invalid/downloads/darv/latest.json";
     app.updater.update_status.kind = s.kind;
     if (s.kind == UpdateStatusKind::Available)
         app.updater.update_status.offer = offer;
@@ -91,6 +92,26 @@ TEST(AboutTab, VersionRowFollowsTheSevenStates) {
         if (wants[i].button) {
             EXPECT_EQ(testing::click_id(*h, about_button_id), std::vector<Message>{*wants[i].message});
         }
+    }
+}
+
+TEST(AboutTab, CheckNowWithoutAReleaseServerSaysItCouldNotCheck) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Urdu");
+        App app = about_app(language, seven_states[0]);
+        app.updater.environment.manifest_url.clear();
+        auto h = testing::show_sheet(std::move(app), preferences_sheet);
+        h->render();
+        EXPECT_EQ(testing::click_id(*h, about_button_id),
+                  std::vector<Message>{Message::CheckForUpdates{true}});
+        // The click started a check; without a server it answers at once that it failed.
+        EXPECT_EQ(h->state().updater.update_status.kind, UpdateStatusKind::Checking);
+        h->send(Message::UpdateChecked{true, updates::CheckFailed{"no release server"}});
+        h->render();
+        EXPECT_EQ(h->state().updater.update_status.kind, UpdateStatusKind::CheckFailed);
+        const std::string said(ui_text(language).get(125));
+        const ui::DumpNode status = node(*h, about_status_id);
+        EXPECT_TRUE(status.find_text(said) || status.find_text("\u2009" + said));
     }
 }
 

@@ -22,10 +22,8 @@ ui::Program<App, Message> screen_program(std::shared_ptr<App> prepared) {
     ui::Program<App, Message> p;
     p.boot = [prepared] { return std::pair{std::move(*prepared), Task::none()}; };
     p.update = [](App& a, Message m) {
-        if (const auto* scrolled = m.get_if<Message::PagesScrolled>()) {
-            on_pages_scrolled(a, scrolled->viewport);
-            return Task::none();
-        }
+        if (const auto* scrolled = m.get_if<Message::PagesScrolled>())
+            return on_pages_scrolled(a, scrolled->viewport);
         return a.update(std::move(m));
     };
     p.view = [](const App& a) { return pages_screen(a); };

@@ -359,7 +359,8 @@ TEST(PanelViews, ProfileListsEveryLineWithItsScene) {
                      found(h, "speech-3")->bounds.y + 10});
             std::vector<Message> sent = h.messages();
             ASSERT_FALSE(sent.empty());
-            EXPECT_EQ(sent.back(), Message(Message::GoToParagraph{3}));
+            EXPECT_EQ(sent.back(), Message(Message::JumpToParagraph{3}))
+                << "the row closes the panel as it goes to the cue";
         });
 }
 

@@ -6,6 +6,7 @@
 #include "panels/report.h"
 #include "panels/side_rail.h"
 
+#include "app/counts.h"
 #include "app/message.h"
 #include "input/support/app_fixture.h"
 #include "kit/palette.h"
@@ -193,10 +194,11 @@ TEST(PanelScreens, RailShowsEmptyStatesAndBuildsOnlyNearbyRows) {
     EXPECT_TRUE(root.find_id("rail-tab-scenes")->find_text("500"));
 }
 
-TEST(PanelScreens, TheRailStatusStaysOneLineWhenItIsLongerThanTheRail) {
+TEST(PanelScreens, ARailStatusLongerThanTheRailKeepsItsWidthAndEveryFigure) {
     set_palette_index(PaletteIndex::Light);
     for (const Look& look : {looks[0], looks[2]}) {
         SCOPED_TRACE(look.name);
+        const bool urdu = look.language == UiLanguage::Urdu;
         auto status_of = [&](std::uint32_t goal) {
             auto app = prepared(look);
             app->prefs.daily_goal = goal;
@@ -207,13 +209,15 @@ TEST(PanelScreens, TheRailStatusStaysOneLineWhenItIsLongerThanTheRail) {
             const ui::DumpNode root = h->dump();
             const ui::DumpNode* status = root.find_id("rail-status");
             EXPECT_TRUE(status);
-            return status ? status->bounds : ui::Rectangle{};
+            return status ? *status : ui::DumpNode{};
         };
-        const ui::Rectangle short_status = status_of(0);
-        // A goal of millions makes the status far wider than the rail.
-        const ui::Rectangle long_status = status_of(12345678);
-        EXPECT_FLOAT_EQ(long_status.height, short_status.height);
-        EXPECT_FLOAT_EQ(long_status.width, short_status.width);
+        const ui::DumpNode short_status = status_of(0);
+        // A goal of millions makes the status far wider than the rail: it takes a second line
+        // rather than losing its end.
+        const ui::DumpNode long_status = status_of(12345678);
+        EXPECT_FLOAT_EQ(long_status.bounds.width, short_status.bounds.width);
+        const std::string minutes = minutes_estimate_label(urdu, 1);
+        EXPECT_TRUE(long_status.find_text(minutes) || long_status.find_text("\u2009" + minutes));
     }
 }
 

@@ -75,7 +75,7 @@ TEST(EpisodesPanel, ListsEveryEpisodeAndOpensOne) {
         EXPECT_EQ(start_gap, 12);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(root.find_id("episode-" + std::to_string(i)));
-        EXPECT_TRUE(text_with(root, urdu ? "ابھی لکھی نہیں گئی" : "1 words") ||
+        EXPECT_TRUE(text_with(root, urdu ? "ابھی لکھی نہیں گئی" : "1 word") ||
                     text_with(root, urdu ? "۲ الفاظ" : "2 words"));
         pages::testing::save_shot(*h, urdu ? "episodes-panel-urdu" : "episodes-panel-english");
 

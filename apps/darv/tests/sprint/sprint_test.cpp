@@ -23,13 +23,17 @@ void set_words(App& app, std::string text) {
     app.editor.insert_str(text, editor::EditKind::Typing);
 }
 
-TEST(Sprint, TheRunningLineDropsFractionsAndNeverShowsNegativeWords) {
+TEST(Sprint, TheRunningLineCountsAPartSecondAsOneAndNeverShowsNegativeWords) {
     App app = app_with_words("one two");
     const ui::Instant start = ui::Clock::now();
     start_sprint(app, 25, start);
     ASSERT_TRUE(app.sprint);
     EXPECT_EQ(app.sprint->start_words, 2);
-    EXPECT_EQ(sprint_line(app, start + 500ms), "24:59 left  ·  0 words");
+    EXPECT_EQ(sprint_line(app, start), "25:00 left  ·  0 words");
+    EXPECT_EQ(sprint_line(app, start + 500ms), "25:00 left  ·  0 words");
+    EXPECT_EQ(sprint_line(app, start + 1s + 10ms), "24:59 left  ·  0 words")
+        << "the first tick, a little after a second, shows the second that began";
+    EXPECT_EQ(sprint_line(app, start + 25min - 500ms), "0:01 left  ·  0 words");
     std::string forty_more = "one two";
     for (int i = 0; i < 40; ++i)
         forty_more += " w";
@@ -47,6 +51,9 @@ TEST(Sprint, RunningOutGivesTheNoticeAndStoppingGivesNone) {
     start_sprint(app, 25, start);
     sprint_tick(app, start + 25min - 1s);
     EXPECT_TRUE(app.sprint) << "time remains";
+    sprint_tick(app, start + 25min - 1ms);
+    EXPECT_TRUE(app.sprint) << "less than a second remains, and it is still the writer's";
+    EXPECT_FALSE(app.notice);
     set_words(app, "one"); // fewer words than at the start
     sprint_tick(app, start + 25min);
     EXPECT_FALSE(app.sprint);

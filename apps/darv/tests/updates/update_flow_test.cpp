@@ -403,7 +403,7 @@ TEST_F(UpdateFlow, FromTheCheckToTheInstallerEndToEnd) {
     app.document.recovery_file = folder / "recovery" / "session-1-2.darv";
     fs::create_directories(folder / "recovery");
     write_file(*app.document.recovery_file, "copy");
-    write_file(folder / "recovery" / "session-1-2.darv.origin", "/home/a/film.fountain");
+    write_file(folder / "recovery" / "session-1-2.origin", "/home/a/film.fountain");
 
     app.update(run_job(app.update(Message::CheckForUpdates{true})));
     ASSERT_EQ(app.updater.update_status.kind, Kind::Available) << notice_text();
@@ -418,7 +418,7 @@ TEST_F(UpdateFlow, FromTheCheckToTheInstallerEndToEnd) {
     EXPECT_EQ(wait_for_file(record), "/SILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/CLOSEAPPLICATIONS\n"
                                      "/RELAUNCH=1\n/CURRENTUSER\n");
     EXPECT_FALSE(fs::exists(*app.document.recovery_file));
-    EXPECT_FALSE(fs::exists(folder / "recovery" / "session-1-2.darv.origin"));
+    EXPECT_FALSE(fs::exists(folder / "recovery" / "session-1-2.origin")) << "the sidecar too";
     EXPECT_TRUE(fs::exists(env.download_folder / "setup-0.3.0.sh"));
 }
 

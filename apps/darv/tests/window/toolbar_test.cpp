@@ -118,9 +118,12 @@ TEST(Toolbar, TitleSitsFifteenPixelsTowardTheStartAndIsClippedBeforeTheGroups) {
     ASSERT_TRUE(end && start);
     EXPECT_LE(block->bounds.x + block->bounds.width, end->bounds.x);
     EXPECT_GE(block->bounds.x, start->bounds.x + start->bounds.width);
-    EXPECT_FLOAT_EQ(toolbar_title_width(590, false), 0.0f);
-    EXPECT_FLOAT_EQ(toolbar_title_width(779, false), 179.0f) << "compact below 880";
-    EXPECT_FLOAT_EQ(toolbar_title_width(879.9f, false), 879.9f - 600);
+    // Compact below 880: the room between the groups' allowances (230 or 90, and 300).
+    EXPECT_FLOAT_EQ(toolbar_title_width(500, false), 0.0f);
+    EXPECT_FLOAT_EQ(toolbar_title_width(779, false), 779.0f - 530);
+    EXPECT_FLOAT_EQ(toolbar_title_width(611, true), 611.0f - 390);
+    EXPECT_FLOAT_EQ(toolbar_title_width(879.9f, false), 879.9f - 530);
+    EXPECT_FLOAT_EQ(toolbar_title_width(880, false), 880.0f - 780);
 }
 
 TEST(Toolbar, EditedDotAndRevisionPill) {

@@ -78,8 +78,10 @@ public:
     // --- State -----------------------------------------------------------------------------
 
     const core::Script& script() const { return m_script; }
-    // Settings are changed by the application outside the history (revision level, marking).
-    void set_settings(core::ScriptSettings settings) { m_script.settings = std::move(settings); }
+    // Settings are changed by the application outside the history (paper, numerals, revision
+    // level, marking). New settings count as one change of the document, so the document is
+    // unsaved afterwards and the autosave, which writes each change once, writes them too.
+    void set_settings(core::ScriptSettings settings);
 
     const UndoHistory& history() const { return m_history; }
     const Selection& selection() const { return m_selection; }

@@ -223,6 +223,9 @@ private:
     std::unique_ptr<PangoContext, ObjectUnref> m_context;
     std::vector<std::string> m_families;
     std::string m_default_family;
+    // The file fontconfig reads a face given as bytes from; none after a warning.
+    std::optional<std::filesystem::path> font_copy(const FontFile& file, int index);
+    std::vector<int> m_font_fds;
     std::filesystem::path m_private_dir;
     std::unique_ptr<Cache> m_cache;
 };

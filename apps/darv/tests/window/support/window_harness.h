@@ -5,6 +5,8 @@
 
 #include "app/message.h"
 #include "app/state.h"
+#include "app/subscription.h"
+#include "app/title.h"
 #include "app/view.h"
 #include "kit/palette.h"
 
@@ -32,6 +34,18 @@ inline ui::HarnessOptions window_options() {
 }
 
 using WindowHarness = ui::Harness<App, Message>;
+
+// The window as the program runs it, subscription included: key presses reach the window-wide
+// listener as well as the focused widget, and timers and frames tick on the harness's clock.
+inline std::unique_ptr<WindowHarness> live_window_harness(App app, ui::Size size) {
+    auto prepared = std::make_shared<App>(std::move(app));
+    ui::Program<App, Message> p = window_program(prepared);
+    p.subscription = [](const App& a) { return app_subscription(a); };
+    p.title = [](const App& a) { return window_title(a); };
+    auto h = std::make_unique<WindowHarness>(size, std::move(p), window_options());
+    h->render();
+    return h;
+}
 
 inline std::unique_ptr<WindowHarness> window_harness(App app, ui::Size size,
                                                      std::function<ui::Element(const App&)> view = app_view) {
