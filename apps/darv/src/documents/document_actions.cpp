@@ -71,8 +71,11 @@ constexpr std::size_t ui_slot_opened_as_copy = 572;
 // "That file is open in another Darv window. …"
 constexpr std::size_t ui_slot_open_elsewhere = 573;
 
-std::string catalogue_text(const App& app, std::size_t slot) {
-    return std::string(ui_text(app.prefs.ui_language).get(slot));
+// A catalogue text for either interface language, so the notice follows a switch of language.
+NoticeTextFn catalogue_texts(std::size_t slot) {
+    return [slot](bool urdu) {
+        return std::string(UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
+    };
 }
 
 // Two copies of the program never write one file: the lock that says which copy has a document
@@ -204,7 +207,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     // into this run's recovery file, and Save asks for a name of its own.
     if (!claim_document(app, path)) {
         path.reset();
-        show_notice(app, catalogue_text(app, ui_slot_opened_as_copy), NoticeKind::Warning);
+        show_notice(app, catalogue_texts(ui_slot_opened_as_copy), NoticeKind::Warning);
     }
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
@@ -298,7 +301,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
         return false;
     }
     if (is_held_elsewhere(app, path)) {
-        show_notice(app, catalogue_text(app, ui_slot_open_elsewhere), NoticeKind::Warning);
+        show_notice(app, catalogue_texts(ui_slot_open_elsewhere), NoticeKind::Warning);
         return false;
     }
     record_writing_progress(app);

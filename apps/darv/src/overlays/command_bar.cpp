@@ -296,7 +296,7 @@ std::vector<CommandEntry> command_list(const App& app) {
     }
     {
         const bool urdu_numerals = settings.numerals == core::Numerals::Urdu;
-        add(urdu_numerals ? t("Use Western numerals 123", "انگریزی ہندسے 123") : t("Use Urdu numerals ۱۲۳", "اردو ہندسے ۱۲۳"),
+        add(urdu_numerals ? t("Use Western numerals 123", "انگریزی ہندسے 123 استعمال کریں") : t("Use Urdu numerals ۱۲۳", "اردو ہندسے ۱۲۳ استعمال کریں"),
             command(K::Numerals, ByteArgument{std::uint8_t(urdu_numerals ? core::Numerals::Western : core::Numerals::Urdu)}),
             "numerals digits numbers");
     }

@@ -90,6 +90,14 @@ TEST(CommandList, UrduInterfaceTitles) {
     EXPECT_EQ(list[0].title, "محفوظ کریں");
     EXPECT_EQ(list[27].title, "۲۵ منٹ کا لکھنے کا سپرنٹ شروع کریں");
     EXPECT_EQ(list[39].title, "انٹرفیس انگریزی میں | English");
+    // Commands that switch a setting name the action they take, not the state they leave.
+    std::size_t numerals = 0;
+    for (const CommandEntry& entry : list)
+        if (entry.title.find("ہندسے") != std::string::npos) {
+            ++numerals;
+            EXPECT_TRUE(entry.title.ends_with("استعمال کریں")) << entry.title;
+        }
+    EXPECT_EQ(numerals, 1u);
 }
 
 TEST(CommandPageQuery, ReadsPageNumbersInEveryScript) {
