@@ -14,6 +14,7 @@ packages=(
   poppler-utils xvfb xdotool x11-utils fontconfig tzdata curl
   zenity dbus-daemon
   libreoffice-writer-nogui
+  nodejs npm
 )
 
 missing=()
@@ -29,4 +30,16 @@ if ((${#missing[@]})); then
   # Through env so that the setting survives sudo, which drops the caller's environment.
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# pdf.js, the browsers' PDF viewer, under node: the PDF tests read exported scripts with it as a
+# browser would. Installed into the build folder, never committed; the tests skip without it.
+root=$(cd "$(dirname "$0")/.." && pwd)
+pdfjs_version=3.11.174
+if command -v npm >/dev/null 2>&1 &&
+   ! grep -qs "\"version\": \"$pdfjs_version\"" "$root/build/tools/node_modules/pdfjs-dist/package.json"; then
+  mkdir -p "$root/build/tools"
+  npm install --prefix "$root/build/tools" --no-audit --no-fund --omit=optional --no-save \
+    "pdfjs-dist@$pdfjs_version" >/dev/null ||
+    echo "pdfjs-dist could not be installed; the tests that read PDFs with pdf.js will skip"
 fi

@@ -11,6 +11,7 @@
 #include <darv/core/text.h>
 
 #include <array>
+#include <cctype>
 
 namespace darv::formats {
 
@@ -60,6 +61,58 @@ constexpr std::string_view header =
                          "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
                          "<w:r><w:t>.</w:t></w:r>"
                          "</w:p></w:hdr>";
+
+// The same page number for a script with Urdu numerals. The format has no page-number format
+// of Urdu digits (only Arabic letters and Devanagari ones), so every run of the field is marked
+// as Urdu text, whose digits Word shapes as Urdu ones by its numeral setting ("Context", usual
+// where Urdu is set up); LibreOffice counts in Western digits whatever the file says. The
+// standing result is the Urdu one, and no point follows the number, as on the pages.
+#define DARV_URDU_RUN "<w:r><w:rPr><w:rtl/><w:lang w:bidi=\"ur-PK\"/></w:rPr>"
+constexpr std::string_view urdu_header =
+    DARV_XML_DECLARATION "<w:hdr xmlns:w=\"" DARV_W_NAMESPACE "\">"
+                         "<w:p><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr>"
+                         DARV_URDU_RUN "<w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                         DARV_URDU_RUN "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+                         DARV_URDU_RUN "<w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                         DARV_URDU_RUN "<w:t>\xDB\xB1</w:t></w:r>" // U+06F1
+                         DARV_URDU_RUN "<w:fldChar w:fldCharType=\"end\"/></w:r>"
+                         "</w:p></w:hdr>";
+#undef DARV_URDU_RUN
+
+// The parts a package carrying a Nastaliq face has besides the six: the font table, its
+// relationships and the obfuscated face.
+constexpr std::string_view content_types_with_font = DARV_XML_DECLARATION
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Default Extension=\"odttf\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.obfuscatedFont\"/>"
+    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+    "<Override PartName=\"/word/fontTable.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml\"/>"
+    "</Types>";
+
+constexpr std::string_view document_relationships_with_font = DARV_XML_DECLARATION
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rIdStyles\" Type=\"" DARV_R_NAMESPACE "/styles\" "
+    "Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rIdHeader\" Type=\"" DARV_R_NAMESPACE "/header\" "
+    "Target=\"header1.xml\"/>"
+    "<Relationship Id=\"rIdFonts\" Type=\"" DARV_R_NAMESPACE "/fontTable\" "
+    "Target=\"fontTable.xml\"/>"
+    "</Relationships>";
+
+constexpr std::string_view font_table_relationships = DARV_XML_DECLARATION
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rIdFont1\" Type=\"" DARV_R_NAMESPACE "/font\" "
+    "Target=\"fonts/font1.odttf\"/>"
+    "</Relationships>";
 
 enum class Align : std::uint8_t { Start, End, Center };
 
@@ -302,8 +355,8 @@ std::string_view docx_package_relationships() {
 std::string_view docx_document_relationships() {
     return document_relationships;
 }
-std::string_view docx_header() {
-    return header;
+std::string_view docx_header(core::Numerals numerals) {
+    return numerals == core::Numerals::Urdu ? urdu_header : header;
 }
 
 std::string docx_styles() {
@@ -396,14 +449,92 @@ void write_docx_runs(std::string& body, std::string_view text,
     }
 }
 
-std::vector<std::uint8_t> write_docx(const core::Script& script) {
+namespace {
+
+bool has_urdu(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const core::DecodedChar d = core::decode_utf8(text, i);
+        if (is_rtl_letter(d.code_point))
+            return true;
+        i += d.length;
+    }
+    return false;
+}
+
+bool script_has_urdu(const core::Script& script) {
+    for (const core::TitleField& field : script.title.fields)
+        if (has_urdu(field.value))
+            return true;
+    for (const Block& block : script.blocks)
+        if (has_urdu(block.text))
+            return true;
+    return false;
+}
+
+// The font table: the Urdu font, known also by the carried face's family, with that face
+// embedded. LibreOffice registers an embedded face under the table's name and ignores
+// alternative names, so the face stands under the name the runs use.
+std::string font_table(std::string_view face_family) {
+    std::string out = DARV_XML_DECLARATION "<w:fonts xmlns:w=\"" DARV_W_NAMESPACE
+                                           "\" xmlns:r=\"" DARV_R_NAMESPACE "\"><w:font";
+    attribute(out, "w:name", docx_urdu_font);
+    out += "><w:altName";
+    std::string family;
+    detail::append_xml_text(family, face_family, detail::LineFeeds::Drop);
+    attribute(out, "w:val", family);
+    out += "/><w:charset w:val=\"B2\"/><w:family w:val=\"auto\"/><w:pitch w:val=\"variable\"/>"
+           "<w:embedRegular r:id=\"rIdFont1\"";
+    attribute(out, "w:fontKey", docx_font_key);
+    out += "/></w:font></w:fonts>";
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> docx_obfuscate_font(std::span<const std::uint8_t> font,
+                                              std::string_view font_key) {
+    std::string digits;
+    for (char c : font_key)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            digits += c;
+    std::array<std::uint8_t, 16> key{};
+    for (std::size_t i = 0; i < key.size() && 2 * i + 1 < digits.size(); ++i) {
+        const std::size_t at = digits.size() - 2 * (i + 1);
+        key[i] = std::uint8_t(hex_value(digits[at]) * 16 + hex_value(digits[at + 1]));
+    }
+    std::vector<std::uint8_t> out(font.begin(), font.end());
+    for (std::size_t i = 0; i < out.size() && i < 32; ++i)
+        out[i] ^= key[i % key.size()];
+    return out;
+}
+
+std::vector<std::uint8_t> write_docx(const core::Script& script,
+                                     std::span<const std::uint8_t> nastaliq_face,
+                                     std::string_view face_family) {
+    const bool with_face = !nastaliq_face.empty() && script_has_urdu(script);
     ZipWriter zip;
-    zip.add_file("[Content_Types].xml", content_types);
+    zip.add_file("[Content_Types].xml", with_face ? content_types_with_font : content_types);
     zip.add_file("_rels/.rels", package_relationships);
-    zip.add_file("word/_rels/document.xml.rels", document_relationships);
+    zip.add_file("word/_rels/document.xml.rels",
+                 with_face ? document_relationships_with_font : document_relationships);
     zip.add_file("word/styles.xml", docx_styles());
-    zip.add_file("word/header1.xml", header);
+    zip.add_file("word/header1.xml", docx_header(script.settings.numerals));
     zip.add_file("word/document.xml", document_part(script));
+    if (with_face) {
+        zip.add_file("word/fontTable.xml", font_table(face_family));
+        zip.add_file("word/_rels/fontTable.xml.rels", font_table_relationships);
+        zip.add_file("word/fonts/font1.odttf", docx_obfuscate_font(nastaliq_face, docx_font_key));
+    }
     return std::move(zip).finish();
 }
 

@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace darv::formats {
@@ -81,6 +83,48 @@ TEST(DocxWriter, WritesTheSameBytesForTheSameScript) {
     const core::Script script = read_fountain("Title: A\n\nINT. X - DAY\n\nBOB\nHi.\n");
     EXPECT_EQ(write_docx(script), write_docx(script));
     EXPECT_EQ(write_docx({}), write_docx({}));
+}
+
+// The page numbers follow the script's numerals as the pages do: Western numerals keep the
+// fixed header ("2."), Urdu numerals mark the number as Urdu text, so that Word shapes it in Urdu
+// digits, with the Urdu digit as the field's standing result and no point after it.
+TEST(DocxWriter, PageNumbersFollowTheScriptsNumerals) {
+    struct Case {
+        core::Numerals numerals;
+        core::Language language;
+        bool urdu_digits;
+    };
+    const Case cases[] = {{core::Numerals::Western, core::Language::English, false},
+                          {core::Numerals::Western, core::Language::Urdu, false},
+                          {core::Numerals::Urdu, core::Language::Urdu, true},
+                          {core::Numerals::Urdu, core::Language::Bilingual, true}};
+    for (const Case& c : cases) {
+        core::Script script = script_of({block(BlockKind::Action, "بارش")});
+        script.settings.numerals = c.numerals;
+        script.settings.language = c.language;
+        const auto entries = testing::stored_entries(write_docx(script));
+        ASSERT_EQ(entries.size(), 6u);
+        ASSERT_EQ(entries[4].first, "word/header1.xml");
+        const std::string& header = entries[4].second;
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(header.c_str())) << header;
+        EXPECT_THAT(header, HasSubstr("<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"));
+        if (!c.urdu_digits) {
+            EXPECT_EQ(header, docx_header());
+            continue;
+        }
+        EXPECT_THAT(header, HasSubstr("<w:t>\u06f1</w:t>"));
+        EXPECT_THAT(header, Not(HasSubstr("<w:t>1</w:t>")));
+        EXPECT_THAT(header, Not(HasSubstr("<w:t>.</w:t>")));
+        // Every run of the field is Urdu text, the result included.
+        const std::string urdu_run = "<w:r><w:rPr><w:rtl/><w:lang w:bidi=\"ur-PK\"/></w:rPr>";
+        std::size_t marked = 0;
+        for (std::size_t at = header.find(urdu_run); at != std::string::npos;
+             at = header.find(urdu_run, at + 1))
+            ++marked;
+        EXPECT_EQ(marked, 5u) << header;
+        EXPECT_EQ(header.find("<w:r><w:fldChar"), std::string::npos) << header;
+    }
 }
 
 TEST(DocxWriter, WritesElementStyles) {
@@ -356,6 +400,113 @@ TEST(DocxWriter, LibreOfficeConvertsTheDocument) {
     EXPECT_NEAR(right_margin - urdu_cue.right, cue.left - left_margin, 3);
     EXPECT_NEAR(right_margin - urdu_speech.right, speech.left - left_margin, 3);
     EXPECT_GT(speech.left - left_margin, 36); // the speech really is indented
+    std::filesystem::remove_all(dir, error);
+}
+
+} // namespace
+} // namespace darv::formats
+
+namespace darv::formats {
+namespace {
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
+}
+
+// Word's obfuscation reads the key's GUID from its last hex pair to its first; a key read the
+// other way round makes a font that neither Word nor LibreOffice can load.
+TEST(DocxWriter, ObfuscatesTheFontsFirst32BytesWithTheKeyReversed) {
+    const std::vector<std::uint8_t> zeros(40, 0);
+    const std::vector<std::uint8_t> out =
+        docx_obfuscate_font(zeros, "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    ASSERT_EQ(out.size(), zeros.size());
+    EXPECT_EQ(out[0], 0xFF);
+    EXPECT_EQ(out[1], 0xEE);
+    EXPECT_EQ(out[15], 0x00);
+    EXPECT_EQ(out[16], 0xFF);
+    EXPECT_EQ(out[31], 0x00);
+    EXPECT_EQ(out[30], 0x11);
+    EXPECT_TRUE(std::all_of(out.begin() + 32, out.end(), [](std::uint8_t b) { return b == 0; }));
+    // The same operation undoes it.
+    EXPECT_EQ(docx_obfuscate_font(out, "{00112233-4455-6677-8899-AABBCCDDEEFF}"), zeros);
+}
+
+// A script with Urdu carries the face in the font table under the Urdu font's name; an English
+// script, or no face, gives the six parts exactly as before.
+TEST(DocxWriter, CarriesTheNastaliqFaceOnlyWhereThereIsUrdu) {
+    std::vector<std::uint8_t> face(100);
+    for (std::size_t i = 0; i < face.size(); ++i)
+        face[i] = std::uint8_t(i * 7 + 3);
+    const core::Script urdu = script_of({block(BlockKind::Action, "بارش ہو رہی ہے")});
+    const core::Script english = script_of({block(BlockKind::Action, "Rain.")});
+
+    EXPECT_EQ(write_docx(english, face), write_docx(english));
+    EXPECT_EQ(testing::stored_entries(write_docx(urdu)).size(), 6u);
+
+    const auto entries = testing::stored_entries(write_docx(urdu, face, "Gulzar"));
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries[6].first, "word/fontTable.xml");
+    EXPECT_EQ(entries[7].first, "word/_rels/fontTable.xml.rels");
+    EXPECT_EQ(entries[8].first, "word/fonts/font1.odttf");
+    EXPECT_THAT(entries[0].second, HasSubstr("<Default Extension=\"odttf\" ContentType=\"application/"
+                                             "vnd.openxmlformats-officedocument.obfuscatedFont\"/>"));
+    EXPECT_THAT(entries[0].second, HasSubstr("PartName=\"/word/fontTable.xml\""));
+    EXPECT_THAT(entries[2].second, HasSubstr("/relationships/fontTable\" Target=\"fontTable.xml\""));
+    EXPECT_THAT(entries[7].second, HasSubstr("/relationships/font\" Target=\"fonts/font1.odttf\""));
+    EXPECT_THAT(entries[6].second,
+                HasSubstr("<w:font w:name=\"Jameel Noori Nastaleeq\"><w:altName w:val=\"Gulzar\"/>"));
+    EXPECT_THAT(entries[6].second, HasSubstr("<w:embedRegular r:id=\"rIdFont1\" w:fontKey=\"" +
+                                             std::string(docx_font_key) + "\"/>"));
+    // The runs still name the Urdu offices' font first.
+    EXPECT_THAT(entries[3].second, HasSubstr("w:cs=\"Jameel Noori Nastaleeq\""));
+    for (const auto& [name, content] : entries) {
+        if (name.ends_with(".xml") || name.ends_with(".rels")) {
+            pugi::xml_document doc;
+            EXPECT_TRUE(doc.load_string(content.c_str())) << name;
+        }
+    }
+    const std::vector<std::uint8_t> stored(entries[8].second.begin(), entries[8].second.end());
+    EXPECT_NE(stored, face);
+    EXPECT_EQ(docx_obfuscate_font(stored, docx_font_key), face);
+    // Urdu only in the title page counts too.
+    core::Script title_only = english;
+    title_only.title.fields = {{"Title", "بارش کی رات", {}}};
+    EXPECT_EQ(testing::stored_entries(write_docx(title_only, face)).size(), 9u);
+}
+
+// On a machine without any Nastaliq font, LibreOffice must set the Urdu in the carried face
+// rather than in a sans face with boxes for ہ, ے and ۔.
+TEST(DocxWriter, LibreOfficeSetsUrduInTheCarriedFace) {
+    const std::optional<std::filesystem::path> office = find_program("libreoffice");
+    if (!office || !find_program("pdffonts"))
+        GTEST_SKIP() << "libreoffice or pdffonts is not installed (scripts/setup.sh installs them)";
+    if (std::system("fc-list | grep -qi 'Jameel Noori'") == 0)
+        GTEST_SKIP() << "the named Urdu font is installed here, so the carried face is not needed";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("darv-docx-face-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    core::Script script = read_fountain(testing::corpus_file("urdu/barish-ki-raat.fountain"));
+    script.settings.language = core::Language::Urdu;
+    const std::vector<std::uint8_t> face =
+        read_bytes(std::filesystem::path(DARV_FONTS_DIR) / "Gulzar-Regular.ttf");
+    ASSERT_FALSE(face.empty());
+    const std::vector<std::uint8_t> bytes = write_docx(script, face, "Gulzar");
+    const std::filesystem::path docx = dir / "urdu.docx";
+    std::ofstream(docx, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string command = "'" + office->string() + "' -env:UserInstallation=file://" +
+                                (dir / "profile").string() +
+                                " --headless --convert-to pdf --outdir '" + dir.string() + "' '" +
+                                docx.string() + "' >/dev/null 2>&1 && pdffonts '" +
+                                (dir / "urdu.pdf").string() + "' > '" +
+                                (dir / "fonts.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string fonts = testing::read_file((dir / "fonts.txt").string());
+    EXPECT_THAT(fonts, HasSubstr("Gulzar")) << fonts;
+    std::error_code error;
     std::filesystem::remove_all(dir, error);
 }
 

@@ -87,41 +87,6 @@ TEST(PdfWriter, EnglishTextIsEmbeddedSubsetTrueType) {
     EXPECT_EQ(page.find("\u200E"), std::string::npos); // the direction mark is not text
 }
 
-// The text poppler reads back, without the spaces and line breaks its layout analysis puts
-// between Nastaliq's overlapping glyph boxes and without its direction embeddings.
-std::string extracted_letters(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const std::string_view c = text.substr(i, n);
-        i += n;
-        const bool embedding = c >= "\u202A" && c <= "\u202E";
-        if (c != " " && c != "\n" && c != "\f" && !embedding && c != "\u200E" && c != "\u200F")
-            out += c;
-    }
-    return out;
-}
-
-// Copying and searching an exported script need each glyph's own text, in logical order.
-// Poppler reverses the letters of a glyph that stands for several (the lam-alef ligature) in
-// right-to-left text, so the lines here are ones each of whose glyphs is one letter.
-TEST(PdfWriter, UrduExtractsInLogicalOrder) {
-    core::Script script = testing::script_of({
-        block(BlockKind::Action, "بارش کی رات"),
-        block(BlockKind::Action, "بارش Rain"),
-    });
-    script.settings.language = core::Language::Urdu;
-    script.title.fields = {{"Title", "بارش کی رات", {}}};
-    layout::PaginatedScript pages = testing::paginate(script);
-    PdfFile file(write(pages, {}));
-    const std::string title = extracted_letters(file.run("pdftotext", "-f 1 -l 1", "-"));
-    EXPECT_EQ(title, "بارشکیرات");
-    const std::string page = extracted_letters(file.run("pdftotext", "-f 2 -l 2", "-"));
-    EXPECT_EQ(page, "بارشکیراتبارشRain");
-    EXPECT_EQ(page.find("\uFFFD"), std::string::npos) << page;
-}
-
 TEST(PdfWriter, HighlightUnderTextAndWatermarkAtCentre) {
     core::Script script = english();
     layout::PaginatedScript pages = testing::paginate(script);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,50 +30,98 @@ cairo_glyph_t to_cairo_glyph(const layout::Glyph& glyph, float baseline) {
 
 } // namespace
 
-ShownGlyphs collect_glyphs(const layout::TextLayout& layout, const layout::GlyphRun& run,
-                           float baseline, bool with_text) {
+ShownGlyphs collect_glyphs(const layout::GlyphRun& run, float baseline) {
     ShownGlyphs shown;
     shown.glyphs.reserve(run.glyphs.size());
-    if (!with_text || run.clusters.empty()) {
-        for (const auto& glyph : run.glyphs)
-            if (!is_empty_glyph(glyph))
-                shown.glyphs.push_back(to_cairo_glyph(glyph, baseline));
-        return shown;
+    for (const auto& glyph : run.glyphs)
+        if (!is_empty_glyph(glyph))
+            shown.glyphs.push_back(to_cairo_glyph(glyph, baseline));
+    return shown;
+}
+
+namespace {
+
+// Whether one cairo call can draw glyphs of both runs: the same face, size, colour and
+// synthesis. Underlines are drawn per run afterwards, so they may differ.
+bool drawn_alike(const layout::GlyphRun& a, const layout::GlyphRun& b) {
+    return a.font == b.font && a.size == b.size && a.colour == b.colour &&
+           a.synthesis == b.synthesis;
+}
+
+} // namespace
+
+std::vector<ShownGlyphs> collect_line_in_text_order(const layout::TextLayout& layout,
+                                                    const layout::LayoutLine& line) {
+    constexpr std::size_t whole_run = SIZE_MAX;
+    struct Entry {
+        std::uint32_t start;
+        std::size_t run;
+        std::size_t cluster; // index into the run's clusters, or `whole_run`
+    };
+    const auto text_size = std::uint32_t(layout.text.size());
+    std::vector<Entry> entries;
+    for (std::size_t r = 0; r < line.runs.size(); ++r) {
+        const layout::GlyphRun& run = line.runs[r];
+        if (run.clusters.empty() && !run.glyphs.empty())
+            entries.push_back({std::min(run.start, text_size), r, whole_run});
+        for (std::size_t c = 0; c < run.clusters.size(); ++c)
+            entries.push_back({std::min(run.clusters[c].start, text_size), r, c});
     }
-    shown.backward = run.is_rtl();
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    for (const auto& cluster : run.clusters) {
-        std::size_t first = std::min<std::size_t>(cluster.first_glyph, run.glyphs.size());
-        std::size_t last = std::min<std::size_t>(first + cluster.glyph_count, run.glyphs.size());
-        int kept = 0;
-        for (std::size_t i = first; i < last; ++i) {
-            if (is_empty_glyph(run.glyphs[i]))
-                continue;
-            shown.glyphs.push_back(to_cairo_glyph(run.glyphs[i], baseline));
-            ++kept;
-        }
-        std::uint32_t end = std::min<std::uint32_t>(cluster.end, layout.text.size());
-        std::uint32_t start = std::min(cluster.start, end);
-        if (kept == 0)
-            continue; // an invisible cluster's text stays out of the copied text
-        if (start == end) {
-            // Glyphs standing for no text still need a cluster of their own.
-            shown.clusters.push_back(cairo_text_cluster_t{0, kept});
-            ranges.emplace_back(start, end);
+    // Runs and clusters stand in visual order; the text's order is that of their offsets.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.start < b.start; });
+
+    std::vector<ShownGlyphs> pieces;
+    // Where the text of the last cluster visited ends; a cluster that starts there, in a run
+    // drawn the same way, joins the piece before it. Beside keeping one cairo call per stretch
+    // of text, that keeps a lone space inside its line: cairo drops a call whose glyphs have no
+    // ink, and with it the space's text.
+    std::optional<std::uint32_t> last_end;
+    for (const Entry& entry : entries) {
+        const layout::GlyphRun& run = line.runs[entry.run];
+        if (entry.cluster == whole_run) {
+            ShownGlyphs piece = collect_glyphs(run, line.baseline);
+            piece.run = entry.run;
+            if (!piece.glyphs.empty())
+                pieces.push_back(std::move(piece));
+            last_end.reset();
             continue;
         }
-        shown.clusters.push_back(cairo_text_cluster_t{int(end - start), kept});
-        ranges.emplace_back(start, end);
+        const layout::Cluster& cluster = run.clusters[entry.cluster];
+        bool continues = !pieces.empty() && last_end && *last_end == cluster.start &&
+                         drawn_alike(line.runs[pieces.back().run], run);
+        last_end = cluster.end;
+        std::size_t first = std::min<std::size_t>(cluster.first_glyph, run.glyphs.size());
+        std::size_t last = std::min<std::size_t>(first + cluster.glyph_count, run.glyphs.size());
+        std::vector<cairo_glyph_t> kept;
+        for (std::size_t i = first; i < last; ++i)
+            if (!is_empty_glyph(run.glyphs[i]))
+                kept.push_back(to_cairo_glyph(run.glyphs[i], line.baseline));
+        std::uint32_t end = std::min(cluster.end, text_size);
+        std::uint32_t start = std::min(cluster.start, end);
+        if (kept.empty()) {
+            // The space a line wraps at has no glyph, yet the text has it: it goes out as a
+            // cluster of no glyphs on the piece before it, so the last word of one line and
+            // the first of the next stay apart. Other invisible clusters (the direction mark)
+            // stay out of the copied text.
+            bool is_space = end > start && layout.text.find_first_not_of(' ', start) >= end;
+            if (is_space && continues) {
+                pieces.back().clusters.push_back(cairo_text_cluster_t{int(end - start), 0});
+                pieces.back().text.append(layout.text, start, end - start);
+            }
+            continue;
+        }
+        if (!continues) {
+            pieces.emplace_back();
+            pieces.back().run = entry.run;
+        }
+        ShownGlyphs& piece = pieces.back();
+        // Glyphs standing for no text still need a cluster of their own.
+        piece.clusters.push_back(cairo_text_cluster_t{int(end - start), int(kept.size())});
+        piece.text.append(layout.text, start, end - start);
+        piece.glyphs.insert(piece.glyphs.end(), kept.begin(), kept.end());
     }
-    auto append = [&](const std::pair<std::uint32_t, std::uint32_t>& range) {
-        shown.text.append(layout.text, range.first, range.second - range.first);
-    };
-    if (shown.backward) {
-        std::reverse(shown.clusters.begin(), shown.clusters.end());
-        std::reverse(ranges.begin(), ranges.end());
-    }
-    std::for_each(ranges.begin(), ranges.end(), append);
-    return shown;
+    return pieces;
 }
 
 namespace {
@@ -100,76 +149,119 @@ void set_text_font_options(cairo_t* cr) {
     cairo_set_font_options(cr, options.get());
 }
 
-void paint_glyph_run(cairo_t* cr, const layout::TextLayout& layout, const layout::GlyphRun& run,
-                     float baseline, cairo_font_face_t* face, const layout::Rgba& paint,
-                     Underlines underlines) {
+namespace {
+
+// Fills (and for synthetic bold also outlines) the glyphs in the run's face, size and skew.
+void paint_glyphs(cairo_t* cr, const layout::GlyphRun& run, float baseline,
+                  cairo_font_face_t* face, const ShownGlyphs& shown) {
+    if (!face || shown.glyphs.empty())
+        return;
+    cairo_save(cr);
+    if (run.synthesis.skew != 0) {
+        // A layout point (u, v) goes to (u + t × (b − v), v): the tops lean right and the
+        // baseline stays put.
+        double t = run.synthesis.skew;
+        cairo_matrix_t shear;
+        cairo_matrix_init(&shear, 1, 0, -t, 1, t * baseline, 0);
+        cairo_transform(cr, &shear);
+    }
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, run.size);
+    int glyph_count = int(shown.glyphs.size());
+    if (!shown.clusters.empty()) {
+        cairo_show_text_glyphs(cr, shown.text.data(), int(shown.text.size()),
+                               shown.glyphs.data(), glyph_count, shown.clusters.data(),
+                               int(shown.clusters.size()), cairo_text_cluster_flags_t(0));
+    } else {
+        cairo_show_glyphs(cr, shown.glyphs.data(), glyph_count);
+    }
+    if (run.synthesis.embolden) {
+        // Filled and then outlined in the same colour: thicker strokes without a separate
+        // emboldened font, which a PDF would have to embed as a Type 3 font.
+        cairo_new_path(cr);
+        cairo_glyph_path(cr, shown.glyphs.data(), glyph_count);
+        cairo_set_line_width(cr, 0.03 * run.size);
+        cairo_set_miter_limit(cr, 10);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void paint_underline(cairo_t* cr, const layout::GlyphRun& run, float baseline) {
+    if (!run.underline)
+        return;
+    double top = double(baseline) + run.underline_position;
+    double thickness = std::max(double(run.underline_thickness), 0.5);
+    if (std::isfinite(top) && std::isfinite(thickness) && std::isfinite(run.x) &&
+        std::isfinite(run.width)) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, run.x, top, run.width, thickness);
+        cairo_fill(cr);
+    }
+}
+
+// A surface that records text (PDF) gets each line in the order of its text, so that readers
+// which follow the content, as the PDF standard has them do, read a right-to-left line's words
+// first to last; the glyphs land where the layout put them either way.
+bool draw_line_in_text_order(cairo_t* cr, const layout::TextLayout& layout,
+                             const layout::LayoutLine& line, const RunPaintRule& rule,
+                             const FaceResolver& resolve_face) {
+    std::vector<cairo_font_face_t*> faces;
+    faces.reserve(line.runs.size());
+    for (const layout::GlyphRun& run : line.runs) {
+        faces.push_back(run.font ? resolve_face(*run.font) : nullptr);
+        if (!faces.back())
+            return false;
+    }
+    for (const ShownGlyphs& piece : collect_line_in_text_order(layout, line)) {
+        const layout::GlyphRun& run = line.runs[piece.run];
+        set_paint(cr, run_paint(run.colour, rule));
+        paint_glyphs(cr, run, line.baseline, faces[piece.run], piece);
+    }
+    if (rule.underlines == Underlines::Draw) {
+        for (const layout::GlyphRun& run : line.runs) {
+            if (run.glyphs.empty())
+                continue;
+            set_paint(cr, run_paint(run.colour, rule));
+            paint_underline(cr, run, line.baseline);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
+                     cairo_font_face_t* face, const layout::Rgba& paint, Underlines underlines) {
     if (run.glyphs.empty())
         return;
-    cairo_surface_t* target = cairo_get_target(cr);
-    bool with_text = cairo_surface_has_show_text_glyphs(target);
-    ShownGlyphs shown = collect_glyphs(layout, run, baseline, with_text);
-
     set_paint(cr, paint);
-    if (face && !shown.glyphs.empty()) {
-        cairo_save(cr);
-        if (run.synthesis.skew != 0) {
-            // A layout point (u, v) goes to (u + t × (b − v), v): the tops lean right and the
-            // baseline stays put.
-            double t = run.synthesis.skew;
-            cairo_matrix_t shear;
-            cairo_matrix_init(&shear, 1, 0, -t, 1, t * baseline, 0);
-            cairo_transform(cr, &shear);
-        }
-        cairo_set_font_face(cr, face);
-        cairo_set_font_size(cr, run.size);
-        int glyph_count = int(shown.glyphs.size());
-        if (with_text && !shown.clusters.empty()) {
-            cairo_show_text_glyphs(
-                cr, shown.text.data(), int(shown.text.size()), shown.glyphs.data(), glyph_count,
-                shown.clusters.data(), int(shown.clusters.size()),
-                shown.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
-        } else {
-            cairo_show_glyphs(cr, shown.glyphs.data(), glyph_count);
-        }
-        if (run.synthesis.embolden) {
-            // Filled and then outlined in the same colour: thicker strokes without a separate
-            // emboldened font, which a PDF would have to embed as a Type 3 font.
-            cairo_new_path(cr);
-            cairo_glyph_path(cr, shown.glyphs.data(), glyph_count);
-            cairo_set_line_width(cr, 0.03 * run.size);
-            cairo_set_miter_limit(cr, 10);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-            cairo_set_dash(cr, nullptr, 0, 0);
-            cairo_stroke(cr);
-        }
-        cairo_restore(cr);
-    }
-
-    if (underlines == Underlines::Draw && run.underline) {
-        double top = double(baseline) + run.underline_position;
-        double thickness = std::max(double(run.underline_thickness), 0.5);
-        if (std::isfinite(top) && std::isfinite(thickness) && std::isfinite(run.x) &&
-            std::isfinite(run.width)) {
-            cairo_new_path(cr);
-            cairo_rectangle(cr, run.x, top, run.width, thickness);
-            cairo_fill(cr);
-        }
-    }
+    paint_glyphs(cr, run, baseline, face, collect_glyphs(run, baseline));
+    if (underlines == Underlines::Draw)
+        paint_underline(cr, run, baseline);
 }
 
 bool draw_layout_lines(cairo_t* cr, const layout::TextLayout& layout, std::size_t first_line,
                        std::size_t end_line, const RunPaintRule& rule,
                        const FaceResolver& resolve_face) {
     set_text_font_options(cr);
+    bool with_text = cairo_surface_has_show_text_glyphs(cairo_get_target(cr));
     std::size_t end = std::min(end_line, layout.lines.size());
     for (std::size_t l = first_line; l < end; ++l) {
         const layout::LayoutLine& line = layout.lines[l];
+        if (with_text) {
+            if (!draw_line_in_text_order(cr, layout, line, rule, resolve_face))
+                return false;
+            continue;
+        }
         for (const layout::GlyphRun& run : line.runs) {
             cairo_font_face_t* face = run.font ? resolve_face(*run.font) : nullptr;
             if (!face)
                 return false;
-            paint_glyph_run(cr, layout, run, line.baseline, face, run_paint(run.colour, rule),
+            paint_glyph_run(cr, run, line.baseline, face, run_paint(run.colour, rule),
                             rule.underlines);
         }
     }

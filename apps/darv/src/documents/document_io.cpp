@@ -1,4 +1,5 @@
 #include "documents/document_io.h"
+#include "documents/word_file.h"
 
 #include "documents/file_kind.h"
 
@@ -77,7 +78,7 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     case FileKind::FinalDraft:
         return replace_file(path, formats::write_fdx(script));
     case FileKind::Word: {
-        auto bytes = formats::write_docx(script);
+        auto bytes = word_file_bytes(script);
         return replace_file(
             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }

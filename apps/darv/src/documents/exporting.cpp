@@ -1,4 +1,5 @@
 #include "documents/exporting.h"
+#include "documents/word_file.h"
 
 #include "app/counts.h"
 #include "app/message.h"
@@ -68,7 +69,7 @@ std::string export_bytes(FileKind kind, const core::Script& script) {
     case FileKind::FinalDraft:
         return formats::write_fdx(script);
     case FileKind::Word: {
-        auto bytes = formats::write_docx(script);
+        auto bytes = word_file_bytes(script);
         return std::string(bytes.begin(), bytes.end());
     }
     case FileKind::PlainText:

@@ -1,4 +1,5 @@
 #include "serial/export_episodes.h"
+#include "documents/word_file.h"
 
 #include "app/message.h"
 #include "app/startup.h"
@@ -48,7 +49,7 @@ std::string text_bytes(documents::ExportFormat format, const core::Script& scrip
     using F = documents::ExportFormat;
     switch (format) {
     case F::Word: {
-        auto bytes = formats::write_docx(script);
+        auto bytes = documents::word_file_bytes(script);
         return std::string(bytes.begin(), bytes.end());
     }
     case F::FinalDraft:

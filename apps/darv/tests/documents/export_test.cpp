@@ -53,6 +53,27 @@ TEST_F(Exports, EveryFormatFromThePanelWritesItsFileAndLeavesTheDocument) {
     EXPECT_EQ(dialogs.file_requests[1].suggested_name, "Rain.docx");
 }
 
+// An Urdu script's Word file must open in Nastaliq where none is installed, so the export
+// carries the shipped face (a megabyte, so an English script's file goes without it).
+TEST_F(Exports, WordFilesOfUrduScriptsCarryTheNastaliqFace) {
+    app.update(Message::SetExportFormat{documents::ExportFormat::Word});
+    answer_path(file("english.docx"));
+    drive(Message::ExportFromPanel{});
+    const std::string english = read_file(file("english.docx"));
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(english.find("word/fonts/font1.odttf"), std::string::npos);
+
+    write_file(file("urdu.fountain"), "Title: بارش کی رات\n\n@نسرین\nبارش ہو رہی ہے۔\n");
+    drive(Message::OpenPath{file("urdu.fountain")});
+    app.update(Message::SetExportFormat{documents::ExportFormat::Word});
+    answer_path(file("urdu.docx"));
+    drive(Message::ExportFromPanel{});
+    const std::string urdu = read_file(file("urdu.docx"));
+    EXPECT_NE(urdu.find("word/fonts/font1.odttf"), std::string::npos);
+    EXPECT_NE(urdu.find("<w:altName w:val=\"Gulzar\"/>"), std::string::npos);
+    EXPECT_GT(urdu.size(), 1'000'000u);
+}
+
 TEST_F(Exports, AFolderThatCannotBeWrittenGivesTheFailureNoticeAndNoFile) {
     drive(Message::ExportPathChosen{FileKind::Fountain, file("none/x.fountain")});
     ASSERT_TRUE(app.notice);

@@ -36,19 +36,21 @@ using FaceResolver = std::function<cairo_font_face_t*(const layout::FontFace&)>;
 
 // Draws one glyph run of a line with baseline `baseline` (layout coordinates) through cr's
 // current transform, with `face` at the run's size and in `paint`:
-// - empty glyphs are left out, with the text of clusters that keep no glyph;
+// - empty glyphs are left out;
 // - synthetic bold strokes the glyph outlines 0.03 × size wide over the filled glyphs;
 // - synthetic italic shears the glyphs about the baseline;
 // - the underline (when asked for and the run has one) is drawn after the shear is undone,
 //   at least 0.5 points thick.
 // A run without glyphs draws nothing at all. cr's transform and path are left as they were.
-void paint_glyph_run(cairo_t* cr, const layout::TextLayout& layout, const layout::GlyphRun& run,
-                     float baseline, cairo_font_face_t* face, const layout::Rgba& paint,
-                     Underlines underlines);
+void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
+                     cairo_font_face_t* face, const layout::Rgba& paint, Underlines underlines);
 
 // Draws the runs of lines [first_line, end_line) of the layout (stopping at its last line)
-// through cr's current transform, which maps layout points to the device. Returns false,
-// having drawn the runs before it, at the first run for which `resolve_face` gives no face.
+// through cr's current transform, which maps layout points to the device. On a surface that
+// records text each line goes out in the order of its text rather than run by run (same look),
+// every glyph with the text of its cluster, so that a right-to-left line reads first word to
+// last. Returns false, having drawn the lines before it, at the first line holding a run for
+// which `resolve_face` gives no face.
 bool draw_layout_lines(cairo_t* cr, const layout::TextLayout& layout, std::size_t first_line,
                        std::size_t end_line, const RunPaintRule& rule,
                        const FaceResolver& resolve_face);
