@@ -226,7 +226,8 @@ TEST(PanelViews, CommentsListCardsWithTheirSceneAndQuote) {
         [](ui::Harness<App, Message>& h, bool urdu) {
             if (urdu)
                 return;
-            EXPECT_TRUE(has_text(h, "On “pours tea”"));
+            // The quoted words are isolated so they cannot reorder the heading around them.
+            EXPECT_TRUE(has_text(h, "pours tea"));
             EXPECT_TRUE(has_text(h, "Comments  ·  2 open"));
             EXPECT_FALSE(found(h, "comment-cancel").has_value());
             ASSERT_TRUE(found(h, comment_card_id(2, 0)).has_value());
@@ -264,10 +265,10 @@ TEST(PanelViews, CommentsWithNoneOpenShowTheEmptyStateUntilResolvedAreShown) {
     h.render();
     EXPECT_TRUE(has_text(h, "Comments  ·  0 open"));
     EXPECT_TRUE(has_text(h, "No comments yet. Select some words, or put the caret in a line, "
-                            "and press ⌥⌘M."));
+                            "and press Ctrl Alt M."));
     h.send(Message::ShowResolvedComments{true});
     EXPECT_FALSE(has_text(h, "No comments yet. Select some words, or put the caret in a line, "
-                             "and press ⌥⌘M."));
+                             "and press Ctrl Alt M."));
     EXPECT_TRUE(found(h, comment_card_id(8, 0)).has_value());
     EXPECT_EQ(comment_list_height(500), 160);
     EXPECT_EQ(comment_list_height(1000), 580);
