@@ -9,6 +9,8 @@
 #include "kit/empty_states.h"
 #include "kit/palette.h"
 #include "kit/styles.h"
+#include "kit/ui_message.h"
+#include "kit/ui_text.h"
 #include "pages/support/shots.h"
 #include "panels/support/panel_fixture.h"
 
@@ -227,7 +229,10 @@ TEST(PanelViews, CommentsListCardsWithTheirSceneAndQuote) {
             if (urdu)
                 return;
             // The quoted words are isolated so they cannot reorder the heading around them.
-            EXPECT_TRUE(has_text(h, "pours tea"));
+            const std::string heading =
+                ui_message(ui_text(UiLanguage::English), 100, {std::string_view("pours tea")});
+            EXPECT_NE(heading.find("\u2068pours tea\u2069"), std::string::npos) << heading;
+            EXPECT_TRUE(has_text(h, heading)) << heading;
             EXPECT_TRUE(has_text(h, "Comments  ·  2 open"));
             EXPECT_FALSE(found(h, "comment-cancel").has_value());
             ASSERT_TRUE(found(h, comment_card_id(2, 0)).has_value());
