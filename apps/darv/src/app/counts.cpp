@@ -232,7 +232,9 @@ std::string more_in_episode_label(bool urdu, std::uint64_t c, std::string_view n
     return join({n(false, c), several ? " more in episodes " : " more in episode ", names});
 }
 std::string draft_label(bool urdu, std::uint64_t c, std::string_view text) {
-    return join({urdu ? "مسودہ " : "Draft ", n(urdu, c), " · ", text});
+    // Between Urdu digits a middle dot reads as the Urdu zero ("مسودہ ۱ · ۱۶" as "۱۶۰۱"); the
+    // Urdu comma cannot be taken for a digit.
+    return join({urdu ? "مسودہ " : "Draft ", n(urdu, c), urdu ? "، " : " · ", text});
 }
 std::string omit_scene_title(bool urdu, std::string_view label, bool locked) {
     const std::string l = localize_digits(urdu, label);
@@ -244,10 +246,10 @@ std::string scene_omitted_notice(bool urdu, std::string_view label, bool locked)
     const std::string l = localize_digits(urdu, label);
     if (urdu)
         return "منظر " + l +
-               (locked ? " حذف ہوا، باقی نمبر وہی رہے۔ ⌘Z سے واپس لائیں۔" : " مٹ گیا۔ ⌘Z سے واپس لائیں۔");
+               (locked ? " حذف ہوا، باقی نمبر وہی رہے۔ \u2066Ctrl Z\u2069 سے واپس لائیں۔" : " مٹ گیا۔ \u2066Ctrl Z\u2069 سے واپس لائیں۔");
     return "Scene " + l +
-           (locked ? " omitted; the others keep their numbers. ⌘Z brings it back."
-                   : " deleted. ⌘Z brings it back.");
+           (locked ? " omitted; the others keep their numbers. Ctrl Z brings it back."
+                   : " deleted. Ctrl Z brings it back.");
 }
 std::string marked_revision_notice(bool urdu, std::string_view colour) {
     return urdu ? join({"تبدیلیاں ", colour, " ترمیم میں نشان زد ہو رہی ہیں۔"})
@@ -258,20 +260,23 @@ std::string rename_done_notice(bool urdu, std::string_view o, std::string_view w
                 : join({"Renamed ", o, " to ", w, " in ", n(false, c), " places"});
 }
 std::string replaced_count_notice(bool urdu, std::uint64_t c) {
-    return urdu ? n(true, c) + " جگہ بدل دیا گیا" : "Replaced " + n(false, c);
+    // "جگہ" alone reads "one place" beside any number; more than one is "جگہوں پر".
+    return urdu ? n(true, c) + (c == 1 ? " جگہ پر بدل دیا گیا" : " جگہوں پر بدل دیا گیا")
+                : "Replaced " + n(false, c);
 }
 std::string replaced_across_serial_notice(bool urdu, std::uint64_t c, std::uint64_t m) {
-    return urdu ? n(true, c) + " جگہ بدل دیا گیا، " + n(true, m) +
-                      " اقساط میں۔ ⌘Z صرف اس قسط میں واپس کرتا ہے۔"
+    return urdu ? n(true, c) + (c == 1 ? " جگہ پر بدل دیا گیا، " : " جگہوں پر بدل دیا گیا، ") +
+                      n(true, m) +
+                      " اقساط میں۔ \u2066Ctrl Z\u2069 صرف اس قسط میں واپس کرتا ہے۔"
                 : "Replaced " + n(false, c) + " times in " + n(false, m) +
-                      " episodes. ⌘Z undoes it in this episode only.";
+                      " episodes. Ctrl Z undoes it in this episode only.";
 }
 std::string kept_alternate_notice(bool urdu, std::uint64_t v) {
     const std::uint64_t kept = v == 0 ? 0 : v - 1;
     return urdu ? "روپ " + n(true, kept) + " از " + n(true, v) +
-                      " کے طور پر محفوظ۔ اس کی جگہ نیا لکھیں؛ ⌥⌘← اور ⌥⌘→ سے ان میں بدلیں۔"
+                      " کے طور پر محفوظ۔ اس کی جگہ نیا لکھیں؛ \u2066Ctrl Alt ←\u2069 اور \u2066Ctrl Alt →\u2069 سے ان میں بدلیں۔"
                 : "Kept as alternate " + n(false, kept) + " of " + n(false, v) +
-                      ". Write the new one over it; ⌥⌘← and ⌥⌘→ switch between them.";
+                      ". Write the new one over it; Ctrl Alt ← and Ctrl Alt → switch between them.";
 }
 std::string episode_added_notice(bool urdu, std::uint64_t c) {
     return urdu ? "قسط " + n(true, c) + " شامل ہو گئی، اس ڈرامے کے صفحے کی ترتیب اور سرورق کے ساتھ۔"

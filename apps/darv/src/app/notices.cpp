@@ -46,7 +46,7 @@ std::string_view notice_action_label(const NoticeAction& action, UiLanguage lang
 
 void show_notice(std::optional<Notice>& notice, std::string text, NoticeKind kind,
                  std::optional<NoticeAction> action, ui::Instant now) {
-    notice = Notice{std::move(text), std::move(action), now + notice_lifetime, kind};
+    notice = Notice{std::move(text), std::move(action), now + notice_lifetime, kind, std::nullopt};
 }
 
 void show_notice_with_action(std::optional<Notice>& notice, std::string text, NoticeAction action,
@@ -54,7 +54,7 @@ void show_notice_with_action(std::optional<Notice>& notice, std::string text, No
     std::optional<ui::Instant> expiry;
     if (!sticky)
         expiry = now + notice_lifetime;
-    notice = Notice{std::move(text), std::move(action), expiry, NoticeKind::Success};
+    notice = Notice{std::move(text), std::move(action), expiry, NoticeKind::Success, std::nullopt};
 }
 
 void show_notice(App& app, std::string text, NoticeKind kind, std::optional<NoticeAction> action) {
@@ -64,6 +64,26 @@ void show_notice(App& app, std::string text, NoticeKind kind, std::optional<Noti
 void show_notice_with_action(App& app, std::string text, NoticeAction action, bool sticky) {
     show_notice_with_action(app.notice, std::move(text), std::move(action), sticky,
                             ui::Clock::now());
+}
+
+std::string_view notice_text(const Notice& notice, UiLanguage language) {
+    if (notice.both)
+        return language == UiLanguage::Urdu ? notice.both->second : notice.both->first;
+    return notice.text;
+}
+
+void show_notice(App& app, const NoticeTextFn& text, NoticeKind kind,
+                 std::optional<NoticeAction> action) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    show_notice(app, text(urdu), kind, std::move(action));
+    app.notice->both = std::pair{text(false), text(true)};
+}
+
+void show_notice_with_action(App& app, const NoticeTextFn& text, NoticeAction action,
+                             bool sticky) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    show_notice_with_action(app, text(urdu), std::move(action), sticky);
+    app.notice->both = std::pair{text(false), text(true)};
 }
 
 bool expire_notice(std::optional<Notice>& notice, ui::Instant now) {

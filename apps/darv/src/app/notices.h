@@ -11,9 +11,11 @@
 #include <darv/ui/event.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace darv::app {
@@ -41,12 +43,21 @@ struct NoticeAction {
 };
 
 struct Notice {
-    std::string text; // already in the interface language
+    std::string text; // in the interface language it was shown in
     std::optional<NoticeAction> action;
     std::optional<ui::Instant> expires_at; // none: stays until replaced or dismissed
     NoticeKind kind = NoticeKind::Success;
+    // The text in English and in Urdu, for a notice built in both: the bar shows the one of the
+    // interface language on every frame, so a switch of language never leaves the other on screen.
+    std::optional<std::pair<std::string, std::string>> both;
     bool operator==(const Notice&) const = default;
 };
+
+// What the bar shows in the interface language.
+std::string_view notice_text(const Notice& notice, UiLanguage language);
+
+// A notice's text built for either interface language (true: Urdu), with its values.
+using NoticeTextFn = std::function<std::string(bool urdu)>;
 
 inline constexpr ui::Duration notice_lifetime = std::chrono::seconds(4);
 
@@ -66,6 +77,10 @@ struct App;
 void show_notice(App& app, std::string text, NoticeKind kind,
                  std::optional<NoticeAction> action = std::nullopt);
 void show_notice_with_action(App& app, std::string text, NoticeAction action, bool sticky);
+// The same, built in both languages so that it follows a switch of the interface language.
+void show_notice(App& app, const NoticeTextFn& text, NoticeKind kind,
+                 std::optional<NoticeAction> action = std::nullopt);
+void show_notice_with_action(App& app, const NoticeTextFn& text, NoticeAction action, bool sticky);
 
 // The tick: a notice whose expiry has come goes. True when it went.
 bool expire_notice(std::optional<Notice>& notice, ui::Instant now);

@@ -265,6 +265,9 @@ ui::Status TextArea::handle_key(AreaState& state, const ui::KeyPressed& key,
                                 const ui::Rectangle& box, ui::Shell& shell) {
     const ui::Modifiers mods = key.modifiers;
     const std::optional<char> letter = shortcut_letter(key);
+    auto typed = [&](std::string text) {
+        return m_urdu_keys ? core::urdu_key_text(*m_urdu_keys, text) : text;
+    };
     auto sent = [&](AreaAction action) {
         send(state, shell, std::move(action));
         return ui::Status::Captured;
@@ -343,14 +346,14 @@ ui::Status TextArea::handle_key(AreaState& state, const ui::KeyPressed& key,
     }
     if (key.text && !mods.control() && !mods.logo()) {
         // Every printable character of the key's text goes in, as one insertion.
-        std::string text = printable_text(*key.text);
+        std::string text = typed(printable_text(*key.text));
         if (text.empty())
             return ui::Status::Ignored;
         return sent(action_of(AreaAction::Insert{std::move(text)}));
     }
     if (key.text && mods.alt() && mods.control() && letter == 'v') {
         // AltGr+V types its character instead of pasting.
-        std::string text = printable_text(*key.text);
+        std::string text = typed(printable_text(*key.text));
         if (!text.empty())
             return sent(action_of(AreaAction::Insert{std::move(text)}));
     }

@@ -13,6 +13,7 @@
 #include "text_input/caret.h"
 #include "text_input/focus.h"
 
+#include <darv/core/urdu_keyboard.h>
 #include <darv/ui/builder.h>
 #include <darv/ui/event.h>
 #include <darv/ui/font.h>
@@ -90,6 +91,9 @@ public:
     DARV_UI_SET(TextArea, wrapping, ui::Wrapping, m_wrapping)
     DARV_UI_SET(TextArea, rtl, bool, m_rtl)
     DARV_UI_SET(TextArea, style, TextEditorStyleFn, m_style)
+    // With a layout, typed Latin letters go in as that phonetic layout's Urdu letters, as they
+    // do on the page; pasted text and input-method commits go in as they are.
+    DARV_UI_SET(TextArea, urdu_keys, std::optional<core::UrduLayout>, m_urdu_keys)
     DARV_UI_MAPPER(TextArea, on_edit, panels::AreaAction, m_on_edit)
 
 private:
@@ -123,6 +127,7 @@ private:
     ui::Wrapping m_wrapping = ui::Wrapping::Word;
     bool m_rtl = false;
     TextEditorStyleFn m_style;
+    std::optional<core::UrduLayout> m_urdu_keys;
     std::function<std::any(panels::AreaAction)> m_on_edit;
     float m_resolved_size = 13;
 };

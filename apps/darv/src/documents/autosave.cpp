@@ -116,21 +116,35 @@ std::string path_text(const std::filesystem::path& path) {
 }
 
 void show_save_failure(App& app, const std::string& error) {
-    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
-    show_notice(app,
-                urdu ? "محفوظ نہیں ہو سکا: " + error + "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                     : "Couldn’t save: " + error +
-                           ". Check that the folder is writable and try again.",
-                NoticeKind::Warning);
+    show_notice(
+        app,
+        [&](bool urdu) {
+            return urdu ? "محفوظ نہیں ہو سکا: " + error + "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
+                        : "Couldn’t save: " + error +
+                              ". Check that the folder is writable and try again.";
+        },
+        NoticeKind::Warning);
+}
+
+// A notice that waits for the writer, built in both languages so that it follows a switch of
+// the interface language.
+Notice lasting_notice(const NoticeTextFn& text, std::optional<NoticeAction> action,
+                      NoticeKind kind, UiLanguage language) {
+    std::pair<std::string, std::string> both{text(false), text(true)};
+    std::string shown = language == UiLanguage::Urdu ? both.second : both.first;
+    return Notice{std::move(shown), std::move(action), std::nullopt, kind, std::move(both)};
 }
 
 // Stays until replaced or dismissed: the writer has to know that the script's own file is not
 // being written.
 void show_kept_in_recovery(App& app, const std::string& error) {
-    const auto& text = ui_text(app.prefs.ui_language);
-    app.notice = Notice{std::string(text.get(ui_slot_kept_in_recovery)) + error +
-                            std::string(text.get(ui_slot_kept_in_recovery_end)),
-                        std::nullopt, std::nullopt, NoticeKind::Warning};
+    app.notice = lasting_notice(
+        [&](bool urdu) {
+            const auto& text = urdu ? UiText::urdu() : UiText::english();
+            return std::string(text.get(ui_slot_kept_in_recovery)) + error +
+                   std::string(text.get(ui_slot_kept_in_recovery_end));
+        },
+        std::nullopt, NoticeKind::Warning, app.prefs.ui_language);
 }
 
 } // namespace
@@ -220,10 +234,11 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
             offer_recovery(app, *next);
             return Task::none();
         }
-        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
         show_notice(app,
-                    (urdu ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
-                        loaded.error().message(),
+                    [&](bool u) {
+                        return std::string(u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
+                               loaded.error().message();
+                    },
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -241,9 +256,12 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
 }
 
 void offer_recovery(App& app, const std::filesystem::path& recovery_file) {
-    app.notice = Notice{std::string(ui_text(app.prefs.ui_language).get(ui_slot_recovery_found)),
-                        NoticeAction{NoticeAction::RestoreRecovery{recovery_file}}, std::nullopt,
-                        NoticeKind::Success};
+    app.notice = lasting_notice(
+        [](bool urdu) {
+            return std::string((urdu ? UiText::urdu() : UiText::english()).get(ui_slot_recovery_found));
+        },
+        NoticeAction{NoticeAction::RestoreRecovery{recovery_file}}, NoticeKind::Success,
+        app.prefs.ui_language);
 }
 
 void remove_own_recovery_files(App& app) {

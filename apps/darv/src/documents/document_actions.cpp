@@ -30,10 +30,6 @@ namespace darv::app::documents {
 
 namespace {
 
-bool urdu(const App& app) {
-    return app.prefs.ui_language == UiLanguage::Urdu;
-}
-
 std::string file_name_text(const std::filesystem::path& path) {
     return path.filename().u8string().empty()
                ? std::string()
@@ -76,8 +72,11 @@ constexpr std::size_t ui_slot_opened_as_copy = 572;
 // "That file is open in another Darv window. …"
 constexpr std::size_t ui_slot_open_elsewhere = 573;
 
-std::string catalogue_text(const App& app, std::size_t slot) {
-    return std::string(ui_text(app.prefs.ui_language).get(slot));
+// A catalogue text for either interface language, so the notice follows a switch of language.
+NoticeTextFn catalogue_texts(std::size_t slot) {
+    return [slot](bool urdu) {
+        return std::string(UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
+    };
 }
 
 // Two copies of the program never write one file: the lock that says which copy has a document
@@ -212,7 +211,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     // into this run's recovery file, and Save asks for a name of its own.
     if (!claim_document(app, path)) {
         path.reset();
-        show_notice(app, catalogue_text(app, ui_slot_opened_as_copy), NoticeKind::Warning);
+        show_notice(app, catalogue_texts(ui_slot_opened_as_copy), NoticeKind::Warning);
     }
     app.document.read_losses.clear();
     app.document.file_stamp = path ? platform::file_stamp(*path) : std::nullopt;
@@ -231,7 +230,7 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     if (!read) {
         recent_files_retain(app.prefs.recent_files, path);
         show_notice(app,
-                    (urdu(app) ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error(),
+                    [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error()); },
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -243,19 +242,19 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     app.document.read_losses = std::move(read->losses);
     app.document.file_stamp = read->stamp;
     if (inpage) {
-        std::string text;
+        const auto text = [&](bool urdu) -> std::string {
         if (unrecognised == 0)
-            text = urdu(app) ? "اِن پیج سے کھولا گیا۔ منظر کے عنوان اور نام دیکھ لیں، پھر دارف "
+            return urdu ? "اِن پیج سے کھولا گیا۔ منظر کے عنوان اور نام دیکھ لیں، پھر دارف "
                                "اسکرپٹ کے طور پر محفوظ کریں۔"
                              : "Opened from InPage. Check the scene headings and names, then save "
                                "it as a Darv script.";
-        else if (urdu(app))
-            text = "اِن پیج سے کھولا گیا۔ نہ پہچانے گئے حروف: " + grouped_count(unrecognised, true) +
+        if (urdu)
+            return "اِن پیج سے کھولا گیا۔ نہ پہچانے گئے حروف: " + grouped_count(unrecognised, true) +
                    " (� کی صورت میں)۔";
-        else
-            text = "Opened from InPage. Characters not recognised: " +
-                   grouped_count(unrecognised, false) + " (shown as �).";
-        show_notice(app, std::move(text),
+        return "Opened from InPage. Characters not recognised: " +
+               grouped_count(unrecognised, false) + " (shown as �).";
+        };
+        show_notice(app, text,
                     unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);
     }
     return Task::batch({std::move(follow), pages::scroll_pages_task(0.0f)});
@@ -365,15 +364,15 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     const std::string name = file_name_text(path);
     if (serial_has_other_episodes(app) && file_kind_from_extension(path) != FileKind::Darv) {
         show_notice(app,
-                    urdu(app) ? "ڈرامے کی اقساط صرف دارف فائل میں محفوظ ہوتی ہیں۔ \u200E.darv کے "
+                    [&](bool u) { return std::string(u ? "ڈرامے کی اقساط صرف دارف فائل میں محفوظ ہوتی ہیں۔ \u200E.darv کے "
                                 "طور پر محفوظ کریں؛ فائنل ڈرافٹ یا فاؤنٹین کاپی برآمد سے بنتی ہے۔"
                               : "A serial's episodes are kept only in a Darv file. Save as .darv; "
-                                "Export makes Final Draft or Fountain copies.",
+                                "Export makes Final Draft or Fountain copies."); },
                     NoticeKind::Warning);
         return false;
     }
     if (is_held_elsewhere(app, path)) {
-        show_notice(app, catalogue_text(app, ui_slot_open_elsewhere), NoticeKind::Warning);
+        show_notice(app, catalogue_texts(ui_slot_open_elsewhere), NoticeKind::Warning);
         return false;
     }
     record_writing_progress(app);
@@ -392,10 +391,10 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     });
     if (!written) {
         show_notice(app,
-                    urdu(app) ? "محفوظ نہیں ہو سکا: " + written.error() +
+                    [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + written.error() +
                                     "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                               : "Couldn’t save: " + written.error() +
-                                    ". Check that the folder is writable and try again.",
+                                    ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
         return false;
     }
@@ -409,7 +408,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     claim_document(app, path);
     recent_files_push(app.prefs.recent_files, path);
     remove_own_recovery_files(app);
-    show_notice(app, urdu(app) ? name + " محفوظ ہو گیا" : "Saved " + name, NoticeKind::Success);
+    show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گیا" : "Saved " + name); }, NoticeKind::Success);
     return true;
 }
 

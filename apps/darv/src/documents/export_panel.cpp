@@ -17,6 +17,7 @@
 #include "kit/text.h"
 #include "kit/ui_text.h"
 #include "serial/export_figures.h"
+#include "text_input/urdu_typing.h"
 
 #include <darv/core/lang.h>
 #include <darv/core/stats.h>
@@ -131,6 +132,7 @@ ui::Element watermark_block(const App& app, const UiText& t) {
                      .padding(ui::Padding(2, 12))
                      .style(style_text_input)
                      .alignment(field_alignment_for(value, rtl))
+                     .urdu_keys(urdu_typing(app.prefs))
                      .on_input([](std::string text) {
                          return Message(Message::WatermarkChanged{std::move(text)});
                      })

@@ -82,16 +82,16 @@ std::string export_bytes(FileKind kind, const core::Script& script) {
 
 void export_failed(App& app, const std::string& error) {
     show_notice(app,
-                urdu(app) ? "پی ڈی ایف نہیں بن سکی: " + error +
+                [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + error +
                                 "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                           : "Couldn’t export: " + error +
-                                ". Check that the folder is writable and try again.",
+                                ". Check that the folder is writable and try again."); },
                 NoticeKind::Warning);
 }
 
 void export_written(App& app, const std::filesystem::path& path) {
     const std::string name = file_name_text(path);
-    show_notice(app, urdu(app) ? name + " محفوظ ہو گئی" : "Exported " + name, NoticeKind::Success,
+    show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی" : "Exported " + name); }, NoticeKind::Success,
                 NoticeAction{NoticeAction::RevealFile{path}});
 }
 
@@ -137,7 +137,7 @@ std::string export_version_label(bool urdu_text, std::string_view name, std::int
                                  std::int64_t today) {
     const std::string date = version_date_label(urdu_text, day, today);
     if (urdu_text)
-        return std::string(name) + " برآمد · " + date;
+        return std::string(name) + " برآمد، " + date; // a middle dot would read as a zero
     return "Exported " + std::string(name) + " · " + date;
 }
 

@@ -140,11 +140,10 @@ std::string episodes_left_out_notice(const UiText& t, const SerialExportLeftOut&
 }
 
 Task on(App& app, const SerialExportDone& m) {
-    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     if (const auto* count = std::get_if<std::uint64_t>(&m.result)) {
         show_notice(app,
-                    urdu ? count_text(true, *count) + " اقساط برآمد ہو گئیں، ہر ایک کی الگ فائل"
-                         : count_text(false, *count) + " episodes exported, one file each",
+                    [&](bool u) { return std::string(u ? count_text(true, *count) + " اقساط برآمد ہو گئیں، ہر ایک کی الگ فائل"
+                         : count_text(false, *count) + " episodes exported, one file each"); },
                     NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{m.folder}});
     } else if (const auto* partly = std::get_if<SerialExportLeftOut>(&m.result)) {
         show_notice(app, episodes_left_out_notice(ui_text(app.prefs.ui_language), *partly),
@@ -152,10 +151,10 @@ Task on(App& app, const SerialExportDone& m) {
     } else {
         const auto& error = std::get<std::string>(m.result);
         show_notice(app,
-                    urdu ? "پی ڈی ایف نہیں بن سکی: " + error +
+                    [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + error +
                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                          : "Couldn’t export: " + error +
-                               ". Check that the folder is writable and try again.",
+                               ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
     }
     return Task::none();
@@ -226,12 +225,11 @@ Task on(App& app, const PdfPathChosen& m) {
     }
     const std::filesystem::path path = export_target(FileKind::Unknown, *m.path).path;
     if (auto written = write_pdf_file(app, path); !written) {
-        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
         show_notice(app,
-                    urdu ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
+                    [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                          : "Couldn’t export: " + written.error() +
-                               ". Check that the folder is writable and try again.",
+                               ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -239,8 +237,8 @@ Task on(App& app, const PdfPathChosen& m) {
     const auto u8 = path.filename().u8string();
     const std::string name(u8.begin(), u8.end());
     show_notice(app,
-                app.prefs.ui_language == UiLanguage::Urdu ? name + " محفوظ ہو گئی"
-                                                          : "Exported " + name,
+                [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی"
+                                                          : "Exported " + name); },
                 NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{path}});
     return Task::none();
 }

@@ -16,7 +16,14 @@ constexpr float caret_gap = 6;
 constexpr float lead_in = 10;
 } // namespace
 
-CompletionPlacement completion_placement(const CompletionEnvironment& env, float available_width) {
+float completion_list_height(std::size_t suggestions) {
+    // Rows of 34 px one pixel apart, inside the popover's 5 px padding.
+    const float n = float(suggestions);
+    return n * 34 + std::max(n - 1, 0.0f) + 10;
+}
+
+CompletionPlacement completion_placement(const CompletionEnvironment& env, float available_width,
+                                         float available_height) {
     const float max_left = std::max(available_width - env.list_width - edge_gap, edge_gap);
     // The page is centred in the area with 32 px beside it, as the pages view lays it.
     const float page_left =
@@ -24,7 +31,13 @@ CompletionPlacement completion_placement(const CompletionEnvironment& env, float
     const float back = env.rtl ? env.list_width : lead_in;
     float left = env.caret_x * env.scale + page_left - back;
     left = std::min(std::max(left, edge_gap), max_left);
-    return {left, std::max(env.top, edge_gap)};
+    float top = std::max(env.top, edge_gap);
+    const float height = completion_list_height(env.suggestions.size());
+    // Near the window's bottom the list goes above the caret's line, so that every row (and the
+    // one ArrowUp wraps to) stays on screen.
+    if (top + height > available_height - edge_gap)
+        top = std::max(env.line_top - caret_gap - height, edge_gap);
+    return {left, top};
 }
 
 std::optional<CompletionEnvironment> completion_environment(const App& app) {
@@ -46,6 +59,7 @@ std::optional<CompletionEnvironment> completion_environment(const App& app) {
     env.scale = g.pixels_per_point;
     env.top = g.page_top(rect->page) - app.pages.scroll_y + rect->bottom * g.pixels_per_point +
               caret_gap;
+    env.line_top = g.page_top(rect->page) - app.pages.scroll_y + rect->top * g.pixels_per_point;
     env.rtl = caret.block < script.blocks.size() ? script.blocks[caret.block].is_rtl(urdu_script)
                                                  : urdu_script;
     return env;

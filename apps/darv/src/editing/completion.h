@@ -5,6 +5,7 @@
 // edges of the pages area. The editor pane fills the environment from the App on every pass;
 // the popup places itself again whenever the area's width changes.
 
+#include <darv/ui/layout.h>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct CompletionEnvironment {
     float list_width = 300;
     // The caret's bottom on screen plus 6, in the pages area.
     float top = 0;
+    // The top of the caret's line on screen, in the pages area: the list goes above it when
+    // it does not fit below.
+    float line_top = 0;
     bool rtl = false;
 
     bool operator==(const CompletionEnvironment&) const = default;
@@ -38,8 +42,13 @@ struct CompletionPlacement {
     bool operator==(const CompletionPlacement&) const = default;
 };
 
-// The list's top-left corner in a pages area `available_width` wide.
-CompletionPlacement completion_placement(const CompletionEnvironment& env, float available_width);
+// The list's height on screen for a number of suggestions.
+float completion_list_height(std::size_t suggestions);
+
+// The list's top-left corner in a pages area `available_width` wide and `available_height` high:
+// under the caret's line, or above it when the list would run past the area's bottom.
+CompletionPlacement completion_placement(const CompletionEnvironment& env, float available_width,
+                                         float available_height = ui::unbounded);
 
 // The environment of the App's completion list; none when there is no list or the caret is not
 // on any page.

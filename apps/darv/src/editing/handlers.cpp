@@ -5,6 +5,7 @@
 #include "app/notices.h"
 #include "app/state.h"
 #include "editing/refresh.h"
+#include "kit/ui_message.h"
 #include "kit/ui_text.h"
 #include "pages/app_pages.h"
 #include "serial/cross_episode.h"
@@ -48,9 +49,11 @@ bool urdu_ui(const App& app) {
     return app.prefs.ui_language == UiLanguage::Urdu;
 }
 
-std::string text_of(const App& app, std::size_t slot) {
-    return std::string(ui_text(urdu_ui(app) ? UiLanguage::Urdu : UiLanguage::English).get(slot));
+std::string text_of(bool urdu, std::size_t slot) {
+    return std::string(ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
 }
+
+std::string text_of(const App& app, std::size_t slot) { return text_of(urdu_ui(app), slot); }
 
 // Notes the selection and change count, runs the edit, then the after-edit step.
 template <typename F>
@@ -61,15 +64,15 @@ Task edited(App& app, F edit) {
     return refresh_after_edit(app, count, before);
 }
 
-std::string revision_name(const App& app, std::uint8_t level) {
+std::string revision_name(bool urdu, std::uint8_t level) {
     core::RevisionColour colour = core::revision_colour(level);
-    return std::string(urdu_ui(app) ? colour.urdu : colour.english);
+    return std::string(urdu ? colour.urdu : colour.english);
 }
 
 void show_revision_notice(App& app) {
     std::uint8_t level = app.editor.script().settings.revision;
-    show_notice(app, text_of(app, marked_as) + revision_name(app, level) +
-                         text_of(app, marked_revision),
+    show_notice(app, [&](bool u) { return std::string(text_of(u, marked_as) + revision_name(u, level) +
+                         text_of(u, marked_revision)); },
                 NoticeKind::Success);
 }
 
@@ -107,7 +110,7 @@ Task on(App& app, const ToggleDualDialogue&) {
     bool refused = false;
     Task task = edited(app, [&](editor::Editor& e) { refused = !e.toggle_dual_dialogue(); });
     if (refused)
-        show_notice(app, text_of(app, dual_refused), NoticeKind::Warning);
+        show_notice(app, [&](bool u) { return std::string(text_of(u, dual_refused)); }, NoticeKind::Warning);
     return task;
 }
 
@@ -148,11 +151,14 @@ Task on(App& app, const OmitScene& m) {
     if (!app.editor.omit_scene(m.scene, omitted))
         return Task::none();
     Task task = refresh_after_edit(app, count, before);
-    label = core::localized_digits(urdu_ui(app), label);
-    show_notice(app,
-                locked ? text_of(app, omitted_kept) + label + text_of(app, omitted_kept_end)
-                       : text_of(app, omitted_deleted) + label + text_of(app, omitted_deleted_end),
-                NoticeKind::Success);
+    show_notice(
+        app,
+        [&](bool u) {
+            const std::string shown = isolate_value(core::localized_digits(u, label));
+            return locked ? text_of(u, omitted_kept) + shown + text_of(u, omitted_kept_end)
+                          : text_of(u, omitted_deleted) + shown + text_of(u, omitted_deleted_end);
+        },
+        NoticeKind::Success);
     return task;
 }
 
@@ -203,7 +209,7 @@ Task on(App& app, const NextRevision&) {
 Task on(App& app, const ClearRevisionMarks&) {
     if (app.editor.clear_revision_marks()) {
         pages::relayout_document(app);
-        show_notice(app, text_of(app, marks_cleared), NoticeKind::Success);
+        show_notice(app, [&](bool u) { return std::string(text_of(u, marks_cleared)); }, NoticeKind::Success);
     }
     return Task::none();
 }
@@ -222,7 +228,7 @@ Task on(App& app, const LockSceneNumbers& m) {
     }
     pages::relayout_document(app);
     if (changed)
-        show_notice(app, text_of(app, m.lock ? numbers_locked : numbers_unlocked),
+        show_notice(app, [&](bool u) { return std::string(text_of(u, m.lock ? numbers_locked : numbers_unlocked)); },
                     NoticeKind::Success);
     return Task::none();
 }
@@ -239,7 +245,7 @@ Task on(App& app, const LockPages& m) {
     }
     pages::relayout_document(app);
     if (changed)
-        show_notice(app, text_of(app, m.lock ? pages_locked : pages_unlocked),
+        show_notice(app, [&](bool u) { return std::string(text_of(u, m.lock ? pages_locked : pages_unlocked)); },
                     NoticeKind::Success);
     return Task::none();
 }

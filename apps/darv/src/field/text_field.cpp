@@ -30,6 +30,14 @@ std::size_t grapheme_of_byte(const FieldValue& value, std::size_t byte) {
     return index;
 }
 
+// The byte offset where grapheme `index` begins.
+std::size_t byte_of_grapheme(const FieldValue& value, std::size_t index) {
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < index && i < value.len(); ++i)
+        byte += value.entries()[i].size();
+    return byte;
+}
+
 // A one-line field shows a stored line break (a title page's two-line title) as a space: the
 // same single byte, so every offset into the value still names the same place in the paragraph.
 std::string on_one_line(const std::string& value) {
@@ -271,6 +279,8 @@ ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& ke
         state.pasting.reset();
         // Every printable character of the text goes in (dead keys send several at once).
         std::string printable = printable_text(*key.text);
+        if (m_urdu_keys)
+            printable = core::urdu_key_text(*m_urdu_keys, printable);
         if (!printable.empty()) {
             FieldEditor(m_value, state.cursor).insert(printable);
             publish(state, shell);
@@ -489,16 +499,28 @@ void TextField::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Dra
     // The composition is drawn in place, at the caret, inside a paragraph of its own.
     float offset = 0;
     std::optional<ui::Rectangle> caret;
-    std::optional<ui::Rectangle> selection;
+    std::vector<ui::Rectangle> selection;
     const float value_offset = alignment_offset(state.value, area.width);
     if (shown) {
         if (auto sel = cursor_selection(state.cursor, m_value)) {
-            float xl = caret_of(state, area.width, sel->left).x;
-            float xr = caret_of(state, area.width, sel->right).x;
             bool head_right = cursor_end(state.cursor, m_value) == sel->right;
             offset = caret_of(state, area.width, head_right ? sel->right : sel->left).scroll;
-            selection = ui::Rectangle{area.x + std::min(xl, xr), area.y, std::abs(xr - xl),
-                                      area.height};
+            // A selection over mixed Urdu and Latin text is several stretches on screen: one
+            // rectangle per visual run of the selected glyphs, as the text area draws it.
+            // (A stored line break shows as a space of the same byte, so offsets still agree.)
+            const bool laid_out =
+                state.value.paragraph && state.value.paragraph->text().size() == m_text.size();
+            if (laid_out) {
+                for (const ui::Rectangle& r : area_selection_rects(
+                         state.value.lines, TextPoint{0, byte_of_grapheme(m_value, sel->left)},
+                         TextPoint{0, byte_of_grapheme(m_value, sel->right)}))
+                    selection.push_back(ui::Rectangle{area.x + r.x, area.y, r.width, area.height});
+            } else {
+                float xl = caret_of(state, area.width, sel->left).x;
+                float xr = caret_of(state, area.width, sel->right).x;
+                selection.push_back(ui::Rectangle{area.x + std::min(xl, xr), area.y,
+                                                  std::abs(xr - xl), area.height});
+            }
         } else {
             std::size_t index = cursor_end(state.cursor, m_value);
             CaretMeasure m = caret_of(state, area.width, index);
@@ -518,8 +540,7 @@ void TextField::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Dra
                                                     area.height)};
     renderer.push_clip(clip);
     const float shift = value_offset - offset;
-    if (selection) {
-        ui::Rectangle r = *selection;
+    for (ui::Rectangle r : selection) {
         r.x += shift;
         renderer.fill_quad(r, ui::Quad{style.selection, {}, {}});
     }

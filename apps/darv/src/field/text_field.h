@@ -9,6 +9,7 @@
 #include "text_input/caret.h"
 #include "text_input/focus.h"
 
+#include <darv/core/urdu_keyboard.h>
 #include <darv/ui/builder.h>
 #include <darv/ui/event.h>
 #include <darv/ui/font.h>
@@ -79,6 +80,9 @@ public:
     DARV_UI_SET(TextField, line_height, ui::LineHeight, m_line_height)
     DARV_UI_SET(TextField, alignment, FieldAlignment, m_alignment)
     DARV_UI_SET(TextField, style, TextInputStyleFn, m_style)
+    // With a layout, typed Latin letters go in as that phonetic layout's Urdu letters, as they
+    // do on the page; pasted text and input-method commits go in as they are.
+    DARV_UI_SET(TextField, urdu_keys, std::optional<core::UrduLayout>, m_urdu_keys)
     DARV_UI_MAPPER(TextField, on_input, std::string, m_on_input)
     DARV_UI_MESSAGE(TextField, on_submit, m_on_submit)
 
@@ -104,6 +108,7 @@ private:
     std::function<std::any(std::string)> m_on_input;
     std::optional<std::any> m_on_submit;
     TextInputStyleFn m_style;
+    std::optional<core::UrduLayout> m_urdu_keys;
     float m_default_size = 16;
 };
 

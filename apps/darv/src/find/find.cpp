@@ -23,8 +23,6 @@ bool has_other_episodes(const App& app) {
     return serial && (!serial->before.empty() || !serial->after.empty());
 }
 
-bool urdu(const App& app) { return app.prefs.ui_language == UiLanguage::Urdu; }
-
 } // namespace
 
 void reset_find_state(FindState& find) {
@@ -212,9 +210,9 @@ Task replace_all(App& app) {
     if (app.find.open)
         app.find.episode_cache.reset();
     if (k == 0)
-        show_notice(app, replaced_count_notice(urdu(app), w), NoticeKind::Success);
+        show_notice(app, [&](bool u) { return std::string(replaced_count_notice(u, w)); }, NoticeKind::Success);
     else
-        show_notice(app, replaced_across_serial_notice(urdu(app), t + w, w > 0 ? k + 1 : k),
+        show_notice(app, [&](bool u) { return std::string(replaced_across_serial_notice(u, t + w, w > 0 ? k + 1 : k)); },
                     NoticeKind::Success);
     Task recomputed = recompute_matches(app, false);
     return Task::batch({std::move(refreshed), std::move(recomputed)});

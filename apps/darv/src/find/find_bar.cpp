@@ -15,6 +15,7 @@
 #include "kit/text.h"
 #include "kit/tooltips.h"
 #include "kit/ui_text.h"
+#include "text_input/urdu_typing.h"
 
 #include <darv/core/lang.h>
 
@@ -41,8 +42,9 @@ Message options_message(editor::FindOptions options) {
 
 // A field of the panel; an Urdu placeholder stands behind three thin spaces so Nastaliq does
 // not touch the field's edge, and the text aligns by its own direction.
-ui::Element panel_field(bool urdu, std::string_view placeholder, const std::string& value,
-                        const char* id, bool is_query) {
+ui::Element panel_field(const FindBarInput& in, std::string_view placeholder,
+                        const std::string& value, const char* id, bool is_query) {
+    const bool urdu = in.urdu;
     std::string shown(placeholder);
     if (core::text_direction(placeholder) == core::Direction::Rtl)
         shown = "\u2009\u2009\u2009" + shown;
@@ -52,7 +54,8 @@ ui::Element panel_field(bool urdu, std::string_view placeholder, const std::stri
         .line_height(ui::LineHeight::relative(2.2f))
         .padding(ui::Padding(1, 8))
         .style(style_text_input_plain)
-        .alignment(field_alignment_for(value, urdu));
+        .alignment(field_alignment_for(value, urdu))
+        .urdu_keys(in.urdu_keys);
     if (is_query)
         field.on_input([](std::string q) { return Message(Message::FindQueryChanged{std::move(q)}); });
     else
@@ -96,6 +99,7 @@ ui::Row panel_row(bool urdu, float spacing, std::vector<ui::Element> kids) {
 
 FindBarInput find_bar_input(const App& app) {
     FindBarInput in;
+    in.urdu_keys = urdu_typing(app.prefs);
     in.urdu = app.prefs.ui_language == UiLanguage::Urdu;
     in.query = app.find.query;
     in.replacement = app.find.replacement;
@@ -147,7 +151,7 @@ ui::Element find_bar(const FindBarInput& in) {
 
     std::vector<ui::Element> search;
     search.push_back(ui_icon(icon_search(), 15, p.text_faint));
-    search.push_back(panel_field(urdu, t.get(slot_find), in.query, find_input_id, true));
+    search.push_back(panel_field(in, t.get(slot_find), in.query, find_input_id, true));
     const std::string count = find_count_text(in);
     search.push_back(ui::container(bilingual_text_str(count, 12).color(p.text_faint))
                          .id("find-count"));
@@ -210,7 +214,7 @@ ui::Element find_bar(const FindBarInput& in) {
     if (in.replace_shown) {
         std::vector<ui::Element> replace;
         replace.push_back(ui::space(15, 0));
-        replace.push_back(panel_field(urdu, t.get(slot_replace_with), in.replacement,
+        replace.push_back(panel_field(in, t.get(slot_replace_with), in.replacement,
                                       replace_input_id, false));
         ButtonSpec one;
         one.label = std::string(t.get(slot_replace));

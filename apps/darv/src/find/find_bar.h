@@ -6,6 +6,7 @@
 // the replacement field with its two buttons. It only shows the find state and sends the find
 // messages; searching and replacing belong to the handlers.
 
+#include <darv/core/urdu_keyboard.h>
 #include <darv/editor/find.h>
 #include <darv/ui/ui.h>
 
@@ -28,6 +29,7 @@ inline constexpr float find_panel_width = 420;
 // What the panel shows, read from the App on each pass.
 struct FindBarInput {
     bool urdu = false; // the interface language
+    std::optional<core::UrduLayout> urdu_keys;
     std::string query;
     std::string replacement;
     std::size_t match_count = 0;

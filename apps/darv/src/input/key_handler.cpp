@@ -6,6 +6,7 @@
 #include "pages/app_pages.h"
 #include "panels/board_handlers.h"
 #include "text_input/focus.h"
+#include "text_input/urdu_typing.h"
 
 #include <darv/core/text.h>
 #include <darv/core/urdu_keyboard.h>
@@ -279,8 +280,8 @@ Task typed_text_step(App& app, const EditorKey& k) {
     std::optional<std::string> text = printable_text(k.text);
     if (!text || text->empty() || (k.modifiers.control() && !k.modifiers.alt()))
         return Task::none();
-    if (app.prefs.urdu_keys)
-        text = core::urdu_key_text(core::UrduLayout(app.prefs.urdu_layout), *text);
+    if (std::optional<core::UrduLayout> layout = urdu_typing(app.prefs))
+        text = core::urdu_key_text(*layout, *text);
     std::uint64_t count = app.editor.change_count();
     editor::Selection before = app.editor.selection();
     app.editor.type_text(*text);

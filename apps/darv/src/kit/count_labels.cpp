@@ -11,6 +11,7 @@
 #include <unicode/utf8.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 namespace darv::app {
@@ -110,7 +111,10 @@ std::string date_label(bool urdu, std::string_view day, std::int64_t today) {
     if (pieces.size() < 3)
         return std::string(day);
 
-    std::uint64_t month = read_number(pieces[1]).value_or(1);
+    // A month too large for a 32-bit number is unreadable and reads as January, as any other
+    // unreadable month does; a readable month past 12 is December.
+    std::optional<std::uint64_t> read_month = read_number(pieces[1]);
+    std::uint64_t month = read_month && *read_month <= UINT32_MAX ? *read_month : 1;
     month = std::clamp<std::uint64_t>(month, 1, 12);
     std::uint64_t day_of_month = read_number(pieces[2]).value_or(1);
 

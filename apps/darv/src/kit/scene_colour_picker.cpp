@@ -36,8 +36,10 @@ ui::Element picker_row(bool urdu, std::uint8_t current, std::uint8_t hovered, st
     bool is_hovering = hovered != no_hovered_colour;
     std::uint8_t shown = std::min<std::uint8_t>(is_hovering ? hovered : current, 5);
     const UiText& text = UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English);
+    // The colour's name stays on one line: "No colour" broken in two would push the row taller.
     children.push_back(bilingual_text_str(text.get(56 + shown), 11)
-                           .color(is_hovering ? p.text : p.text_faint));
+                           .color(is_hovering ? p.text : p.text_faint)
+                           .wrapping(ui::Wrapping::None));
     return reading_row(urdu, std::move(children)).spacing(4).height(32).align_y(ui::Alignment::Center);
 }
 

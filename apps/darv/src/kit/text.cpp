@@ -1,4 +1,5 @@
 #include "kit/text.h"
+#include "kit/readable_digits.h"
 
 #include "kit/palette.h"
 #include "kit/styles.h"
@@ -88,6 +89,55 @@ std::string_view trim(std::string_view s) {
 }
 
 } // namespace
+
+std::vector<ui::Span> with_readable_urdu_digits(std::vector<ui::Span> spans) {
+    std::vector<ui::Span> out;
+    out.reserve(spans.size());
+    for (ui::Span& span : spans) {
+        if (!span.font || span.font->family != "Gulzar" || !span.size) {
+            out.push_back(std::move(span));
+            continue;
+        }
+        // Runs of digits (with the separators inside a number) and the rest, in text order.
+        const std::string& text = span.text;
+        std::string run;
+        bool digits = false;
+        auto close = [&] {
+            if (run.empty())
+                return;
+            ui::Span piece = span;
+            piece.text = std::move(run);
+            if (digits)
+                piece.size = *span.size * urdu_digit_scale;
+            out.push_back(std::move(piece));
+            run.clear();
+        };
+        std::int32_t i = 0;
+        const auto n = static_cast<std::int32_t>(text.size());
+        while (i < n) {
+            const std::int32_t start = i;
+            UChar32 c;
+            U8_NEXT(text.data(), i, n, c);
+            const auto ch = static_cast<char32_t>(c < 0 ? 0xFFFD : c);
+            const bool digit = is_arabic_indic_digit(ch);
+            // A slash, comma or decimal point between two digits belongs to the number.
+            const bool inside = digits && !run.empty() &&
+                                (ch == U'/' || ch == U'\u066B' || ch == U'\u066C' || ch == U'.' ||
+                                 ch == U',');
+            if (!digit && !inside && digits)
+                close();
+            if (digit && !digits)
+                close();
+            if (digit)
+                digits = true;
+            else if (!inside)
+                digits = false;
+            run.append(text.substr(start, i - start));
+        }
+        close();
+    }
+    return out;
+}
 
 bool is_alphanumeric(char32_t c) {
     if (u_isUAlphabetic(static_cast<UChar32>(c)))
@@ -180,8 +230,20 @@ ui::Text styled_text(TextStyle style, std::string_view text, ui::Color colour) {
     return t;
 }
 
+bool has_urdu_digits_among_letters(std::string_view text) {
+    bool digit = false;
+    bool letter = false;
+    for_each_char(text, [&](char32_t c) {
+        if (is_arabic_indic_digit(c))
+            digit = true;
+        else if (is_arabic_script(c) && u_isUAlphabetic(static_cast<UChar32>(c)))
+            letter = true;
+    });
+    return digit && letter;
+}
+
 ui::Element bilingual_label(std::string_view text, float size, ui::Color colour, bool strong) {
-    if (has_arabic_script(text) && has_latin_letter(text))
+    if (has_arabic_script(text) && (has_latin_letter(text) || has_urdu_digits_among_letters(text)))
         return mixed_script_text(text, size, colour, inter(strong ? ui::Weight::Semibold
                                                                   : ui::Weight::Normal),
                                  ui::Wrapping::None);
@@ -211,7 +273,7 @@ ui::Element mixed_script_text(std::string_view text, float size, ui::Color colou
     });
     std::string content = opens_arabic.value_or(false) ? std::string(k_thin_space) + std::string(text)
                                                        : std::string(text);
-    std::vector<ui::Span> spans = script_spans(content, size, latin_face);
+    std::vector<ui::Span> spans = with_readable_urdu_digits(script_spans(content, size, latin_face));
     bool has_urdu = false;
     for (ui::Span& span : spans) {
         span.color = colour;

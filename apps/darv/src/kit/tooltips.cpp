@@ -1,5 +1,6 @@
 #include "kit/tooltips.h"
 
+#include "kit/key_names.h"
 #include "kit/palette.h"
 #include "kit/styles.h"
 #include "kit/text.h"
@@ -29,7 +30,7 @@ ui::Element tooltip_content(bool rtl, std::string_view label,
     std::vector<ui::Element> parts;
     parts.push_back(bilingual_text_str(without_trailing_ellipses(label), 12).color(palette().text));
     if (shortcut)
-        parts.push_back(keycap(std::string("Ctrl ") + std::string(*shortcut)));
+        parts.push_back(keycap(key_label("⌘" + std::string(*shortcut))));
     return ui::container(reading_row(rtl, std::move(parts)).spacing(8).align_y(ui::Alignment::Center))
         .padding(ui::Padding(4, 8))
         .style(style_tooltip);

@@ -141,10 +141,9 @@ Task on(App& app, const ToggleFocusMode&) {
     overlays::close_overlays(app);
     app.main.focus_mode = !app.main.focus_mode;
     if (app.main.focus_mode) {
-        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
         show_notice(app,
-                    urdu ? "صرف صفحہ۔ Esc یا ⇧⌘F سے سب واپس آ جائے گا۔"
-                         : "Just the page. Esc or ⇧⌘F brings everything back.",
+                    [&](bool u) { return std::string(u ? "صرف صفحہ۔ Esc یا \u2066Ctrl Shift F\u2069 سے سب واپس آ جائے گا۔"
+                         : "Just the page. Esc or Ctrl Shift F brings everything back."); },
                     NoticeKind::Success);
     }
     return Task::batch({Task::set_mode(app.main.focus_mode ? ui::WindowMode::Fullscreen

@@ -80,7 +80,8 @@ ui::Element version_rows(const App& app, bool rtl, const UiText& t) {
         const ui::Color colour = state.tone == VersionRowState::Tone::Accent   ? p.accent_text
                                  : state.tone == VersionRowState::Tone::Danger ? p.danger
                                                                                : p.text_faint;
-        parts.push_back(bilingual_text_str("·", 12).color(p.text_faint));
+        // The Urdu interface's separator: a middle dot would read as the Urdu zero.
+        parts.push_back(bilingual_text_str(rtl ? "|" : "·", 12).color(p.text_faint));
         parts.push_back(ui::container(bilingual_text_str(*state.status, 12).color(colour))
                             .id(std::string(about_status_id)));
     }

@@ -2,6 +2,7 @@
 
 #include "app/counts.h"
 #include "app/state.h"
+#include "kit/key_names.h"
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/script.h>
@@ -250,7 +251,6 @@ std::vector<CommandEntry> command_list(const App& app) {
                              std::optional<std::string_view> shortcut = std::nullopt) {
         rows.push_back(CommandEntry{std::move(title), std::move(c), keywords, shortcut});
     };
-    const auto state = [&](bool on) { return on ? t("Off", "آف") : t("On", "آن"); };
     using K = CommandKind;
 
     add(t("Save", "محفوظ کریں"), command(K::Save), "save write fountain", "S");
@@ -261,7 +261,9 @@ std::vector<CommandEntry> command_list(const App& app) {
     add(t("Undo", "واپس کریں"), command(K::Undo), "undo revert", "Z");
     add(t("Redo", "دوبارہ کریں"), command(K::Redo), "redo again");
     add(t("Export PDF", "پی ڈی ایف بنائیں"), command(K::ExportPdf), "export pdf print save share", "E");
-    add(t("Urdu phonetic keyboard", "اردو صوتی کی بورڈ") + ": " + state(app.prefs.urdu_keys),
+    // The entry names what choosing it does, not the keyboard's present state.
+    add(app.prefs.urdu_keys ? t("Turn off the Urdu phonetic keyboard", "اردو صوتی کی بورڈ بند کریں")
+                            : t("Turn on the Urdu phonetic keyboard", "اردو صوتی کی بورڈ چلائیں"),
         command(K::UrduKeyboard), "urdu keyboard phonetic typing input type", "⇧U");
     add(t("Find", "تلاش کریں"), command(K::Find), "find search look", "F");
     add(t("Move scene up", "منظر اوپر لے جائیں"), command(K::MoveScene, ByteArgument{0}), "move scene up earlier reorder", "⌥↑");
@@ -300,7 +302,9 @@ std::vector<CommandEntry> command_list(const App& app) {
         "report breakdown statistics stats production schedule cast csv day night interior exterior", "⇧R");
     add(app.main.focus_mode ? t("Leave focus mode", "توجہ موڈ سے باہر") : t("Focus mode", "توجہ موڈ"),
         command(K::FocusMode), "focus distraction free fullscreen zen write", "⇧F");
-    add(t("Typewriter scrolling", "ٹائپ رائٹر اسکرولنگ") + ": " + state(app.main.typewriter), command(K::Typewriter),
+    add(app.main.typewriter ? t("Turn off typewriter scrolling", "ٹائپ رائٹر اسکرولنگ بند کریں")
+                            : t("Turn on typewriter scrolling", "ٹائپ رائٹر اسکرولنگ چلائیں"),
+        command(K::Typewriter),
         "typewriter scrolling center centre line middle");
     add(t("Appearance: Light", "انداز: روشن"), command(K::Appearance, ByteArgument{std::uint8_t(Appearance::Light)}),
         "light theme appearance day bright white mode");
@@ -344,7 +348,7 @@ std::vector<CommandEntry> command_list(const App& app) {
     }
     {
         const bool urdu_numerals = settings.numerals == core::Numerals::Urdu;
-        add(urdu_numerals ? t("Use Western numerals 123", "انگریزی ہندسے 123") : t("Use Urdu numerals ۱۲۳", "اردو ہندسے ۱۲۳"),
+        add(urdu_numerals ? t("Use Western numerals 123", "انگریزی ہندسے 123 استعمال کریں") : t("Use Urdu numerals ۱۲۳", "اردو ہندسے ۱۲۳ استعمال کریں"),
             command(K::Numerals, ByteArgument{std::uint8_t(urdu_numerals ? core::Numerals::Western : core::Numerals::Urdu)}),
             "numerals digits numbers");
     }
@@ -571,15 +575,7 @@ Task command_scroll_task(float row_bottom) {
 }
 
 std::string shortcut_label(std::string_view text) {
-    std::string out(text);
-    const auto replace = [&out](std::string_view from, std::string_view to) {
-        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
-            out.replace(at, from.size(), to);
-    };
-    replace("⌘", "Ctrl ");
-    replace("⌥", "Alt ");
-    replace("⇧", "Shift ");
-    return out;
+    return key_label(text);
 }
 
 } // namespace darv::app::overlays

@@ -7,11 +7,13 @@
 #include "kit/count_labels.h"
 #include "kit/headers.h"
 #include "kit/icons.h"
+#include "kit/key_names.h"
 #include "kit/modal_sheet.h"
 #include "kit/palette.h"
 #include "window/elements.h"
 #include "kit/styles.h"
 #include "kit/text.h"
+#include "text_input/urdu_typing.h"
 
 #include <darv/core/lang.h>
 #include <darv/core/scene_labels.h>
@@ -85,7 +87,7 @@ ui::Element row_of(const App& app, const CommandEntry& entry, const std::vector<
                       .width(ui::Length::fixed(26))
                       .align_x(ui::Alignment::Center);
         if (entry.shortcut)
-            trailing = keycap("Ctrl " + std::string(*entry.shortcut));
+            trailing = keycap(key_label("⌘" + std::string(*entry.shortcut)));
     }
     ui::Element title = align_start_end(rtl, highlighted_match_text(entry.title, query,
                                                                     selected ? p.text : p.text_muted));
@@ -184,6 +186,7 @@ ui::Element command_bar_view(const App& app) {
                             .padding(ui::Padding(3, 12))
                             .style(style_text_input_plain)
                             .alignment(field_alignment_for(query, rtl))
+                            .urdu_keys(urdu_typing(app.prefs))
                             .on_input([](std::string text) { return Message(Message::CommandQueryChanged{std::move(text)}); })
                             .on_submit(Message(Message::RunCommandAt{std::nullopt}));
     ui::Element input = reading_row(rtl, window::elements(ui_icon(icon_search(), 18, p.text_faint), std::move(field), keycap("esc")))

@@ -36,7 +36,7 @@ constexpr std::array<ShortcutEntry, 6> moving{{
 constexpr std::array<ShortcutEntry, 12> script{{
     {"⌘N", "New script", "نیا اسکرپٹ"},
     {"⌘O", "Open", "کھولیں"},
-    {"⌘S  ⇧⌘S", "Save, save as", "محفوظ کریں، بطور"},
+    {"⌘S  ⇧⌘S", "Save, save as", "محفوظ کریں، نئے نام سے محفوظ کریں"},
     {"⌘E", "Export", "برآمد کریں"},
     {"⌘P", "Print", "پرنٹ"},
     {"⌥⌘S", "Save a version", "نسخہ محفوظ کریں"},

@@ -38,8 +38,10 @@ std::vector<ui::Element> completion_rows(const editing::CompletionEnvironment& e
     return rows;
 }
 
-ui::Element completion_popup(const editing::CompletionEnvironment& env, float available_width) {
-    const editing::CompletionPlacement at = editing::completion_placement(env, available_width);
+ui::Element completion_popup(const editing::CompletionEnvironment& env, float available_width,
+                             float available_height) {
+    const editing::CompletionPlacement at =
+        editing::completion_placement(env, available_width, available_height);
     ui::Element list = ui::container(ui::column(completion_rows(env)).spacing(1))
                            .id(completion_list_id)
                            .width(env.list_width)
@@ -54,7 +56,7 @@ ui::Element completion_popup(const editing::CompletionEnvironment& env, float av
 
 ui::Element completion_layer(editing::CompletionEnvironment env) {
     return ui::responsive(
-        [env = std::move(env)](ui::Size size) { return completion_popup(env, size.width); });
+        [env = std::move(env)](ui::Size size) { return completion_popup(env, size.width, size.height); });
 }
 
 } // namespace darv::app::pane

@@ -33,10 +33,6 @@ enum Slot : std::size_t {
     use_this = 340,
 };
 
-bool urdu_ui(const App& app) {
-    return app.prefs.ui_language == UiLanguage::Urdu;
-}
-
 std::string text_of(bool urdu, std::size_t slot) {
     return std::string(ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
 }
@@ -50,9 +46,8 @@ std::uint64_t caret_block(const App& app) {
 Task keep_alternate(App& app) {
     const std::uint64_t block = caret_block(app);
     const std::vector<core::Block>& blocks = app.editor.script().blocks;
-    const bool urdu = urdu_ui(app);
     if (block >= blocks.size() || core::trim_white_space(blocks[block].text).empty()) {
-        show_notice(app, text_of(urdu, write_first), NoticeKind::Warning);
+        show_notice(app, [&](bool u) { return std::string(text_of(u, write_first)); }, NoticeKind::Warning);
         return Task::none();
     }
     const std::uint64_t count = app.editor.change_count();
@@ -65,8 +60,8 @@ Task keep_alternate(App& app) {
                          editor::SelectMode::Extend);
     const std::uint64_t n = added.versions;
     show_notice(app,
-                text_of(urdu, kept) + count_text(urdu, n - 1) + text_of(urdu, kept_of) +
-                    count_text(urdu, n) + text_of(urdu, kept_end),
+                [&](bool u) { return std::string(text_of(u, kept) + count_text(u, n - 1) + text_of(u, kept_of) +
+                    count_text(u, n) + text_of(u, kept_end)); },
                 NoticeKind::Success);
     return editing::refresh_after_edit(app, count, before);
 }
@@ -107,7 +102,7 @@ Task show_alternates(App& app, std::optional<std::uint64_t> wanted) {
         app.overlays.alternates_target = block;
         return Task::batch({std::move(closing), pages::go_to_paragraph(app, block)});
     }
-    show_notice(app, text_of(urdu_ui(app), no_alternates), NoticeKind::Warning);
+    show_notice(app, [&](bool u) { return std::string(text_of(u, no_alternates)); }, NoticeKind::Warning);
     return closing;
 }
 

@@ -3,6 +3,8 @@
 #include "app/counts.h"
 #include "app/notices.h"
 #include "app/state.h"
+#include "kit/ui_message.h"
+#include "kit/ui_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -162,17 +164,18 @@ std::string write_file_replacing(const std::filesystem::path& path, std::string_
 
 void write_breakdown_csv(App& app, const std::filesystem::path& path) {
     const auto language = app.prefs.ui_language;
-    const auto& text = ui_text(language);
     const std::string bytes = breakdown_csv(breakdown_csv_header(language), breakdown_rows(app));
     const std::string name = path.has_filename() ? path.filename().string() : std::string();
     const std::string error = write_file_replacing(path, bytes);
     if (!error.empty()) {
-        show_notice(app, std::string(text.get(486)) + error + std::string(text.get(487)),
-                    NoticeKind::Warning);
+        show_notice(
+            app, [&](bool u) { return ui_message(ui_text(u ? UiLanguage::Urdu : UiLanguage::English), 486, {error}); },
+            NoticeKind::Warning);
         return;
     }
-    show_notice(app, std::string(text.get(499)) + name + std::string(text.get(500)),
-                NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{path}});
+    show_notice(
+        app, [&](bool u) { return ui_message(ui_text(u ? UiLanguage::Urdu : UiLanguage::English), 499, {name}); },
+        NoticeKind::Success, NoticeAction{NoticeAction::RevealFile{path}});
 }
 
 } // namespace darv::app::panels

@@ -7,11 +7,13 @@
 #include "kit/empty_states.h"
 #include "kit/headers.h"
 #include "kit/icons.h"
+#include "kit/key_names.h"
 #include "kit/palette.h"
 #include "kit/setting_switches.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "panels/comment_cards.h"
+#include "kit/ui_message.h"
 #include "panels/note_panel.h"
 
 #include <algorithm>
@@ -40,8 +42,7 @@ std::string heading(const App& app) {
     if (c.mode() == ComposerMode::Edit)
         return std::string(panel_text(app, edit_heading));
     if (c.quote && !c.quote->empty())
-        return std::string(panel_text(app, on_open)) + *c.quote +
-               std::string(panel_text(app, on_close));
+        return ui_message(ui_text(app.prefs.ui_language), on_open, {*c.quote});
     return std::string(panel_text(app, on_paragraph));
 }
 
@@ -59,7 +60,7 @@ ui::Element buttons_row(const App& app) {
     }
     ButtonSpec save;
     save.label = std::string(panel_text(app, comment_button));
-    save.hint = "Ctrl ↩";
+    save.hint = key_label("⌘↩");
     save.on_press = std::any(Message(Message::SaveComment{}));
     save.rtl = urdu;
     save.variant = ButtonVariant::Primary;

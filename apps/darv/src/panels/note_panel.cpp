@@ -7,6 +7,7 @@
 #include "kit/text.h"
 #include "kit/ui_text.h"
 #include "panels/notes_area.h"
+#include "text_input/urdu_typing.h"
 
 namespace darv::app::panels {
 
@@ -34,6 +35,7 @@ ui::Element note_panel(const App& app, NotePanelSpec spec) {
     area.height = 160;
     area.padding = ui::Padding(10, 12);
     area.right_to_left = area_reads_rtl(text, urdu);
+    area.urdu_keys = urdu_typing(app.prefs);
 
     SettingsSection section;
     section.rows.push_back(area_input(std::move(area)));

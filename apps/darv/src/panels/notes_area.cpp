@@ -62,7 +62,8 @@ ui::Element area_input(AreaInputSpec spec) {
         .height(ui::Length::fixed(spec.height))
         .width(ui::Length::fill())
         .padding(spec.padding)
-        .rtl(spec.right_to_left);
+        .rtl(spec.right_to_left)
+        .urdu_keys(spec.urdu_keys);
     if (spec.right_to_left)
         area.font(gulzar()).size(15.0f).line_height(ui::LineHeight::relative(2.4f));
     else

@@ -9,6 +9,7 @@
 #include "app/task.h"
 #include "panels/messages.h"
 
+#include <darv/core/urdu_keyboard.h>
 #include <darv/ui/ui.h>
 
 #include <any>
@@ -43,6 +44,7 @@ struct AreaInputSpec {
     float height = 160;
     ui::Padding padding{10, 12};
     bool right_to_left = false;
+    std::optional<core::UrduLayout> urdu_keys; // the phonetic layout typing goes through
 };
 
 // The multi-line text area of a side editor: Gulzar at 15 px for right-to-left text, Inter at

@@ -9,7 +9,9 @@
 #include "kit/settings_section.h"
 #include "kit/styles.h"
 #include "kit/text.h"
+#include "kit/ui_message.h"
 #include "panels/note_panel.h"
+#include "text_input/urdu_typing.h"
 
 #include <darv/core/lang.h>
 
@@ -40,6 +42,7 @@ ui::Element rename_panel(const App& app) {
         .padding(ui::Padding(2, 12))
         .style(style_text_input)
         .alignment(field_alignment_for(r.new_name, urdu))
+        .urdu_keys(urdu_typing(app.prefs))
         .on_input([](std::string text) {
             return std::any(Message(Message::RenameTextChanged{std::move(text)}));
         })
@@ -63,8 +66,7 @@ ui::Element rename_panel(const App& app) {
                           urdu, bilingual_text_str(panel_text(app, hint), 11).color(palette().text_faint)))
             .width(ui::Length::fill()));
     section.rows.push_back(reading_row(urdu, std::move(buttons)).align_y(ui::Alignment::Center));
-    section.title = std::string(panel_text(app, title_start)) + r.old_name +
-                    std::string(panel_text(app, title_end));
+    section.title = ui_message(ui_text(app.prefs.ui_language), title_start, {r.old_name});
     section.width = 340;
     section.padding = 18;
     section.spacing = 12;

@@ -238,7 +238,9 @@ ui::Element cast_name_cell(bool rtl, const core::Script& script, std::string_vie
         line = first_note_line(profile->note);
     if (!line)
         return label;
-    return ui::column(std::move(label),
+    // The column fills its cell, so the name keeps to the reading start like the line under
+    // it; left to the column it would sit at the left of an Urdu cell.
+    return ui::column(align_start_end(rtl, std::move(label)),
                       align_start_end(rtl, bilingual_label(*line, 11, p.text_faint, false)))
         .spacing(2)
         .width(ui::Length::fill());

@@ -66,7 +66,7 @@ ui::Element scene_row(const App& app, const RowInput& in) {
     if (title.empty())
         title = std::string(t.get(468));
     std::vector<ui::Element> second;
-    second.push_back(bilingual_label(scene_row_details(heading.text, in.length), 11, p.text_faint, false));
+    second.push_back(bilingual_label(scene_row_details(heading.text, in.length, rtl), 11, p.text_faint, false));
     if (!core::trim_white_space(heading.note).empty())
         second.push_back(ui_icon(icon_note(), 12, p.text_faint));
     ui::Element text = ui::column(align_start_end(rtl, bilingual_label(title, 13,
@@ -155,10 +155,10 @@ std::string scene_row_title(std::string_view heading) {
     return core::to_upper(trimmed);
 }
 
-std::string scene_row_details(std::string_view heading, float pages) {
+std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface) {
     const std::string_view trimmed = core::trim_white_space(heading);
     const bool rtl = reads_rtl(trimmed);
-    std::string length = page_eighths_label(false, pages);
+    std::string length = page_eighths_label(urdu_interface, pages);
     auto parts = core::parse_scene_heading(trimmed);
     if (!parts)
         return length;

@@ -22,7 +22,8 @@ inline constexpr const char* rail_scenes_id = "rail-scenes";
 // The title of a row: the heading's place (or the whole heading) in upper case.
 std::string scene_row_title(std::string_view heading);
 // The second line: prefix, time and length joined by the separator of the heading's direction.
-std::string scene_row_details(std::string_view heading, float pages);
+// The length's digits follow the interface language, as on the board and in the report.
+std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface);
 
 ui::Element scene_list(const App& app);
 

@@ -6,6 +6,7 @@
 #include "kit/count_labels.h"
 #include "kit/headers.h"
 #include "kit/icons.h"
+#include "kit/key_names.h"
 #include "kit/palette.h"
 #include "kit/styles.h"
 #include "kit/text.h"
@@ -24,13 +25,13 @@ namespace darv::app::panels {
 
 namespace {
 
-// A tooltip bubble of a label and a key chip shown as it is written ("⇧R", "⌥[").
+// A tooltip bubble of a label and the key chip of a Ctrl shortcut ("⇧R" shows "Ctrl Shift R").
 ui::Element with_key_tooltip(bool rtl, ui::Element control, std::string_view label,
                              std::string_view key) {
     std::vector<ui::Element> parts;
     parts.push_back(bilingual_text_str(label, 12).color(palette().text));
     if (!key.empty())
-        parts.push_back(keycap(key));
+        parts.push_back(keycap(key_label("⌘" + std::string(key))));
     ui::Element tip = ui::container(reading_row(rtl, std::move(parts)).spacing(8).align_y(ui::Alignment::Center))
                           .padding(ui::Padding(4, 8))
                           .style(style_tooltip);

@@ -12,6 +12,7 @@
 #include "panels/notes_area.h"
 #include "panels/rename_panel.h"
 #include "panels/title_page.h"
+#include "text_input/urdu_typing.h"
 
 namespace darv::app::panels {
 
@@ -33,6 +34,7 @@ ui::Element field_input(const App& app, std::uint64_t index, const std::string& 
         area.height = 78;
         area.padding = ui::Padding(2, 12);
         area.right_to_left = area_reads_rtl(value, urdu);
+        area.urdu_keys = urdu_typing(app.prefs);
         return area_input(std::move(area));
     }
     TextField field = text_field(field_placeholder(placeholder), value);
@@ -41,6 +43,7 @@ ui::Element field_input(const App& app, std::uint64_t index, const std::string& 
         .padding(ui::Padding(2, 12))
         .style(style_text_input)
         .alignment(field_alignment_for(value, urdu))
+        .urdu_keys(urdu_typing(app.prefs))
         .on_input([index](std::string text) {
             return std::any(Message(Message::TitlePageFieldEdited{index, std::move(text)}));
         });

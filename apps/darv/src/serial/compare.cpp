@@ -92,9 +92,10 @@ ui::Element paragraph(const core::Block& block, const std::vector<Run>& runs, Lo
             spans.push_back(std::move(span));
         }
     }
+    // The text keeps its own width, so the box around it can hold it at its script's leading
+    // side: a text as wide as the box is drawn from its left edge, Urdu included.
     auto text = ui::rich_text(std::move(spans))
-                    .line_height(ui::LineHeight::relative(uses_gulzar ? 2.1f : 1.5f))
-                    .width(ui::Length::fill());
+                    .line_height(ui::LineHeight::relative(uses_gulzar ? 2.1f : 1.5f));
     const bool rtl = core::text_direction(whole) == core::Direction::Rtl;
     const ui::Alignment lead = rtl ? ui::Alignment::End : ui::Alignment::Start;
     const ui::Alignment trail = rtl ? ui::Alignment::Start : ui::Alignment::End;
@@ -165,7 +166,7 @@ Task compare_with_snapshot(App& app, versions::VersionId id) {
     const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     const auto& path = app.document.document_path;
     auto fail = [&](const std::string& error) {
-        show_notice(app, urdu ? "فائل نہیں کھل سکی: " + error : "Couldn’t open that file: " + error,
+        show_notice(app, [&](bool u) { return std::string(u ? "فائل نہیں کھل سکی: " + error : "Couldn’t open that file: " + error); },
                     NoticeKind::Warning);
         return Task::none();
     };

@@ -8,6 +8,7 @@
 #include "kit/icons.h"
 #include "kit/palette.h"
 #include "kit/text.h"
+#include "kit/ui_message.h"
 #include "kit/ui_text.h"
 #include "serial/compare.h"
 
@@ -30,6 +31,15 @@ ui::Element box(ui::Element content, ui::Padding padding, float max_width) {
 
 } // namespace
 
+std::string compare_since_text(UiLanguage language, std::string_view version_label,
+                               std::string_view age) {
+    const UiText& text = ui_text(language);
+    // The age is isolated too: "19 min ago" beside an Urdu label would otherwise trade places
+    // with its neighbours' digits.
+    return ui_message(text, 404, {version_label}) + std::string(text.get(14)) +
+           isolate_value(age);
+}
+
 ui::Element compare_view(const App& app) {
     if (!app.document.compare_view)
         return ui::Element(ui::space());
@@ -39,12 +49,9 @@ ui::Element compare_view(const App& app) {
     const Palette& p = palette();
     const bool has_rows = !state.rows.empty();
 
-    const std::string since = rtl ? "“" + state.version_label + "” کے بعد"
-                                  : std::string(text.get(404)) + state.version_label +
-                                        std::string(text.get(405));
-    const std::string summary =
-        since + std::string(text.get(14)) +
-        relative_age_label(rtl, static_cast<std::int64_t>(state.created), unix_now());
+    const std::string summary = compare_since_text(
+        app.prefs.ui_language, state.version_label,
+        relative_age_label(rtl, static_cast<std::int64_t>(state.created), unix_now()));
     ui::Element secondary = ui::Element(bilingual_text(summary, 12).color(p.text_faint));
 
     std::vector<ui::Element> actions;

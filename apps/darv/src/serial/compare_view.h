@@ -10,6 +10,10 @@
 
 namespace darv::app::serial {
 
+// The line under the title: since the version (its label) and how long ago it was saved.
+std::string compare_since_text(UiLanguage language, std::string_view version_label,
+                               std::string_view age);
+
 ui::Element compare_view(const App& app);
 
 } // namespace darv::app::serial

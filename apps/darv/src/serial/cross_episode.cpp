@@ -129,14 +129,16 @@ Task rename_command(App& app) {
     const std::uint64_t n_other =
         rename_across_episodes(app, rename->old_name, rename->new_name, count);
     if (n_open + n_other > 0) {
-        const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
-        std::string text =
-            rename_done_notice(urdu, rename->old_name, core::trim_white_space(rename->new_name),
-                               n_open + n_other);
-        if (n_other > 0)
-            text += urdu ? "، پورے ڈرامے میں۔ ⌘Z صرف اس قسط میں واپس کرتا ہے۔"
-                         : ", across the serial. ⌘Z undoes it in this episode only.";
-        show_notice(app, std::move(text), NoticeKind::Success);
+        const auto text = [&](bool urdu) {
+            std::string done = rename_done_notice(urdu, rename->old_name,
+                                                  core::trim_white_space(rename->new_name),
+                                                  n_open + n_other);
+            if (n_other > 0)
+                done += urdu ? "، پورے ڈرامے میں۔ \u2066Ctrl Z\u2069 صرف اس قسط میں واپس کرتا ہے۔"
+                             : ", across the serial. Ctrl Z undoes it in this episode only.";
+            return done;
+        };
+        show_notice(app, text, NoticeKind::Success);
     }
     return editing::refresh_after_edit(app, count, before);
 }

@@ -25,8 +25,6 @@ namespace {
 // No revision counter reaches it, so the document reads as changed until it is saved.
 constexpr std::uint64_t never_saved = std::numeric_limits<std::uint64_t>::max();
 
-bool urdu(const App& app) { return app.prefs.ui_language == UiLanguage::Urdu; }
-
 std::int64_t unix_now() {
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
@@ -43,7 +41,7 @@ std::uint64_t stored_words(const App& app) {
 
 void open_failed(App& app, const std::string& error) {
     show_notice(app,
-                urdu(app) ? "فائل نہیں کھل سکی: " + error : "Couldn’t open that file: " + error,
+                [&](bool u) { return std::string(u ? "فائل نہیں کھل سکی: " + error : "Couldn’t open that file: " + error); },
                 NoticeKind::Warning);
 }
 
@@ -144,10 +142,10 @@ std::optional<StoredOpen> save_open_episode(App& app) {
     if (!image) {
         const std::string error = image.error().message();
         show_notice(app,
-                    urdu(app) ? "محفوظ نہیں ہو سکا: " + error +
+                    [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + error +
                                     "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                               : "Couldn’t save: " + error +
-                                    ". Check that the folder is writable and try again.",
+                                    ". Check that the folder is writable and try again."); },
                     NoticeKind::Warning);
         return std::nullopt;
     }
@@ -332,7 +330,7 @@ Task add_episode(App& app) {
     script.writing = std::move(stored->carried.writing);
     install_episode_script(app, std::move(script), caret, true);
     log_serial_word_change(app, previous_total);
-    show_notice(app, episode_added_notice(urdu(app), app.document.serial->before.size() + 1),
+    show_notice(app, [&](bool u) { return std::string(episode_added_notice(u, app.document.serial->before.size() + 1)); },
                 NoticeKind::Success);
     return pages::scroll_caret_into_view(app);
 }
@@ -343,8 +341,8 @@ Task cut_episode(App& app) {
         return Task::none();
     if (episode_count(app) == 1) {
         show_notice(app,
-                    urdu(app) ? "ڈرامے میں کم از کم ایک قسط رہتی ہے۔"
-                              : "A serial keeps at least one episode.",
+                    [&](bool u) { return std::string(u ? "ڈرامے میں کم از کم ایک قسط رہتی ہے۔"
+                              : "A serial keeps at least one episode."); },
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -364,7 +362,7 @@ Task cut_episode(App& app) {
         serial->before.pop_back();
     app.document.cut_episode = CutEpisode{std::move(stored->episode), position};
     install_episode(app, target.id, std::move(*script), std::move(stored->carried), true);
-    show_notice_with_action(app, cut_episode_notice(urdu(app), position + 1),
+    show_notice_with_action(app, [&](bool u) { return std::string(cut_episode_notice(u, position + 1)); },
                             NoticeAction{NoticeAction::RestoreCutEpisode{}}, true);
     return pages::scroll_caret_into_view(app);
 }
@@ -410,7 +408,7 @@ void move_episode(App& app, std::int64_t direction) {
     app.document.document_generation += 1;
     mark_document_changed(app);
     refresh_find_after_episode_change(app);
-    show_notice(app, now_episode_notice(urdu(app), serial->before.size() + 1),
+    show_notice(app, [&](bool u) { return std::string(now_episode_notice(u, serial->before.size() + 1)); },
                 NoticeKind::Success);
 }
 

@@ -31,10 +31,12 @@ void sprint_tick(App& app, ui::Instant now) {
     const std::int64_t written = std::max<std::int64_t>(total_words(app) - app.sprint->start_words, 0);
     const std::uint64_t minutes = app.sprint->seconds / 60;
     app.sprint.reset();
-    show_notice(app.notice,
-                sprint_done_notice(app.prefs.ui_language == UiLanguage::Urdu,
-                                   static_cast<std::uint64_t>(written), minutes),
-                NoticeKind::Success, std::nullopt, now);
+    const auto done = [&](bool urdu) {
+        return sprint_done_notice(urdu, static_cast<std::uint64_t>(written), minutes);
+    };
+    show_notice(app.notice, done(app.prefs.ui_language == UiLanguage::Urdu), NoticeKind::Success,
+                std::nullopt, now);
+    app.notice->both = std::pair{done(false), done(true)};
 }
 
 std::uint64_t seconds_left(const Sprint& sprint, ui::Instant now) {

@@ -25,6 +25,10 @@ bool is_urdu(const App& app) {
 constexpr std::size_t ui_slot_check_failed = 125;
 constexpr std::size_t ui_slot_install_failed = 131;
 
+std::string catalogue_text(bool urdu, std::size_t slot) {
+    return std::string(ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
+}
+
 std::string catalogue_text(const App& app, std::size_t slot) {
     return std::string(ui_text(app.prefs.ui_language).get(slot));
 }
@@ -37,7 +41,7 @@ std::uint64_t unix_now(const App& app) {
 // A notice that waits for the writer: no expiry.
 void show_lasting_notice(App& app, std::string text, std::optional<NoticeAction> action,
                          NoticeKind kind) {
-    app.notice = Notice{std::move(text), std::move(action), std::nullopt, kind};
+    app.notice = Notice{std::move(text), std::move(action), std::nullopt, kind, std::nullopt};
 }
 
 // Leaving `Available` or `Installing` drops the offer they held.
@@ -128,14 +132,14 @@ void on_update_check_result(App& app, bool manual, const UpdateCheckResult& resu
         spdlog::warn("[darv] update check failed: {}", failed->error);
         app.updater.update_status = status_of(UpdateStatusKind::CheckFailed);
         if (manual)
-            show_notice(app, catalogue_text(app, ui_slot_check_failed), NoticeKind::Warning);
+            show_notice(app, [&](bool u) { return std::string(catalogue_text(u, ui_slot_check_failed)); }, NoticeKind::Warning);
         return;
     }
     app.prefs.last_update_check = unix_now(app);
     if (std::holds_alternative<UpToDate>(result)) {
         app.updater.update_status = status_of(UpdateStatusKind::UpToDate);
         if (manual)
-            show_notice(app, up_to_date_label(urdu, CURRENT_VERSION), NoticeKind::Success);
+            show_notice(app, [&](bool u) { return std::string(up_to_date_label(u, CURRENT_VERSION)); }, NoticeKind::Success);
         return;
     }
     const auto& offer = std::get<UpdateOffer>(result);

@@ -39,15 +39,15 @@ std::int64_t today(const documents::LocalClock& clock) {
 
 void save_failed(App& app, const std::string& error) {
     show_notice(app,
-                urdu(app)
+                [&](bool u) { return std::string(u
                     ? "محفوظ نہیں ہو سکا: " + error + "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                     : "Couldn’t save: " + error +
-                          ". Check that the folder is writable and try again.",
+                          ". Check that the folder is writable and try again."); },
                 NoticeKind::Warning);
 }
 
 void read_failed(App& app, const std::string& error) {
-    show_notice(app, (urdu(app) ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + error,
+    show_notice(app, [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + error); },
                 NoticeKind::Warning);
 }
 
@@ -126,7 +126,7 @@ Task show_versions(App& app) {
 Task save_named_version(App& app) {
     const auto path = current_darv_path(app);
     if (!path) {
-        show_notice_with_action(app, std::string(keep_versions_text(urdu(app))),
+        show_notice_with_action(app, [&](bool u) { return std::string(std::string(keep_versions_text(u))); },
                                 NoticeAction{NoticeAction::SaveAsDocument{}}, true);
         return Task::none();
     }
@@ -145,9 +145,10 @@ Task save_named_version(App& app) {
         return Task::none();
     }
     reload_versions_list(app, *path);
-    const std::string text =
-        urdu(app) ? "نسخہ “" + label + "” محفوظ ہو گیا" : "Saved version “" + label + "”";
-    show_notice_with_action(app, text, NoticeAction{NoticeAction::RenameVersion{VersionId(*added)}},
+    show_notice_with_action(
+        app,
+        [&](bool u) { return u ? "نسخہ “" + label + "” محفوظ ہو گیا" : "Saved version “" + label + "”"; },
+        NoticeAction{NoticeAction::RenameVersion{VersionId(*added)}},
                             false);
     return Task::none();
 }
@@ -208,7 +209,7 @@ Task delete_snapshot_command(App& app, VersionId id) {
     app.document.deleted_version = DeletedVersion{*path, std::move(*taken)};
     reload_versions_list(app, *path);
     show_notice_with_action(app,
-                            urdu(app) ? "“" + label + "” حذف ہو گیا" : "Deleted “" + label + "”",
+                            [&](bool u) { return std::string(u ? "“" + label + "” حذف ہو گیا" : "Deleted “" + label + "”"); },
                             NoticeAction{NoticeAction::UndoVersionDelete{}}, true);
     return follow;
 }
@@ -274,8 +275,8 @@ Task restore_snapshot_command(App& app, VersionId id) {
     app.editor.set_saved_revision(std::numeric_limits<std::uint64_t>::max());
     reload_versions_list(app, *path);
     show_notice(app,
-                ur ? "“" + label + "” بحال ہو گیا۔ پچھلا متن ایک نسخے کے طور پر محفوظ ہے۔"
-                   : "Restored “" + label + "”. Your previous text was saved as a version.",
+                [&](bool u) { return std::string(u ? "“" + label + "” بحال ہو گیا۔ پچھلا متن ایک نسخے کے طور پر محفوظ ہے۔"
+                   : "Restored “" + label + "”. Your previous text was saved as a version."); },
                 NoticeKind::Success);
     return Task::batch({std::move(installed), pages::scroll_pages_task(0.0f)});
 }
@@ -295,7 +296,7 @@ Task mark_snapshot_changes(App& app, VersionId id) {
     pages::relayout_document(app);
     overlays::close_overlays(app);
     const auto n = std::uint64_t(std::count(flags.begin(), flags.end(), true));
-    show_notice(app, nothing_changed_label(urdu(app), n, label), NoticeKind::Success);
+    show_notice(app, [&](bool u) { return std::string(nothing_changed_label(u, n, label)); }, NoticeKind::Success);
     return follow;
 }
 

@@ -12,11 +12,13 @@
 #include "kit/headers.h"
 #include "kit/hover_actions.h"
 #include "kit/icons.h"
+#include "kit/key_names.h"
 #include "kit/palette.h"
 #include "kit/settings_section.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
+#include "text_input/urdu_typing.h"
 #include "versions/version_actions.h"
 
 #include <darv/core/date.h>
@@ -67,7 +69,8 @@ const ui::SvgHandle& kind_icon(store::SnapshotKind kind) {
     }
 }
 
-ui::Element rename_field(const VersionsPanel& panel, const store::SnapshotInfo& row, bool rtl) {
+ui::Element rename_field(const VersionsPanel& panel, const store::SnapshotInfo& row, bool rtl,
+                         std::optional<core::UrduLayout> urdu_keys) {
     std::string placeholder = row.label;
     if (core::text_direction(row.label) == core::Direction::Rtl)
         placeholder.insert(0, thin_spaces);
@@ -75,6 +78,7 @@ ui::Element rename_field(const VersionsPanel& panel, const store::SnapshotInfo& 
         .id("version-name")
         .size(13)
         .alignment(field_alignment_for(panel.rename_text, rtl))
+        .urdu_keys(urdu_keys)
         .style(style_text_input)
         .on_input(
             [](std::string text) { return Message(Message::VersionNameChanged{std::move(text)}); })
@@ -90,7 +94,7 @@ ui::Element version_row(const App& app, const VersionsPanel& panel, const store:
 
     ui::Element label_line = ui::space();
     if (renaming)
-        label_line = rename_field(panel, row, rtl);
+        label_line = rename_field(panel, row, rtl, urdu_typing(app.prefs));
     else if (row.kind == store::SnapshotKind::Named)
         label_line = bilingual_label(row.label, 13, p.text, true);
     else
@@ -181,7 +185,7 @@ ui::Element versions_panel(const App& app) {
     if (!panel.read_only) {
         ButtonSpec save;
         save.label = std::string(t.get(220));
-        save.hint = "Ctrl ⌥S";
+        save.hint = key_label("⌘⌥S");
         save.rtl = rtl;
         save.on_press = Message(Message::SaveVersion{});
         section.trailing = ui::container(ui_button(std::move(save))).id("versions-save");

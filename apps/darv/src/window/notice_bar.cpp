@@ -9,6 +9,7 @@
 #include "kit/palette.h"
 #include "kit/styles.h"
 #include "kit/text.h"
+#include "kit/ui_message.h"
 #include "kit/word_count.h"
 #include "updates/update_flow.h"
 #include "window/arrangement.h"
@@ -84,7 +85,10 @@ ui::Element notice_bar(const App& app) {
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
     std::vector<ui::Element> pieces;
     pieces.push_back(status_icon(notice));
-    pieces.push_back(nudge_text(notice.text, bilingual_text(notice.text, 13).color(palette().text)));
+    // The notice reads the interface's way even when it opens with a file name or a number.
+    const std::string text =
+        in_interface_direction(app.prefs.ui_language, std::string(notice_text(notice, app.prefs.ui_language)));
+    pieces.push_back(nudge_element(text, bilingual_label(text, 13, palette().text, false)));
     if (auto button = action_button(app, notice, rtl))
         pieces.push_back(std::move(*button));
     if (!notice.expires_at)

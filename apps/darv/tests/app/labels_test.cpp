@@ -135,7 +135,7 @@ TEST(Notices, ActionButtonsInBothLanguages) {
     EXPECT_EQ(notice_action_label(offer, UiLanguage::English, false), "Download");
     EXPECT_EQ(notice_action_label(NoticeAction{NoticeAction::RestartToUpdate{}}, UiLanguage::Urdu),
               "دوبارہ کھولیں");
-    EXPECT_EQ(notice_look(Notice{"x", offer, std::nullopt, NoticeKind::Success}), NoticeLook::Update);
+    EXPECT_EQ(notice_look(Notice{"x", offer, std::nullopt, NoticeKind::Success, std::nullopt}), NoticeLook::Update);
 }
 
 TEST(Title, DocumentAndWindowTitles) {
@@ -156,7 +156,7 @@ TEST(Title, DocumentAndWindowTitles) {
     app.document.serial->before.resize(2);
     EXPECT_EQ(window_title(app), "My Film · Episode 3 — Darv");
     app.prefs.ui_language = UiLanguage::Urdu;
-    EXPECT_EQ(window_title(app), "My Film · قسط ۳ — Darv");
+    EXPECT_EQ(window_title(app), "My Film، قسط ۳ — Darv");
 
     core::Script two_lines;
     two_lines.title.fields.push_back({"TITLE", "The Last Cup \n\n  آخری پیالی\r\n", {}});

@@ -99,7 +99,7 @@ TEST(ExportLabels, DayAndMonthWithTheYearOnlyWhenItDiffers) {
     EXPECT_EQ(documents::export_version_label(false, "Fountain", 20794, 20794),
               "Exported Fountain · 7 Dec");
     EXPECT_EQ(documents::version_date_label(false, 20794 - 365, 20794), "7 Dec 2025");
-    EXPECT_EQ(documents::export_version_label(true, "PDF", 20794, 20794), "PDF برآمد · ۷ دسمبر");
+    EXPECT_EQ(documents::export_version_label(true, "PDF", 20794, 20794), "PDF برآمد، ۷ دسمبر");
 }
 
 TEST_F(Exports, PrintingWritesIntoAPrivateFolderAndOpensItWithoutAShell) {

@@ -66,11 +66,11 @@ TEST(EditingCommands, OmittingASceneExplainsItself) {
     locked.update(Message::LockSceneNumbers{true});
     locked.update(Message::OmitScene{2});
     EXPECT_EQ(notice_text(locked),
-              "Scene 3 omitted; the others keep their numbers. ⌘Z brings it back.");
+              "Scene \u20683\u2069 omitted; the others keep their numbers. Ctrl Z brings it back.");
 
     App plain = app_with(three_scenes());
     plain.update(Message::OmitScene{2});
-    EXPECT_EQ(notice_text(plain), "Scene 3 deleted. ⌘Z brings it back.");
+    EXPECT_EQ(notice_text(plain), "Scene \u20683\u2069 deleted. Ctrl Z brings it back.");
 
     App none = app_with(three_scenes());
     none.update(Message::OmitScene{7});

@@ -269,6 +269,56 @@ TEST(TextField, ReadOnlyIgnoresEditsButSelectsAndCopies) {
     EXPECT_EQ(h->clipboard().text, "fixed");
 }
 
+// The x-stretches of a pixel row that differ between two frames, gaps under 3 px closed and
+// slivers under 2 px (a caret) dropped.
+std::vector<std::pair<int, int>> changed_stretches(const ui::Screenshot& a, const ui::Screenshot& b,
+                                                   int y) {
+    std::vector<std::pair<int, int>> out;
+    for (int x = 0; x < int(a.width); ++x) {
+        if (testing::pixel(a, x, y) == testing::pixel(b, x, y))
+            continue;
+        if (!out.empty() && x - out.back().second <= 3)
+            out.back().second = x + 1;
+        else
+            out.emplace_back(x, x + 1);
+    }
+    std::erase_if(out, [](const auto& s) { return s.second - s.first < 2; });
+    return out;
+}
+
+TEST(TextField, ASelectionOverMixedScriptsTintsEachVisualRun) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::size_t from, count;
+        std::size_t stretches;
+    };
+    // In "abc چائے" the graphemes 2 to 6 are "c", the space and the first two Urdu letters,
+    // which stand at the far (right) end of the Urdu run: two separate stretches on screen.
+    const Case cases[] = {
+        {"Latin into Urdu", "abc \u0686\u0627\u0626\u06D2", 2, 4, 2},
+        {"Latin only", "abc def", 1, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = field_harness(c.text, FieldAlignment::Left);
+        h->click(inside);
+        key(*h, ui::NamedKey::Home);
+        for (std::size_t i = 0; i < c.from; ++i)
+            key(*h, ui::NamedKey::ArrowRight);
+        const ui::Screenshot caret = h->render();
+        for (std::size_t i = 0; i < c.count; ++i)
+            key(*h, ui::NamedKey::ArrowRight, ui::Modifiers::with_shift());
+        const ui::Screenshot selected = h->render();
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* field = root.find_id("f");
+        ASSERT_NE(field, nullptr);
+        // A row just inside the top of the text box, above the letters' ink.
+        const int y = int(field->bounds.y + 7);
+        EXPECT_EQ(changed_stretches(caret, selected, y).size(), c.stretches);
+    }
+}
+
 TEST(TextField, FocusOperationsAndShots) {
     for (bool dark : {false, true}) {
         for (auto [name, value, alignment] :

@@ -64,6 +64,17 @@ TEST(SceneColourPicker, ShowsTheHoveredOrCurrentNameAndSendsColours) {
     EXPECT_EQ(colour_of(first, "color"), palette().text);
     hovered->click(urdu_row.children.back().bounds.center()); // Rose, now at the right end
     EXPECT_EQ(hovered->messages().back(), (Sent{"set 3", 0}));
+
+    // In a narrow card the name stays on one line instead of breaking under itself.
+    auto narrow = render_blocks([] {
+        return ui::Element(ui::container(scene_colour_picker(false, 5, 6, 12, k_colour_messages))
+                               .width(ui::Length::fixed(200))
+                               .id("picker"));
+    });
+    const ui::DumpNode narrow_root = narrow->dump();
+    const ui::DumpNode* one_line = narrow_root.find_id("picker")->find_text("No colour");
+    ASSERT_NE(one_line, nullptr);
+    EXPECT_LT(one_line->bounds.height, 20);
 }
 
 TEST(EmptyStates, BackdropRowsAndMinuteLabels) {

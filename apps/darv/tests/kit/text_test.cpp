@@ -1,4 +1,5 @@
 #include "kit/text.h"
+#include "kit/readable_digits.h"
 
 #include "app/counts.h"
 #include "support/kit_harness.h"
@@ -218,4 +219,40 @@ TEST(BilingualText, KeyRowsAndAlignmentFollowTheDirection) {
     }
     EXPECT_EQ(font_for_language(1).family, "Inter");
     EXPECT_EQ(font_for_language(0).family, "Gulzar");
+}
+
+// Gulzar's digits are drawn much smaller than its letters, so in a label that sets Urdu digits
+// beside Urdu letters every run of digits (a fraction or a number with its commas whole) is
+// drawn larger; the words around them keep the Urdu size.
+TEST(BilingualText, UrduDigitsBesideUrduLettersAreDrawnLargerToRead) {
+    const float letters = urdu_size(13);
+    auto spans = with_readable_urdu_digits(script_spans("مسودہ ۱، ۱۶ دسمبر ۵/۸", 13, inter()));
+    struct Piece {
+        std::string_view text;
+        float size;
+    };
+    const Piece expected[] = {{"مسودہ ", letters},
+                              {"۱", letters * urdu_digit_scale},
+                              {"، ", letters},
+                              {"۱۶", letters * urdu_digit_scale},
+                              {" دسمبر ", letters},
+                              {"۵/۸", letters * urdu_digit_scale}};
+    ASSERT_EQ(spans.size(), std::size(expected));
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spans[i].text, expected[i].text);
+        EXPECT_FLOAT_EQ(spans[i].size.value_or(0), expected[i].size);
+        EXPECT_EQ(spans[i].font->family, "Gulzar");
+    }
+    // Latin text and Latin digits are left as they were.
+    auto latin = with_readable_urdu_digits(script_spans("Draft 1 · گھر", 13, inter()));
+    ASSERT_EQ(latin.size(), 2u);
+    EXPECT_EQ(latin[0].size, 13);
+
+    // The label takes the rich path for such a text; a number alone stays one plain text.
+    ui::DumpNode label = laid_out([] { return bilingual_label("مسودہ ۱، ۱۶ دسمبر", 13, {}, false); });
+    EXPECT_EQ(label.kind, "rich_text");
+    EXPECT_EQ(label.missing_glyphs, 0u);
+    EXPECT_EQ(laid_out([] { return bilingual_label("۱۶", 13, {}, false); }).kind, "text");
+    EXPECT_EQ(laid_out([] { return bilingual_label("گھر", 13, {}, false); }).kind, "text");
 }

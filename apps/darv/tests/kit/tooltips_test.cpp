@@ -57,7 +57,7 @@ TEST(Tooltips, TrailingEllipsesAreTrimmedAndTheShortcutIsACtrlKeyChip) {
         {"Print……", std::nullopt, {"Print"}},
         {"Wait...", std::nullopt, {"Wait..."}},
         {"A…B", std::nullopt, {"A…B"}},
-        {"Redo", "⇧Z", {"Redo", "Ctrl ⇧Z"}},
+        {"Redo", "⇧Z", {"Redo", "Ctrl Shift Z"}},
         {"……", std::nullopt, {""}},
     };
     for (const Case& c : cases) {

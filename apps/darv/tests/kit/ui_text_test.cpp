@@ -72,8 +72,8 @@ TEST(UiText, EachRecordHoldsEverySlotAsValidTextAndOnlyTheDocumentedSlotsAreEmpt
     EXPECT_TRUE(UiText::of(UiLanguage::Urdu).is_urdu());
     EXPECT_EQ(UiText::english().get(0), "Scenes");
     EXPECT_EQ(UiText::urdu().get(0), "مناظر");
-    EXPECT_EQ(UiText::english().get(516), " deleted. ⌘Z brings it back.");
-    EXPECT_EQ(UiText::urdu().get(516), " مٹ گیا۔ ⌘Z سے واپس لائیں۔");
+    EXPECT_EQ(UiText::english().get(516), " deleted. Ctrl Z brings it back.");
+    EXPECT_EQ(UiText::urdu().get(516), " مٹ گیا۔ \u2066Ctrl Z\u2069 سے واپس لائیں۔");
 }
 
 // A value goes between consecutive slots of a group. The fragment on either side of a value

@@ -65,7 +65,7 @@ TEST(NavigationHandlers, FocusModeGoesFullScreenWithANoticeOnlyOnTheWayIn) {
     EXPECT_TRUE(app.main.focus_mode);
     EXPECT_FALSE(app.overlays.export_panel_open);
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "Just the page. Esc or ⇧⌘F brings everything back.");
+    EXPECT_EQ(app.notice->text, "Just the page. Esc or Ctrl Shift F brings everything back.");
     bool fullscreen = false;
     for (const auto& leaf : t.leaves())
         if (const auto* w = std::get_if<Task::Window>(leaf))

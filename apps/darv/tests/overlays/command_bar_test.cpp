@@ -90,6 +90,14 @@ TEST(CommandList, UrduInterfaceTitles) {
     EXPECT_EQ(list[0].title, "محفوظ کریں");
     EXPECT_EQ(list[27].title, "۲۵ منٹ کا لکھنے کا سپرنٹ شروع کریں");
     EXPECT_EQ(list[39].title, "انٹرفیس انگریزی میں | English");
+    // Commands that switch a setting name the action they take, not the state they leave.
+    std::size_t numerals = 0;
+    for (const CommandEntry& entry : list)
+        if (entry.title.find("ہندسے") != std::string::npos) {
+            ++numerals;
+            EXPECT_TRUE(entry.title.ends_with("استعمال کریں")) << entry.title;
+        }
+    EXPECT_EQ(numerals, 1u);
 }
 
 TEST(CommandPageQuery, ReadsPageNumbersInEveryScript) {
@@ -164,7 +172,7 @@ TEST(CommandBar, RunningARowClosesTheBarAndHandlesItsMessage) {
     App app = app_with(scenes(3));
     app.update(Message::ToggleCommandBar{});
     app.update(Message::CommandQueryChanged{"typewriter"});
-    ASSERT_EQ(selected_title(app), "Typewriter scrolling: On");
+    ASSERT_EQ(selected_title(app), "Turn on typewriter scrolling");
     app.update(Message::RunCommandAt{});
     EXPECT_FALSE(app.overlays.command_query);
 
@@ -197,7 +205,7 @@ TEST(CommandMessage, StateDependentCommands) {
     EXPECT_EQ(recent, (std::vector<std::string>{"Open recent: b.darv"})) << "the open document is left out";
     EXPECT_FALSE(command_message(app, Command{CommandKind::OpenRecent, PositionArgument{2}}));
     EXPECT_EQ(command_message(app, Command{CommandKind::Sprint, MinutesArgument{}}), Message(Message::StopSprint{}));
-    EXPECT_EQ(shortcut_label("⌥⇧⌘S"), "Alt Shift Ctrl S");
+    EXPECT_EQ(shortcut_label("⌥⇧⌘S"), "Ctrl Alt Shift S");
 }
 
 } // namespace

@@ -45,14 +45,14 @@ std::vector<std::string> chips_in(const ui::DumpNode& n, float label_end) {
     return out;
 }
 
-TEST(ShortcutsList, SymbolsBecomeWordsInPlace) {
+TEST(ShortcutsList, SymbolsBecomeWordsInTheKeyboardsOrder) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"⌥⇧⌘S", "Alt Shift Ctrl S"},
-        {"⇧⌘U", "Shift Ctrl U"},
+        {"⌥⇧⌘S", "Ctrl Alt Shift S"},
+        {"⇧⌘U", "Ctrl Shift U"},
         {"⌘+  ⌘−  ⌘0", "Ctrl +  Ctrl −  Ctrl 0"},
         {"⌘1–9", "Ctrl 1–9"},
         {"PgUp  PgDn", "PgUp  PgDn"},
-        {"⇧⇥", "Shift ⇥"},
+        {"⇧⇥", "Shift Tab"},
     };
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ(shortcut_label(stored), shown) << stored;
@@ -89,10 +89,10 @@ TEST(ShortcutsList, RowsShowOneChipPerShortcut) {
             std::vector<std::string> chips; // in reading order
         };
         const std::vector<Case> cases{
-            {2, 6, {"Alt Shift Ctrl S"}},
+            {2, 6, {"Ctrl Alt Shift S"}},
             {3, 4, {"Ctrl +", "Ctrl −", "Ctrl 0"}},
             {0, 3, {"Ctrl 1–9"}},
-            {1, 3, {"Ctrl G", "Shift Ctrl G"}},
+            {1, 3, {"Ctrl G", "Ctrl Shift G"}},
         };
         for (const Case& c : cases) {
             const ui::DumpNode row = node(*h, row_id(c.group, c.row));

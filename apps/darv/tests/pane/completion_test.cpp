@@ -52,6 +52,19 @@ TEST(CompletionPlacement, UnderTheCaretAndInsideTheArea) {
     }
 }
 
+TEST(CompletionPlacement, AboveTheCaretLineWhenItWouldRunPastTheBottom) {
+    CompletionEnvironment env;
+    env.suggestions = {"ZARA", "ZAHID", "ZOYA"};
+    env.top = 500;
+    env.line_top = 470;
+    const float height = completion_list_height(3);
+    EXPECT_FLOAT_EQ(height, 3 * 34 + 2 + 10);
+    EXPECT_FLOAT_EQ(completion_placement(env, 1000, 700).top, 500) << "room below: under the caret";
+    EXPECT_FLOAT_EQ(completion_placement(env, 1000, 600).top, 470 - 6 - height);
+    env.line_top = 60;
+    EXPECT_FLOAT_EQ(completion_placement(env, 1000, 600).top, 8) << "never above the area's top";
+}
+
 App completing_app(core::Script script, std::size_t block) {
     App app = testing::app_with(std::move(script));
     app.pages.viewport_width = 1000;
@@ -143,6 +156,23 @@ TEST(CompletionPopup, KeysMoveTheHighlightWithWrapAndEnterAccepts) {
     h->key(ui::Key::named(ui::NamedKey::ArrowDown));
     h->key(ui::Key::named(ui::NamedKey::Enter));
     EXPECT_EQ(h->state().app->editor.script().blocks[1].text, "ZAHID");
+}
+
+} // namespace
+} // namespace darv::app::editing
+
+namespace darv::app::editing {
+namespace {
+
+TEST(CompletionPopup, NearTheWindowsBottomTheListStaysOnScreen) {
+    App app = completing_app(testing::script_of({{BlockKind::Character, "Z"}}), 0);
+    auto h = testing::pane_harness(std::move(app), {1000, 230});
+    h->render();
+    const ui::DumpNode root = h->dump();
+    const ui::DumpNode* list = root.find_id(pane::completion_list_id);
+    ASSERT_TRUE(list);
+    EXPECT_LE(list->bounds.y + list->bounds.height, 230.0f);
+    EXPECT_GE(list->bounds.y, 0.0f);
 }
 
 } // namespace

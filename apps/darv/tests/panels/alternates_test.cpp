@@ -37,8 +37,8 @@ TEST(Alternates, KeepingALineSelectsItAndCountsTheVersions) {
     app.editor.set_caret(2, 4, editor::SelectMode::Move);
     app.update(Message::KeepAlternate{});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "Kept as alternate 1 of 2. Write the new one over it; ⌥⌘← and "
-                                "⌥⌘→ switch between them.");
+    EXPECT_EQ(app.notice->text, "Kept as alternate 1 of 2. Write the new one over it; Ctrl Alt ← and "
+                                "Ctrl Alt → switch between them.");
     EXPECT_EQ(app.notice->kind, NoticeKind::Success);
     EXPECT_EQ(app.editor.selection().anchor, (editor::TextPos{2, 0}));
     EXPECT_EQ(app.editor.selection().caret, (editor::TextPos{2, 18}));
@@ -55,7 +55,7 @@ TEST(Alternates, KeepingALineSelectsItAndCountsTheVersions) {
     app.prefs.ui_language = UiLanguage::Urdu;
     app.update(Message::KeepAlternate{});
     EXPECT_EQ(app.editor.script().blocks[2].alternate_at, 1u);
-    EXPECT_EQ(app.notice->text, "روپ ۳ از ۴ کے طور پر محفوظ۔ اس کی جگہ نیا لکھیں؛ ⌥⌘← اور ⌥⌘→ "
+    EXPECT_EQ(app.notice->text, "روپ ۳ از ۴ کے طور پر محفوظ۔ اس کی جگہ نیا لکھیں؛ \u2066Ctrl Alt ←\u2069 اور \u2066Ctrl Alt →\u2069 "
                                 "سے ان میں بدلیں۔");
 }
 
@@ -120,7 +120,7 @@ TEST(Alternates, ShowingALineWithoutAlternatesExplains) {
     app.update(Message::ShowAlternates{1});
     EXPECT_FALSE(app.overlays.alternates_target);
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "This line has no alternates. ⌥⌘L keeps one.");
+    EXPECT_EQ(app.notice->text, "This line has no alternates. Ctrl Alt L keeps one.");
 }
 
 std::string pdf_text(const std::filesystem::path& pdf) {

@@ -173,13 +173,13 @@ TEST(BreakdownExport, SuccessWritesTheFileAndOffersShow) {
     EXPECT_NE(bytes.find(",\"ALI, SARA\"\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("EXT.,\"ROOF, TOP\",NIGHT,1,"), std::string::npos);
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "Exported Chai - breakdown.csv");
+    EXPECT_EQ(app.notice->text, "\u200EExported \u2068Chai - breakdown.csv\u2069");
     EXPECT_EQ(app.notice->kind, NoticeKind::Success);
     EXPECT_EQ(app.notice->action, NoticeAction{NoticeAction::RevealFile{target}});
 
     app.prefs.ui_language = UiLanguage::Urdu;
     write_breakdown_csv(app, target);
-    EXPECT_EQ(app.notice->text, "Chai - breakdown.csv محفوظ ہو گئی");
+    EXPECT_EQ(app.notice->text, "\u200F\u2068Chai - breakdown.csv\u2069 محفوظ ہو گئی");
     EXPECT_EQ(testing::read_file(target).rfind(bom + "نمبر,", 0), 0u);
 }
 
@@ -190,7 +190,7 @@ TEST(BreakdownExport, FailureShowsAWarningWithoutAction) {
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
     EXPECT_FALSE(app.notice->action);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u);
+    EXPECT_NE(app.notice->text.find("Couldn’t save: "), std::string::npos);
     EXPECT_NE(app.notice->text.find(". Check that the folder is writable and try again."),
               std::string::npos);
 }

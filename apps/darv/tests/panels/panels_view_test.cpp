@@ -9,6 +9,8 @@
 #include "kit/empty_states.h"
 #include "kit/palette.h"
 #include "kit/styles.h"
+#include "kit/ui_message.h"
+#include "kit/ui_text.h"
 #include "pages/support/shots.h"
 #include "panels/support/panel_fixture.h"
 
@@ -226,7 +228,11 @@ TEST(PanelViews, CommentsListCardsWithTheirSceneAndQuote) {
         [](ui::Harness<App, Message>& h, bool urdu) {
             if (urdu)
                 return;
-            EXPECT_TRUE(has_text(h, "On “pours tea”"));
+            // The quoted words are isolated so they cannot reorder the heading around them.
+            const std::string heading =
+                ui_message(ui_text(UiLanguage::English), 100, {std::string_view("pours tea")});
+            EXPECT_NE(heading.find("\u2068pours tea\u2069"), std::string::npos) << heading;
+            EXPECT_TRUE(has_text(h, heading)) << heading;
             EXPECT_TRUE(has_text(h, "Comments  ·  2 open"));
             EXPECT_FALSE(found(h, "comment-cancel").has_value());
             ASSERT_TRUE(found(h, comment_card_id(2, 0)).has_value());
@@ -264,10 +270,10 @@ TEST(PanelViews, CommentsWithNoneOpenShowTheEmptyStateUntilResolvedAreShown) {
     h.render();
     EXPECT_TRUE(has_text(h, "Comments  ·  0 open"));
     EXPECT_TRUE(has_text(h, "No comments yet. Select some words, or put the caret in a line, "
-                            "and press ⌥⌘M."));
+                            "and press Ctrl Alt M."));
     h.send(Message::ShowResolvedComments{true});
     EXPECT_FALSE(has_text(h, "No comments yet. Select some words, or put the caret in a line, "
-                             "and press ⌥⌘M."));
+                             "and press Ctrl Alt M."));
     EXPECT_TRUE(found(h, comment_card_id(8, 0)).has_value());
     EXPECT_EQ(comment_list_height(500), 160);
     EXPECT_EQ(comment_list_height(1000), 580);
@@ -370,7 +376,8 @@ TEST(PanelViews, RenameAsksForTheNewName) {
         [](ui::Harness<App, Message>& h, bool urdu) {
             ASSERT_TRUE(found(h, "rename").has_value());
             if (!urdu) {
-                EXPECT_TRUE(has_text(h, "Rename زارا everywhere"));
+                // The name stands isolated in the title, which reads the interface's way.
+                EXPECT_TRUE(has_text(h, "\u200ERename \u2068زارا\u2069 everywhere"));
             }
             EXPECT_EQ(field_placeholder("زارا"), "\u2009\u2009\u2009زارا");
             EXPECT_EQ(field_placeholder("ALI"), "ALI");

@@ -3,6 +3,7 @@
 #include "panels/rail_handlers.h"
 #include "panels/scene_list.h"
 
+#include "app/counts.h"
 #include "app/message.h"
 #include "input/support/app_fixture.h"
 
@@ -43,11 +44,37 @@ TEST(RailRows, TitleAndSecondLineFollowTheHeading) {
     EXPECT_EQ(scene_row_title("int. house - day"), "HOUSE");
     EXPECT_EQ(scene_row_title("  OUTSIDE  "), "OUTSIDE");
     EXPECT_EQ(scene_row_title(""), "");
-    EXPECT_EQ(scene_row_details("INT. HOUSE - DAY", 1.5f), "INT.  ·  DAY  ·  1 4/8");
-    EXPECT_EQ(scene_row_details("OUTSIDE", 2.0f), "2");
+    EXPECT_EQ(scene_row_details("INT. HOUSE - DAY", 1.5f, false), "INT.  ·  DAY  ·  1 4/8");
+    EXPECT_EQ(scene_row_details("OUTSIDE", 2.0f, false), "2");
     // An Urdu heading joins with the Urdu comma and keeps the length left to right.
-    EXPECT_EQ(scene_row_details("اندرونی۔ گھر - دن", 1.375f),
+    EXPECT_EQ(scene_row_details("اندرونی۔ گھر - دن", 1.375f, false),
               "اندرونی، دن، \u20661\u20023/8\u2069");
+}
+
+// The rail writes a scene's length by the board's rule: its digits are the interface's, whatever
+// the heading's script.
+TEST(RailRows, LengthDigitsFollowTheInterfaceAsOnTheBoard) {
+    struct Case {
+        std::string_view heading;
+        float pages;
+        bool urdu;
+        std::string_view details;
+    };
+    const Case cases[] = {
+        {"INT. HOUSE - DAY", 0.625f, false, "INT.  ·  DAY  ·  5/8"},
+        {"INT. HOUSE - DAY", 0.625f, true, "INT.  ·  DAY  ·  ۵/۸"},
+        {"OUTSIDE", 2.0f, true, "۲"},
+        {"اندرونی۔ گھر - دن", 0.625f, false, "اندرونی، دن، \u20665/8\u2069"},
+        {"اندرونی۔ گھر - دن", 1.375f, true, "اندرونی، دن، \u2066۱\u2002۳/۸\u2069"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heading) + (c.urdu ? " (Urdu)" : " (English)"));
+        const std::string details = scene_row_details(c.heading, c.pages, c.urdu);
+        EXPECT_EQ(details, c.details);
+        // The very text the board shows for the same length.
+        EXPECT_NE(details.find(page_eighths_label(c.urdu, c.pages)), std::string::npos)
+            << page_eighths_label(c.urdu, c.pages);
+    }
 }
 
 TEST(RailRows, DropTargetIsTheFirstRowWhoseMiddleIsBelowThePointer) {

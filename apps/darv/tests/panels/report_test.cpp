@@ -4,6 +4,8 @@
 
 #include "app/message.h"
 #include "input/support/app_fixture.h"
+#include "kit/palette.h"
+#include "kit/support/kit_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,34 @@ TEST(ReportSerialCast, CharactersMergeAcrossEpisodesByUpperCaseName) {
     EXPECT_EQ(entries[0], (SerialCastEntry{"Ali", 20, {1, 2, 3, 5}}));
     EXPECT_EQ(entries[1].name, "Bina") << "equal words sort by name in byte order";
     EXPECT_EQ(entries[2].name, "zed");
+}
+
+TEST(ReportCast, ANameWithAProfileLineKeepsToTheReadingStartOfItsCell) {
+    set_palette_index(PaletteIndex::Light);
+    core::Script script = script_of({{BlockKind::Character, "زارا"}, {BlockKind::Dialogue, "چائے۔"}});
+    script.profiles.push_back(core::Profile{"زارا", "\n  چائے والی  \nدوسری سطر"});
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Urdu interface" : "English interface");
+        auto h = testing::render_blocks([&] { return cast_name_cell(rtl, script, "زارا"); },
+                                        {400, 80});
+        h->render();
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* name = root.find_text("\u2009زارا");
+        if (!name)
+            name = root.find_text("زارا");
+        const ui::DumpNode* line = root.find_text("\u2009چائے والی");
+        if (!line)
+            line = root.find_text("چائے والی");
+        ASSERT_TRUE(name && line) << "the name and the profile's first line";
+        // Both lines stand at the same side: the right in the Urdu interface.
+        if (rtl) {
+            EXPECT_NEAR(name->bounds.x + name->bounds.width, 400, 2.0f);
+            EXPECT_NEAR(line->bounds.x + line->bounds.width, 400, 2.0f);
+        } else {
+            EXPECT_NEAR(name->bounds.x, 0, 2.0f);
+            EXPECT_NEAR(line->bounds.x, 0, 2.0f);
+        }
+    }
 }
 
 TEST(ReportHandlers, OpeningSnapsToTheTopAndClosingReturnsToThePagesOffset) {

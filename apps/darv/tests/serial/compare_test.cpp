@@ -134,6 +134,46 @@ TEST(CompareRows, CutUrduIsMutedAndCutEnglishIsStruck) {
     }
 }
 
+TEST(CompareRows, EachParagraphKeepsToItsScriptsLeadingSideAndCuesIndentFromIt) {
+    set_palette_index(PaletteIndex::Light);
+    struct Case {
+        std::string_view name;
+        BlockKind kind;
+        std::string text;
+        bool rtl;
+        float indent;
+    };
+    const Case cases[] = {
+        {"English action", BlockKind::Action, "The kettle sings.", false, 0},
+        {"Urdu action", BlockKind::Action, "کیتلی گاتی ہے۔", true, 0},
+        {"English cue", BlockKind::Character, "ZARA", false, 60},
+        {"Urdu cue", BlockKind::Character, "زارا", true, 60},
+    };
+    for (const bool urdu_interface : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (urdu_interface ? " (Urdu interface)" : ""));
+            const std::vector<core::Block> open = {core::make_block(c.kind, c.text)};
+            auto h = testing::render_blocks(
+                [&] {
+                    return compare_row_view(urdu_interface, BlockChange::added(0), {}, open);
+                },
+                {800, 120});
+            h->render();
+            const ui::DumpNode root = h->dump();
+            const ui::DumpNode* text = root.find_kind("rich_text");
+            ASSERT_NE(text, nullptr);
+            // The new paragraph stands in the "Now" cell: the right half in English, the left
+            // half in Urdu, 12 px between the two.
+            const float cell_left = urdu_interface ? 0 : 406;
+            const float cell_right = urdu_interface ? 394 : 800;
+            if (c.rtl)
+                EXPECT_NEAR(text->bounds.x + text->bounds.width, cell_right - c.indent, 1.5f);
+            else
+                EXPECT_NEAR(text->bounds.x, cell_left + c.indent, 1.5f);
+        }
+    }
+}
+
 TEST(CompareWithVersion, OpensOverThePagesAndAnyEditDropsIt) {
     testing::TempFolder folder;
     const auto path = folder.path() / "Chai.darv";

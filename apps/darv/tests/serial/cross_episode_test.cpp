@@ -40,7 +40,7 @@ TEST(CrossEpisode, RenameOnlyInStoredEpisodesUndoesAndRedoesThemAll) {
     const auto old_image = app.document.serial->after[0].image;
     const auto revision = app.editor.revision();
     rename(app, "ALI", "OMAR");
-    EXPECT_EQ(notice_text(app), "Renamed ALI to OMAR in 2 places, across the serial. ⌘Z undoes "
+    EXPECT_EQ(notice_text(app), "Renamed ALI to OMAR in 2 places, across the serial. Ctrl Z undoes "
                                 "it in this episode only.");
     EXPECT_EQ(stored_dialogue(app, 0), "OMAR");
     EXPECT_EQ(stored_dialogue(app, 1), "OMAR");

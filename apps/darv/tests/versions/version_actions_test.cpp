@@ -110,7 +110,7 @@ TEST_F(Versions, UrduLabelsUseUrduDigitsAndMonths) {
     app.prefs.ui_language = UiLanguage::Urdu;
     drive(Message::SaveVersion{});
     const std::string label = stored().front().label;
-    EXPECT_EQ(label, "مسودہ ۱ · " + date_label(true, core::civil_date(current_local_day())));
+    EXPECT_EQ(label, "مسودہ ۱، " + date_label(true, core::civil_date(current_local_day())));
     EXPECT_EQ(app.notice->text, "نسخہ “" + label + "” محفوظ ہو گیا");
 }
 

@@ -82,3 +82,50 @@ TEST(NoticeBar, AnUpdateOfferWhileInstallingShowsNoButton) {
 
 } // namespace
 } // namespace darv::app::window
+
+namespace darv::app::window {
+namespace {
+
+// The texts of a dump, in tree order.
+std::string texts_under(const ui::DumpNode& n) {
+    std::string out = n.text;
+    for (const ui::DumpNode& c : n.children)
+        out += texts_under(c);
+    return out;
+}
+
+TEST(NoticeBar, ANoticeOnScreenFollowsASwitchOfTheInterfaceLanguage) {
+    App app = app::testing::app_with(app::testing::script_of(
+        {{BlockKind::SceneHeading, "INT. ROOF - NIGHT"}, {BlockKind::Action, "Wind."}}));
+    app.prefs.appearance = Appearance::Light;
+    auto h = window_harness(std::move(app), {1360, 880});
+    h->send(Message::LockSceneNumbers{true});
+    h->render();
+    const std::string english(ui_text(UiLanguage::English).get(448));
+    const std::string urdu(ui_text(UiLanguage::Urdu).get(448));
+    ASSERT_TRUE(h->state().notice);
+    EXPECT_NE(texts_under(*h->dump().find_id("notice")).find(english), std::string::npos);
+
+    h->send(Message::SetUiLanguage{UiLanguage::Urdu});
+    h->render();
+    const std::string shown = texts_under(*h->dump().find_id("notice"));
+    EXPECT_NE(shown.find(urdu), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(english), std::string::npos) << "one frame never mixes the two";
+    pages::testing::save_shot(*h, "notice-after-language-switch");
+}
+
+TEST(NoticeBar, AnUrduNoticeOpeningWithAFileNameReadsRightToLeft) {
+    App app = noticed("", NoticeKind::Success, std::nullopt, false);
+    app.prefs.ui_language = UiLanguage::Urdu;
+    auto h = window_harness(std::move(app), {1360, 880});
+    show_notice(h->state(), [](bool u) { return u ? std::string("qissa.darv محفوظ ہو گیا") : std::string("Saved qissa.darv"); },
+                NoticeKind::Success);
+    h->render();
+    const std::string shown = texts_under(*h->dump().find_id("notice"));
+    // The bar's text opens with the right-to-left mark, so the name stands at the right.
+    ASSERT_NE(shown.find("\u200F"), std::string::npos) << shown;
+    EXPECT_LT(shown.find("\u200F"), shown.find("qissa")) << shown;
+}
+
+} // namespace
+} // namespace darv::app::window
