@@ -2,6 +2,7 @@
 // the episode keys; then the serial's order, the open episode and what the window shows.
 
 #include "app/counts.h"
+#include "kit/ui_message.h"
 #include "overlays/command_bar.h"
 #include "serial/support/serial_fixture.h"
 #include "serial/support/serial_window.h"
@@ -73,7 +74,10 @@ TEST(SerialCommands, EachRowFromItsWordsToTheSerialChangedAndBack) {
         EXPECT_TRUE(shows_episode(*h, c.shown));
         EXPECT_EQ(notice_text(app), c.notice);
         if (!c.notice.empty()) {
-            EXPECT_TRUE(h->dump().find_text(std::string(c.notice))) << "the notice is on screen";
+            // As the bar shows it: led by the interface's direction mark.
+            EXPECT_TRUE(h->dump().find_text(
+                in_interface_direction(UiLanguage::English, std::string(c.notice))))
+                << "the notice is on screen";
         }
 
         run_from_bar(*h, c.back);
