@@ -238,9 +238,11 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     ASSERT_GT(program, 0);
     ChildGuard stop_program{program};
 
-    // The first frame: the window is mapped under its title.
+    // The first frame: the window is mapped. A sanitizer build on a loaded machine takes a
+    // while to get there.
     std::string id;
-    for (int i = 0; i < 200 && id.empty(); ++i) {
+    const auto no_window_after = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (id.empty() && std::chrono::steady_clock::now() < no_window_after) {
         // Found by its class: xdotool matches names in the "C" locale, where the UTF-8 title
         // (dash and all) does not convert; the next test reads the title itself.
         id = output_of("timeout -k 1 5 xdotool search --onlyvisible --classname '^darv$' "
