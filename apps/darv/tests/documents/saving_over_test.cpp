@@ -1,4 +1,5 @@
 #include "flow_fixture.h"
+#include "support/file_size_limit.h"
 
 #include "documents/document_actions.h"
 #include "documents/document_io.h"
@@ -10,10 +11,6 @@
 #include <darv/store/document.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 namespace darv::app::testing {
 namespace {
@@ -275,23 +272,6 @@ TEST_F(SavingOver, AnOutsideChangeToTheOpenFileIsNotOverwrittenWithoutAsking) {
         EXPECT_EQ(dialogs.message_requests.size(), 2u);
     }
 }
-
-// A file-size limit makes every write past it fail, as a full disk does.
-struct FileSizeLimit {
-    rlimit old{};
-    void (*old_handler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
-    }
-};
 
 TEST_F(SavingOver, AFailedSaveAsLeavesNoNewFileBehind) {
     std::string long_text;

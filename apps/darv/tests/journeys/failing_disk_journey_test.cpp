@@ -6,38 +6,18 @@
 
 #include "app/notices.h"
 #include "documents/recovery.h"
+#include "documents/support/file_size_limit.h"
 
 #include <darv/formats/fountain.h>
 #include <darv/store/document_database.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace darv::app::journeys {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every write past this many bytes fails, as on a full disk; lifted at the end of the scope.
-struct FileSizeLimit {
-    rlimit old{};
-    void (*old_handler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-};
+using testing::FileSizeLimit;
 
 std::vector<fs::path> files_in(const fs::path& folder) {
     std::vector<fs::path> out;
