@@ -43,6 +43,9 @@ bool supports_premultiplied(SDL_Renderer* renderer) {
 
 Result<void> run_program(Settings settings, WindowSettings window_settings,
                          std::unique_ptr<ErasedProgram> program) {
+    // The program boots (its fonts, its first document laid out) while SDL makes the window
+    // and its renderer: neither needs the other, and each takes a good part of a start.
+    program->start_boot();
     SdlSession sdl;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -101,6 +104,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         SDL_StartTextInput();
         driver.boot(window.logical_size(), Clock::now());
         bool close_requested = false;
+        bool first_frame_shown = false;
         // The system appearance has no change event in SDL2: ask it now and then while the
         // program listens for changes.
         constexpr auto appearance_poll = std::chrono::seconds(2);
@@ -147,8 +151,14 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                 next_appearance_poll = Clock::now() + appearance_poll;
                 driver.appearance_changed(settings.system_appearance(), Clock::now());
             }
-            if (driver.needs_redraw() && !window.is_closing())
+            if (driver.needs_redraw() && !window.is_closing()) {
                 window.render(false);
+                // What a start costs is read off this line (the start benchmark waits for it).
+                if (!first_frame_shown) {
+                    first_frame_shown = true;
+                    spdlog::info("first frame shown");
+                }
+            }
         }
         SDL_StopTextInput();
     }
