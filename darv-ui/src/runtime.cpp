@@ -43,15 +43,17 @@ bool supports_premultiplied(SDL_Renderer* renderer) {
 
 Result<void> run_program(Settings settings, WindowSettings window_settings,
                          std::unique_ptr<ErasedProgram> program) {
-    // The program boots (its fonts, its first document laid out) while SDL makes the window
-    // and its renderer: neither needs the other, and each takes a good part of a start.
-    program->start_boot();
     SdlSession sdl;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
     sdl.video.is_started = true;
+    // The program boots (its fonts, its first document laid out) while SDL makes the window
+    // and its renderer: neither needs the other, and each takes a good part of a start. Not
+    // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
+    // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
+    program->start_boot();
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
