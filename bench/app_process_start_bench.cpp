@@ -4,22 +4,22 @@
 // bare window. Each process logs "first frame shown" once it has presented its first frame; the
 // time is taken from just before the fork to that line, and the process is then ended.
 
+#include "support/fresh_home.h"
+
 #include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,22 +73,9 @@ struct Display {
     }
 };
 
-struct Home {
-    std::filesystem::path root;
-    Home() {
-        std::random_device rd;
-        root = std::filesystem::temp_directory_path() / ("darv-process-start-" + std::to_string(rd()));
-        std::filesystem::create_directories(root);
-    }
-    ~Home() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
 // Seconds from the fork to the "first frame shown" line, or a negative value when it never came.
 double start_once(const std::string& program) {
-    Home home;
+    darv::bench::FreshHome home{"darv-process-start"};
     setenv("HOME", home.root.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.root / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home.root / "data").c_str(), 1);
