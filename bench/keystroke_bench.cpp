@@ -83,10 +83,11 @@ struct Chain {
     std::uint32_t height = 0;
     std::array<core::RowBand, layout::page_band_count> bands;
 
-    explicit Chain(core::Script script, core::BlockKind kind) : editor(std::move(script)) {
+    explicit Chain(core::Script script, core::BlockKind kind, std::size_t page = 99)
+        : editor(std::move(script)) {
         pages = layout::paginate(typesetter, editor.script());
         // A block of the wanted kind that starts on page 100 (index 99), caret in its middle.
-        first_page = std::min<std::size_t>(99, pages.pages.size() - 1);
+        first_page = std::min<std::size_t>(page, pages.pages.size() - 1);
         const auto& blocks = editor.script().blocks;
         std::vector<std::size_t> candidates;
         for (std::size_t b = 0; b < blocks.size(); ++b)
@@ -149,10 +150,16 @@ struct Chain {
     }
 };
 
+void run_chain(benchmark::State& state, Chain& chain, Key key);
+
 void run_chain(benchmark::State& state, const core::Script& script, core::BlockKind kind, Key key) {
     Chain chain(script, kind);
     if (state.range(0) >= 0)
         chain.renderer.set_worker_threads(std::uint16_t(state.range(0)));
+    run_chain(state, chain, key);
+}
+
+void run_chain(benchmark::State& state, Chain& chain, Key key) {
     state.counters["render_threads"] = chain.renderer.worker_threads();
     std::array<double, StepCount> spent{};
     std::vector<double> totals;
@@ -215,6 +222,21 @@ BENCHMARK(BM_KeystrokeEnglishEnter)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeUrduLetter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A letter or Enter in the middle of a 3,000-word speech (first argument 0 English, 1 Urdu;
+// second 0 a letter, 1 Enter), on the speech's first page.
+void BM_KeystrokeLongSpeech(benchmark::State& state) {
+    static const std::array<core::Script, 2> scripts = {bench::long_speech_scene(false, 3000),
+                                                        bench::long_speech_scene(true, 3000)};
+    Chain chain(scripts[std::size_t(state.range(0))], core::BlockKind::Dialogue, 0);
+    run_chain(state, chain, state.range(1) != 0 ? Key::Enter : Key::Letter);
+    state.SetLabel(std::string(state.range(0) != 0 ? "Urdu" : "English") +
+                   (state.range(1) != 0 ? ", Enter" : ", letter"));
+}
+BENCHMARK(BM_KeystrokeLongSpeech)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

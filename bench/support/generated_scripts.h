@@ -100,6 +100,35 @@ inline core::Script urdu_scenes(int scenes) {
     return s;
 }
 
+// A scene in English or in Urdu whose one speech is a single paragraph of `words` words (a long
+// monologue, as plays and serials have), between short blocks.
+inline core::Script long_speech_scene(bool urdu, int words) {
+    static const std::array<const char*, 10> english_words = {
+        "the", "river", "never", "told", "anyone", "where", "it", "was", "going,", "Edward."};
+    static const std::array<const char*, 10> urdu_words = {
+        "بارش", "کی",   "رات", "تھی", "اور", "گلی", "میں", "کوئی", "نہیں", "تھا۔"};
+    core::Script s;
+    if (urdu) {
+        s.settings.language = core::Language::Urdu;
+    }
+    s.blocks.push_back(block(core::BlockKind::SceneHeading,
+                             urdu ? "اندرونی۔ پرانا گھر ۔ رات" : "INT. OLD HOUSE - NIGHT"));
+    s.blocks.push_back(block(core::BlockKind::Action, urdu ? "وہ کھڑکی کے پاس بیٹھی ہے۔"
+                                                           : "She sits by the window."));
+    s.blocks.push_back(block(core::BlockKind::Character, urdu ? "زارا" : "SANDRA"));
+    std::string speech;
+    for (int w = 0; w < words; ++w) {
+        if (w > 0) {
+            speech += ' ';
+        }
+        // An uneven order, so that lines end at many different words.
+        speech += (urdu ? urdu_words : english_words)[(w * 7 + w / 13) % 10];
+    }
+    s.blocks.push_back(block(core::BlockKind::Dialogue, std::move(speech)));
+    s.blocks.push_back(block(core::BlockKind::Action, urdu ? "خاموشی۔" : "Silence."));
+    return s;
+}
+
 // The generator's script with as many scenes as make it about `pages` pages long.
 inline core::Script fit_pages(const std::function<core::Script(int)>& make, int pages,
                               const layout::FontContext& fonts) {

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 namespace darv::layout {
@@ -100,8 +102,73 @@ std::string join_families(std::initializer_list<const std::string*> families, co
 constexpr std::size_t piece_paragraph_bytes = 4096;
 constexpr std::size_t piece_word_bytes = 256;
 constexpr std::size_t piece_bytes = 1024;
+// After an edit: how far before the change the first line laid out again starts at least, how
+// far past the change the lines must start before the earlier layout's are taken over again,
+// and how much text past the change the first piece holds.
+constexpr std::size_t restart_margin = 64;
+constexpr std::size_t rejoin_margin = 32;
+constexpr std::size_t rejoin_bytes = 512;
+// The most lines a piece repeats before its first kept line.
+constexpr std::size_t max_context = 4;
 
 std::atomic<bool> g_pieces{true};
+std::atomic<std::uint64_t> g_bytes_laid_out{0};
+
+bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Lines sit at exactly the line-height pitch; each line's ascent and descent share the leading
+// equally above and below, as in CSS. Every line is placed here, laid out or moved, so that a
+// moved line lands where a fresh layout would put it, to the bit.
+void place_line(LayoutLine& l, float top, float pitch) {
+    l.top = top;
+    l.bottom = top + pitch;
+    l.baseline = top + (pitch - (l.ascent + l.descent)) / 2 + l.ascent;
+}
+
+// The bytes two texts share at their start, and at their end (not overlapping the start).
+std::pair<std::size_t, std::size_t> shared_ends(std::string_view a, std::string_view b) {
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t head = 0;
+    while (head < shorter && a[head] == b[head]) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+        ++tail;
+    }
+    return {head, tail};
+}
+
+bool needs_pieces(std::string_view text) {
+    if (text.size() > piece_paragraph_bytes) {
+        return true;
+    }
+    std::size_t word = 0;
+    for (char c : text) {
+        word = (c == ' ' || c == '\n' || c == '\t') ? 0 : word + 1;
+        if (word > piece_word_bytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the emphasis of `a` at `at` differs from that of `b` at `at - shift`, for run lists
+// covering their texts (see `core::merge_marks`).
+bool emphasis_differs(const std::vector<core::Run>& a, const std::vector<core::Run>& b,
+                      std::uint64_t at, std::int64_t shift) {
+    auto flags = [](const std::vector<core::Run>& runs, std::uint64_t offset) {
+        auto run = std::upper_bound(
+            runs.begin(), runs.end(), offset,
+            [](std::uint64_t o, const core::Run& r) { return o < r.range.end; });
+        return run == runs.end() ? core::Emphasis{} : run->emphasis;
+    };
+    const core::Emphasis x = flags(a, at);
+    const core::Emphasis y = flags(b, static_cast<std::uint64_t>(static_cast<std::int64_t>(at) - shift));
+    return x != y;
+}
 
 struct FontInfo {
     FontFacePtr face;
@@ -343,13 +410,12 @@ struct Engine::Impl {
             given = sanitised;
         }
         pango_layout_set_text(layout, given.data(), static_cast<int>(given.size()));
+        g_bytes_laid_out.fetch_add(given.size(), std::memory_order_relaxed);
         PangoAttrList* attrs = attributes(out.text, marks, size);
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
 
         const char* layout_text = pango_layout_get_text(layout);
-        // Lines sit at exactly the line-height pitch; each line's ascent and descent share the
-        // leading equally above and below, as in CSS.
         float top = first_top;
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
         PangoLayoutLine* current = nullptr;
@@ -360,9 +426,9 @@ struct Engine::Impl {
                 PangoRectangle logical;
                 pango_layout_iter_get_line_extents(iter, nullptr, &logical);
                 const int baseline = pango_layout_iter_get_baseline(iter);
-                const float ascent = from_units(baseline - logical.y);
-                const float descent = from_units(logical.y + logical.height - baseline);
                 LayoutLine l;
+                l.ascent = from_units(baseline - logical.y);
+                l.descent = from_units(logical.y + logical.height - baseline);
                 // Pango can report a last line reaching past the text (an italic run that
                 // ends the text, for one); lines never do here.
                 const auto text_size = static_cast<std::uint32_t>(out.text.size());
@@ -370,9 +436,7 @@ struct Engine::Impl {
                 l.end = std::min(static_cast<std::uint32_t>(line->start_index + line->length),
                                  text_size);
                 l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
-                l.top = top;
-                l.bottom = top + pitch;
-                l.baseline = top + (pitch - (ascent + descent)) / 2 + ascent;
+                place_line(l, top, pitch);
                 l.x = from_units(logical.x);
                 l.width = from_units(logical.width);
                 top = l.bottom;
@@ -409,7 +473,8 @@ struct Engine::Impl {
     }
 
     TextLayoutPtr build(std::string_view text, const std::vector<core::Mark>& marks, bool rtl,
-                        float width, TextAlign align, float size, Rgba brush) {
+                        float width, TextAlign align, float size, Rgba brush,
+                        const PriorLayout* prior) {
         auto layout_record = std::make_shared<TextLayout>();
         TextLayout& out = *layout_record;
         out.id = next_text_layout_id();
@@ -423,7 +488,18 @@ struct Engine::Impl {
 
         if (std::isfinite(width) && g_pieces.load(std::memory_order_relaxed) &&
             needs_pieces(text)) {
-            lay_out_in_pieces(out, text, marks, width, align, size, brush, pitch);
+            const std::optional<Edit> edit =
+                prior != nullptr ? edit_from(*prior, text, marks, rtl, width, size, brush, pitch)
+                                 : std::nullopt;
+            if (!edit ||
+                !lay_out_in_pieces(out, text, marks, width, align, size, brush, pitch, &*edit)) {
+                // What the earlier layout cannot give is laid out from the start.
+                out.lines.clear();
+                out.cursor_stops.clear();
+                out.word_starts.clear();
+                out.word_ends.clear();
+                lay_out_in_pieces(out, text, marks, width, align, size, brush, pitch, nullptr);
+            }
         } else {
             lay_out(out, marks, width, align, size, brush, pitch);
             if (std::isfinite(width)) {
@@ -600,18 +676,137 @@ struct Engine::Impl {
         }
     }
 
-    static bool needs_pieces(std::string_view text) {
-        if (text.size() > piece_paragraph_bytes) {
-            return true;
+    // What an edit left of a paragraph's earlier layout: the lines before `restart` stand, and
+    // from `tail` on (an offset of the new layout text) the new text is the earlier one moved by
+    // `delta` bytes.
+    struct Edit {
+        const TextLayout* prior = nullptr;
+        std::size_t restart = 0;
+        std::size_t tail = 0;
+        std::int64_t delta = 0;
+    };
+
+    // The edit that turned the prior's text into `text`, when the prior was laid out in pieces
+    // as the text will be, with everything else the same.
+    std::optional<Edit> edit_from(const PriorLayout& prior, std::string_view text,
+                                  const std::vector<core::Mark>& marks, bool rtl, float width,
+                                  float size, Rgba brush, float pitch) const {
+        static const std::vector<core::Mark> no_marks;
+        const TextLayout* old = prior.layout;
+        if (old == nullptr || old->rtl != rtl || old->lines.empty() ||
+            std::bit_cast<std::uint32_t>(old->max_width) != std::bit_cast<std::uint32_t>(width) ||
+            old->text.size() != prior.text.size() + direction_mark_len ||
+            old->lines.front().top != 0 || old->lines.front().bottom != pitch ||
+            !needs_pieces(prior.text)) {
+            return std::nullopt;
         }
-        std::size_t word = 0;
-        for (char c : text) {
-            word = (c == ' ' || c == '\n' || c == '\t') ? 0 : word + 1;
-            if (word > piece_word_bytes) {
-                return true;
+        for (const LayoutLine& line : old->lines) {
+            if (!line.runs.empty()) {
+                if (line.runs.front().size != size || line.runs.front().colour != brush) {
+                    return std::nullopt;
+                }
+                break;
             }
         }
-        return false;
+        // Pango breaks the lines of emboldened or slanted Urdu differently with what else the
+        // same layout holds (a line's trailing space moves into the next line), so such lines
+        // are not taken from another layout; such a paragraph is laid out from its start.
+        const std::vector<core::Mark>& old_marks = prior.marks != nullptr ? *prior.marks : no_marks;
+        const auto synthesised = [](const std::vector<core::Mark>& list) {
+            return std::any_of(list.begin(), list.end(), [](const core::Mark& m) {
+                return m.emphasis.bold || m.emphasis.italic;
+            });
+        };
+        if ((synthesised(marks) || synthesised(old_marks)) && has_arabic_script(text)) {
+            return std::nullopt;
+        }
+        auto [head, tail] = shared_ends(text, prior.text);
+        std::size_t end = text.size() - tail; // the changed bytes are [head, end) of the text
+        const auto delta = static_cast<std::int64_t>(text.size()) -
+                           static_cast<std::int64_t>(prior.text.size());
+        // Whole characters only.
+        while (head > 0 && ((head < text.size() && is_continuation(text[head])) ||
+                            (head < prior.text.size() && is_continuation(prior.text[head])))) {
+            --head;
+        }
+        while (end < text.size() && is_continuation(text[end])) {
+            ++end;
+        }
+        // A space between two Urdu words takes their faces and spacing: how a space is laid out
+        // depends on the letters either side of it, so the change reaches to the nearest letter
+        // or digit on each side.
+        while (head > 0) {
+            const core::DecodedChar c = core::decode_utf8_before(text, head);
+            head -= c.length;
+            if (is_letter_or_digit(c.code_point)) {
+                break;
+            }
+        }
+        while (end < text.size()) {
+            const core::DecodedChar c = core::decode_utf8(text, end);
+            end += c.length;
+            if (is_letter_or_digit(c.code_point)) {
+                break;
+            }
+        }
+        // Emphasis changed outside the text's own change widens it.
+        if (!marks.empty() || !old_marks.empty()) {
+            const std::vector<core::Run> now = core::merge_marks(text.size(), marks);
+            const std::vector<core::Run> before = core::merge_marks(prior.text.size(), old_marks);
+            std::vector<std::uint64_t> points{0};
+            for (const core::Run& r : now) {
+                points.push_back(r.range.start);
+            }
+            for (const core::Run& r : before) {
+                points.push_back(r.range.start);
+                points.push_back(static_cast<std::uint64_t>(
+                    std::max<std::int64_t>(0, static_cast<std::int64_t>(r.range.start) + delta)));
+            }
+            std::sort(points.begin(), points.end());
+            for (std::uint64_t at : points) {
+                if (at >= head) {
+                    break;
+                }
+                if (emphasis_differs(now, before, at, 0)) {
+                    head = at;
+                    break;
+                }
+            }
+            if (text == prior.text) {
+                end = head; // only the emphasis changed: from its first change to its last
+            }
+            // Runs are constant between the points: the last point from which the two differ
+            // ends the change at the next point.
+            for (std::size_t k = points.size(); k-- > 0;) {
+                if (points[k] < end || points[k] >= text.size()) {
+                    continue;
+                }
+                if (emphasis_differs(now, before, points[k], delta)) {
+                    auto next = std::upper_bound(points.begin(), points.end(), points[k]);
+                    end = std::max<std::size_t>(end, next == points.end() ? text.size() : *next);
+                    break;
+                }
+            }
+            end = std::min(end, text.size());
+        }
+        Edit edit;
+        edit.prior = old;
+        edit.tail = end + direction_mark_len;
+        edit.delta = delta;
+        // The line holding the change may now take a word from the line before it, or give one:
+        // that line is laid out again too, as is any line starting too close to the change for
+        // its shaping and word boundaries to stand.
+        const std::size_t changed = head + direction_mark_len;
+        auto holding = std::upper_bound(
+            old->lines.begin(), old->lines.end(), changed,
+            [](std::size_t o, const LayoutLine& l) { return o < l.start; });
+        std::size_t r = static_cast<std::size_t>(holding - old->lines.begin());
+        r = r >= 2 ? r - 2 : 0;
+        while (r > 0 && changed - old->lines[r].start < restart_margin) {
+            --r;
+        }
+        edit.restart = r;
+        return edit;
     }
 
     // Lines are broken greedily: a line depends only on the text from its start to a little
@@ -621,17 +816,49 @@ struct Engine::Impl {
     // last line may be cut short by the piece's end; both are dropped, and the lines between
     // are the whole paragraph's lines there. Each piece is bounded, so the paragraph costs time
     // linear in its length.
-    void lay_out_in_pieces(TextLayout& out, std::string_view text,
+    //
+    // After an edit (`edit` not null) the prior's lines before the edit's restart line are
+    // taken as they are, pieces are laid out from there, and once two lines in a row past the
+    // change start where two of the prior's lines started (moved by the edit), the prior's lines
+    // from there on are taken too, moved to the new offsets and tops: the same text from the
+    // same line start breaks into the same lines. False when a piece does not start a line
+    // where the prior's line started; the caller then lays the whole text out afresh.
+    bool lay_out_in_pieces(TextLayout& out, std::string_view text,
                            const std::vector<core::Mark>& marks, float width, TextAlign align,
-                           float size, Rgba brush, float pitch) {
+                           float size, Rgba brush, float pitch, const Edit* edit) {
         const std::uint32_t mark = static_cast<std::uint32_t>(direction_mark_len);
         std::size_t start = 0; // text offset of the piece
         std::size_t keep = 0;  // text offset of the first line to keep
         bool first = true;
         std::size_t bytes = piece_bytes;
+        // How many kept lines the piece repeats.
+        std::size_t context = 1;
+        if (edit != nullptr && edit->restart > 0) {
+            const TextLayout& prior = *edit->prior;
+            const std::uint32_t cut = prior.lines[edit->restart].start;
+            out.lines.assign(prior.lines.begin(),
+                             prior.lines.begin() + static_cast<std::ptrdiff_t>(edit->restart));
+            auto before_cut = [&](const std::vector<std::uint32_t>& from,
+                                  std::vector<std::uint32_t>& into) {
+                into.assign(from.begin(), std::lower_bound(from.begin(), from.end(), cut));
+            };
+            before_cut(prior.cursor_stops, out.cursor_stops);
+            before_cut(prior.word_starts, out.word_starts);
+            before_cut(prior.word_ends, out.word_ends);
+            keep = cut - mark;
+            first = false;
+            // A piece reaching a little past the change is usually enough to meet the prior's
+            // lines again.
+            bytes = std::clamp<std::size_t>(edit->tail - prior.lines[edit->restart - 1].start +
+                                                rejoin_bytes,
+                                            rejoin_bytes, piece_bytes);
+        }
         while (true) {
+            if (!first) {
+                start = std::max(out.lines[out.lines.size() - context].start, mark) - mark;
+            }
             std::size_t end = std::min(text.size(), start + bytes);
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            while (end < text.size() && is_continuation(text[end])) {
                 ++end;
             }
             const bool last = end == text.size();
@@ -652,11 +879,12 @@ struct Engine::Impl {
             // The repeated line starts where the same line of the previous piece did, and the
             // tops of the lines after it add up exactly as in one whole layout.
             lay_out(piece, piece_marks, width, align, size, brush, pitch,
-                    first ? 0.0f : out.lines.back().top);
+                    first ? 0.0f : out.lines[out.lines.size() - context].top);
 
-            // Lines [from, to) of the piece are kept.
+            // Lines [from, to) of the piece are kept. (A piece's first line holds its direction
+            // mark: it starts where the piece does.)
             const auto at = [&](std::size_t line) {
-                return start + piece.lines[line].start - mark;
+                return start + std::max(piece.lines[line].start, mark) - mark;
             };
             std::size_t from = 0;
             if (!first) {
@@ -669,9 +897,22 @@ struct Engine::Impl {
                 bytes *= 2; // not one whole line in the piece: take a longer one
                 continue;
             }
+            if (!first && (from >= piece.lines.size() || at(from) != keep)) {
+                // The repeated line broke elsewhere than where the kept lines have it: Pango
+                // lays the first line after a hard break out differently as a text's first
+                // line. The piece starts a line further back, with more of the text before.
+                if (context < max_context && context < out.lines.size()) {
+                    ++context;
+                    continue;
+                }
+                if (edit != nullptr) {
+                    return false;
+                }
+            }
             const std::size_t kept_end = last ? text.size() : at(to);
             const std::uint32_t shift = static_cast<std::uint32_t>(start);
             auto moved = [&](std::uint32_t offset) { return offset + shift; };
+            const std::size_t pushed = out.lines.size();
             for (std::size_t l = from; l < to; ++l) {
                 LayoutLine line = std::move(piece.lines[l]);
                 line.start = moved(line.start);
@@ -705,18 +946,84 @@ struct Engine::Impl {
             take(piece.cursor_stops, out.cursor_stops);
             take(piece.word_starts, out.word_starts);
             take(piece.word_ends, out.word_ends);
+            if (edit != nullptr && rejoin(out, *edit, pushed, pitch)) {
+                break;
+            }
             if (last) {
                 break;
             }
             // The next piece starts one line back, at the last kept line.
-            start = at(to - 1);
             keep = kept_end;
             first = false;
             bytes = piece_bytes;
+            context = 1;
         }
         for (LayoutLine& l : out.lines) {
             l.hard_break = l.end < out.text.size() && out.text[l.end] == '\n';
         }
+        return true;
+    }
+
+    // Takes the prior's lines over from the first of the lines laid out since `pushed` at which
+    // the new lines meet the prior's again (see `lay_out_in_pieces`); false when none does.
+    static bool rejoin(TextLayout& out, const Edit& edit, std::size_t pushed, float pitch) {
+        const TextLayout& prior = *edit.prior;
+        const auto old_offset = [&](std::uint32_t offset) {
+            return static_cast<std::int64_t>(offset) - edit.delta;
+        };
+        const auto prior_line = [&](std::int64_t offset) -> std::size_t {
+            auto found = std::lower_bound(
+                prior.lines.begin(), prior.lines.end(), offset,
+                [](const LayoutLine& l, std::int64_t o) { return std::int64_t(l.start) < o; });
+            if (found == prior.lines.end() || std::int64_t(found->start) != offset) {
+                return SIZE_MAX;
+            }
+            return static_cast<std::size_t>(found - prior.lines.begin());
+        };
+        for (std::size_t m = std::max<std::size_t>(pushed, 1); m < out.lines.size(); ++m) {
+            const LayoutLine& before = out.lines[m - 1];
+            if (before.start < edit.tail + rejoin_margin) {
+                continue;
+            }
+            const std::size_t j = prior_line(old_offset(out.lines[m].start));
+            if (j == SIZE_MAX || j == 0 || prior.lines[j - 1].start != old_offset(before.start)) {
+                continue;
+            }
+            const std::uint32_t new_at = out.lines[m].start;
+            const std::uint32_t old_at = prior.lines[j].start;
+            out.lines.resize(m);
+            const auto moved = [&](std::uint32_t offset) {
+                return static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + edit.delta);
+            };
+            auto take = [&](const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& into) {
+                into.erase(std::lower_bound(into.begin(), into.end(), new_at), into.end());
+                for (auto o = std::lower_bound(from.begin(), from.end(), old_at); o != from.end();
+                     ++o) {
+                    into.push_back(moved(*o));
+                }
+            };
+            take(prior.cursor_stops, out.cursor_stops);
+            take(prior.word_starts, out.word_starts);
+            take(prior.word_ends, out.word_ends);
+            out.lines.reserve(m + prior.lines.size() - j);
+            for (std::size_t k = j; k < prior.lines.size(); ++k) {
+                LayoutLine line = prior.lines[k];
+                line.start = moved(line.start);
+                line.end = moved(line.end);
+                for (GlyphRun& run : line.runs) {
+                    run.start = moved(run.start);
+                    run.end = moved(run.end);
+                    for (Cluster& c : run.clusters) {
+                        c.start = moved(c.start);
+                        c.end = moved(c.end);
+                    }
+                }
+                place_line(line, out.lines.back().bottom, pitch);
+                out.lines.push_back(std::move(line));
+            }
+            return true;
+        }
+        return false;
     }
 };
 
@@ -730,8 +1037,22 @@ Engine::Engine(FontContext fonts, FontSettings settings)
 Engine::~Engine() = default;
 
 TextLayoutPtr Engine::build(std::string_view text, const std::vector<core::Mark>& marks, bool rtl,
-                            float width, TextAlign align, float size, Rgba brush) {
-    return m_impl->build(text, marks, rtl, width, align, size, brush);
+                            float width, TextAlign align, float size, Rgba brush,
+                            const PriorLayout* prior) {
+    return m_impl->build(text, marks, rtl, width, align, size, brush, prior);
+}
+
+std::uint64_t bytes_laid_out() {
+    return g_bytes_laid_out.load();
+}
+
+bool lays_out_in_pieces(std::string_view text) {
+    return g_pieces.load(std::memory_order_relaxed) && needs_pieces(text);
+}
+
+std::size_t unchanged_bytes(std::string_view before, std::string_view after) {
+    const auto [head, tail] = shared_ends(before, after);
+    return head + tail;
 }
 
 } // namespace darv::layout

@@ -9,11 +9,22 @@
 #include <darv/layout/text_layout.h>
 #include <darv/layout/typesetter.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace darv::layout {
+
+// The layout of a paragraph before an edit, with the text and marks it was made from, at the
+// width, direction, alignment, size and colour of the layout wanted now. Long paragraphs take
+// the lines the edit did not reach from it rather than laying them out again.
+struct PriorLayout {
+    const TextLayout* layout = nullptr;
+    std::string_view text;
+    const std::vector<core::Mark>* marks = nullptr;
+};
 
 class Engine {
 public:
@@ -22,9 +33,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Shapes and breaks the text (without its direction mark, which is added here).
+    // Shapes and breaks the text (without its direction mark, which is added here). With a
+    // prior, the result is the same, laid out only where the text differs from the prior's.
     TextLayoutPtr build(std::string_view text, const std::vector<core::Mark>& marks, bool rtl,
-                        float width, TextAlign align, float size, Rgba brush);
+                        float width, TextAlign align, float size, Rgba brush,
+                        const PriorLayout* prior = nullptr);
 
 private:
     struct Impl;
@@ -34,5 +47,17 @@ private:
 // Long paragraphs and long words are laid out piece by piece (on by default); turned off, every
 // text is handed to Pango whole (for comparing the two).
 void set_layout_in_pieces(bool enabled);
+
+// How many bytes of text this process has handed to the layout engine so far, for telling how
+// much of a paragraph was laid out again.
+std::uint64_t bytes_laid_out();
+
+// Whether a text with a line width is laid out piece by piece, and so can be laid out after an
+// edit from its prior layout.
+bool lays_out_in_pieces(std::string_view text);
+
+// The bytes two texts share at their start and end together: how much of a paragraph an edit
+// left as it was.
+std::size_t unchanged_bytes(std::string_view before, std::string_view after);
 
 } // namespace darv::layout

@@ -146,6 +146,7 @@ struct Typesetter::Impl {
         DisplayEntry* display = nullptr;
         std::uint64_t generation = 0;
         bool valid = false;
+        bool pieces = false; // the layout was made piece by piece (see `lays_out_in_pieces`)
     };
     // This pagination's slots by block position, and the previous one's still unmatched.
     std::vector<Slot> slots;
@@ -153,6 +154,11 @@ struct Typesetter::Impl {
     // Where the last match was found relative to its block: blocks inserted or removed before
     // a position move every later block by the same amount.
     std::ptrdiff_t shift = 0;
+    // The positions of the slots, and of the previous slots, whose layouts were made piece by
+    // piece: a long paragraph that no longer matches its memo was usually edited, and is laid
+    // out again from its previous layout (see `prior_for`).
+    std::vector<std::size_t> pieced;
+    std::vector<std::size_t> previous_pieced;
     std::uint64_t generation = 0;
     // How many entries of each cache carry the current generation: when all do, eviction has
     // nothing to drop and need not visit them.
@@ -185,9 +191,39 @@ struct Typesetter::Impl {
     }
 
     TextLayoutPtr build(Engine& e, std::string_view text, const std::vector<core::Mark>& marks,
-                        bool rtl, float width, TextAlign align, float size, Rgba brush) {
+                        bool rtl, float width, TextAlign align, float size, Rgba brush,
+                        const PriorLayout* prior = nullptr) {
         built.fetch_add(1, std::memory_order_relaxed);
-        return e.build(text, marks, rtl, width, align, size, brush);
+        return e.build(text, marks, rtl, width, align, size, brush, prior);
+    }
+
+    // The previous layout of the paragraph a request for a long text is most likely an edit of:
+    // of the previous pagination's long paragraphs that no block matched (an edit leaves its
+    // block unmatched; Enter leaves one block for two), the one at the same width, direction
+    // and alignment sharing the most text with it, when that is at least half the text.
+    std::optional<PriorLayout> prior_for(const LayoutRequest& r) const {
+        if (!std::isfinite(r.width) || previous_pieced.empty() || !lays_out_in_pieces(r.text)) {
+            return std::nullopt;
+        }
+        std::optional<PriorLayout> best;
+        std::size_t most = r.text.size() / 2;
+        for (std::size_t position : previous_pieced) {
+            const Slot& slot = previous[position];
+            if (!slot.valid || slot.entry == nullptr || !slot.memo.layout) {
+                continue;
+            }
+            const LayoutKey& key = *slot.entry->key;
+            if (key.rtl != r.rtl || key.align != r.align ||
+                std::bit_cast<std::uint32_t>(key.width) != std::bit_cast<std::uint32_t>(r.width)) {
+                continue;
+            }
+            const std::size_t shared = unchanged_bytes(key.text, r.text);
+            if (shared >= most) {
+                most = shared;
+                best = PriorLayout{slot.memo.layout.get(), key.text, &key.marks};
+            }
+        }
+        return best;
     }
 };
 
@@ -260,10 +296,15 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
     // Pass 2: shape the misses, on workers when there are enough of them.
     const float size = m_impl->settings.size;
     const unsigned threads = misses.size() >= parallel_threshold ? m_impl->threads : 1;
+    std::vector<std::optional<PriorLayout>> priors(misses.size());
+    for (std::size_t m = 0; m < misses.size(); ++m) {
+        priors[m] = m_impl->prior_for(requests[misses[m]]);
+    }
     auto shape = [&](Engine& engine, std::size_t miss) {
         const LayoutRequest& r = requests[misses[miss]];
         out[misses[miss]] =
-            m_impl->build(engine, r.text, marks_of(r), r.rtl, r.width, r.align, size, black);
+            m_impl->build(engine, r.text, marks_of(r), r.rtl, r.width, r.align, size, black,
+                          priors[miss] ? &*priors[miss] : nullptr);
     };
     if (threads <= 1) {
         for (std::size_t m = 0; m < misses.size(); ++m) {
@@ -339,6 +380,8 @@ void Typesetter::begin_block_memos(std::size_t count) {
         slot.valid = false;
         slot.memo.layout.reset();
     }
+    std::swap(impl.pieced, impl.previous_pieced);
+    impl.pieced.clear();
     impl.shift = 0;
 }
 
@@ -366,6 +409,9 @@ const Typesetter::BlockMemo* Typesetter::recall_block(std::size_t position, std:
         slot.valid = false;
         impl.shift = j - at;
         kept.generation = impl.generation;
+        if (kept.pieces) {
+            impl.pieced.push_back(position);
+        }
         impl.touch(*kept.entry);
         if (kept.display != nullptr) {
             impl.touch(*kept.display);
@@ -410,6 +456,10 @@ void Typesetter::remember_block(std::size_t position, std::uint32_t context,
     slot.memo.layout = std::move(layout);
     slot.generation = impl.generation;
     slot.valid = true;
+    slot.pieces = std::isfinite(request.width) && lays_out_in_pieces(request.text);
+    if (slot.pieces) {
+        impl.pieced.push_back(position);
+    }
 }
 
 void Typesetter::end_block_memos() {

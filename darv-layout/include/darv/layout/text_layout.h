@@ -137,6 +137,10 @@ struct LayoutLine {
     float top = 0;
     float bottom = 0;
     float baseline = 0;
+    // The line's own ascent and descent, before the leading is shared out: what its baseline
+    // is placed from when the line moves to another top (an edit above it added or took lines).
+    float ascent = 0;
+    float descent = 0;
     float x = 0;                // left edge of the line's logical extent
     float width = 0;            // logical width (a wrapped line's trailing space excluded)
     std::vector<GlyphRun> runs; // visual order, left to right
