@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -103,10 +104,12 @@ inline core::Script urdu_scenes(int scenes) {
 // A scene in English or in Urdu whose one speech is a single paragraph of `words` words (a long
 // monologue, as plays and serials have), between short blocks.
 inline core::Script long_speech_scene(bool urdu, int words) {
-    static const std::array<const char*, 10> english_words = {
-        "the", "river", "never", "told", "anyone", "where", "it", "was", "going,", "Edward."};
-    static const std::array<const char*, 10> urdu_words = {
-        "بارش", "کی",   "رات", "تھی", "اور", "گلی", "میں", "کوئی", "نہیں", "تھا۔"};
+    static const std::array<const char*, 16> english_words = {
+        "the",    "river", "never", "told",   "anyone", "where", "it",      "was",
+        "going,", "Edward", "and",  "I",      "believed", "every", "word.", "Sandra"};
+    static const std::array<const char*, 16> urdu_words = {
+        "بارش", "کی", "رات", "تھی", "اور", "گلی", "میں", "کوئی",
+        "نہیں", "تھا۔", "امی", "دروازہ", "کھولو", "شہر", "روشنیاں", "خاموشی"};
     core::Script s;
     if (urdu) {
         s.settings.language = core::Language::Urdu;
@@ -117,12 +120,15 @@ inline core::Script long_speech_scene(bool urdu, int words) {
                                                            : "She sits by the window."));
     s.blocks.push_back(block(core::BlockKind::Character, urdu ? "زارا" : "SANDRA"));
     std::string speech;
+    std::uint32_t state = 12345;
     for (int w = 0; w < words; ++w) {
         if (w > 0) {
             speech += ' ';
         }
-        // An uneven order, so that lines end at many different words.
-        speech += (urdu ? urdu_words : english_words)[(w * 7 + w / 13) % 10];
+        // Words in an order that does not repeat, as a writer's do: lines end at many different
+        // words, and the lines after an edit come back to the same breaks as before.
+        state = state * 1103515245u + 12345u;
+        speech += (urdu ? urdu_words : english_words)[(state >> 16) % 16];
     }
     s.blocks.push_back(block(core::BlockKind::Dialogue, std::move(speech)));
     s.blocks.push_back(block(core::BlockKind::Action, urdu ? "خاموشی۔" : "Silence."));

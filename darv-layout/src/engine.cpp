@@ -127,19 +127,6 @@ void place_line(LayoutLine& l, float top, float pitch) {
     l.baseline = top + (pitch - (l.ascent + l.descent)) / 2 + l.ascent;
 }
 
-// The bytes two texts share at their start, and at their end (not overlapping the start).
-std::pair<std::size_t, std::size_t> shared_ends(std::string_view a, std::string_view b) {
-    const std::size_t shorter = std::min(a.size(), b.size());
-    std::size_t head = 0;
-    while (head < shorter && a[head] == b[head]) {
-        ++head;
-    }
-    std::size_t tail = 0;
-    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
-        ++tail;
-    }
-    return {head, tail};
-}
 
 bool needs_pieces(std::string_view text) {
     if (text.size() > piece_paragraph_bytes) {
@@ -681,6 +668,7 @@ struct Engine::Impl {
     // `delta` bytes.
     struct Edit {
         const TextLayout* prior = nullptr;
+        const TextLayout* ending = nullptr; // the layout whose lines follow the change
         std::size_t restart = 0;
         std::size_t tail = 0;
         std::int64_t delta = 0;
@@ -688,42 +676,58 @@ struct Engine::Impl {
 
     // The edit that turned the prior's text into `text`, when the prior was laid out in pieces
     // as the text will be, with everything else the same.
-    std::optional<Edit> edit_from(const PriorLayout& prior, std::string_view text,
-                                  const std::vector<core::Mark>& marks, bool rtl, float width,
-                                  float size, Rgba brush, float pitch) const {
-        static const std::vector<core::Mark> no_marks;
+    // Whether a prior was laid out as the text will be: in pieces, at the same width, direction,
+    // line height, size and colour.
+    static bool fits(const PriorLayout& prior, bool rtl, float width, float size, Rgba brush,
+                     float pitch) {
         const TextLayout* old = prior.layout;
         if (old == nullptr || old->rtl != rtl || old->lines.empty() ||
             std::bit_cast<std::uint32_t>(old->max_width) != std::bit_cast<std::uint32_t>(width) ||
             old->text.size() != prior.text.size() + direction_mark_len ||
             old->lines.front().top != 0 || old->lines.front().bottom != pitch ||
             !needs_pieces(prior.text)) {
-            return std::nullopt;
+            return false;
         }
         for (const LayoutLine& line : old->lines) {
             if (!line.runs.empty()) {
-                if (line.runs.front().size != size || line.runs.front().colour != brush) {
-                    return std::nullopt;
-                }
-                break;
+                return line.runs.front().size == size && line.runs.front().colour == brush;
             }
+        }
+        return true;
+    }
+
+    // The edit that turned the prior's text into `text` (or, with `prior.ending`, joined the
+    // start of the prior's text to the end of the ending's), when the priors were laid out as
+    // the text will be.
+    std::optional<Edit> edit_from(const PriorLayout& prior, std::string_view text,
+                                  const std::vector<core::Mark>& marks, bool rtl, float width,
+                                  float size, Rgba brush, float pitch) const {
+        static const std::vector<core::Mark> no_marks;
+        const PriorLayout& ending = prior.ending != nullptr ? *prior.ending : prior;
+        if (!fits(prior, rtl, width, size, brush, pitch) ||
+            !fits(ending, rtl, width, size, brush, pitch)) {
+            return std::nullopt;
         }
         // Pango breaks the lines of emboldened or slanted Urdu differently with what else the
         // same layout holds (a line's trailing space moves into the next line), so such lines
         // are not taken from another layout; such a paragraph is laid out from its start.
         const std::vector<core::Mark>& old_marks = prior.marks != nullptr ? *prior.marks : no_marks;
+        const std::vector<core::Mark>& end_marks =
+            ending.marks != nullptr ? *ending.marks : no_marks;
         const auto synthesised = [](const std::vector<core::Mark>& list) {
             return std::any_of(list.begin(), list.end(), [](const core::Mark& m) {
                 return m.emphasis.bold || m.emphasis.italic;
             });
         };
-        if ((synthesised(marks) || synthesised(old_marks)) && has_arabic_script(text)) {
+        if ((synthesised(marks) || synthesised(old_marks) || synthesised(end_marks)) &&
+            has_arabic_script(text)) {
             return std::nullopt;
         }
-        auto [head, tail] = shared_ends(text, prior.text);
+        std::size_t head = shared_ends(text, prior.text).first;
+        std::size_t tail = std::min(shared_ends(text, ending.text).second, text.size() - head);
         std::size_t end = text.size() - tail; // the changed bytes are [head, end) of the text
         const auto delta = static_cast<std::int64_t>(text.size()) -
-                           static_cast<std::int64_t>(prior.text.size());
+                           static_cast<std::int64_t>(ending.text.size());
         // Whole characters only.
         while (head > 0 && ((head < text.size() && is_continuation(text[head])) ||
                             (head < prior.text.size() && is_continuation(prior.text[head])))) {
@@ -753,12 +757,15 @@ struct Engine::Impl {
         if (!marks.empty() || !old_marks.empty()) {
             const std::vector<core::Run> now = core::merge_marks(text.size(), marks);
             const std::vector<core::Run> before = core::merge_marks(prior.text.size(), old_marks);
+            const std::vector<core::Run> after = core::merge_marks(ending.text.size(), end_marks);
             std::vector<std::uint64_t> points{0};
             for (const core::Run& r : now) {
                 points.push_back(r.range.start);
             }
             for (const core::Run& r : before) {
                 points.push_back(r.range.start);
+            }
+            for (const core::Run& r : after) {
                 points.push_back(static_cast<std::uint64_t>(
                     std::max<std::int64_t>(0, static_cast<std::int64_t>(r.range.start) + delta)));
             }
@@ -772,7 +779,7 @@ struct Engine::Impl {
                     break;
                 }
             }
-            if (text == prior.text) {
+            if (prior.ending == nullptr && text == prior.text) {
                 end = head; // only the emphasis changed: from its first change to its last
             }
             // Runs are constant between the points: the last point from which the two differ
@@ -781,7 +788,7 @@ struct Engine::Impl {
                 if (points[k] < end || points[k] >= text.size()) {
                     continue;
                 }
-                if (emphasis_differs(now, before, points[k], delta)) {
+                if (emphasis_differs(now, after, points[k], delta)) {
                     auto next = std::upper_bound(points.begin(), points.end(), points[k]);
                     end = std::max<std::size_t>(end, next == points.end() ? text.size() : *next);
                     break;
@@ -789,8 +796,10 @@ struct Engine::Impl {
             }
             end = std::min(end, text.size());
         }
+        const TextLayout* old = prior.layout;
         Edit edit;
         edit.prior = old;
+        edit.ending = ending.layout;
         edit.tail = end + direction_mark_len;
         edit.delta = delta;
         // The line holding the change may now take a word from the line before it, or give one:
@@ -967,7 +976,7 @@ struct Engine::Impl {
     // Takes the prior's lines over from the first of the lines laid out since `pushed` at which
     // the new lines meet the prior's again (see `lay_out_in_pieces`); false when none does.
     static bool rejoin(TextLayout& out, const Edit& edit, std::size_t pushed, float pitch) {
-        const TextLayout& prior = *edit.prior;
+        const TextLayout& prior = *edit.ending;
         const auto old_offset = [&](std::uint32_t offset) {
             return static_cast<std::int64_t>(offset) - edit.delta;
         };
@@ -1050,9 +1059,17 @@ bool lays_out_in_pieces(std::string_view text) {
     return g_pieces.load(std::memory_order_relaxed) && needs_pieces(text);
 }
 
-std::size_t unchanged_bytes(std::string_view before, std::string_view after) {
-    const auto [head, tail] = shared_ends(before, after);
-    return head + tail;
+std::pair<std::size_t, std::size_t> shared_ends(std::string_view a, std::string_view b) {
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t head = 0;
+    while (head < shorter && a[head] == b[head]) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+        ++tail;
+    }
+    return {head, tail};
 }
 
 } // namespace darv::layout

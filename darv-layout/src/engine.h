@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace darv::layout {
@@ -24,6 +25,10 @@ struct PriorLayout {
     const TextLayout* layout = nullptr;
     std::string_view text;
     const std::vector<core::Mark>* marks = nullptr;
+    // Another earlier layout, when the text ends as that one's does rather than as this one's:
+    // a paragraph joined from two takes its lines before the join from this prior and those
+    // after it from the ending.
+    const PriorLayout* ending = nullptr;
 };
 
 class Engine {
@@ -56,8 +61,8 @@ std::uint64_t bytes_laid_out();
 // edit from its prior layout.
 bool lays_out_in_pieces(std::string_view text);
 
-// The bytes two texts share at their start and end together: how much of a paragraph an edit
-// left as it was.
-std::size_t unchanged_bytes(std::string_view before, std::string_view after);
+// The bytes two texts share at their start, and at their end (not overlapping the start): how
+// much of a paragraph an edit left as it was.
+std::pair<std::size_t, std::size_t> shared_ends(std::string_view a, std::string_view b);
 
 } // namespace darv::layout

@@ -197,16 +197,28 @@ struct Typesetter::Impl {
         return e.build(text, marks, rtl, width, align, size, brush, prior);
     }
 
-    // The previous layout of the paragraph a request for a long text is most likely an edit of:
-    // of the previous pagination's long paragraphs that no block matched (an edit leaves its
-    // block unmatched; Enter leaves one block for two), the one at the same width, direction
-    // and alignment sharing the most text with it, when that is at least half the text.
-    std::optional<PriorLayout> prior_for(const LayoutRequest& r) const {
+    // The previous layouts a request for a long text is most likely an edit of: of the previous
+    // pagination's long paragraphs that no block matched (an edit leaves its block unmatched;
+    // Enter leaves one block for two, and joining two leaves two for one), at the same width,
+    // direction and alignment, the one sharing the most text with it, or the one sharing the
+    // longest start followed by the one sharing the longest end, when together they share more.
+    // Nothing when they share less than half the text.
+    struct Priors {
+        PriorLayout start;
+        PriorLayout end;
+        bool joined = false;
+    };
+    std::optional<Priors> priors_for(const LayoutRequest& r) const {
         if (!std::isfinite(r.width) || previous_pieced.empty() || !lays_out_in_pieces(r.text)) {
             return std::nullopt;
         }
-        std::optional<PriorLayout> best;
-        std::size_t most = r.text.size() / 2;
+        struct Best {
+            std::size_t shared = 0;
+            const Slot* slot = nullptr;
+        };
+        Best whole;
+        Best start;
+        Best end;
         for (std::size_t position : previous_pieced) {
             const Slot& slot = previous[position];
             if (!slot.valid || slot.entry == nullptr || !slot.memo.layout) {
@@ -217,13 +229,28 @@ struct Typesetter::Impl {
                 std::bit_cast<std::uint32_t>(key.width) != std::bit_cast<std::uint32_t>(r.width)) {
                 continue;
             }
-            const std::size_t shared = unchanged_bytes(key.text, r.text);
-            if (shared >= most) {
-                most = shared;
-                best = PriorLayout{slot.memo.layout.get(), key.text, &key.marks};
+            const auto [head, tail] = shared_ends(key.text, r.text);
+            for (auto [best, shared] :
+                 {std::pair{&whole, head + tail}, std::pair{&start, head}, std::pair{&end, tail}}) {
+                if (best->slot == nullptr || shared > best->shared) {
+                    *best = {shared, &slot};
+                }
             }
         }
-        return best;
+        auto prior_of = [](const Slot* slot) {
+            const LayoutKey& key = *slot->entry->key;
+            return PriorLayout{slot->memo.layout.get(), key.text, &key.marks};
+        };
+        const std::size_t enough = r.text.size() / 2;
+        if (start.slot != nullptr && end.slot != nullptr && start.slot != end.slot &&
+            start.shared + end.shared > whole.shared &&
+            std::min(start.shared + end.shared, r.text.size()) >= enough) {
+            return Priors{prior_of(start.slot), prior_of(end.slot), true};
+        }
+        if (whole.slot != nullptr && whole.shared >= enough) {
+            return Priors{prior_of(whole.slot), {}, false};
+        }
+        return std::nullopt;
     }
 };
 
@@ -296,15 +323,18 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
     // Pass 2: shape the misses, on workers when there are enough of them.
     const float size = m_impl->settings.size;
     const unsigned threads = misses.size() >= parallel_threshold ? m_impl->threads : 1;
-    std::vector<std::optional<PriorLayout>> priors(misses.size());
+    std::vector<std::optional<Impl::Priors>> priors(misses.size());
     for (std::size_t m = 0; m < misses.size(); ++m) {
-        priors[m] = m_impl->prior_for(requests[misses[m]]);
+        priors[m] = m_impl->priors_for(requests[misses[m]]);
+        if (priors[m] && priors[m]->joined) {
+            priors[m]->start.ending = &priors[m]->end;
+        }
     }
     auto shape = [&](Engine& engine, std::size_t miss) {
         const LayoutRequest& r = requests[misses[miss]];
         out[misses[miss]] =
             m_impl->build(engine, r.text, marks_of(r), r.rtl, r.width, r.align, size, black,
-                          priors[miss] ? &*priors[miss] : nullptr);
+                          priors[miss] ? &priors[miss]->start : nullptr);
     };
     if (threads <= 1) {
         for (std::size_t m = 0; m < misses.size(); ++m) {

@@ -236,6 +236,31 @@ TEST(EditedParagraph, MatchesTheWholeParagraphLaidOutAtOnce) {
     }
 }
 
+// Two paragraphs joined into one take the lines before the join from the first and those after
+// it from the second.
+TEST(EditedParagraph, TwoParagraphsJoinedLayOutAsOne) {
+    Engine engine(shipped_fonts(), default_font_settings());
+    const float size = default_font_settings().size;
+    for (bool urdu : {false, true}) {
+        SCOPED_TRACE(urdu ? "Urdu" : "English");
+        const std::string text =
+            urdu ? speech(urdu_words, 3000, "۔") : speech(english_words, 3000, ".");
+        const std::size_t at = space_after(text, text.size() / 2);
+        const std::string first = text.substr(0, at);
+        const std::string second = text.substr(at + 1);
+        const TextLayoutPtr one = engine.build(first, {}, urdu, 252, TextAlign::Start, size, {});
+        const TextLayoutPtr two = engine.build(second, {}, urdu, 252, TextAlign::Start, size, {});
+        const PriorLayout ending{two.get(), second, nullptr};
+        const PriorLayout from{one.get(), first, nullptr, &ending};
+        const std::uint64_t bytes = bytes_laid_out();
+        const TextLayoutPtr joined =
+            engine.build(text, {}, urdu, 252, TextAlign::Start, size, {}, &from);
+        EXPECT_LT(bytes_laid_out() - bytes, text.size() / 4);
+        const TextLayoutPtr fresh = engine.build(text, {}, urdu, 252, TextAlign::Start, size, {});
+        expect_same_layout(*fresh, *joined);
+    }
+}
+
 // A prior that does not fit what is asked for is not used.
 TEST(EditedParagraph, APriorOfAnotherWidthOrSizeIsNotUsed) {
     Engine engine(shipped_fonts(), default_font_settings());
@@ -297,6 +322,11 @@ TEST(EditedParagraph, PaginationAfterAnEditInALongSpeechLaysOutLittle) {
                  second.text = s.blocks[1].text.substr(at + 1);
                  s.blocks[1].text.resize(at);
                  s.blocks.insert(s.blocks.begin() + 2, second);
+             }},
+            {"the two joined again",
+             [&](core::Script& s) {
+                 s.blocks[1].text += " " + s.blocks[2].text;
+                 s.blocks.erase(s.blocks.begin() + 2);
              }},
         };
         for (const Step& step : steps) {

@@ -114,6 +114,9 @@ TEST(LongText, EveryCharacterIsPlacedAndNoLineOverflows) {
         {"a 20,000-letter Urdu word", "کہا " + repeated("ب", 40000) + " اور", true},
         {"NUL characters", std::string("A\0Z and\0\0 more", 15), false},
         {"other control characters", "A\x01Z \x1b[0m \x7f end\ttab", false},
+        // Spaces at a line's end hang past it: the first piece holds barely two lines.
+        {"lines of a letter and a thousand spaces", repeated("a" + std::string(1000, ' '), 10000),
+         false},
     };
     Typesetter ts = make_typesetter();
     for (const Case& c : cases) {
