@@ -33,6 +33,10 @@ bool is_keyed(std::string_view key) {
     });
 }
 
+const std::vector<core::Mark> no_marks;
+
+} // namespace
+
 bool has_visible_text(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const core::DecodedChar c = core::decode_utf8(text, i);
@@ -43,10 +47,6 @@ bool has_visible_text(std::string_view text) {
     }
     return false;
 }
-
-const std::vector<core::Mark> no_marks;
-
-} // namespace
 
 void Paginator::place_title_page() {
     const float w = m_out.page_width;
@@ -197,6 +197,25 @@ void Paginator::place_page_numbers() {
         if (!page.numbered) {
             continue;
         }
+        // The number the previous pagination gave a page of the same text is taken over.
+        if (const LaidPage* before = previous_page(p);
+            before != nullptr && before->numbered && before->label == page.label &&
+            (page.label || before->number == page.number)) {
+            for (auto it = before->items.rbegin(); it != before->items.rend(); ++it) {
+                if (it->kind == PlacedItemKind::PageNumber) {
+                    const TextLayoutPtr& layout = m_previous->layouts[it->layout];
+                    m_typesetter.keep_layout(layout.get());
+                    PlacedItem item = *it;
+                    item.layout = append_layout(layout);
+                    page.items.push_back(item);
+                    break;
+                }
+                if (it->kind != PlacedItemKind::RevisionHeader) {
+                    break; // the page has no number: its text is "1"
+                }
+            }
+            continue;
+        }
         const std::string text = page.label ? *page.label : std::to_string(page.number);
         if (text == "1") {
             continue;
@@ -227,6 +246,11 @@ void Paginator::place_revision_header() {
         if (!marked) {
             continue;
         }
+        if (!layout && m_previous != nullptr && m_old->header) {
+            const TextLayoutPtr& before = m_previous->layouts[*m_old->header];
+            m_typesetter.keep_layout(before.get());
+            layout = append_layout(before);
+        }
         if (!layout) {
             layout = append_layout(m_typesetter.layout_block_text(
                 core::revision_label(m_script.settings.revision, urdu), no_marks, urdu, 216,
@@ -242,6 +266,7 @@ void Paginator::place_revision_header() {
         item.y = m_out.header_top - (l.lines.empty() ? 0.0f : l.lines[0].top);
         page.items.push_back(item);
     }
+    m_memo->header = layout;
 }
 
 } // namespace darv::layout

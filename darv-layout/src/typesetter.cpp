@@ -161,6 +161,9 @@ struct Typesetter::Impl {
     // The entries of the blocks that no longer match their memos: after a keystroke these are
     // usually all that has gone stale, and eviction then drops them without visiting the rest.
     std::vector<Entry*> unmatched_layouts;
+    // Every cached layout's entry, so that a pagination taking layouts over from the previous one
+    // can keep them as used without building their keys again.
+    std::unordered_map<const TextLayout*, Entry*> by_layout;
     std::vector<DisplayEntry*> unmatched_displays;
     std::atomic<std::uint64_t> built{0};
     unsigned threads = 0;
@@ -220,6 +223,7 @@ TextLayoutPtr Typesetter::layout_block_text(std::string_view text,
     if (inserted) {
         at->second.key = &at->first;
         ++m_impl->current_layouts;
+        m_impl->by_layout.emplace(layout.get(), &at->second);
     }
     return layout;
 }
@@ -294,6 +298,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
         if (inserted) {
             at->second.key = &at->first;
             ++m_impl->current_layouts;
+            m_impl->by_layout.emplace(out[index].get(), &at->second);
         }
     }
     for (std::size_t i = 0; i < duplicate_of.size(); ++i) {
@@ -435,13 +440,20 @@ std::uint64_t Typesetter::generation() const {
     return m_impl->generation;
 }
 
+void Typesetter::keep_layout(const TextLayout* layout) {
+    auto found = m_impl->by_layout.find(layout);
+    if (found != m_impl->by_layout.end()) {
+        m_impl->touch(*found->second);
+    }
+}
+
 namespace {
 
 // Drops the entries of `map` not stamped with `generation`. When every stale entry is among
 // `candidates` (there are as many stale candidates as stale entries), only they are visited.
-template <class Map, class Entry>
+template <class Map, class Entry, class Erased>
 void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
-                std::uint64_t generation) {
+                std::uint64_t generation, Erased erased) {
     if (current != map.size()) {
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -449,12 +461,19 @@ void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
                       [&](const Entry* entry) { return entry->generation == generation; });
         if (candidates.size() == map.size() - current) {
             for (Entry* entry : candidates) {
+                erased(*entry);
                 const auto key = *entry->key; // erasing the entry destroys its own key
                 map.erase(key);
             }
         } else {
-            std::erase_if(map,
-                          [&](const auto& entry) { return entry.second.generation != generation; });
+            for (auto at = map.begin(); at != map.end();) {
+                if (at->second.generation != generation) {
+                    erased(at->second);
+                    at = map.erase(at);
+                } else {
+                    ++at;
+                }
+            }
         }
         current = map.size();
     }
@@ -465,9 +484,10 @@ void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
 
 void Typesetter::evict_stale_layouts() {
     evict_from(m_impl->cache, m_impl->current_layouts, m_impl->unmatched_layouts,
-               m_impl->generation);
+               m_impl->generation,
+               [&](const Impl::Entry& entry) { m_impl->by_layout.erase(entry.layout.get()); });
     evict_from(m_impl->displays, m_impl->current_displays, m_impl->unmatched_displays,
-               m_impl->generation);
+               m_impl->generation, [](const Impl::DisplayEntry&) {});
     for (std::vector<Impl::Slot>* slots : {&m_impl->slots, &m_impl->previous}) {
         for (Impl::Slot& slot : *slots) {
             if (slot.generation != m_impl->generation) {

@@ -127,6 +127,9 @@ public:
     // Starts a pagination: later cache hits are stamped with the new generation.
     void begin_generation();
     std::uint64_t generation() const;
+    // Counts a layout handed out earlier as used in this generation, as a lookup of its key
+    // would; nothing when the cache no longer holds it.
+    void keep_layout(const TextLayout* layout);
     // Drops every cached layout not used since the last begin_generation.
     void evict_stale_layouts();
 
