@@ -54,8 +54,10 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         flags |= SDL_WINDOW_RESIZABLE;
     if (!window_settings.decorations)
         flags |= SDL_WINDOW_BORDERLESS;
-    if (!window_settings.visible)
-        flags |= SDL_WINDOW_HIDDEN;
+    // The window is shown only once its renderer exists: an OpenGL renderer on a window made
+    // without OpenGL makes SDL destroy the window and create another, so a window shown at once
+    // would flash up, vanish and come back under a new id.
+    flags |= SDL_WINDOW_HIDDEN;
     sdl.window.reset(SDL_CreateWindow("Darv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       int(window_settings.size.width),
                                       int(window_settings.size.height), flags));
@@ -78,6 +80,8 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     if (!sdl.renderer)
         return darv::unexpected(
             Error{std::string("cannot create the renderer: ") + SDL_GetError()});
+    if (window_settings.visible)
+        SDL_ShowWindow(sdl.window.get());
     bool gpu = supports_premultiplied(sdl.renderer.get());
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl.renderer.get(), &info) == 0)

@@ -13,6 +13,8 @@
 
 #include <darv/store/document.h>
 
+#include <spdlog/spdlog.h>
+
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -152,9 +154,14 @@ void show_kept_in_recovery(App& app, const std::string& error) {
 Task autosave_tick(App& app) {
     auto& doc = app.document;
     const std::uint64_t revision = app.editor.revision();
-    if (!app.editor.has_unsaved_changes() || doc.autosaved_revision == revision)
+    // With the times of these lines the crash test tells how far a kill can fall behind the
+    // typing the program had taken in, and whether a tick came late.
+    if (!app.editor.has_unsaved_changes() || doc.autosaved_revision == revision) {
+        spdlog::debug("autosave: revision {} kept", revision);
         return Task::none();
+    }
     if (doc.autosave_running) {
+        spdlog::debug("autosave: revision {} waits", revision);
         doc.autosave_tick_missed = true;
         return Task::none();
     }
@@ -184,6 +191,7 @@ Task autosave_tick(App& app) {
     job.generation = doc.document_generation;
     job.revision = revision;
     job.ticket = take_write_ticket();
+    spdlog::debug("autosave: revision {} taken", revision);
     return Task::perform([job = std::move(job)] { return write_darv(job); },
                          [](AutosaveFinished finished) { return Message(std::move(finished)); });
 }
@@ -202,6 +210,7 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
     if (result.generation != doc.document_generation)
         return missed ? autosave_tick(app) : Task::none();
     doc.autosaved_revision = result.change_count;
+    spdlog::debug("autosave: revision {} written", result.change_count);
     if (result.kept_in_recovery) {
         doc.work_in_recovery = true;
         if (!doc.recovery_notice_shown) {

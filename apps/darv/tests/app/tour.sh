@@ -22,7 +22,7 @@ fail() { echo "tour: $*" >&2; [[ -f $work/err ]] && tail -n 20 "$work/err" >&2; 
 if command -v Xvfb >/dev/null 2>&1; then
   n=$((200 + $$ % 300))
   while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
   [[ -e /tmp/.X11-unix/X$n ]] || fail "Xvfb did not start"

@@ -172,7 +172,8 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
            std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
         ++number;
     const std::string name = ":" + std::to_string(number);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                        "-noreset"});
     ASSERT_GT(xvfb, 0);
     ChildGuard stop_xvfb{xvfb, SIGTERM};
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -308,7 +309,8 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
            std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
         ++number;
     const std::string name = ":" + std::to_string(number);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                        "-noreset"});
     ASSERT_GT(xvfb, 0);
     ChildGuard stop_xvfb{xvfb, SIGTERM};
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);

@@ -6,19 +6,20 @@
 #  2. a kill -9 right after Ctrl+S leaves the Fountain file either as it was or fully saved;
 #  3. the next run keeps the killed runs' files for its Restore button, and a clean quit of that
 #     run leaves no file of its own;
-#  4. a kill -9 in mid-typing leaves the typing up to a few seconds before it in the recovery
-#     file (the loss is shown; DARV_CRASH_LOSS_BOUND_MS makes a bound of it), and the next start
-#     offers that file for restoring.
+#  4. a kill -9 in mid-typing loses at most about 2 s of what the program had taken in: the
+#     recovery file holds a snapshot taken no longer before the kill than the bound, snapshots
+#     come no further apart than that while the writer types, and the next start offers that
+#     file for restoring.
 # Every wait is bounded: each X client call runs under `timeout`, each poll has a fixed number of
 # rounds, and the program is killed on every way out.
 # Usage: crash_safety.sh <darv executable>
 set -uo pipefail
 darv=$1
-# How far behind the typing the recovery file may be at a kill, in milliseconds, when
-# DARV_CRASH_LOSS_BOUND_MS asks for the check (an optimised build on a quiet machine: the autosave
-# keeps about 2 s). Otherwise the loss is measured and shown: a sanitizer build on a loaded
-# machine takes keys more slowly than they are sent, and keys still queued are not typed yet.
-loss_bound_ms=${DARV_CRASH_LOSS_BOUND_MS:-}
+# How far behind the typing the recovery file may be at a kill, in milliseconds. The bound is
+# held against the program's own clock (its log says when each snapshot was taken and when it
+# reached the disk), not against the keys sent: a sanitizer build on a loaded machine takes keys
+# more slowly than xdotool sends them, and a key still queued is not typed yet.
+loss_bound_ms=${DARV_CRASH_LOSS_BOUND_MS:-2000}
 work=$(mktemp -d)
 xvfb=""
 pids=()
@@ -44,8 +45,10 @@ x() { timeout 5 xdotool "$@" 2>/dev/null; }
 original=$'INT. ROOM - DAY\n\nShe waits.\n'
 
 # A display of our own: Xvfb picks a free number itself and writes it out, so two tests
-# started at once never share one.
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# started at once never share one. Without -noreset, Xvfb resets itself each time its last
+# client goes (between one run of the program and the next) and refuses the next connection
+# while it does.
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 n=""
 for _ in $(seq 100); do
@@ -160,8 +163,9 @@ left=("$recovery"/session-*-"$second".*)
 
 # 4. The loss while typing, and the Restore offer after the kill.
 printf '%s' "$original" >"$work/bound.fountain"
-start "$work/bound.fountain"
+SPDLOG_LEVEL=debug start "$work/bound.fountain"
 typist=$started_pid
+typist_log="$work/log.${#pids[@]}"
 now_ms() { date +%s%3N; }
 : >"$work/sent"
 for i in $(seq 1 30); do
@@ -177,15 +181,34 @@ bound_file=${files[0]}
 kept=$(sqlite3 "$bound_file" "SELECT text FROM blocks" 2>/dev/null | grep -oi 'q[0-9]\+ ' |
   tr -d 'qQ ' | sort -n | tail -n 1)
 [[ -n $kept ]] || fail "nothing typed reached the recovery file"
-# The newest word that was sent before the bound must be on disk.
-if [[ -n $loss_bound_ms ]]; then
-  due=$(awk -v k="$killed_at" -v b="$loss_bound_ms" '$2 <= k - b { d = $1 } END { print d + 0 }' \
-    "$work/sent")
-  [[ $kept -ge $due ]] ||
-    fail "lost words $((kept + 1))-$due, sent more than ${loss_bound_ms} ms before the kill"
-fi
-lost_ms=$((killed_at - $(awk -v n="$kept" '$1 == n { print $2 }' "$work/sent")))
-echo "crash safety: the kill lost ${lost_ms} ms of typing (word $kept of 30 kept)"
+# The log's autosave lines, as "<epoch ms> <what> <revision>": at each tick the revision was
+# "kept" already, "taken" for a write or "waits" behind one; "written" when a write is done.
+awk '/autosave: revision [0-9]+ (taken|written|kept|waits)/ {
+       split(substr($1, 2) " " substr($2, 1, 12), t, /[-: .]/)
+       ms = mktime(t[1] " " t[2] " " t[3] " " t[4] " " t[5] " " t[6]) * 1000 + t[7]
+       printf "%.0f %s %s\n", ms, $(NF), $(NF - 1)
+     }' "$typist_log" >"$work/snapshots"
+last_written=$(awk '$2 == "written" { r = $3 } END { print r }' "$work/snapshots")
+[[ -n $last_written ]] || fail "the log names no autosave written while typing"
+# The last moment the disk held all the program had: a tick that found its revision kept, or
+# took the snapshot that was then written.
+safe_at=$(awk -v r="$last_written" '($2 == "taken" || $2 == "kept") && $3 <= r { t = $1 }
+  END { print t }' "$work/snapshots")
+[[ -n $safe_at ]] || fail "the log names no snapshot of revision $last_written"
+behind_ms=$((killed_at - safe_at))
+# From the first snapshot on: the typing has begun.
+widest_ms=$(awk '$2 == "taken" { typing = 1 }
+  typing && $2 != "written" { if (p) { g = $1 - p; if (g > w) w = g } p = $1 }
+  END { print w + 0 }' "$work/snapshots")
+sent_ms=$((killed_at - $(awk -v n="$kept" '$1 == n { print $2 }' "$work/sent")))
+echo "crash safety: the kill fell ${behind_ms} ms after the disk last held all the program had;" \
+  "ticks at most ${widest_ms} ms apart; word $kept of 30 kept, sent ${sent_ms} ms before the kill"
+[[ $behind_ms -le $loss_bound_ms && $widest_ms -le $loss_bound_ms ]] ||
+  awk -v k="$killed_at" '{ print "  " $1 - k " ms: revision " $3 " " $2 }' "$work/snapshots" >&2
+[[ $behind_ms -le $loss_bound_ms ]] ||
+  fail "the disk last held all the typing ${behind_ms} ms before the kill (bound ${loss_bound_ms})"
+[[ $widest_ms -le $loss_bound_ms ]] ||
+  fail "autosave ticks came ${widest_ms} ms apart while typing (bound ${loss_bound_ms})"
 
 start
 third=$started_pid
