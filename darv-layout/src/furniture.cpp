@@ -145,6 +145,14 @@ void Paginator::place_revision_marks(const PlacedItem& lines_item) {
     if (!block.revision || !has_visible_text(block.text)) {
         return;
     }
+    if (!m_star_layout && m_old != nullptr && m_old->star) {
+        // The pages taken over from the previous pagination show its "*": the one made here
+        // must be the same layout, or those pages would count as drawn anew.
+        const TextLayoutPtr& before =
+            m_previous->layouts[m_old->blocks + m_old->title_layouts + *m_old->star];
+        m_typesetter.keep_layout(before.get());
+        m_star_layout = append_layout(before);
+    }
     if (!m_star_layout) {
         m_star_layout = append_layout(
             m_typesetter.layout_block_text("*", no_marks, false, 21.6f, TextAlign::Start));

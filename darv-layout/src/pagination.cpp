@@ -799,7 +799,7 @@ bool UnitStart::same_state(const UnitStart& other) const {
 void Paginator::build_inputs() {
     const auto& blocks = m_script.blocks;
     PaginationMemo& memo = *m_memo;
-    memo.typesetter = &m_typesetter;
+    memo.typesetter = m_typesetter.serial();
     memo.fonts = m_typesetter.settings();
     memo.settings = m_script.settings;
     memo.title = m_script.title;
@@ -844,7 +844,7 @@ bool Paginator::same_input(std::size_t block, const PaginationMemo& old, std::si
 std::optional<std::size_t> Paginator::resume(const PaginatedScript& previous) {
     const PaginationMemo* old = previous.memo.get();
     const std::size_t n = m_script.blocks.size();
-    if (old == nullptr || old->typesetter != &m_typesetter ||
+    if (old == nullptr || old->typesetter != m_typesetter.serial() ||
         !(old->fonts == m_typesetter.settings()) || !(old->settings == m_script.settings) ||
         !(old->title == m_script.title) || old->inputs.size() != old->blocks ||
         old->starts.size() != old->units.size() ||

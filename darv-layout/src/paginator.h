@@ -71,7 +71,7 @@ struct PaginationMemo {
     std::size_t redone_end = 0;
 
     // What the whole result depends on besides the blocks.
-    const Typesetter* typesetter = nullptr;
+    std::uint64_t typesetter = 0; // its serial
     FontSettings fonts;
     core::ScriptSettings settings;
     core::TitlePage title;

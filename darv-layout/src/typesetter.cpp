@@ -167,6 +167,12 @@ struct Typesetter::Impl {
     std::vector<DisplayEntry*> unmatched_displays;
     std::atomic<std::uint64_t> built{0};
     unsigned threads = 0;
+    std::uint64_t serial = next_serial();
+
+    static std::uint64_t next_serial() {
+        static std::atomic<std::uint64_t> serials{0};
+        return ++serials;
+    }
 
     Impl(FontContext f, FontSettings s)
         : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
@@ -205,6 +211,9 @@ const FontSettings& Typesetter::settings() const {
 }
 const FontContext& Typesetter::fonts() const {
     return m_impl->fonts;
+}
+std::uint64_t Typesetter::serial() const {
+    return m_impl->serial;
 }
 
 TextLayoutPtr Typesetter::layout_block_text(std::string_view text,

@@ -418,6 +418,16 @@ TEST(IncrementalPagination, EqualsTheWholePaginationAfterEveryEdit) {
             if (::testing::Test::HasFatalFailure()) {
                 return;
             }
+            // The pages it did not place anew draw exactly what they drew, the same layouts at
+            // the same places: the window redraws only the others.
+            const RedonePages redone = pages_redone(before, got);
+            ASSERT_LE(redone.first, redone.end);
+            ASSERT_LE(redone.end, got.pages.size());
+            for (std::size_t p = 0; p < got.pages.size(); ++p) {
+                if (p < redone.first || p >= redone.end) {
+                    EXPECT_EQ(changed_bands(before, p, got, p), 0) << "page " << p;
+                }
+            }
             // The whole pagination made the typesetter's cache hold exactly its own layouts; the
             // one after the edit must have left everything it uses in the cache as well.
             const std::uint64_t built = ts.layouts_built();
@@ -484,6 +494,12 @@ TEST(IncrementalPagination, ChainedEditsStayEqualToWholePaginations) {
             if (::testing::Test::HasFatalFailure()) {
                 return;
             }
+            const RedonePages redone = pages_redone(last, next);
+            for (std::size_t p = 0; p < next.pages.size(); ++p) {
+                if (p < redone.first || p >= redone.end) {
+                    EXPECT_EQ(changed_bands(last, p, next, p), 0) << "page " << p;
+                }
+            }
             last = std::move(next);
         }
     }
@@ -493,9 +509,11 @@ TEST(IncrementalPagination, ChainedEditsStayEqualToWholePaginations) {
 // rest as they were: the pages it reports as redone are few, and every other page draws what it
 // drew (no band of it differs).
 TEST(IncrementalPagination, ALetterRedoesOnlyThePagesAroundIt) {
-    Typesetter ts = make_typesetter();
+    Typesetter first = make_typesetter();
     core::Script script = long_script(60);
-    const PaginatedScript before = paginate(ts, script);
+    const PaginatedScript before = paginate(first, script);
+    // The application moves its typesetter into place after the first pagination.
+    Typesetter ts = std::move(first);
     core::Block& b = script.blocks[find_kind(script, BlockKind::Action, script.blocks.size() / 2)];
     type_at(b, b.text.size() / 2, "x");
     const PaginatedScript after = repaginate(ts, script, before);

@@ -75,6 +75,8 @@ public:
 
     const FontSettings& settings() const;
     const FontContext& fonts() const;
+    // Never the same for two typesetters; kept when a typesetter is moved.
+    std::uint64_t serial() const;
 
     // The cached layout of the text (see `layout_block_text`).
     TextLayoutPtr layout_block_text(std::string_view text, const std::vector<core::Mark>& marks,
