@@ -1,6 +1,7 @@
 #include "sdl_window.h"
 
 #include "handles.h"
+#include "x11_full_screen.h"
 #include "x11_move.h"
 
 #include <SDL_syswm.h>
@@ -75,9 +76,16 @@ void SdlWindow::window_action(const WindowAction& action) {
     case WindowAction::Kind::SetMode: {
         const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (action.mode == WindowMode::Fullscreen) {
-            if (!full)
+            if (!full) {
                 SDL_GetWindowSize(m_window, &m_windowed_width, &m_windowed_height);
+                SDL_GetWindowPosition(m_window, &m_windowed_x, &m_windowed_y);
+            }
             SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            // SDL leaves full screen on X to the window manager and takes it as done. With no
+            // manager to do it (or one that does not), the window would keep its size while
+            // frames are drawn for the screen's: only a corner of them would show.
+            if (!full)
+                m_placed_full_screen = cover_screen_without_manager();
         } else if (full) {
             SDL_SetWindowFullscreen(m_window, 0);
             // Without a window manager (or with some) X gives the window back at the screen's
@@ -86,6 +94,10 @@ void SdlWindow::window_action(const WindowAction& action) {
             SDL_GetWindowSize(m_window, &w, &h);
             if (m_windowed_width > 0 && (w != m_windowed_width || h != m_windowed_height))
                 SDL_SetWindowSize(m_window, m_windowed_width, m_windowed_height);
+            // And where it was, when full screen moved it there itself.
+            if (m_placed_full_screen)
+                SDL_SetWindowPosition(m_window, m_windowed_x, m_windowed_y);
+            m_placed_full_screen = false;
         }
         break;
     }
@@ -102,6 +114,24 @@ void SdlWindow::window_action(const WindowAction& action) {
         break;
     }
     }
+}
+
+bool SdlWindow::cover_screen_without_manager() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    if (x11_manager_does_full_screen(info.info.x11.display, info.info.x11.window))
+        return false;
+    SDL_Rect screen;
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0)
+        return false;
+    spdlog::debug("no window manager makes windows full screen: covering {}x{} at {},{}",
+                  screen.w, screen.h, screen.x, screen.y);
+    x11_cover_area(info.info.x11.display, info.info.x11.window, screen.x, screen.y, screen.w,
+                   screen.h);
+    return true;
 }
 
 std::optional<Screenshot> SdlWindow::render(bool capture) {

@@ -95,9 +95,17 @@ private:
     SdlPageSink m_gpu_pages;
     std::map<Interaction, SdlCursorPtr> m_cursors;
     bool m_closing = false;
-    // The window's size before it went full screen, given back when it leaves.
+    // Covers the screen with the window where no window manager does it for full screen;
+    // whether it did.
+    bool cover_screen_without_manager();
+
+    // The window's size and place before it went full screen, given back when it leaves.
     int m_windowed_width = 0;
     int m_windowed_height = 0;
+    int m_windowed_x = 0;
+    int m_windowed_y = 0;
+    // Whether full screen was made here rather than by a window manager.
+    bool m_placed_full_screen = false;
 };
 
 } // namespace darv::ui

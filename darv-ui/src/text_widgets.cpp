@@ -22,7 +22,7 @@ Node Text::layout(Tree&, const Limits& limits, LayoutContext& context) {
     TextSpec spec{m_content,     m_font,     m_size.value_or(context.default_text_size),
                   m_line_height, m_wrapping, own.max().width,
                   m_align_x};
-    m_paragraph = context.fonts.paragraph(spec);
+    m_paragraph = context.fonts.paragraph(spec, m_runs);
     return Node(own.resolve(m_width, m_height, m_paragraph->size()));
 }
 

@@ -149,29 +149,41 @@ int run_and_wait(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// An Xvfb screen of its own (no window manager runs on it), named by DISPLAY while it lives.
+struct XvfbScreen {
+    ChildGuard server;
+
+    bool start(const std::string& geometry) {
+        // A display number nobody else uses.
+        int display = 90 + int(getpid() % 500);
+        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+               std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+            ++display;
+        std::string name = ":" + std::to_string(display);
+        server.pid = spawn({"Xvfb", name, "-screen", "0", geometry, "-nolisten", "tcp"});
+        if (server.pid <= 0)
+            return false;
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!std::filesystem::exists(socket))
+            return false;
+        setenv("DISPLAY", name.c_str(), 1);
+        // Mesa's llvmpipe registers the unwind tables of the code it compiles while it holds
+        // the unwinder's lock, then allocates; a sanitizer unwinding every allocation waits on
+        // that lock for ever. softpipe draws the same frames without compiling anything.
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
+        return true;
+    }
+};
+
 } // namespace
 
 TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
     if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
-    // A display number nobody else uses.
-    int display = 90 + int(getpid() % 500);
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-        ++display;
-    std::string name = ":" + std::to_string(display);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    ASSERT_GT(xvfb, 0);
-    ChildGuard xvfb_guard{xvfb};
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
-    setenv("DISPLAY", name.c_str(), 1);
-    // Mesa's llvmpipe registers the unwind tables of the code it compiles while it holds the
-    // unwinder's lock, then allocates; a sanitizer unwinding every allocation waits on that lock
-    // for ever. softpipe draws the same frames without compiling anything.
-    setenv("GALLIUM_DRIVER", "softpipe", 0);
+    XvfbScreen screen;
+    ASSERT_TRUE(screen.start("800x600x24")) << "Xvfb did not start";
 
     // Every xdotool call is cut off after a few seconds, and the attempts stop well before
     // the window gives up.
@@ -244,4 +256,187 @@ TEST(Window, RunReportsAnErrorWhenNoWindowCanBeCreated) {
     unsetenv("SDL_VIDEODRIVER");
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().message.find("video"), std::string::npos);
+}
+
+namespace {
+
+// A window whose size changes: it goes full screen, comes back, and is made larger from
+// outside, as a window manager does when the writer drags an edge or maximizes it. Each time
+// it captures its frame and asks X the size of the window on the screen.
+struct Tick {};
+struct Captured {
+    Screenshot screenshot;
+};
+struct Measured {
+    std::string geometry;
+};
+struct Moved {};
+using SizeMsg = std::variant<Tick, Captured, Measured, Moved>;
+
+struct SizeState {
+    int step = 0;
+    std::vector<Screenshot> shots;
+    std::vector<std::string> geometries;
+};
+
+constexpr std::string_view size_test_title = "darv-size-test";
+constexpr std::uint32_t size_test_desk = 0x3a6ea5;
+
+// The output of `command`, run by the shell; empty when it fails.
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+Program<SizeState, SizeMsg> sizes_program() {
+    Program<SizeState, SizeMsg> p;
+    p.boot = [] { return std::pair(SizeState{}, Task<SizeMsg>::none()); };
+    p.update = [](SizeState& s, SizeMsg m) {
+        if (auto* c = std::get_if<Captured>(&m)) {
+            s.shots.push_back(std::move(c->screenshot));
+            return Task<SizeMsg>::none();
+        }
+        if (auto* g = std::get_if<Measured>(&m)) {
+            s.geometries.push_back(std::move(g->geometry));
+            return Task<SizeMsg>::none();
+        }
+        if (!std::holds_alternative<Tick>(m))
+            return Task<SizeMsg>::none();
+        // The picture and the window's size on the X screen, taken together.
+        auto capture = [] {
+            return Task<SizeMsg>::batch(
+                {Task<SizeMsg>::screenshot(
+                     [](Screenshot shot) { return SizeMsg(Captured{std::move(shot)}); }),
+                 Task<SizeMsg>::perform_blocking(
+                     [] {
+                         return output_of("timeout -k 2 15 xdotool search --name '^" +
+                                          std::string(size_test_title) +
+                                          "$' getwindowgeometry --shell 2>/dev/null");
+                     },
+                     [](std::string out) { return SizeMsg(Measured{std::move(out)}); })});
+        };
+        // Several ticks pass between a change and its picture, so the window has settled.
+        switch (++s.step) {
+        case 5:
+            return Task<SizeMsg>::set_mode(WindowMode::Fullscreen);
+        case 12:
+            return capture();
+        case 13:
+            return Task<SizeMsg>::set_mode(WindowMode::Windowed);
+        case 20:
+            return capture();
+        case 21:
+            return Task<SizeMsg>::perform_blocking(
+                [] {
+                    return output_of("timeout -k 2 15 xdotool search --name '^" +
+                                     std::string(size_test_title) +
+                                     "$' windowsize --sync 640 480 2>/dev/null; echo");
+                },
+                [](std::string) { return SizeMsg(Moved{}); });
+        case 28:
+            return capture();
+        case 29:
+            return Task<SizeMsg>::close_window();
+        default:
+            // A run that never gets there fails instead of hanging.
+            return s.step > 600 ? Task<SizeMsg>::close_window() : Task<SizeMsg>::none();
+        }
+    };
+    p.view = [](const SizeState&) {
+        return Element(container(page(PagePrimitive{0, page_picture()}, 64, 32))
+                           .center()
+                           .width(Length::fill())
+                           .height(Length::fill())
+                           .style(ContainerStyle{std::nullopt, Color::hex(size_test_desk), {}, {}}));
+    };
+    p.subscription = [](const SizeState&) {
+        return Subscription<SizeMsg>::every(std::chrono::milliseconds(200),
+                                            [](Instant) { return SizeMsg(Tick{}); });
+    };
+    p.title = [](const SizeState&) { return std::string(size_test_title); };
+    return p;
+}
+
+} // namespace
+
+TEST(Window, FullScreenAndResizedWindowsAreDrawnWhole) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
+    XvfbScreen screen;
+    ASSERT_TRUE(screen.start("800x600x24")) << "Xvfb did not start";
+
+    Settings settings;
+    settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
+    WindowSettings window;
+    window.size = {400, 200};
+    window.min_size.reset();
+    SizeState final_state;
+    Program<SizeState, SizeMsg> program = sizes_program();
+    auto update = program.update;
+    program.update = [&final_state, update](SizeState& s, SizeMsg m) {
+        Task<SizeMsg> t = update(s, std::move(m));
+        final_state = s;
+        return t;
+    };
+    darv::Result<void> result;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's GL driver leaves allocations behind when SDL unloads it (see above).
+        __lsan::ScopedDisabler mesa_leaks;
+#endif
+        result = run(settings, window, program);
+    }
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    ASSERT_EQ(final_state.shots.size(), 3u) << "the window closed before its last picture";
+    ASSERT_EQ(final_state.geometries.size(), 3u);
+
+    // Full screen covers the screen (no window manager runs here to do it), leaving it gives
+    // the window its size back, and a size set from outside is drawn at once.
+    // The window opens centred on the screen, and goes back there.
+    const struct {
+        const char* when;
+        std::uint32_t width, height;
+        std::optional<std::pair<int, int>> place;
+    } expected[] = {{"full screen", 800, 600, std::pair{0, 0}},
+                    {"windowed again", 400, 200, std::pair{200, 200}},
+                    {"resized", 640, 480, std::nullopt}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].when);
+        const Screenshot& shot = final_state.shots[i];
+        const std::string& geometry = final_state.geometries[i];
+        EXPECT_NE(geometry.find("WIDTH=" + std::to_string(expected[i].width) + "\n"),
+                  std::string::npos)
+            << geometry;
+        EXPECT_NE(geometry.find("HEIGHT=" + std::to_string(expected[i].height) + "\n"),
+                  std::string::npos)
+            << geometry;
+        if (const auto& place = expected[i].place) {
+            EXPECT_NE(geometry.find("X=" + std::to_string(place->first) + "\nY=" +
+                                    std::to_string(place->second) + "\n"),
+                      std::string::npos)
+                << geometry;
+        }
+        ASSERT_EQ(shot.width, expected[i].width);
+        ASSERT_EQ(shot.height, expected[i].height);
+        // Every pixel drawn: a frame larger than the window on the screen reads back as
+        // see-through where the window does not reach.
+        std::size_t clear = 0;
+        for (std::size_t p = 3; p < shot.rgba.size(); p += 4)
+            clear += shot.rgba[p] != 255;
+        EXPECT_EQ(clear, 0u) << "pixels left see-through";
+        // The background reaches every corner.
+        for (auto [x, y] : {std::pair{0u, 0u}, {shot.width - 1, 0u}, {0u, shot.height - 1},
+                            {shot.width - 1, shot.height - 1}}) {
+            const std::uint8_t* px = &shot.rgba[(std::size_t(y) * shot.width + x) * 4];
+            EXPECT_EQ(std::uint32_t(px[0] << 16 | px[1] << 8 | px[2]), size_test_desk)
+                << "at " << x << ", " << y;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "kit/count_labels.h"
 
 #include "kit/palette.h"
+#include "kit/readable_digits.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
@@ -10,7 +11,9 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 
@@ -192,12 +195,16 @@ ui::Element count_badge(bool urdu, std::string_view text, bool selected) {
     std::string shown = urdu ? core::localized_digits(true, text) : std::string(text);
     const Palette& p = palette();
     bool narrow = char_count(shown) <= 2;
+    const bool urdu_digits = urdu && has_arabic_script(shown);
     ui::Text label = bilingual_text(std::move(shown), 11).color(selected ? p.on_accent
                                                                          : p.text_muted);
     if (!urdu)
         label.font(inter(ui::Weight::Medium));
+    // Urdu digits are drawn larger than Latin ones, to read: the badge grows to hold their
+    // line rather than cut it, and is never lower than 20 px.
+    const float height = urdu_digits ? std::max(20.0f, std::ceil(urdu_number_line(11))) : 20.0f;
     ui::Container box = ui::container(std::move(label))
-                            .height(20)
+                            .height(height)
                             .align_y(ui::Alignment::Center)
                             .style(style_count_badge(selected));
     if (narrow)

@@ -33,6 +33,35 @@ void for_each_char(std::string_view text, F f) {
 // Which of the three rules of plain bilingual text a text falls under.
 enum class Shape : std::uint8_t { RightToLeft, UrduNumber, Latin };
 
+// The signs a number is written with besides its digits: a count, a percentage, a scene's
+// length ("۱ ۳/۸"), a run of episodes ("۲–۵"), a time ("۲۵:۰۰"), a change ("+۱۲"), and the
+// marks that isolate a value.
+bool is_number_sign(char32_t c) {
+    switch (c) {
+    case U'%':
+    case U',':
+    case U'.':
+    case U'/':
+    case U':':
+    case U'+':
+    case U'-':
+    case U'\u2013': // en dash
+    case U'\u2212': // minus sign
+    case U'\u066A': // Arabic percent sign
+    case U'\u066B': // Arabic decimal separator
+    case U'\u066C': // Arabic thousands separator
+    case U'\u200E': // left-to-right mark
+    case U'\u200F': // right-to-left mark
+    case U'\u2066': // left-to-right isolate
+    case U'\u2067': // right-to-left isolate
+    case U'\u2068': // first strong isolate
+    case U'\u2069': // pop directional isolate
+        return true;
+    default:
+        return is_white_space(c);
+    }
+}
+
 Shape shape_of(std::string_view text) {
     if (core::text_direction(text) == core::Direction::Rtl)
         return Shape::RightToLeft;
@@ -41,24 +70,72 @@ Shape shape_of(std::string_view text) {
     for_each_char(text, [&](char32_t c) {
         if (is_arabic_indic_digit(c))
             has_digit = true;
-        else if (!(is_white_space(c) || c == U'%' || c == U',' || c == U'.' || c == U'\u066A'))
+        else if (!is_number_sign(c))
             only_number = false;
     });
     return has_digit && only_number ? Shape::UrduNumber : Shape::Latin;
 }
 
+// Byte ranges of the runs of Urdu digits in a text, a fraction or a number with its separators
+// whole ("۱۲"، "۳/۸"، "۱,۲۰۰").
+std::vector<std::pair<std::size_t, std::size_t>> urdu_digit_runs(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::optional<std::size_t> start;
+    std::size_t last_digit_end = 0;
+    std::int32_t i = 0;
+    const auto n = static_cast<std::int32_t>(text.size());
+    while (i < n) {
+        const auto at = static_cast<std::size_t>(i);
+        UChar32 c;
+        U8_NEXT(text.data(), i, n, c);
+        const auto ch = static_cast<char32_t>(c < 0 ? 0xFFFD : c);
+        if (is_arabic_indic_digit(ch)) {
+            if (!start)
+                start = at;
+            last_digit_end = static_cast<std::size_t>(i);
+            continue;
+        }
+        // A slash, comma or decimal point between two digits belongs to the number.
+        const bool inside = start && last_digit_end == at &&
+                            (ch == U'/' || ch == U'\u066B' || ch == U'\u066C' || ch == U'.' ||
+                             ch == U',');
+        if (inside)
+            continue;
+        if (start)
+            runs.emplace_back(*start, last_digit_end);
+        start.reset();
+    }
+    if (start)
+        runs.emplace_back(*start, last_digit_end);
+    return runs;
+}
+
 ui::Text shaped_text(std::string text, float size, Shape shape) {
     switch (shape) {
-    case Shape::RightToLeft:
-        return ui::text(std::string(k_thin_space) + text)
+    case Shape::RightToLeft: {
+        std::string content = std::string(k_thin_space) + text;
+        // Urdu digits among the letters are drawn at the size of readable digits.
+        std::vector<ui::StyledRun> runs;
+        for (auto [start, end] : urdu_digit_runs(content)) {
+            ui::StyledRun run;
+            run.start = start;
+            run.end = end;
+            run.size = urdu_number_size(size);
+            runs.push_back(std::move(run));
+        }
+        return ui::text(std::move(content))
             .font(gulzar())
             .size(urdu_size(size))
-            .line_height(ui::LineHeight::relative(2.1f));
+            .line_height(ui::LineHeight::relative(2.1f))
+            .runs(std::move(runs));
+    }
     case Shape::UrduNumber:
+        // As large as Urdu digits beside letters, in a line just tall enough for a fraction's
+        // slash: Gulzar centres its digits in the line, so a badge or a tab can hold them.
         return ui::text(std::move(text))
             .font(gulzar())
-            .size(size + 2)
-            .line_height(ui::LineHeight::relative(1.4f));
+            .size(urdu_number_size(size))
+            .line_height(ui::LineHeight::relative(urdu_number_line_height));
     case Shape::Latin:
         break;
     }
@@ -100,41 +177,22 @@ std::vector<ui::Span> with_readable_urdu_digits(std::vector<ui::Span> spans) {
         }
         // Runs of digits (with the separators inside a number) and the rest, in text order.
         const std::string& text = span.text;
-        std::string run;
-        bool digits = false;
-        auto close = [&] {
-            if (run.empty())
+        auto piece = [&](std::size_t from, std::size_t to, bool digits) {
+            if (from == to)
                 return;
-            ui::Span piece = span;
-            piece.text = std::move(run);
+            ui::Span part = span;
+            part.text = text.substr(from, to - from);
             if (digits)
-                piece.size = *span.size * urdu_digit_scale;
-            out.push_back(std::move(piece));
-            run.clear();
+                part.size = *span.size * urdu_digit_scale;
+            out.push_back(std::move(part));
         };
-        std::int32_t i = 0;
-        const auto n = static_cast<std::int32_t>(text.size());
-        while (i < n) {
-            const std::int32_t start = i;
-            UChar32 c;
-            U8_NEXT(text.data(), i, n, c);
-            const auto ch = static_cast<char32_t>(c < 0 ? 0xFFFD : c);
-            const bool digit = is_arabic_indic_digit(ch);
-            // A slash, comma or decimal point between two digits belongs to the number.
-            const bool inside = digits && !run.empty() &&
-                                (ch == U'/' || ch == U'\u066B' || ch == U'\u066C' || ch == U'.' ||
-                                 ch == U',');
-            if (!digit && !inside && digits)
-                close();
-            if (digit && !digits)
-                close();
-            if (digit)
-                digits = true;
-            else if (!inside)
-                digits = false;
-            run.append(text.substr(start, i - start));
+        std::size_t at = 0;
+        for (auto [start, end] : urdu_digit_runs(text)) {
+            piece(at, start, false);
+            piece(start, end, true);
+            at = end;
         }
-        close();
+        piece(at, text.size(), false);
     }
     return out;
 }
@@ -201,6 +259,10 @@ bool has_latin_letter(std::string_view text) {
 
 float urdu_size(float size) { return size + (size <= 12 ? 3.0f : 2.0f); }
 
+float urdu_number_size(float size) { return urdu_size(size) * urdu_digit_scale; }
+
+float urdu_number_line(float size) { return urdu_number_size(size) * urdu_number_line_height; }
+
 ui::Text bilingual_text(std::string text, float size) {
     Shape shape = shape_of(text);
     return shaped_text(std::move(text), size, shape);
@@ -213,7 +275,8 @@ ui::Text bilingual_text_str(std::string_view text, float size) {
 ui::Text bilingual_strong_text(std::string text, float size, ui::Color colour) {
     Shape shape = shape_of(text);
     ui::Text t = shaped_text(std::move(text), size, shape).color(colour);
-    if (shape != Shape::RightToLeft)
+    // Inter has no Urdu digits: a number in them keeps Gulzar, which has no bold either.
+    if (shape == Shape::Latin)
         t.font(inter(ui::Weight::Semibold));
     return t;
 }
@@ -225,7 +288,7 @@ ui::Text bilingual_strong_text_str(std::string_view text, float size, ui::Color 
 ui::Text styled_text(TextStyle style, std::string_view text, ui::Color colour) {
     Shape shape = shape_of(text);
     ui::Text t = shaped_text(std::string(text), text_style_size(style), shape).color(colour);
-    if (shape != Shape::RightToLeft)
+    if (shape == Shape::Latin)
         t.font(inter(style_weight(style)));
     return t;
 }

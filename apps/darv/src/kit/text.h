@@ -48,14 +48,15 @@ bool has_latin_letter(std::string_view text);
 float urdu_size(float size);
 
 // Plain text: Gulzar for right-to-left text (behind a THIN SPACE, at the Urdu size, line height
-// 2.1), Gulzar for Arabic-Indic numbers (size + 2, line height 1.4), Inter otherwise (1.3).
+// 2.1, its Urdu digits larger), Gulzar for Arabic-Indic numbers alone (at the size of those
+// digits, see readable_digits.h), Inter otherwise (1.3).
 ui::Text bilingual_text(std::string text, float size);
 ui::Text bilingual_text_str(std::string_view text, float size);
-// The same in a colour; text that does not read right to left turns Inter SemiBold (Urdu has no
-// bold face here).
+// The same in a colour; Latin text turns Inter SemiBold (Urdu, its digits included, has no bold
+// face here).
 ui::Text bilingual_strong_text(std::string text, float size, ui::Color colour);
 ui::Text bilingual_strong_text_str(std::string_view text, float size, ui::Color colour);
-// The style's size, and its Latin weight for text that does not read right to left.
+// The style's size, and its Latin weight for Latin text.
 ui::Text styled_text(TextStyle style, std::string_view text, ui::Color colour);
 
 // A one-line label; mixed-script text becomes rich text.

@@ -112,7 +112,7 @@ ui::Element alternates_list_view(const core::TextVersion& version, std::uint64_t
     const Palette& p = palette();
     const bool current = number == block.alternate_at;
     std::vector<ui::Element> items;
-    items.push_back(ui::text(count_text(urdu, number + 1)).size(11).color(p.text_faint));
+    items.push_back(bilingual_text(count_text(urdu, number + 1), 11).color(p.text_faint));
     items.push_back(ui::container(align_start_end(urdu, bilingual_label(version.text, 13,
                                                                         current ? p.text
                                                                                 : p.text_muted,

@@ -230,8 +230,8 @@ std::optional<Png> read_png(const std::filesystem::path& path) {
 }
 
 // The pictures of a run of the real program (the tour test's script runs it and then this test
-// with DARV_QA_CHECK naming the folder): every name of the table, each the window's size and
-// more than one colour, and each picture whose steps changed something differs from the one
+// with DARV_QA_CHECK naming the folder): every name of the table, each the window's size,
+// opaque and of more than one colour, and each picture whose steps changed something differs from the one
 // before it (DARV_QA_UNCHANGED names a list of pictures excused from that while their screens
 // are missing from the build).
 TEST(QaTour, PicturesOfARealRun) {
@@ -286,6 +286,11 @@ TEST(QaTour, PicturesOfARealRun) {
         EXPECT_TRUE(std::any_of(png->pixels.begin(), png->pixels.end(),
                                 [&](std::uint32_t p) { return p != png->pixels.front(); }))
             << "the picture is blank";
+        // The window paints every pixel: a see-through band is a frame drawn for another size
+        // than the window has on the screen (full screen where no window manager made it).
+        EXPECT_TRUE(std::all_of(png->pixels.begin(), png->pixels.end(),
+                                [](std::uint32_t p) { return (p >> 24) == 0xff; }))
+            << "part of the picture is see-through";
         if (previous && changed && !may_repeat.contains(std::string(*name))) {
             EXPECT_NE(*png, *previous) << "the step changed nothing on the screen";
         }

@@ -2,7 +2,7 @@
 # The screenshot tour of the real program: `darv` with DARV_QA naming a folder drives itself
 # through its fixed script, writes its pictures and closes by itself. The run must print where
 # the pictures are and leave no recovery file and no preferences behind; the test program then
-# checks the pictures themselves (names, size, not blank, changing where the steps change
+# checks the pictures themselves (names, size, opaque, not blank, changing where the steps change
 # something). Under Xvfb when it is installed, else on SDL's offscreen video driver.
 # Usage: tour.sh <darv executable> <darv-app-tests executable>
 set -euo pipefail

@@ -104,6 +104,11 @@ TEST(CountLabels, BadgesOfOneOrTwoCharactersAreFixedWidthAndLongerOnesPadded) {
     const ui::DumpNode* digits = three->find_kind("text");
     EXPECT_EQ(digits->text, "۱۲۸");
     EXPECT_NEAR(three->bounds.width, digits->bounds.width + 12, 0.01);
+    // Urdu digits are drawn larger than Latin ones: the badge grows to hold their line.
+    EXPECT_GE(three->bounds.height, 20);
+    EXPECT_GE(three->bounds.height + 0.01f, digits->bounds.height);
+    EXPECT_GE(digits->bounds.y + 0.01f, three->bounds.y);
+    EXPECT_LE(digits->bounds.bottom(), three->bounds.bottom() + 0.01f);
     const ui::DumpNode* pill = root.find_id("pill")->find_kind("text");
     EXPECT_EQ(pill->font, "Inter Medium 11");
 }

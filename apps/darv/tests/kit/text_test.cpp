@@ -2,6 +2,7 @@
 #include "kit/readable_digits.h"
 
 #include "app/counts.h"
+#include "kit/count_labels.h"
 #include "support/kit_harness.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,12 @@ TEST(BilingualText, FaceSizeAndLineHeightFollowTheScriptOfTheText) {
         {"Urdu at 12 takes +3 and the tall line", "مناظر", 12, "Gulzar 15", 15 * 2.1f, true},
         {"Urdu at 13 takes +2", "مناظر", 13, "Gulzar 15", 15 * 2.1f, true},
         {"Latin keeps its size", "Scenes", 12, "Inter 12", 12 * 1.3f, false},
-        {"Urdu digits alone are a number", "۱۲۳", 12, "Gulzar 14", 14 * 1.4f, false},
-        {"Urdu digits with the percent sign", "۴۵٪", 16, "Gulzar 18", 18 * 1.4f, false},
+        // A number in Urdu digits is drawn at the size of Urdu digits beside letters.
+        {"Urdu digits alone are a number", "۱۲۳", 12, "Gulzar 19.5", 19.5f * 1.25f, false},
+        {"Urdu digits with the percent sign", "۴۵٪", 14, "Gulzar 20.8", 20.8f * 1.25f, false},
+        {"a scene's length is a number", "۱ ۳/۸", 13, "Gulzar 19.5", 19.5f * 1.25f, false},
+        {"so is a run of episodes", "\u2066۲\u2013۵\u2069", 12, "Gulzar 19.5", 19.5f * 1.25f,
+         false},
         {"Urdu digits beside a word are not", "pages ۱۲", 12, "Inter 12", 0, false},
         {"empty text", "", 13, "", 13 * 1.3f, false},
     };
@@ -52,7 +57,12 @@ TEST(BilingualText, FaceSizeAndLineHeightFollowTheScriptOfTheText) {
         SCOPED_TRACE(c.name);
         ui::DumpNode d = laid_out([&] { return ui::Element(bilingual_text(c.text, c.size)); });
         if (!c.face.empty()) {
-            EXPECT_EQ(d.font, c.face);
+            // The face's name, and its size to a hundredth (sizes in text engine units).
+            const auto space = c.face.rfind(' ');
+            EXPECT_EQ(d.font.substr(0, d.font.rfind(' ')), c.face.substr(0, space)) << d.font;
+            EXPECT_NEAR(std::stof(d.font.substr(d.font.rfind(' ') + 1)),
+                        std::stof(std::string(c.face.substr(space + 1))), 0.01)
+                << d.font;
         }
         if (c.line_height > 0) { // a fallback face may make a mixed line taller
             EXPECT_NEAR(d.bounds.height, c.line_height, 0.01);
@@ -255,4 +265,88 @@ TEST(BilingualText, UrduDigitsBesideUrduLettersAreDrawnLargerToRead) {
     EXPECT_EQ(label.missing_glyphs, 0u);
     EXPECT_EQ(laid_out([] { return bilingual_label("۱۶", 13, {}, false); }).kind, "text");
     EXPECT_EQ(laid_out([] { return bilingual_label("گھر", 13, {}, false); }).kind, "text");
+}
+
+namespace {
+
+// Where a text's strokes fall in its picture: drawn in black on white, the rows and columns
+// of the pixels dark enough to be ink, and the laid-out box it was given.
+struct Ink {
+    int top = 0, bottom = 0, left = 0, right = 0; // bottom and right exclusive
+    ui::Rectangle box;
+    int height() const { return bottom - top; }
+};
+
+Ink ink_of(std::function<ui::Element()> build) {
+    auto h = render_blocks([build] {
+        return ui::Element(ui::container(ui::container(build()).id("measured"))
+                               .padding(40)
+                               .width(ui::Length::fill())
+                               .height(ui::Length::fill())
+                               .style(ui::ContainerStyle{std::nullopt, ui::Color::white, {}, {}}));
+    });
+    const ui::Screenshot shot = h->render();
+    Ink ink{int(shot.height), 0, int(shot.width), 0, {}};
+    for (int y = 0; y < int(shot.height); ++y)
+        for (int x = 0; x < int(shot.width); ++x) {
+            const std::uint32_t p = pixel(shot, x, y);
+            const int darkest = std::min({int(p >> 16), int((p >> 8) & 0xff), int(p & 0xff)});
+            if (darkest < 200) {
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y + 1);
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+            }
+        }
+    const ui::DumpNode root = h->dump();
+    if (const ui::DumpNode* measured = root.find_id("measured"))
+        ink.box = measured->bounds;
+    return ink;
+}
+
+} // namespace
+
+// Gulzar draws its digits far smaller than its letters (a zero is a dot). A number standing
+// alone in the Urdu interface (a scene's number or length, a count in a tab or a panel) is drawn
+// as large as Urdu digits beside letters, whichever builder draws it, and its strokes stay
+// inside the box laid out for it.
+TEST(BilingualText, UrduNumbersAloneAreDrawnAsLargeAsBesideLetters) {
+    const ui::Color ink_colour = ui::Color::black;
+    struct Case {
+        std::string_view name;
+        float size;
+        std::string text;
+        std::function<ui::Element(const std::string&, float)> build;
+    };
+    const Case cases[] = {
+        {"plain 11", 11, "۸",
+         [&](const std::string& s, float z) { return ui::Element(bilingual_text(s, z).color(ink_colour)); }},
+        {"plain 13", 13, "۸",
+         [&](const std::string& s, float z) { return ui::Element(bilingual_text(s, z).color(ink_colour)); }},
+        {"strong 12", 12, "۸",
+         [&](const std::string& s, float z) { return ui::Element(bilingual_strong_text(s, z, ink_colour)); }},
+        {"caption", 11, "۸",
+         [&](const std::string& s, float) { return ui::Element(styled_text(TextStyle::Caption, s, ink_colour)); }},
+        {"label 11", 11, "۸",
+         [&](const std::string& s, float z) { return bilingual_label(s, z, ink_colour, false); }},
+        {"a scene's number", 11, "8",
+         [&](const std::string& s, float) { return count_badge(true, s, false); }},
+        {"a scene's length", 11, "۵/۸",
+         [&](const std::string& s, float z) { return ui::Element(bilingual_text(s, z).color(ink_colour)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink alone = ink_of([&] { return c.build(c.text, c.size); });
+        // The same digit as a label draws it beside Urdu letters.
+        const Ink beside = ink_of([&] {
+            return mixed_script_text("۸", c.size, ink_colour, inter(), ui::Wrapping::None);
+        });
+        const Ink latin = ink_of([&] { return ui::Element(bilingual_text("8", c.size).color(ink_colour)); });
+        ASSERT_GT(alone.height(), 0);
+        EXPECT_GE(alone.height() + 1, beside.height());
+        EXPECT_GE(alone.height() * 10, latin.height() * 7)
+            << "the Urdu digit is " << alone.height() << " px high, the Latin 8 " << latin.height();
+        EXPECT_GE(alone.top, std::floor(alone.box.y));
+        EXPECT_LE(alone.bottom, std::ceil(alone.box.bottom()));
+    }
 }

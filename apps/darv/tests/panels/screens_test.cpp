@@ -254,7 +254,8 @@ TEST(PanelScreens, UrduRailLabelsKeepTheirWidthAndLongHeadingsStayInTheirColumn)
         ASSERT_TRUE(row);
         const ui::DumpNode* page = row->find_text("\u2009ص ۱");
         ASSERT_TRUE(page) << "the page label reads ص ۱";
-        EXPECT_EQ(page->font, "Gulzar 14");
+        // Gulzar, its digit larger than its letter, so that it reads.
+        EXPECT_EQ(page->font.rfind("Gulzar ", 0), 0u) << page->font;
         EXPECT_GE(page->bounds.width + 0.01f, measured_width(*page, 14)) << "the page label is not cut";
         EXPECT_LT(page->bounds.height, 40.0f) << "the page label stays on one line";
         const ui::DumpNode* pill = row->find_text("۱");

@@ -30,6 +30,9 @@ public:
     DARV_UI_SET(Text, align_y, Alignment, m_align_y)
     DARV_UI_SET(Text, width, Length, m_width)
     DARV_UI_SET(Text, height, Length, m_height)
+    // Byte ranges of the content drawn in another face or size than the rest (digits of a
+    // script whose face draws them small, say); their line height stays the text's.
+    DARV_UI_SET(Text, runs, std::vector<StyledRun>, m_runs)
     Text& family(std::string family) & {
         m_font.family = std::move(family);
         return *this;
@@ -58,6 +61,7 @@ private:
     Alignment m_align_y = Alignment::Start;
     Length m_width = Length::shrink();
     Length m_height = Length::shrink();
+    std::vector<StyledRun> m_runs;
     std::shared_ptr<const Paragraph> m_paragraph; // from the last layout
 };
 
