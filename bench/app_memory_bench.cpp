@@ -16,6 +16,7 @@
 #include "app/subscription.h"
 #include "app/title.h"
 #include "app/view.h"
+#include "support/fresh_home.h"
 
 #include <darv/platform/environment.h>
 #include <darv/ui/harness.h>
@@ -25,27 +26,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 
 using namespace darv;
 
 namespace {
-
-struct FreshHome {
-    std::filesystem::path root;
-    FreshHome() {
-        std::random_device rd;
-        root = std::filesystem::temp_directory_path() /
-               ("darv-memory-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(root);
-    }
-    ~FreshHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
 
 std::size_t resident_bytes() {
     std::ifstream status("/proc/self/status");
@@ -80,7 +66,7 @@ void BM_MemoryOverTwentyAutosaves(benchmark::State& state) {
     state.SetLabel(recording == ui::Recording::Off ? "as the window runs" : "recorded");
     const platform::FakeEnvironment env;
     for (auto _ : state) {
-        FreshHome home;
+        bench::FreshHome home{"darv-memory-bench"};
         app::BootContext c;
         c.environment = &env;
         c.arguments = {"darv", std::string(DARV_CORPUS_DIR) + "/fountain/big-fish.fountain"};

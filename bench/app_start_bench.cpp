@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "app/title.h"
 #include "app/view.h"
+#include "support/fresh_home.h"
 
 #include <darv/formats/fountain.h>
 #include <darv/layout/fonts.h>
@@ -19,29 +20,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <thread>
 
 using namespace darv;
 
 namespace {
 
-// A fresh per-user folder tree for every start, so each one reads no preferences and opens the
-// welcome script.
-struct FreshHome {
-    std::filesystem::path root;
-    FreshHome() {
-        std::random_device rd;
-        root = std::filesystem::temp_directory_path() / ("darv-start-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(root);
-    }
-    ~FreshHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
-app::BootContext context_for(const FreshHome& home, const platform::Environment& env) {
+app::BootContext context_for(const bench::FreshHome& home, const platform::Environment& env) {
     app::BootContext c;
     c.environment = &env;
     c.arguments = {"darv"};
@@ -66,15 +51,15 @@ ui::Program<app::App, app::Message> program_for(app::BootContext context) {
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
     const platform::FakeEnvironment env;
     for (auto _ : state) {
-        FreshHome home;
+        bench::FreshHome home{"darv-start-bench"};
         const std::filesystem::path fonts = app::fonts_dir(std::nullopt);
         ui::Settings settings = app::application_settings(fonts);
         auto icon = app::window_icon(fonts);
         ui::HarnessOptions options;
         options.fonts = std::move(settings.fonts);
         options.fonts_dir = fonts;
-        ui::Harness<app::App, app::Message> harness({1360, 880}, program_for(context_for(home, env)),
-                                                    options);
+        ui::Harness<app::App, app::Message> harness({1360, 880},
+                                                    program_for(context_for(home, env)), options);
         ui::Screenshot frame = harness.render();
         benchmark::DoNotOptimize(frame.rgba.data());
         benchmark::DoNotOptimize(icon);
@@ -99,7 +84,7 @@ BENCHMARK(BM_WindowIcon)->Unit(benchmark::kMillisecond);
 void BM_BootWithWelcomeScript(benchmark::State& state) {
     const platform::FakeEnvironment env;
     for (auto _ : state) {
-        FreshHome home;
+        bench::FreshHome home{"darv-start-bench"};
         auto booted = app::boot_app(context_for(home, env));
         benchmark::DoNotOptimize(booted.first.pages.paginated.pages.size());
     }

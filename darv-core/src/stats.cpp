@@ -44,7 +44,10 @@ bool same_character(std::string_view a, std::string_view b) {
     return upper_eq(a, b);
 }
 
-std::vector<CharacterStat> collect_characters(const Script& script) {
+namespace {
+
+template <typename WordsOf>
+std::vector<CharacterStat> collect_characters_with(const Script& script, WordsOf words_of) {
     std::vector<CharacterStat> out;
     std::vector<std::string> upper_names; // beside `out`, so each name is upper-cased once
     std::optional<std::size_t> speaking;  // entry whose speech is running
@@ -68,7 +71,7 @@ std::vector<CharacterStat> collect_characters(const Script& script) {
             speaking = entry;
         } else if (b.kind == BlockKind::Dialogue || b.kind == BlockKind::Lyric) {
             if (speaking) {
-                out[*speaking].words += word_count(b.text);
+                out[*speaking].words += words_of(i);
             }
         } else if (b.kind != BlockKind::Parenthetical) {
             speaking.reset();
@@ -81,6 +84,21 @@ std::vector<CharacterStat> collect_characters(const Script& script) {
         return a.words > b.words;
     });
     return out;
+}
+
+} // namespace
+
+std::vector<CharacterStat> collect_characters(const Script& script) {
+    return collect_characters_with(
+        script, [&](std::size_t block) { return word_count(script.blocks[block].text); });
+}
+
+std::vector<CharacterStat> collect_characters(const Script& script,
+                                              const std::vector<std::uint64_t>& block_words) {
+    return collect_characters_with(script, [&](std::size_t block) {
+        return block < block_words.size() ? block_words[block]
+                                          : word_count(script.blocks[block].text);
+    });
 }
 
 std::vector<std::size_t> character_block_indices(const Script& script, std::string_view name) {

@@ -206,7 +206,8 @@ core::BlockKind Editor::current_kind() const {
 
 std::uint64_t Editor::word_count() const {
     if (!m_word_count_cache || m_word_count_cache->first != m_change_count) {
-        m_word_count_cache.emplace(m_change_count, core::script_word_count(m_script));
+        m_block_words.update(m_script);
+        m_word_count_cache.emplace(m_change_count, m_block_words.total());
     }
     return m_word_count_cache->second;
 }
@@ -215,7 +216,8 @@ CharacterList Editor::character_stats() const {
     if (!m_characters_cache || m_characters_cache->first != m_change_count) {
         m_characters_cache.emplace(m_change_count,
                                    std::make_shared<const std::vector<core::CharacterStat>>(
-                                       core::collect_characters(m_script)));
+                                       core::collect_characters(
+                                           m_script, m_block_words.update(m_script))));
     }
     return m_characters_cache->second;
 }

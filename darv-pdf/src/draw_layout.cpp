@@ -37,7 +37,7 @@ Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout
     cairo_translate(cr, x, y);
     bool drawn = render::draw_layout_lines(
         cr, layout, first_line, end_line, render::RunPaintRule{},
-        [&fonts](const layout::FontFace& font) { return fonts.face(font); });
+        [&fonts](const layout::FontFace& font) { return fonts.face(font); }, &fonts.blanks());
     cairo_restore(cr);
     if (!drawn)
         return unexpected(PdfError::font());

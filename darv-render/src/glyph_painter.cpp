@@ -215,36 +215,12 @@ void paint_underline(cairo_t* cr, const layout::GlyphRun& run, float baseline) {
     }
 }
 
-// The face's space at the run's size: it draws nothing, wherever it stands.
-std::optional<BlankGlyph> blank_glyph(cairo_t* cr, cairo_font_face_t* face, float size) {
-    cairo_save(cr);
-    cairo_set_font_face(cr, face);
-    cairo_set_font_size(cr, size);
-    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    std::optional<BlankGlyph> blank;
-    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, " ", 1, &glyphs, &count, nullptr, nullptr,
-                                         nullptr) == CAIRO_STATUS_SUCCESS &&
-        count == 1 && glyphs[0].index != 0) {
-        cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(font, glyphs, 1, &extents);
-        // A face whose space has ink, or no advance, cannot frame anything unseen.
-        if (extents.width == 0 && extents.height == 0 && extents.x_advance > 0 &&
-            std::isfinite(extents.x_advance))
-            blank = BlankGlyph{glyphs[0].index, extents.x_advance};
-    }
-    cairo_glyph_free(glyphs);
-    cairo_restore(cr);
-    return blank;
-}
-
 // A surface that records text (PDF) gets each line in the order of its text, so that readers
 // which follow the content, as the PDF standard has them do, read a right-to-left line's words
 // first to last; the glyphs land where the layout put them either way.
 bool draw_line_in_text_order(cairo_t* cr, const layout::TextLayout& layout,
                              const layout::LayoutLine& line, const RunPaintRule& rule,
-                             const FaceResolver& resolve_face) {
+                             const FaceResolver& resolve_face, BlankGlyphCache& blank_glyphs) {
     std::vector<cairo_font_face_t*> faces;
     faces.reserve(line.runs.size());
     std::vector<std::optional<BlankGlyph>> blanks(line.runs.size());
@@ -254,7 +230,7 @@ bool draw_line_in_text_order(cairo_t* cr, const layout::TextLayout& layout,
         if (!faces.back())
             return false;
         if (run.is_rtl())
-            blanks[r] = blank_glyph(cr, faces.back(), run.size);
+            blanks[r] = blank_glyphs.blank(cr, faces.back(), run.size);
     }
     for (const ShownGlyphs& piece : collect_line_in_text_order(layout, line, blanks)) {
         const layout::GlyphRun& run = line.runs[piece.run];
@@ -274,6 +250,31 @@ bool draw_line_in_text_order(cairo_t* cr, const layout::TextLayout& layout,
 
 } // namespace
 
+std::optional<BlankGlyph> BlankGlyphCache::blank(cairo_t* cr, cairo_font_face_t* face,
+                                                 float size) {
+    auto [found, added] = m_blanks.try_emplace({face, size});
+    if (!added)
+        return found->second;
+    cairo_save(cr);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, " ", 1, &glyphs, &count, nullptr, nullptr,
+                                         nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1 && glyphs[0].index != 0) {
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, glyphs, 1, &extents);
+        if (extents.width == 0 && extents.height == 0 && extents.x_advance > 0 &&
+            std::isfinite(extents.x_advance))
+            found->second = BlankGlyph{glyphs[0].index, extents.x_advance};
+    }
+    cairo_glyph_free(glyphs);
+    cairo_restore(cr);
+    return found->second;
+}
+
 void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
                      cairo_font_face_t* face, const layout::Rgba& paint, Underlines underlines) {
     if (run.glyphs.empty())
@@ -286,14 +287,16 @@ void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
 
 bool draw_layout_lines(cairo_t* cr, const layout::TextLayout& layout, std::size_t first_line,
                        std::size_t end_line, const RunPaintRule& rule,
-                       const FaceResolver& resolve_face) {
+                       const FaceResolver& resolve_face, BlankGlyphCache* blanks) {
     set_text_font_options(cr);
     bool with_text = cairo_surface_has_show_text_glyphs(cairo_get_target(cr));
+    BlankGlyphCache own_blanks;
+    BlankGlyphCache& blank_glyphs = blanks ? *blanks : own_blanks;
     std::size_t end = std::min(end_line, layout.lines.size());
     for (std::size_t l = first_line; l < end; ++l) {
         const layout::LayoutLine& line = layout.lines[l];
         if (with_text) {
-            if (!draw_line_in_text_order(cr, layout, line, rule, resolve_face))
+            if (!draw_line_in_text_order(cr, layout, line, rule, resolve_face, blank_glyphs))
                 return false;
             continue;
         }

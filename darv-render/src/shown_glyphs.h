@@ -4,6 +4,7 @@
 // it.
 
 #include <darv/layout/text_layout.h>
+#include <darv/render/glyph_painter.h>
 
 #include <cairo.h>
 
@@ -28,12 +29,6 @@ struct ShownGlyphs {
 
 // The whole run's drawable glyphs in visual order, without text.
 ShownGlyphs collect_glyphs(const layout::GlyphRun& run, float baseline);
-
-// A glyph of a run's face that draws nothing (its space), with its advance.
-struct BlankGlyph {
-    unsigned long id = 0;
-    double advance = 0;
-};
 
 // The line's glyphs as pieces in the order of the text: each piece is a stretch of one run's
 // clusters that follow one another in the text, so a right-to-left line gives its words (and

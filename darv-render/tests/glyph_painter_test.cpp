@@ -1,6 +1,8 @@
 #include "shown_glyphs.h"
 #include "support/fixtures.h"
 
+#include <darv/render/cairo_handle.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +198,38 @@ TEST(GlyphPainter, LettersOfSeveralGlyphsAreFramedOnTheBaseline) {
                 }
             }
     }
+}
+
+// The blank that frames letters is the face's space at the run's size, found once per face and
+// size however many runs ask: a document's thousands of Urdu runs come in a few faces and sizes.
+TEST(GlyphPainter, BlankGlyphsAreFoundOncePerFaceAndSize) {
+    const layout::TextLayoutPtr laid = layout::layout_block_text(
+        testing::typesetter(), "بارش کی آواز", {}, true, 300, layout::TextAlign::Start);
+    ASSERT_FALSE(laid->lines.empty());
+    ASSERT_FALSE(laid->lines.front().runs.empty());
+    const layout::GlyphRun& run = laid->lines.front().runs.front();
+    ASSERT_TRUE(run.font);
+    cairo_font_face_t* face = run.font->cairo_face();
+    CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    CairoPtr cr(cairo_create(surface.get()));
+    set_text_font_options(cr.get());
+
+    BlankGlyphCache cache;
+    const std::optional<BlankGlyph> first = cache.blank(cr.get(), face, run.size);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->id, 0u);
+    // At twice the size the advance doubles, as the unhinted metrics scale.
+    const std::optional<BlankGlyph> doubled = cache.blank(cr.get(), face, 2 * run.size);
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->id, first->id);
+    EXPECT_NEAR(doubled->advance, 2 * first->advance, 1e-6);
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<BlankGlyph> again = cache.blank(cr.get(), face, run.size);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->id, first->id);
+        EXPECT_EQ(again->advance, first->advance);
+    }
+    EXPECT_EQ(cache.size(), 2u);
 }
 
 } // namespace

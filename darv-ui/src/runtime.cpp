@@ -49,6 +49,11 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
     sdl.video.is_started = true;
+    // The program boots (its fonts, its first document laid out) while SDL makes the window
+    // and its renderer: neither needs the other, and each takes a good part of a start. Not
+    // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
+    // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
+    program->start_boot();
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -101,6 +106,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         SDL_StartTextInput();
         driver.boot(window.logical_size(), Clock::now());
         bool close_requested = false;
+        bool first_frame_shown = false;
         // The system appearance has no change event in SDL2: ask it now and then while the
         // program listens for changes.
         constexpr auto appearance_poll = std::chrono::seconds(2);
@@ -147,8 +153,14 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                 next_appearance_poll = Clock::now() + appearance_poll;
                 driver.appearance_changed(settings.system_appearance(), Clock::now());
             }
-            if (driver.needs_redraw() && !window.is_closing())
+            if (driver.needs_redraw() && !window.is_closing()) {
                 window.render(false);
+                // What a start costs is read off this line (the start benchmark waits for it).
+                if (!first_frame_shown) {
+                    first_frame_shown = true;
+                    spdlog::info("first frame shown");
+                }
+            }
         }
         SDL_StopTextInput();
     }

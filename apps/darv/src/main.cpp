@@ -17,6 +17,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <future>
 
 int main(int argc, char** argv) {
     using namespace darv;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     app::ignore_file_size_signal();
 
     const auto fonts = app::fonts_dir();
+    // The window icon is drawn from its vector source while the interface fonts are read.
+    auto window_settings =
+        std::async(std::launch::async, [&fonts] { return app::window_settings(fonts); });
     ui::Settings settings = app::application_settings(fonts);
     settings.system_appearance = [] {
         static const platform::SystemEnvironment env;
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
                    ? ui::Appearance::Light
                    : ui::Appearance::Dark;
     };
-    ui::WindowSettings window = app::window_settings(app::fonts_dir());
+    ui::WindowSettings window = window_settings.get();
 
     ui::Program<app::App, app::Message> program;
     program.boot = [] { return app::App::boot(); };

@@ -66,8 +66,15 @@ std::optional<std::vector<std::uint8_t>> read_bundled_font(const std::filesystem
                      std::strerror(err));
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    // Read whole, not a character at a time: the fonts are a few megabytes read at every start.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0)
+        return std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 

@@ -69,8 +69,8 @@ done
 [[ -n $up ]] || fail "Xvfb did not start"
 recovery="$XDG_DATA_HOME/darv/recovery"
 
-# Starts the program and waits for its visible main window (the renderer's probing windows come
-# and go, so only a mapped window whose title ends in "Darv" counts).
+# Starts the program and waits for its visible main window, found by its class: xdotool matches
+# titles in the "C" locale, where the document's UTF-8 title (dash and all) does not convert.
 start() {
   local log="$work/log.$((${#pids[@]} + 1))"
   "$darv" "$@" >"$log" 2>&1 &
@@ -80,7 +80,7 @@ start() {
   for _ in $(seq 300); do
     kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended"
     kill -0 "$started_pid" 2>/dev/null || fail "the program ended at start"
-    started_window=$(x search --onlyvisible --pid "$started_pid" --name 'Darv$' | head -n 1)
+    started_window=$(x search --onlyvisible --pid "$started_pid" --classname '^darv$' | head -n 1)
     [[ -n $started_window ]] && break
     sleep 0.1
   done

@@ -64,6 +64,10 @@ bool same_character(std::string_view a, std::string_view b);
 
 // Characters by speeches, most first, then by words; ties keep the order of first appearance.
 std::vector<CharacterStat> collect_characters(const Script& script);
+// The same with each block's words already counted (`block_words[i]` the words of block i, one
+// per block), as the editor keeps them between changes.
+std::vector<CharacterStat> collect_characters(const Script& script,
+                                              const std::vector<std::uint64_t>& block_words);
 // The character's cues and the parentheticals, dialogue and lyrics under them.
 std::vector<std::size_t> character_block_indices(const Script& script, std::string_view name);
 std::vector<Speech> character_speeches(const Script& script, std::string_view name);

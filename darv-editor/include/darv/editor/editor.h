@@ -11,6 +11,7 @@
 // operations that refuse return false and record nothing.
 
 #include "darv/core/script.h"
+#include "darv/editor/block_words.h"
 #include "darv/editor/find.h"
 #include "darv/editor/history.h"
 #include "darv/editor/scenes.h"
@@ -244,6 +245,8 @@ private:
     std::uint64_t m_saved_change_count = 0;
     // Memo caches, filled from const views and keyed by the change count.
     mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> m_word_count_cache;
+    // Each block's words, counted again only where a block changed.
+    mutable BlockWords m_block_words;
     mutable std::optional<std::pair<std::uint64_t, CharacterList>> m_characters_cache;
     mutable std::optional<std::pair<std::uint64_t, PlaceList>> m_places_cache;
     std::optional<core::Emphasis> m_pending_emphasis;

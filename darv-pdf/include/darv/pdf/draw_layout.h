@@ -6,6 +6,7 @@
 #include <darv/core/result.h>
 #include <darv/layout/text_layout.h>
 #include <darv/pdf/pdf_error.h>
+#include <darv/render/glyph_painter.h>
 
 #include <cairo.h>
 
@@ -30,8 +31,12 @@ public:
 
     std::size_t size() const { return m_faces.size(); }
 
+    // The blank glyphs of the faces above; they live as long as the faces they name.
+    render::BlankGlyphCache& blanks() { return m_blanks; }
+
 private:
     std::unordered_map<std::uint64_t, cairo_font_face_t*> m_faces;
+    render::BlankGlyphCache m_blanks;
 };
 
 // Draws lines [first_line, end_line) of the layout (stopping at its last line) onto the current

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace darv::render {
 
@@ -34,6 +36,29 @@ layout::Rgba run_paint(const layout::Rgba& colour, const RunPaintRule& rule);
 // Gives the cairo face to draw a run's font with, or null when the font cannot be used.
 using FaceResolver = std::function<cairo_font_face_t*(const layout::FontFace&)>;
 
+// A glyph of a face that draws nothing (its space), with its advance.
+struct BlankGlyph {
+    unsigned long id = 0;
+    double advance = 0;
+};
+
+// The blank glyph of each face and size, looked up once: a document draws thousands of
+// right-to-left runs in a handful of faces and sizes, and asking cairo for the space each time
+// cost as much as drawing the text. Keyed by the face's address, so the faces must outlive the
+// cache (the PDF writer's font cache holds both). The advance is in text space, which the
+// unhinted metrics keep apart from the surface's transform.
+class BlankGlyphCache {
+public:
+    // The face's space at `size`, or none when it has ink or no advance (it cannot frame
+    // anything unseen).
+    std::optional<BlankGlyph> blank(cairo_t* cr, cairo_font_face_t* face, float size);
+
+    std::size_t size() const { return m_blanks.size(); }
+
+private:
+    std::map<std::pair<cairo_font_face_t*, float>, std::optional<BlankGlyph>> m_blanks;
+};
+
 // Draws one glyph run of a line with baseline `baseline` (layout coordinates) through cr's
 // current transform, with `face` at the run's size and in `paint`:
 // - empty glyphs are left out;
@@ -49,11 +74,12 @@ void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
 // through cr's current transform, which maps layout points to the device. On a surface that
 // records text each line goes out in the order of its text rather than run by run (same look),
 // every glyph with the text of its cluster, so that a right-to-left line reads first word to
-// last. Returns false, having drawn the lines before it, at the first line holding a run for
-// which `resolve_face` gives no face.
+// last; the blank glyphs that frame its letters come from `blanks` (a cache of the call's own
+// without one). Returns false, having drawn the lines before it, at the first line holding a
+// run for which `resolve_face` gives no face.
 bool draw_layout_lines(cairo_t* cr, const layout::TextLayout& layout, std::size_t first_line,
                        std::size_t end_line, const RunPaintRule& rule,
-                       const FaceResolver& resolve_face);
+                       const FaceResolver& resolve_face, BlankGlyphCache* blanks = nullptr);
 
 // The page rasteriser's form: draws lines [first_line, end_line) through `transform` (layout
 // points to pixels) with each run's own face; afterwards cr's transform is the identity.

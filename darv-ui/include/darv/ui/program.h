@@ -13,6 +13,7 @@
 
 #include <any>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ struct WindowSettings {
 class ErasedProgram {
 public:
     virtual ~ErasedProgram() = default;
+    // Begins the program's boot on a thread of its own, for a runtime that has other start-up
+    // work (the window, its renderer) to do meanwhile; boot() then waits for it. A program that
+    // is never asked boots in boot() itself.
+    virtual void start_boot() {}
     virtual Task<std::any> boot() = 0;
     virtual Task<std::any> update(std::any message) = 0;
     virtual Element view() = 0;
@@ -83,8 +88,11 @@ class ProgramAdapter : public ErasedProgram {
 public:
     explicit ProgramAdapter(Program<S, M> program) : m_program(std::move(program)) {}
 
+    void start_boot() override {
+        m_booting = std::async(std::launch::async, [this] { return m_program.boot(); });
+    }
     Task<std::any> boot() override {
-        auto [state, task] = m_program.boot();
+        auto [state, task] = m_booting.valid() ? m_booting.get() : m_program.boot();
         m_state.emplace(std::move(state));
         return erase(task);
     }
@@ -113,6 +121,7 @@ private:
     }
     Program<S, M> m_program;
     std::optional<S> m_state;
+    std::future<std::pair<S, Task<M>>> m_booting;
 };
 
 } // namespace darv::ui

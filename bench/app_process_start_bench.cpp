@@ -1,0 +1,149 @@
+// A real start: from exec to the first frame on screen, for the program with the welcome script
+// and for a bare SDL window of the same size and renderer (the floor no start can go under),
+// measured side by side under one private X display. Goal: the program within 1.3 times the
+// bare window. Each process logs "first frame shown" once it has presented its first frame; the
+// time is taken from just before the fork to that line, and the process is then ended.
+
+#include "support/fresh_home.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t spawn(const std::vector<std::string>& argv, int out_fd) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (out_fd >= 0) {
+            dup2(out_fd, STDOUT_FILENO);
+            close(out_fd);
+        }
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void end(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A private display for every run of the benchmark, so nothing else draws on it.
+struct Display {
+    pid_t server = -1;
+    std::string name;
+    Display() {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        server = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                        "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+                       -1);
+        close(ready[1]);
+        char buffer[16] = {};
+        pollfd p{ready[0], POLLIN, 0};
+        if (poll(&p, 1, 20000) > 0 && read(ready[0], buffer, sizeof buffer - 1) > 0)
+            name = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
+        close(ready[0]);
+    }
+    ~Display() {
+        if (server > 0)
+            end(server);
+    }
+};
+
+// Seconds from the fork to the "first frame shown" line, or a negative value when it never came.
+double start_once(const std::string& program) {
+    darv::bench::FreshHome home{"darv-process-start"};
+    setenv("HOME", home.root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.root / "data").c_str(), 1);
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const auto began = Clock::now();
+    const pid_t pid = spawn({program}, out[1]);
+    close(out[1]);
+    std::string seen;
+    double seconds = -1;
+    while (Clock::now() - began < std::chrono::seconds(30)) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, std::size_t(n));
+        if (seen.find("first frame shown") != std::string::npos) {
+            seconds = std::chrono::duration<double>(Clock::now() - began).count();
+            break;
+        }
+    }
+    close(out[0]);
+    end(pid);
+    return seconds;
+}
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        state.SkipWithError("Xvfb is not installed");
+        return;
+    }
+    Display display;
+    if (display.name.empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    setenv("DISPLAY", display.name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    double program_total = 0;
+    double bare_total = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        // Side by side: each program start is paired with a bare window started just before it.
+        const double bare = start_once(DARV_BARE_WINDOW);
+        const double program = start_once(DARV_EXECUTABLE);
+        if (bare < 0 || program < 0) {
+            state.SkipWithError("a start showed no first frame within 30 s");
+            return;
+        }
+        state.SetIterationTime(program);
+        program_total += program;
+        bare_total += bare;
+        ++runs;
+    }
+    state.counters["program_ms"] = 1000 * program_total / double(runs);
+    state.counters["bare_window_ms"] = 1000 * bare_total / double(runs);
+    state.counters["ratio"] = program_total / bare_total;
+}
+BENCHMARK(BM_ProcessStartToFirstFrame)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
