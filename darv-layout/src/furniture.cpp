@@ -110,11 +110,12 @@ void Paginator::place_title_page() {
 }
 
 void Paginator::place_scene_numbers(std::size_t block, float heading_top) {
-    if (!m_script.settings.scene_numbers || !m_scene_labels[block]) {
+    const std::uint32_t index = m_memo->inputs[block].label;
+    if (!m_script.settings.scene_numbers || index == 0) {
         return;
     }
     const std::string label = core::localized_digits(
-        m_script.settings.numerals == core::Numerals::Urdu, *m_scene_labels[block]);
+        m_script.settings.numerals == core::Numerals::Urdu, m_memo->labels[index - 1]);
     const TextLayout& heading = layout_at(block);
     const float d = heading.lines.empty() ? 0.0f : heading.lines[0].baseline - heading.lines[0].top;
     const bool rtl = block_rtl(block);

@@ -75,6 +75,11 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
         const core::Block& b = blocks[i];
         const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
         const bool cont = i < continued.size() && continued[i];
+        // Recalling a block compares its text with the memo's, each in its own allocation:
+        // asking for a text a few blocks ahead hides most of the wait for memory.
+        if (i + 6 < blocks.size()) {
+            __builtin_prefetch(blocks[i + 6].text.data());
+        }
         const std::uint32_t context = static_cast<std::uint32_t>(b.kind) | (full ? 1u << 8 : 0u) |
                                       (cont ? 1u << 9 : 0u) | (urdu ? 1u << 10 : 0u);
         if (const Typesetter::BlockMemo* memo = typesetter.recall_block(i, context, b)) {
@@ -633,17 +638,6 @@ PaginatedScript Paginator::run(const PaginatedScript* previous) {
     m_out.layouts = std::move(laid.layouts);
     m_out.offset_maps = std::move(laid.offset_maps);
     m_rtl = std::move(laid.rtl);
-    const std::vector<std::string> labels = core::scene_labels(m_script);
-    m_scene_labels.assign(blocks.size(), std::nullopt);
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (blocks[i].kind == BlockKind::SceneHeading) {
-            if (k < labels.size()) {
-                m_scene_labels[i] = labels[k];
-            }
-            ++k;
-        }
-    }
     m_memo = std::make_shared<PaginationMemo>();
     build_inputs();
     m_memo->starts.resize(m_units.size());
@@ -805,7 +799,13 @@ void Paginator::build_inputs() {
     memo.title = m_script.title;
     memo.blocks = blocks.size();
     memo.inputs.resize(blocks.size());
+    // The k-th scene heading's label is the k-th of the script's scene labels; they are drawn
+    // only when scene numbers are shown, and made only then.
     const bool numbers = m_script.settings.scene_numbers;
+    if (numbers) {
+        memo.labels = core::scene_labels(m_script);
+    }
+    std::size_t heading = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const core::Block& b = blocks[i];
         BlockInput& in = memo.inputs[i];
@@ -820,9 +820,11 @@ void Paginator::build_inputs() {
             memo.locks.push_back(*b.page_lock);
             in.lock = static_cast<std::uint32_t>(memo.locks.size());
         }
-        if (numbers && m_scene_labels[i]) {
-            memo.labels.push_back(*m_scene_labels[i]);
-            in.label = static_cast<std::uint32_t>(memo.labels.size());
+        if (numbers && b.kind == BlockKind::SceneHeading) {
+            if (heading < memo.labels.size()) {
+                in.label = static_cast<std::uint32_t>(heading + 1);
+            }
+            ++heading;
         }
     }
 }

@@ -182,7 +182,6 @@ private:
     std::vector<bool> m_rtl;
     // The lines of the speech being placed, kept so that every speech does not allocate its own.
     std::vector<SpeechLine> m_speech_lines;
-    std::vector<std::optional<std::string>> m_scene_labels; // per block
     std::optional<std::size_t> m_star_layout;
     float m_line = 12;  // L, the standard line height
     float m_bottom = 0; // B, the usable bottom

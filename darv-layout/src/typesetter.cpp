@@ -153,6 +153,12 @@ struct Typesetter::Impl {
     // Where the last match was found relative to its block: blocks inserted or removed before
     // a position move every later block by the same amount.
     std::ptrdiff_t shift = 0;
+    // Between begin_block_memos and end_block_memos, and the generation the recall began in.
+    bool memos_open = false;
+    std::uint64_t memos_generation = 0;
+    // Whether every valid slot carries the current generation and every candidate is invalid,
+    // as a whole recall within one generation leaves them; eviction need not visit them then.
+    bool slots_current = true;
     std::uint64_t generation = 0;
     // How many entries of each cache carry the current generation: when all do, eviction has
     // nothing to drop and need not visit them.
@@ -346,22 +352,40 @@ const DisplayText& Typesetter::block_display(std::string_view text,
 
 void Typesetter::begin_block_memos(std::size_t count) {
     Impl& impl = *m_impl;
-    std::swap(impl.slots, impl.previous);
-    // What is left in these slots was moved out or is stale: only the buffers are worth keeping.
-    impl.slots.resize(count);
-    for (Impl::Slot& slot : impl.slots) {
-        slot.valid = false;
-        slot.memo.layout.reset();
+    if (impl.memos_open) {
+        // The last recall was never ended: its candidates may still be valid.
+        for (std::vector<Impl::Slot>* slots : {&impl.slots, &impl.previous}) {
+            for (Impl::Slot& slot : *slots) {
+                slot.valid = false;
+                slot.memo.layout.reset();
+            }
+        }
     }
+    // These slots were the candidates of the last recall, which its end left invalid and
+    // without layouts (moved out or reset): only their buffers are worth keeping. Not visiting
+    // them saves a pass over every block of a long script on each keystroke.
+    std::swap(impl.slots, impl.previous);
+    impl.slots.resize(count);
     impl.shift = 0;
+    impl.memos_open = true;
+    impl.memos_generation = impl.generation;
+    impl.slots_current = false;
 }
 
 const Typesetter::BlockMemo* Typesetter::recall_block(std::size_t position, std::uint32_t context,
                                                       const core::Block& block) {
     Impl& impl = *m_impl;
+    if (!impl.memos_open) {
+        impl.slots_current = false;
+    }
     const auto n = static_cast<std::ptrdiff_t>(impl.previous.size());
     const auto at = static_cast<std::ptrdiff_t>(position);
     const std::ptrdiff_t candidates[] = {at + impl.shift, at, at - 1, at + 1};
+    // The memo texts are read in block order (see block_layouts): one a few blocks ahead is
+    // asked for now.
+    if (const std::ptrdiff_t ahead = at + impl.shift + 6; ahead >= 0 && ahead < n) {
+        __builtin_prefetch(impl.previous[static_cast<std::size_t>(ahead)].memo.text.data());
+    }
     for (std::size_t c = 0; c < std::size(candidates); ++c) {
         const std::ptrdiff_t j = candidates[c];
         if (j < 0 || j >= n || (c > 0 && j == candidates[0])) {
@@ -395,6 +419,9 @@ void Typesetter::remember_block(std::size_t position, std::uint32_t context,
                                 TextLayoutPtr layout) {
     static const std::vector<core::Mark> no_marks;
     Impl& impl = *m_impl;
+    if (!impl.memos_open) {
+        impl.slots_current = false;
+    }
     if (position >= impl.slots.size()) {
         impl.slots.resize(position + 1);
     }
@@ -438,9 +465,13 @@ void Typesetter::end_block_memos() {
         slot.valid = false;
         slot.memo.layout.reset();
     }
+    Impl& impl = *m_impl;
+    impl.slots_current = impl.memos_open && impl.memos_generation == impl.generation;
+    impl.memos_open = false;
 }
 
 void Typesetter::begin_generation() {
+    m_impl->slots_current = false;
     ++m_impl->generation;
     m_impl->current_layouts = 0;
     m_impl->current_displays = 0;
@@ -497,6 +528,9 @@ void Typesetter::evict_stale_layouts() {
                [&](const Impl::Entry& entry) { m_impl->by_layout.erase(entry.layout.get()); });
     evict_from(m_impl->displays, m_impl->current_displays, m_impl->unmatched_displays,
                m_impl->generation, [](const Impl::DisplayEntry&) {});
+    if (m_impl->slots_current) {
+        return; // every valid slot was made or recalled in this generation
+    }
     for (std::vector<Impl::Slot>* slots : {&m_impl->slots, &m_impl->previous}) {
         for (Impl::Slot& slot : *slots) {
             if (slot.generation != m_impl->generation) {
