@@ -1,12 +1,16 @@
 // PDF export of a whole script (big-fish.fountain, about 120 pages, by default): writing the
 // PDF from its pages, and the whole open-paginate-write pipeline with a fresh typesetter, as the
-// export job runs it.
+// export job runs it. Each runs on one thread (argument 1) and on every processor (argument 0),
+// shaping and writing alike. The pipeline starts with an empty shaping cache, as a fresh
+// process does; the distinct form exports five copies of the script whose lower-case letters
+// are shifted by one to five places, so that no copy's words are shaped by another's.
 // Usage: pdf_bench [script.fountain] [benchmark options]
 
 #include "support/script_argument.h"
 
 #include <darv/layout/fonts.h>
 #include <darv/layout/pagination.h>
+#include <darv/layout/shape_cache.h>
 #include <darv/layout/typesetter.h>
 #include <darv/pdf/pdf_writer.h>
 
@@ -19,6 +23,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -53,19 +58,53 @@ core::Script parse(const std::string& text) {
 #endif
 }
 
-layout::Typesetter make_typesetter() {
-    return layout::Typesetter(layout::setup_fonts(std::filesystem::path(DARV_FONTS_DIR)),
-                              layout::default_font_settings());
+layout::Typesetter make_typesetter(unsigned workers) {
+    layout::Typesetter typesetter(layout::setup_fonts(std::filesystem::path(DARV_FONTS_DIR)),
+                                  layout::default_font_settings());
+    if (workers != pdf::all_processors)
+        typesetter.set_worker_threads(workers);
+    return typesetter;
+}
+
+// The script with every lower-case letter after its title page moved `shift` places on.
+std::string shifted(const std::string& text, int shift) {
+    std::string out = text;
+    std::size_t body = out.find("\n\n");
+    for (std::size_t i = body == std::string::npos ? 0 : body; i < out.size(); ++i)
+        if (out[i] >= 'a' && out[i] <= 'z')
+            out[i] = char('a' + (out[i] - 'a' + shift) % 26);
+    return out;
+}
+
+struct Exported {
+    std::size_t pages = 0;
+    std::size_t bytes = 0;
+};
+
+// Opens, paginates and writes one script as the export does, with a typesetter of its own.
+std::optional<Exported> export_script(const std::string& text, unsigned workers,
+                                      benchmark::State& state) {
+    layout::Typesetter typesetter = make_typesetter(workers);
+    core::Script script = parse(text);
+    layout::PaginatedScript pages = layout::paginate(typesetter, script);
+    auto pdf = pdf::write_pdf(pages, pdf::pdf_export_inputs(script, pages, std::nullopt), nullptr,
+                              workers);
+    if (!pdf) {
+        state.SkipWithError(pdf.error().message().c_str());
+        return std::nullopt;
+    }
+    return Exported{pages.pages.size(), pdf->size()};
 }
 
 void BM_WritePdf(benchmark::State& state) {
-    layout::Typesetter typesetter = make_typesetter();
+    const auto workers = unsigned(state.range(0));
+    layout::Typesetter typesetter = make_typesetter(workers);
     core::Script script = parse(read_file(g_script_path));
     layout::PaginatedScript pages = layout::paginate(typesetter, script);
     pdf::PdfInput input = pdf::pdf_export_inputs(script, pages, std::nullopt);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto pdf = pdf::write_pdf(pages, input);
+        auto pdf = pdf::write_pdf(pages, input, nullptr, workers);
         if (!pdf) {
             state.SkipWithError(pdf.error().message().c_str());
             return;
@@ -75,26 +114,52 @@ void BM_WritePdf(benchmark::State& state) {
     state.counters["pages"] = double(pages.pages.size());
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WritePdf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenPaginateWrite(benchmark::State& state) {
-    std::size_t bytes = 0, page_count = 0;
+    const auto workers = unsigned(state.range(0));
+    const std::string text = read_file(g_script_path);
+    Exported last;
     for (auto _ : state) {
-        layout::Typesetter typesetter = make_typesetter();
-        core::Script script = parse(read_file(g_script_path));
-        layout::PaginatedScript pages = layout::paginate(typesetter, script);
-        auto pdf = pdf::write_pdf(pages, pdf::pdf_export_inputs(script, pages, std::nullopt));
-        if (!pdf) {
-            state.SkipWithError(pdf.error().message().c_str());
+        state.PauseTiming();
+        layout::clear_shape_cache();
+        state.ResumeTiming();
+        auto exported = export_script(text, workers, state);
+        if (!exported)
             return;
-        }
-        bytes = pdf->size();
-        page_count = pages.pages.size();
+        last = *exported;
     }
-    state.counters["pages"] = double(page_count);
-    state.counters["bytes"] = double(bytes);
+    state.counters["pages"] = double(last.pages);
+    state.counters["bytes"] = double(last.bytes);
 }
-BENCHMARK(BM_OpenPaginateWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenPaginateWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenPaginateWriteFiveDistinct(benchmark::State& state) {
+    const auto workers = unsigned(state.range(0));
+    const std::string text = read_file(g_script_path);
+    std::vector<std::string> copies;
+    for (int shift = 1; shift <= 5; ++shift)
+        copies.push_back(shifted(text, shift));
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layout::clear_shape_cache();
+        state.ResumeTiming();
+        pages = 0;
+        for (const std::string& copy : copies) {
+            auto exported = export_script(copy, workers, state);
+            if (!exported)
+                return;
+            pages += exported->pages;
+        }
+    }
+    state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_OpenPaginateWriteFiveDistinct)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

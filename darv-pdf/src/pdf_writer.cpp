@@ -2,13 +2,18 @@
 
 #include <darv/layout/display.h>
 #include <darv/pdf/draw_layout.h>
+#include <darv/pdf/page_runs.h>
 #include <darv/render/cairo_handle.h>
 #include <darv/render/colours.h>
+#include <darv/render/workers.h>
 
 #include <cairo-pdf.h>
 
 #include <cassert>
 #include <cmath>
+#include <optional>
+#include <thread>
+#include <unordered_set>
 
 namespace darv::pdf {
 namespace {
@@ -53,7 +58,9 @@ void draw_highlights(cairo_t* cr, const PdfInput& input, std::size_t page) {
 }
 
 Result<void, PdfError> draw_watermark(cairo_t* cr, const layout::PaginatedScript& pages,
-                                      const layout::TextLayout& watermark, PdfFontCache& fonts) {
+                                      const layout::TextLayout& watermark, PdfFontCache& fonts,
+                                      std::size_t first_line = 0,
+                                      std::size_t end_line = SIZE_MAX) {
     auto placement = layout::watermark_transform(pages.page_width, pages.page_height, watermark);
     if (!placement)
         return {};
@@ -62,7 +69,7 @@ Result<void, PdfError> draw_watermark(cairo_t* cr, const layout::PaginatedScript
                       placement->f);
     cairo_save(cr);
     cairo_transform(cr, &matrix);
-    auto drawn = draw_layout(cr, watermark, 0, watermark.lines.size(), 0, 0, fonts);
+    auto drawn = draw_layout(cr, watermark, first_line, end_line, 0, 0, fonts);
     cairo_restore(cr);
     return drawn;
 }
@@ -86,18 +93,107 @@ Result<void, PdfError> draw_page(cairo_t* cr, const layout::PaginatedScript& pag
     return {};
 }
 
-} // namespace
+// Runs of pages written on threads of their own must embed the same fonts, so that the joined
+// document carries each font once. The writing layer numbers a font's glyphs, and chooses the
+// subset each goes into, in the order they are first drawn; so every run begins with a page
+// that draws, in the document's order, each line that draws some glyph first. Lines drawing
+// only glyphs drawn before change nothing, and such a page leaves the layer in the state a
+// writer on one thread reaches after the last page.
+using GlyphKeys = std::unordered_set<std::uint64_t>;
 
-Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScript& pages,
-                                                      const PdfInput& input,
-                                                      const layout::TextLayout* watermark) {
-    if (pages.pages.empty())
-        return unexpected(PdfError::serialize("the script has no pages"));
+// The blank glyph that frames a right-to-left cluster of several glyphs (see
+// `draw_layout_lines`) is a glyph of the face too, counted under this number.
+constexpr std::uint32_t framing_blank = 0xFFFFFFFF;
+
+std::uint64_t glyph_key(std::uint64_t font, std::uint32_t glyph) {
+    return (font << 32) ^ glyph;
+}
+
+// Whether the line draws a glyph that no line in `seen` drew; adds its glyphs to `seen`.
+bool draws_new_glyph(const layout::LayoutLine& line, GlyphKeys& seen) {
+    bool added = false;
+    for (const layout::GlyphRun& run : line.runs) {
+        if (!run.font)
+            continue;
+        const std::uint64_t font = run.font->id();
+        for (const layout::Glyph& glyph : run.glyphs) {
+            if (glyph.id == layout::glyph_empty)
+                continue;
+            // A missing character is drawn as the face's glyph 0.
+            std::uint32_t id = (glyph.id & layout::glyph_unknown_flag) ? 0 : glyph.id;
+            added |= seen.insert(glyph_key(font, id)).second;
+        }
+        if (!run.is_rtl())
+            continue;
+        for (const layout::Cluster& cluster : run.clusters) {
+            std::size_t first = std::min<std::size_t>(cluster.first_glyph, run.glyphs.size());
+            std::size_t last = std::min<std::size_t>(first + cluster.glyph_count, run.glyphs.size());
+            std::size_t shown = 0;
+            for (std::size_t g = first; g < last; ++g)
+                shown += run.glyphs[g].id != layout::glyph_empty ? 1 : 0;
+            if (shown >= 2) {
+                added |= seen.insert(glyph_key(font, framing_blank)).second;
+                break;
+            }
+        }
+    }
+    return added;
+}
+
+// A line of a page, placed as the page places it; `watermark` marks a line of the watermark.
+struct PlacedLine {
+    const layout::TextLayout* layout = nullptr;
+    std::size_t line = 0;
+    float x = 0;
+    float y = 0;
+    bool watermark = false;
+
+    const layout::LayoutLine& text_line() const { return layout->lines[line]; }
+};
+
+// The lines of pages [first, end) that draw a glyph no earlier line of those pages drew, in
+// drawing order. `watermark` is the watermark as drawn, null when none is drawn.
+std::vector<PlacedLine> first_uses(const layout::PaginatedScript& pages, std::size_t first,
+                                   std::size_t end, const layout::TextLayout* watermark) {
+    GlyphKeys seen;
+    std::vector<PlacedLine> uses;
+    for (std::size_t i = first; i < end; ++i) {
+        if (watermark)
+            for (std::size_t l = 0; l < watermark->lines.size(); ++l)
+                if (draws_new_glyph(watermark->lines[l], seen))
+                    uses.push_back({watermark, l, 0, 0, true});
+        for (const layout::PlacedItem& item : pages.pages[i].items) {
+            if (item.layout >= pages.layouts.size() || !pages.layouts[item.layout])
+                continue;
+            const layout::TextLayout& text = *pages.layouts[item.layout];
+            std::uint64_t last = std::min<std::uint64_t>(item.end_line, text.lines.size());
+            for (std::uint64_t l = item.first_line; l < last; ++l)
+                if (draws_new_glyph(text.lines[l], seen))
+                    uses.push_back({&text, std::size_t(l), item.x, item.y, false});
+        }
+    }
+    return uses;
+}
+
+Result<void, PdfError> draw_first_uses(cairo_t* cr, const layout::PaginatedScript& pages,
+                                       const std::vector<PlacedLine>& uses,
+                                       PdfFontCache& fonts) {
+    for (const PlacedLine& use : uses) {
+        if (use.watermark)
+            DARV_TRY(draw_watermark(cr, pages, *use.layout, fonts, use.line, use.line + 1));
+        else
+            DARV_TRY(draw_layout(cr, *use.layout, use.line, use.line + 1, use.x, use.y, fonts));
+    }
+    return {};
+}
+
+// Pages [first, end) as a PDF of their own, after a page drawing `font_order` when given.
+Result<PdfBytes, PdfError> write_pages(const layout::PaginatedScript& pages, std::size_t first,
+                                       std::size_t end, const PdfInput& input,
+                                       const layout::TextLayout* watermark,
+                                       const std::vector<PlacedLine>* font_order) {
     float w = pages.page_width, h = pages.page_height;
-    if (!is_valid_size(w, h))
-        return unexpected(PdfError::page_size(w, h));
-
-    std::vector<std::uint8_t> bytes;
+    PdfBytes bytes;
     render::CairoSurfacePtr surface(
         cairo_pdf_surface_create_for_stream(append_bytes, &bytes, w, h));
     if (auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
@@ -108,7 +204,13 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
     PdfFontCache fonts;
     {
         render::CairoPtr cr(cairo_create(surface.get()));
-        for (std::size_t i = 0; i < pages.pages.size(); ++i) {
+        if (font_order) {
+            DARV_TRY(draw_first_uses(cr.get(), pages, *font_order, fonts));
+            if (auto status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
+                return unexpected(layer_error(status));
+            cairo_show_page(cr.get());
+        }
+        for (std::size_t i = first; i < end; ++i) {
             cairo_pdf_surface_set_size(surface.get(), w, h);
             DARV_TRY(draw_page(cr.get(), pages, i, input, watermark, fonts));
             if (auto status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
@@ -120,6 +222,65 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
     if (auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
         return unexpected(layer_error(status));
     return bytes;
+}
+
+// Fewer pages than this a run are not worth a thread: each run embeds every font again.
+constexpr std::size_t min_pages_per_run = 8;
+
+} // namespace
+
+Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScript& pages,
+                                                      const PdfInput& input,
+                                                      const layout::TextLayout* watermark,
+                                                      unsigned workers) {
+    if (pages.pages.empty())
+        return unexpected(PdfError::serialize("the script has no pages"));
+    float w = pages.page_width, h = pages.page_height;
+    if (!is_valid_size(w, h))
+        return unexpected(PdfError::page_size(w, h));
+    // A watermark that cannot be placed draws nothing, and so no glyph either.
+    if (watermark && !layout::watermark_transform(w, h, *watermark))
+        watermark = nullptr;
+
+    const std::size_t page_count = pages.pages.size();
+    if (workers == all_processors)
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t runs = std::min<std::size_t>(workers, page_count / min_pages_per_run);
+    if (runs <= 1)
+        return write_pages(pages, 0, page_count, input, watermark, nullptr);
+
+    std::vector<std::size_t> starts;
+    for (std::size_t r = 0; r <= runs; ++r)
+        starts.push_back(page_count * r / runs);
+    // 1. Each run's own first uses, in parallel; 2. of those, the document's.
+    std::vector<std::vector<PlacedLine>> local(runs);
+    render::run_jobs(runs, unsigned(runs), [&](std::size_t r) {
+        local[r] = first_uses(pages, starts[r], starts[r + 1], watermark);
+    });
+    GlyphKeys seen;
+    std::vector<PlacedLine> font_order;
+    for (const auto& uses : local)
+        for (const PlacedLine& use : uses)
+            if (draws_new_glyph(use.text_line(), seen))
+                font_order.push_back(use);
+    // 3. The runs, in parallel, each after the same page of first uses.
+    std::vector<std::optional<Result<PdfBytes, PdfError>>> written(runs);
+    render::run_jobs(runs, unsigned(runs), [&](std::size_t r) {
+        written[r] = write_pages(pages, starts[r], starts[r + 1], input, watermark, &font_order);
+    });
+    std::vector<PdfBytes> parts;
+    for (auto& run : written) {
+        if (!*run)
+            return unexpected(run->error());
+        parts.push_back(std::move(**run));
+    }
+    auto joined = join_page_runs(parts);
+    if (joined)
+        return std::move(*joined);
+    // The join reads only what the writing layer writes; should the layer ever write something
+    // else, the document is still written, in one piece.
+    assert(!"the runs of pages could not be joined");
+    return write_pages(pages, 0, page_count, input, watermark, nullptr);
 }
 
 } // namespace darv::pdf

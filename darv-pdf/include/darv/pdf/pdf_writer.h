@@ -16,17 +16,26 @@
 
 namespace darv::pdf {
 
+// `workers` for a thread per processor.
+inline constexpr unsigned all_processors = 0;
+
 // Metadata: Creator "Darv", and Title and Author when present and not empty. A script without
 // pages fails with `Serialize` (the writing layer cannot finish a document with no page, and a
 // blank page would pass for a successful export).
+//
+// A long script is drawn on up to `workers` threads, each writing a run of pages as a PDF of
+// its own, which are then joined into one document (see page_runs.h); the result is the same
+// document as one written on one thread: the same pages, text and embedded fonts. The call
+// returns when the whole document is written.
 Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScript& pages,
                                                       const PdfInput& input,
-                                                      const layout::TextLayout* watermark);
+                                                      const layout::TextLayout* watermark,
+                                                      unsigned workers = all_processors);
 
 inline Result<std::vector<std::uint8_t>, PdfError>
 write_pdf(const layout::PaginatedScript& pages, const PdfInput& input,
-          const layout::TextLayoutPtr& watermark = nullptr) {
-    return write_pdf(pages, input, watermark.get());
+          const layout::TextLayoutPtr& watermark = nullptr, unsigned workers = all_processors) {
+    return write_pdf(pages, input, watermark.get(), workers);
 }
 
 } // namespace darv::pdf
