@@ -78,6 +78,9 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
     // of text, that keeps a lone space inside its line: cairo drops a call whose glyphs have no
     // ink, and with it the space's text.
     std::optional<std::uint32_t> last_end;
+    // One buffer for every cluster's glyphs: a line has dozens of clusters, and allocating for
+    // each was a good part of drawing a PDF page.
+    std::vector<cairo_glyph_t> kept;
     for (const Entry& entry : entries) {
         const layout::GlyphRun& run = line.runs[entry.run];
         if (entry.cluster == whole_run) {
@@ -94,7 +97,7 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
         last_end = cluster.end;
         std::size_t first = std::min<std::size_t>(cluster.first_glyph, run.glyphs.size());
         std::size_t last = std::min<std::size_t>(first + cluster.glyph_count, run.glyphs.size());
-        std::vector<cairo_glyph_t> kept;
+        kept.clear();
         for (std::size_t i = first; i < last; ++i)
             if (!is_empty_glyph(run.glyphs[i]))
                 kept.push_back(to_cairo_glyph(run.glyphs[i], line.baseline));

@@ -64,6 +64,21 @@ std::uint64_t board_drop_index(const BoardGeometry& geometry, float x, float y, 
     return std::min(count, row * columns + column);
 }
 
+BoardRows board_rows(std::size_t rows, float scroll_y, float viewport_height) {
+    constexpr float margin = 600;
+    const float top = scroll_y - margin - 8;
+    const float bottom = scroll_y + std::max(viewport_height, 0.0f) + margin;
+    BoardRows window{0, rows};
+    if (!std::isfinite(top) || !std::isfinite(bottom))
+        return window;
+    // Row r spans [8 + r * pitch, 8 + r * pitch + card_height].
+    const float first = std::floor((top - card_height) / board_row_pitch) + 1;
+    const float end = std::floor(bottom / board_row_pitch) + 1;
+    window.first = std::min<std::size_t>(rows, saturated(first));
+    window.end = std::max(window.first, std::min<std::size_t>(rows, saturated(end)));
+    return window;
+}
+
 std::string excerpt_chars(std::string_view text, std::size_t n) {
     std::size_t seen = 0;
     std::size_t cut = 0;
@@ -297,9 +312,25 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
                            drag->moved && drag->target;
     const std::uint64_t columns = std::max<std::uint64_t>(geometry.columns, 1);
 
+    // A hover or a key rebuilds the board: only the rows near the view are built, and the rows
+    // above and below stand in as one space each of their height, so every card keeps its place.
+    const std::size_t rows = (cards.size() + columns - 1) / columns;
+    const float viewport = app.main.board_viewport_height > 0 ? app.main.board_viewport_height
+                                                              : app.pages.viewport_height;
+    // A scroll asked for by a handler may lie past the end, where the view stops it.
+    const float content = static_cast<float>(rows) * board_row_pitch - 16 + 48;
+    const float scroll_y = std::clamp(app.main.board_scroll_y, 0.0f, std::max(content - viewport, 0.0f));
+    const BoardRows window = board_rows(rows, scroll_y, viewport);
+    const auto rows_space = [](std::size_t n) {
+        return ui::space(ui::Length::fill(), ui::Length(static_cast<float>(n) * board_row_pitch - 16));
+    };
+
     ui::Column grid;
     grid.spacing(16).padding(ui::Padding(8, 0, 40, 0));
-    for (std::size_t first = 0; first < cards.size(); first += columns) {
+    if (window.first > 0)
+        grid.push(rows_space(window.first));
+    for (std::size_t first = window.first * columns; first < std::min(cards.size(), window.end * columns);
+         first += columns) {
         std::vector<ui::Element> row;
         const std::size_t end = std::min<std::size_t>(first + columns, cards.size());
         for (std::size_t i = first; i < end; ++i) {
@@ -316,6 +347,8 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
         row.push_back(insertion_slot(targeting && end == cards.size() && *drag->target == cards.size()));
         grid.push(reading_row(geometry.right_to_left, std::move(row)));
     }
+    if (window.end < rows)
+        grid.push(rows_space(rows - window.end));
     const float box_width = (geometry.card_width + 16) * static_cast<float>(columns) + 16;
     ui::Element box = ui::container(std::move(grid))
                           .width(box_width)

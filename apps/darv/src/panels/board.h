@@ -30,6 +30,14 @@ using BoardGeometry = navigation::BoardLayout;
 BoardGeometry board_geometry(float width, bool right_to_left);
 // The insertion index nearest to a point relative to the grid's top-left corner.
 std::uint64_t board_drop_index(const BoardGeometry& geometry, float x, float y, std::uint64_t count);
+// Rows [first, end) of the grid are built; the others stand in as space.
+struct BoardRows {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    bool operator==(const BoardRows&) const = default;
+};
+// The rows touching [scroll − 600, scroll + viewport + 600] of a grid of `rows` rows.
+BoardRows board_rows(std::size_t rows, float scroll_y, float viewport_height);
 // At most `n` characters: a longer text is cut before its last space within the first `n`,
 // trimmed, and given "…".
 std::string excerpt_chars(std::string_view text, std::size_t n);

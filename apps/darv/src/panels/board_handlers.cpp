@@ -28,7 +28,12 @@ std::uint64_t heading_count(const core::Script& script) {
 
 std::uint64_t columns_of(const App& app) { return std::max<std::uint64_t>(app.main.board_columns, 1); }
 
-Task scroll_board(float y) { return Task::scroll_to(board_id, ui::AbsoluteOffset{0, std::max(y, 0.0f)}); }
+// The board builds only the rows near `board_scroll_y`: it moves with the scroll asked for, so
+// the frame drawn right after it has the cards the view scrolls to.
+Task scroll_board(App& app, float y) {
+    app.main.board_scroll_y = std::max(y, 0.0f);
+    return Task::scroll_to(board_id, ui::AbsoluteOffset{0, std::max(y, 0.0f)});
+}
 
 } // namespace
 
@@ -105,10 +110,10 @@ Task board_select_card(App& app, std::uint64_t n) {
     app.main.main_mode = BoardMode::BoardWithCard;
     const float y = static_cast<float>(n / columns_of(app)) * board_row_pitch + 8;
     if (app.main.board_scroll_y > y)
-        return scroll_board(y - 8);
+        return scroll_board(app, y - 8);
     if (app.main.board_viewport_height > 0 &&
         y + card_height > app.main.board_scroll_y + app.main.board_viewport_height)
-        return scroll_board(y + card_height + 16 - app.main.board_viewport_height);
+        return scroll_board(app, y + card_height + 16 - app.main.board_viewport_height);
     return Task::none();
 }
 
@@ -138,9 +143,9 @@ Task toggle_board(App& app) {
     if (auto current = current_scene_ordinal(app.editor)) {
         const float y = static_cast<float>(*current / std::max<std::uint64_t>(columns, 1)) *
                             board_row_pitch + 8;
-        return scroll_board(y > card_height ? y - 16 : 0);
+        return scroll_board(app, y > card_height ? y - 16 : 0);
     }
-    return scroll_board(0);
+    return scroll_board(app, 0);
 }
 
 Task on_show_board(App& app, const navigation::ShowBoard&) { return toggle_board(app); }

@@ -6,6 +6,7 @@
 #include "kit/buttons.h"
 #include "kit/empty_states.h"
 #include "kit/headers.h"
+#include "kit/count_labels.h"
 #include "kit/icons.h"
 #include "kit/key_names.h"
 #include "kit/palette.h"
@@ -16,7 +17,12 @@
 #include "kit/ui_message.h"
 #include "panels/note_panel.h"
 
+#include <darv/ui/lazy.h>
+
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 namespace darv::app::panels {
 
@@ -85,6 +91,40 @@ ui::Element list_header(const App& app, std::uint64_t open) {
                             .align_y(ui::Alignment::Center));
 }
 
+// Everything the cards show: each listed comment with the heading of its scene, the day its
+// date is told relative to, the language and the colours.
+std::uint64_t comment_cards_key(const App& app, const std::vector<ListedComment>& listed) {
+    std::uint64_t key = 0x9E3779B97F4A7C15ull;
+    const auto mix = [&key](std::uint64_t v) {
+        key ^= v + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
+    };
+    const auto mix_text = [&mix](std::string_view text) {
+        mix(std::hash<std::string_view>{}(text));
+        mix(text.size());
+    };
+    mix(urdu_interface(app) ? 1 : 0);
+    mix(static_cast<std::uint64_t>(palette_index()));
+    mix(static_cast<std::uint64_t>(current_local_day()));
+    const std::vector<core::Block>& blocks = app.editor.script().blocks;
+    std::size_t scanned = 0;
+    std::optional<std::size_t> heading_block;
+    for (const ListedComment& l : listed) {
+        // The list runs in block order, so one walk finds each comment's scene.
+        for (; scanned <= l.block && scanned < blocks.size(); ++scanned)
+            if (blocks[scanned].kind == core::BlockKind::SceneHeading)
+                heading_block = scanned;
+        mix(l.block);
+        mix(l.ordinal);
+        mix_text(heading_block ? std::string_view(blocks[*heading_block].text) : std::string_view());
+        mix_text(l.comment->text);
+        mix_text(l.comment->quote);
+        mix_text(l.comment->day);
+        mix(l.comment->resolved ? 1 : 0);
+    }
+    mix(listed.size());
+    return key;
+}
+
 ui::Element comment_list(const App& app) {
     const bool urdu = urdu_interface(app);
     const std::vector<core::Block>& blocks = app.editor.script().blocks;
@@ -94,11 +134,18 @@ ui::Element comment_list(const App& app) {
     if (listed.empty()) {
         body = empty_state_block(icon_comment(), panel_text(app, nothing_yet));
     } else {
-        std::vector<ui::Element> cards;
-        cards.reserve(listed.size());
-        for (const ListedComment& l : listed)
-            view_icon_rows(cards, *l.comment, l.block, l.ordinal, urdu, blocks);
-        body = ui::scrollable(ui::column(std::move(cards)).spacing(8).width(ui::Length::fill()))
+        // Typing in the composer, or any other update, leaves the cards as they were: they are
+        // built and laid out again only when what they show changes.
+        const App* shown = &app;
+        ui::Element cards = ui::lazy(comment_cards_key(app, listed), [shown, urdu] {
+            const std::vector<core::Block>& blocks = shown->editor.script().blocks;
+            std::vector<ui::Element> out;
+            for (const ListedComment& l :
+                 listed_comments(blocks, shown->side.comment_composer.show_resolved))
+                view_icon_rows(out, *l.comment, l.block, l.ordinal, urdu, blocks);
+            return ui::Element(ui::column(std::move(out)).spacing(8).width(ui::Length::fill()));
+        });
+        body = ui::scrollable(std::move(cards))
                    .style(style_scrollable)
                    .width(ui::Length::fill())
                    // Shrinks to its cards: the box's height is a limit, not a size.

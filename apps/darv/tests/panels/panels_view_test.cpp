@@ -279,6 +279,49 @@ TEST(PanelViews, CommentsWithNoneOpenShowTheEmptyStateUntilResolvedAreShown) {
     EXPECT_EQ(comment_list_height(1000), 580);
 }
 
+TEST(PanelViews, CommentCardsKeptWhileTypingStillActAndFollowEachChange) {
+    App app = app_with(sample());
+    app.update(Message::ShowComments{2});
+    auto prepared = std::make_shared<App>(std::move(app));
+    ui::Harness<App, Message> h({1200, 860}, panel_program(prepared, comments_panel), options());
+    h.render();
+    const std::optional<ui::DumpNode> area = found(h, "comment");
+    ASSERT_TRUE(area.has_value());
+    h.click({area->bounds.x + 20, area->bounds.y + area->bounds.height / 2});
+    h.type("Slower");
+    h.render();
+    EXPECT_EQ(h.state().side.comment_area.text, "Slower");
+
+    // The cards built before the typing still take presses: resolving one hides it.
+    std::optional<ui::DumpNode> card = found(h, comment_card_id(2, 0));
+    ASSERT_TRUE(card.has_value());
+    const ui::DumpNode* resolve = nullptr;
+    std::function<void(const ui::DumpNode&)> first_button = [&](const ui::DumpNode& n) {
+        if (!resolve && n.kind == "button")
+            resolve = &n;
+        for (const ui::DumpNode& c : n.children)
+            first_button(c);
+    };
+    first_button(*card);
+    ASSERT_NE(resolve, nullptr);
+    h.click({resolve->bounds.x + resolve->bounds.width / 2, resolve->bounds.y + resolve->bounds.height / 2});
+    h.render();
+    EXPECT_TRUE(h.state().editor.script().blocks[2].comments[0].resolved);
+    EXPECT_FALSE(found(h, comment_card_id(2, 0)).has_value());
+    EXPECT_TRUE(has_text(h, "Comments  ·  1 open"));
+
+    // Shown again among the resolved, then reopened by a message from elsewhere (an undo does
+    // the same): the cards follow.
+    h.send(Message::ShowResolvedComments{true});
+    h.render();
+    ASSERT_TRUE(found(h, comment_card_id(2, 0)).has_value());
+    h.send(Message::SetCommentResolved{2, 0, false});
+    h.render();
+    EXPECT_TRUE(has_text(h, "Comments  ·  2 open"));
+    EXPECT_TRUE(found(h, comment_card_id(2, 0))->find_text("Show her hands shaking."));
+    EXPECT_EQ(h.state().side.comment_area.text, "Slower") << "the composer kept its words";
+}
+
 TEST(PanelViews, CommentCardFooterIsMirroredInUrdu) {
     each_look(
         "comment-card-footer",

@@ -313,7 +313,7 @@ TEST(PanelScreens, BoardShowsCardsAndTheEmptyState) {
     pages::testing::save_shot(*h, "board-empty-light-en");
 }
 
-TEST(PanelScreens, BoardBuildsACardForEverySceneAndScrollsToTheLast) {
+TEST(PanelScreens, BoardBuildsTheCardsNearTheViewAndReachesEveryScene) {
     set_palette_index(PaletteIndex::Light);
     core::Script many;
     for (int i = 0; i < 200; ++i)
@@ -323,9 +323,12 @@ TEST(PanelScreens, BoardBuildsACardForEverySceneAndScrollsToTheLast) {
     auto h = harness_for(app, Screen::Board, {1000, 700});
     h->render();
     ui::DumpNode root = h->dump();
-    EXPECT_TRUE(root.find_id("card-0"));
-    EXPECT_TRUE(root.find_id("card-23"));
-    EXPECT_TRUE(root.find_id("card-199")) << "every scene has its card, however far below";
+    ASSERT_TRUE(root.find_id("card-0"));
+    ASSERT_TRUE(root.find_id("card-23"));
+    const float first_top = root.find_id("card-0")->bounds.y;
+    // A pointer moving over 200 cards rebuilds the board at every hover: only the rows near
+    // the view are built, the rest stand in as space of their height.
+    EXPECT_FALSE(root.find_id("card-199")) << "a card far below the view is not built";
 
     // Four columns of 50 rows: 8 above, 192 a row, 16 between rows and 40 below.
     h->move_cursor({500, 400});
@@ -334,7 +337,26 @@ TEST(PanelScreens, BoardBuildsACardForEverySceneAndScrollsToTheLast) {
     const auto& main = h->state().main;
     EXPECT_FLOAT_EQ(main.board_scroll_y + main.board_viewport_height, 8 + 50 * 192 + 49 * 16 + 40);
     root = h->dump();
-    EXPECT_TRUE(root.find_id("card-199"));
+    ASSERT_TRUE(root.find_id("card-199")) << "the last scene's card is there once scrolled to";
+    EXPECT_FALSE(root.find_id("card-0"));
+    EXPECT_FLOAT_EQ(root.find_id("card-199")->bounds.y, first_top + 49 * 208)
+        << "the rows left out above keep the last row where a whole board puts it";
+
+    // Opening the board at the last scene scrolls there before anything is drawn: its card is
+    // built in the first frame.
+    auto at_end = std::make_shared<App>(app_with(many));
+    at_end->editor.set_caret(199, 0, editor::SelectMode::Move);
+    at_end->pages.viewport_width = 1000; // the main area the board opens in
+    at_end->pages.viewport_height = 700;
+    auto opened = harness_for(at_end, Screen::Board, {1000, 700});
+    opened->render();
+    opened->send(Message::ShowBoard{});
+    opened->render();
+    root = opened->dump();
+    ASSERT_TRUE(root.find_id("card-199"));
+    const float shown_at = root.find_id("card-199")->bounds.y - opened->state().main.board_scroll_y;
+    EXPECT_GT(shown_at, 0);
+    EXPECT_LT(shown_at, 700);
 }
 
 TEST(PanelScreens, ReportShowsItsSectionsWhenTheyHaveContent) {
