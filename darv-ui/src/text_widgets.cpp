@@ -51,7 +51,7 @@ namespace {
 
 struct RichState {
     std::string key;
-    std::shared_ptr<Paragraph> paragraph;
+    std::shared_ptr<const Paragraph> paragraph;
     std::vector<std::size_t> starts; // byte offset of each span, plus the end
 };
 
@@ -105,7 +105,8 @@ Node RichText::layout(Tree& tree, const Limits& limits, LayoutContext& context) 
             r.strikethrough = sp.strikethrough;
             runs.push_back(std::move(r));
         }
-        state.paragraph = context.fonts.make_paragraph(spec, runs);
+        // From the shared cache: rows that move in a filtered list find their text laid out.
+        state.paragraph = context.fonts.paragraph(spec, runs);
         state.key = key.str();
         state.starts = std::move(starts);
     }
