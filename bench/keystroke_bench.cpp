@@ -1,14 +1,16 @@
 // The whole path of one keystroke, as the window runs it: the editor types a character (or
 // Enter, or takes it out again) in the middle of a block on page 100 of a 120-page script, the
-// script is paginated again (warm), the bands of every page are compared with the previous
-// layout, the changed bands of the pages in view are brought up to date in their rasters (drawn
+// script is paginated again from the previous pagination (warm), the bands of every page are
+// compared with the previous layout, the changed bands of the pages in view are brought up to date in their rasters (drawn
 // again, or moved where their lines only moved), and the changed rows are uploaded to streaming
 // textures (SDL's software renderer, through the window's own texture device and page upload).
 //
 //     keystroke_bench [benchmark flags]
 //
 // The argument is the renderer's worker threads (-1: the default for this machine); a
-// keystroke's bands are brought up to date on the calling thread either way.
+// keystroke's bands are brought up to date on the calling thread either way. The length
+// benchmarks type on the middle page of scripts of about 120, 1,000 and 2,000 pages (arguments:
+// pages, then 1 to paginate from the previous pagination or 0 to paginate the whole script).
 // Each benchmark reports the median and 90th percentile of a keystroke in milliseconds and each
 // step's share of the total.
 
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -83,6 +86,8 @@ struct Chain {
     std::uint32_t height = 0;
     std::array<core::RowBand, layout::page_band_count> bands;
 
+    bool incremental = true;
+
     explicit Chain(core::Script script, core::BlockKind kind, std::size_t page = 99)
         : editor(std::move(script)) {
         pages = layout::paginate(typesetter, editor.script());
@@ -129,7 +134,9 @@ struct Chain {
         else
             editor.type_text(editor.script().settings.language == core::Language::Urdu ? "ا" : "x");
         lap(Edit);
-        layout::PaginatedScript next = layout::paginate(typesetter, editor.script());
+        layout::PaginatedScript next = incremental
+                                           ? layout::repaginate(typesetter, editor.script(), pages)
+                                           : layout::paginate(typesetter, editor.script());
         lap(Paginate);
         std::vector<layout::BandMask> dirty = layout::changed_bands(pages, next);
         lap(Compare);
@@ -197,6 +204,30 @@ const core::Script& urdu() {
     return s;
 }
 
+// The feature-length English script repeated to about `pages` pages.
+const core::Script& english_of(int pages) {
+    static std::map<int, core::Script> made;
+    auto found = made.find(pages);
+    if (found == made.end())
+        found = made.emplace(pages, bench::fit_pages(bench::english_scenes, pages, fonts())).first;
+    return found->second;
+}
+
+void run_length(benchmark::State& state, Key key) {
+    const int pages = int(state.range(0));
+    const core::Script& script = english_of(pages);
+    Chain chain(script, core::BlockKind::Action, pages <= 120 ? 99 : std::size_t(pages / 2));
+    chain.incremental = state.range(1) != 0;
+    run_chain(state, chain, key);
+}
+
+void BM_KeystrokeLengthLetter(benchmark::State& state) {
+    run_length(state, Key::Letter);
+}
+void BM_KeystrokeLengthEnter(benchmark::State& state) {
+    run_length(state, Key::Enter);
+}
+
 void BM_KeystrokeEnglishLetter(benchmark::State& state) {
     run_chain(state, english(), core::BlockKind::Action, Key::Letter);
 }
@@ -221,6 +252,14 @@ BENCHMARK(BM_KeystrokeEnglishEnter)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeUrduLetter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeLengthLetter)
+    ->ArgsProduct({{120, 1000, 2000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeLengthEnter)
+    ->ArgsProduct({{120, 1000, 2000}, {1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A letter or Enter in the middle of a 3,000-word speech (first argument 0 English, 1 Urdu;

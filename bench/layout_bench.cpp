@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -119,6 +120,46 @@ void BM_WarmRepaginationAfterTyping(benchmark::State& state) {
         static_cast<double>(ts.layouts_built() - before) / static_cast<double>(rounds);
 }
 
+// A letter typed and taken out again in an action block on the middle page of a script of about
+// 120, 1,000 or 2,000 pages, paginated again from the previous pagination (second argument 1) or
+// whole (0).
+void BM_RepaginationByLength(benchmark::State& state) {
+    static std::map<int, Script> scripts;
+    const int pages = static_cast<int>(state.range(0));
+    auto made = scripts.find(pages);
+    if (made == scripts.end()) {
+        made = scripts
+                   .emplace(pages,
+                            darv::bench::fit_pages(darv::bench::english_scenes, pages, fonts()))
+                   .first;
+    }
+    Script script = made->second;
+    Typesetter ts(fonts(), default_font_settings());
+    PaginatedScript last = paginate(ts, script);
+    std::size_t middle = 0;
+    for (std::size_t b = 0; b < script.blocks.size(); ++b) {
+        if (last.first_page[b] >= last.pages.size() / 2 &&
+            script.blocks[b].kind == BlockKind::Action) {
+            middle = b;
+            break;
+        }
+    }
+    std::string& text = script.blocks[middle].text;
+    const std::size_t at = text.size() / 2;
+    const bool incremental = state.range(1) != 0;
+    std::uint64_t rounds = 0;
+    for (auto _ : state) {
+        if (rounds++ % 2 == 0) {
+            text.insert(at, 1, 'x');
+        } else {
+            text.erase(at, 1);
+        }
+        PaginatedScript next = incremental ? repaginate(ts, script, last) : paginate(ts, script);
+        last = std::move(next);
+    }
+    state.counters["pages"] = static_cast<double>(last.pages.size());
+}
+
 // A 100-page Urdu serial, every iteration from an empty shaping cache.
 void BM_ColdUrduPagination(benchmark::State& state) {
     static const Script script = darv::bench::fit_pages(darv::bench::urdu_scenes, 100, fonts());
@@ -162,6 +203,9 @@ void BM_PaginateLongParagraph(benchmark::State& state) {
 BENCHMARK(BM_PaginateLongParagraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdPagination)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WarmRepaginationAfterTyping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaginationByLength)
+    ->ArgsProduct({{120, 1000, 2000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdUrduPagination)
     ->Arg(1)
     ->Arg(2)

@@ -135,7 +135,10 @@ BandMask changed_bands(const PaginatedScript& before, std::size_t before_page,
 
 std::vector<BandMask> changed_bands(const PaginatedScript& before, const PaginatedScript& after) {
     std::vector<BandMask> out(after.pages.size());
-    for (std::size_t page = 0; page < out.size(); ++page) {
+    // A pagination made from `before` knows which pages it placed anew; the others draw what
+    // they drew.
+    const RedonePages redone = pages_redone(before, after);
+    for (std::size_t page = redone.first; page < redone.end; ++page) {
         out[page] = changed_bands(before, page, after, page);
     }
     return out;

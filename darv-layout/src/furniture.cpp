@@ -33,6 +33,10 @@ bool is_keyed(std::string_view key) {
     });
 }
 
+const std::vector<core::Mark> no_marks;
+
+} // namespace
+
 bool has_visible_text(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const core::DecodedChar c = core::decode_utf8(text, i);
@@ -43,10 +47,6 @@ bool has_visible_text(std::string_view text) {
     }
     return false;
 }
-
-const std::vector<core::Mark> no_marks;
-
-} // namespace
 
 void Paginator::place_title_page() {
     const float w = m_out.page_width;
@@ -110,11 +110,12 @@ void Paginator::place_title_page() {
 }
 
 void Paginator::place_scene_numbers(std::size_t block, float heading_top) {
-    if (!m_script.settings.scene_numbers || !m_scene_labels[block]) {
+    const std::uint32_t index = m_memo->inputs[block].label;
+    if (!m_script.settings.scene_numbers || index == 0) {
         return;
     }
     const std::string label = core::localized_digits(
-        m_script.settings.numerals == core::Numerals::Urdu, *m_scene_labels[block]);
+        m_script.settings.numerals == core::Numerals::Urdu, m_memo->labels[index - 1]);
     const TextLayout& heading = layout_at(block);
     const float d = heading.lines.empty() ? 0.0f : heading.lines[0].baseline - heading.lines[0].top;
     const bool rtl = block_rtl(block);
@@ -144,6 +145,14 @@ void Paginator::place_revision_marks(const PlacedItem& lines_item) {
     const core::Block& block = m_script.blocks[lines_item.block];
     if (!block.revision || !has_visible_text(block.text)) {
         return;
+    }
+    if (!m_star_layout && m_old != nullptr && m_old->star) {
+        // The pages taken over from the previous pagination show its "*": the one made here
+        // must be the same layout, or those pages would count as drawn anew.
+        const TextLayoutPtr& before =
+            m_previous->layouts[m_old->blocks + m_old->title_layouts + *m_old->star];
+        m_typesetter.keep_layout(before.get());
+        m_star_layout = append_layout(before);
     }
     if (!m_star_layout) {
         m_star_layout = append_layout(
@@ -197,6 +206,25 @@ void Paginator::place_page_numbers() {
         if (!page.numbered) {
             continue;
         }
+        // The number the previous pagination gave a page of the same text is taken over.
+        if (const LaidPage* before = previous_page(p);
+            before != nullptr && before->numbered && before->label == page.label &&
+            (page.label || before->number == page.number)) {
+            for (auto it = before->items.rbegin(); it != before->items.rend(); ++it) {
+                if (it->kind == PlacedItemKind::PageNumber) {
+                    const TextLayoutPtr& layout = m_previous->layouts[it->layout];
+                    m_typesetter.keep_layout(layout.get());
+                    PlacedItem item = *it;
+                    item.layout = append_layout(layout);
+                    page.items.push_back(item);
+                    break;
+                }
+                if (it->kind != PlacedItemKind::RevisionHeader) {
+                    break; // the page has no number: its text is "1"
+                }
+            }
+            continue;
+        }
         const std::string text = page.label ? *page.label : std::to_string(page.number);
         if (text == "1") {
             continue;
@@ -227,6 +255,11 @@ void Paginator::place_revision_header() {
         if (!marked) {
             continue;
         }
+        if (!layout && m_previous != nullptr && m_old->header) {
+            const TextLayoutPtr& before = m_previous->layouts[*m_old->header];
+            m_typesetter.keep_layout(before.get());
+            layout = append_layout(before);
+        }
         if (!layout) {
             layout = append_layout(m_typesetter.layout_block_text(
                 core::revision_label(m_script.settings.revision, urdu), no_marks, urdu, 216,
@@ -242,6 +275,7 @@ void Paginator::place_revision_header() {
         item.y = m_out.header_top - (l.lines.empty() ? 0.0f : l.lines[0].top);
         page.items.push_back(item);
     }
+    m_memo->header = layout;
 }
 
 } // namespace darv::layout

@@ -5,6 +5,9 @@
 #include <darv/layout/pagination.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 
 namespace darv::layout {
 
@@ -72,6 +75,11 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
         const core::Block& b = blocks[i];
         const bool full = i >= columns.size() || columns[i] == BlockColumn::Full;
         const bool cont = i < continued.size() && continued[i];
+        // Recalling a block compares its text with the memo's, each in its own allocation:
+        // asking for a text a few blocks ahead hides most of the wait for memory.
+        if (i + 6 < blocks.size()) {
+            __builtin_prefetch(blocks[i + 6].text.data());
+        }
         const std::uint32_t context = static_cast<std::uint32_t>(b.kind) | (full ? 1u << 8 : 0u) |
                                       (cont ? 1u << 9 : 0u) | (urdu ? 1u << 10 : 0u);
         if (const Typesetter::BlockMemo* memo = typesetter.recall_block(i, context, b)) {
@@ -124,6 +132,20 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
 
 PaginatedScript paginate(Typesetter& typesetter, const core::Script& script) {
     return Paginator(typesetter, script).run();
+}
+
+PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
+                           const PaginatedScript& previous) {
+    return Paginator(typesetter, script).run(&previous);
+}
+
+RedonePages pages_redone(const PaginatedScript& before, const PaginatedScript& after) {
+    if (after.memo && before.memo && after.memo->made_from == before.memo->serial &&
+        after.memo->redone_first <= after.memo->redone_end &&
+        after.memo->redone_end <= after.pages.size()) {
+        return {after.memo->redone_first, after.memo->redone_end};
+    }
+    return {0, after.pages.size()};
 }
 
 Paginator::Paginator(Typesetter& typesetter, const core::Script& script)
@@ -283,19 +305,19 @@ void Paginator::build_units() {
 void Paginator::open_page() {
     LaidPage page;
     page.numbered = true;
-    page.number =
-        static_cast<std::uint32_t>(std::count_if(m_out.pages.begin(), m_out.pages.end(),
-                                                 [](const LaidPage& p) { return p.numbered; }) +
-                                   1);
+    // Only the title page, always the first, is not numbered: the numbered pages before are
+    // counted by the last one's number.
+    page.number = !m_out.pages.empty() && m_out.pages.back().numbered
+                      ? m_out.pages.back().number + 1
+                      : 1;
     m_out.pages.push_back(std::move(page));
     m_y = m_out.top_margin;
+    m_page_content = false;
 }
 
+// Lines and continued cues are placed only through place_block_lines, which notes them.
 bool Paginator::page_has_content() const {
-    const auto& items = m_out.pages.back().items;
-    return std::any_of(items.begin(), items.end(), [](const PlacedItem& item) {
-        return item.kind == PlacedItemKind::Lines || item.kind == PlacedItemKind::ContinuedCue;
-    });
+    return m_page_content;
 }
 
 void Paginator::place_block_lines(std::size_t layout, PlacedItemKind kind, std::size_t block,
@@ -310,6 +332,7 @@ void Paginator::place_block_lines(std::size_t layout, PlacedItemKind kind, std::
     item.x = x;
     item.y = top - (a < l.lines.size() ? l.lines[a].top : 0.0f);
     m_out.pages.back().items.push_back(item);
+    m_page_content = true;
     if (kind == PlacedItemKind::Lines) {
         place_revision_marks(item);
     }
@@ -585,7 +608,7 @@ void Paginator::place_dual(const Unit& unit) {
     m_y = m_y + blank_before + h;
 }
 
-PaginatedScript Paginator::run() {
+PaginatedScript Paginator::run(const PaginatedScript* previous) {
     const auto& blocks = m_script.blocks;
     // 1-2. Generation, page size and margins.
     m_typesetter.begin_generation();
@@ -615,26 +638,38 @@ PaginatedScript Paginator::run() {
     m_out.layouts = std::move(laid.layouts);
     m_out.offset_maps = std::move(laid.offset_maps);
     m_rtl = std::move(laid.rtl);
-    const std::vector<std::string> labels = core::scene_labels(m_script);
-    m_scene_labels.assign(blocks.size(), std::nullopt);
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (blocks[i].kind == BlockKind::SceneHeading) {
-            if (k < labels.size()) {
-                m_scene_labels[i] = labels[k];
-            }
-            ++k;
-        }
-    }
+    m_memo = std::make_shared<PaginationMemo>();
+    build_inputs();
+    m_memo->starts.resize(m_units.size());
 
-    // 6-7. Title page, then the first numbered page.
-    if (!m_script.title.fields.empty()) {
-        place_title_page();
+    // After an edit the pass starts where the edit can first change a page; otherwise (6-7) at
+    // the title page, then the first numbered page.
+    std::optional<std::size_t> resumed;
+    if (previous != nullptr) {
+        resumed = resume(*previous);
     }
-    open_page();
+    if (!resumed) {
+        m_previous = nullptr;
+        m_old = nullptr;
+        if (!m_script.title.fields.empty()) {
+            place_title_page();
+        }
+        m_pass_base = m_out.layouts.size();
+        open_page();
+    }
+    m_memo->title_layouts = m_pass_base - blocks.size();
 
     // 8-12. The units.
-    for (std::size_t u = 0; u < m_units.size(); ++u) {
+    for (std::size_t u = resumed.value_or(0); u < m_units.size(); ++u) {
+        m_memo->starts[u] = {static_cast<std::uint32_t>(m_out.pages.size() - 1),
+                             static_cast<std::uint32_t>(m_out.pages.back().items.size()),
+                             static_cast<std::uint32_t>(m_out.layouts.size() - m_pass_base),
+                             m_y,
+                             m_page_content,
+                             m_star_layout.has_value()};
+        if (m_old != nullptr && take_over(u)) {
+            break;
+        }
         const Unit& unit = m_units[u];
         const core::Block& first = blocks[unit.first];
         if (first.page_break_before && page_has_content()) {
@@ -659,9 +694,18 @@ PaginatedScript Paginator::run() {
             break;
         }
     }
+    finish();
+    return std::move(m_out);
+}
+
+void Paginator::finish() {
+    const auto& blocks = m_script.blocks;
+    PaginationMemo& memo = *m_memo;
+    memo.pass_layouts = m_out.layouts.size() - m_pass_base;
+    memo.star = m_star_layout ? std::optional(*m_star_layout - m_pass_base) : std::nullopt;
 
     // 13. Labels, page numbers and the revision header.
-    if (m_script.has_page_locks()) {
+    if (!memo.locks.empty()) {
         label_locked_pages();
     }
     place_page_numbers();
@@ -680,7 +724,321 @@ PaginatedScript Paginator::run() {
             }
         }
     }
-    return std::move(m_out);
+
+    static std::atomic<std::uint64_t> serials{0};
+    memo.serial = ++serials;
+    if (m_previous != nullptr) {
+        memo.made_from = m_previous->memo->serial;
+        if (!m_taken) {
+            memo.redone_end = m_out.pages.size();
+        }
+        // Pages taken over whose number, label or revision header changed draw differently.
+        const auto& before = m_previous->pages;
+        auto furniture_of = [&](const PaginatedScript& script, const LaidPage& page) {
+            std::array<const TextLayout*, 2> out{};
+            std::size_t k = 0;
+            for (auto it = page.items.rbegin(); it != page.items.rend() && k < 2; ++it) {
+                if (it->kind != PlacedItemKind::PageNumber &&
+                    it->kind != PlacedItemKind::RevisionHeader) {
+                    break;
+                }
+                out[k++] = script.layouts[it->layout].get();
+            }
+            return out;
+        };
+        for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+            if (p >= memo.redone_first && p < memo.redone_end) {
+                continue;
+            }
+            if (p >= before.size() || before[p].label != m_out.pages[p].label ||
+                furniture_of(*m_previous, before[p]) != furniture_of(m_out, m_out.pages[p])) {
+                memo.redone_first = std::min(memo.redone_first, p);
+                memo.redone_end = std::max(memo.redone_end, p + 1);
+            }
+        }
+    }
+    memo.units = std::move(m_units);
+    m_out.memo = std::move(m_memo);
+}
+
+namespace {
+
+std::size_t unit_end(const Unit& unit) {
+    return unit.kind == UnitKind::DualSpeech ? unit.right_end : unit.end;
+}
+
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool is_page_furniture(PlacedItemKind kind) {
+    return kind == PlacedItemKind::PageNumber || kind == PlacedItemKind::RevisionHeader;
+}
+
+// The end of a page's items before the page number and revision header placed after the pass.
+std::size_t end_of_pass_items(const LaidPage& page) {
+    std::size_t end = page.items.size();
+    while (end > 0 && is_page_furniture(page.items[end - 1].kind)) {
+        --end;
+    }
+    return end;
+}
+
+} // namespace
+
+bool UnitStart::same_state(const UnitStart& other) const {
+    return same_bits(y, other.y) && content == other.content && star == other.star;
+}
+
+void Paginator::build_inputs() {
+    const auto& blocks = m_script.blocks;
+    PaginationMemo& memo = *m_memo;
+    memo.typesetter = m_typesetter.serial();
+    memo.fonts = m_typesetter.settings();
+    memo.settings = m_script.settings;
+    memo.title = m_script.title;
+    memo.blocks = blocks.size();
+    memo.inputs.resize(blocks.size());
+    // The k-th scene heading's label is the k-th of the script's scene labels; they are drawn
+    // only when scene numbers are shown, and made only then.
+    const bool numbers = m_script.settings.scene_numbers;
+    if (numbers) {
+        memo.labels = core::scene_labels(m_script);
+    }
+    std::size_t heading = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const core::Block& b = blocks[i];
+        BlockInput& in = memo.inputs[i];
+        in.kind = b.kind;
+        in.column = m_columns[i];
+        in.rtl = m_rtl[i];
+        in.dual = b.dual;
+        in.page_break = b.page_break_before;
+        in.continued = m_continued[i];
+        in.marked = b.revision && has_visible_text(b.text);
+        if (b.page_lock) {
+            memo.locks.push_back(*b.page_lock);
+            in.lock = static_cast<std::uint32_t>(memo.locks.size());
+        }
+        if (numbers && b.kind == BlockKind::SceneHeading) {
+            if (heading < memo.labels.size()) {
+                in.label = static_cast<std::uint32_t>(heading + 1);
+            }
+            ++heading;
+        }
+    }
+}
+
+bool Paginator::same_input(std::size_t block, const PaginationMemo& old, std::size_t old_block,
+                           const PaginatedScript& previous) const {
+    const BlockInput& a = m_memo->inputs[block];
+    const BlockInput& b = old.inputs[old_block];
+    if (m_out.layouts[block] != previous.layouts[old_block] || a.kind != b.kind ||
+        a.column != b.column || a.rtl != b.rtl || a.dual != b.dual ||
+        a.page_break != b.page_break || a.continued != b.continued || a.marked != b.marked ||
+        (a.label == 0) != (b.label == 0) || (a.lock == 0) != (b.lock == 0)) {
+        return false;
+    }
+    return (a.label == 0 || m_memo->labels[a.label - 1] == old.labels[b.label - 1]) &&
+           (a.lock == 0 || m_memo->locks[a.lock - 1] == old.locks[b.lock - 1]);
+}
+
+std::optional<std::size_t> Paginator::resume(const PaginatedScript& previous) {
+    const PaginationMemo* old = previous.memo.get();
+    const std::size_t n = m_script.blocks.size();
+    if (old == nullptr || old->typesetter != m_typesetter.serial() ||
+        !(old->fonts == m_typesetter.settings()) || !(old->settings == m_script.settings) ||
+        !(old->title == m_script.title) || old->inputs.size() != old->blocks ||
+        old->starts.size() != old->units.size() ||
+        previous.layouts.size() < old->blocks + old->title_layouts + old->pass_layouts ||
+        m_units.empty() || old->units.empty()) {
+        return std::nullopt;
+    }
+    const std::size_t on = old->blocks;
+    const std::size_t common = std::min(n, on);
+    // The blocks the same before the first change, and after the last.
+    std::size_t before = 0;
+    while (before < common && same_input(before, *old, before, previous)) {
+        ++before;
+    }
+    std::size_t after = 0;
+    while (after < common - before && same_input(n - 1 - after, *old, on - 1 - after, previous)) {
+        ++after;
+    }
+    // The first unit that holds a changed block or was ended by one, and the unit before it,
+    // whose keeping with the next unit reads that one.
+    std::size_t u = 0;
+    const std::size_t units = std::min(m_units.size(), old->units.size());
+    while (u < units && m_units[u] == old->units[u] && unit_end(m_units[u]) < before) {
+        ++u;
+    }
+    const std::size_t first = u > 0 ? u - 1 : 0;
+    const UnitStart& start = old->starts[first];
+    const bool star = old->star && *old->star < start.furniture;
+    if (start.page >= previous.pages.size() ||
+        start.items > previous.pages[start.page].items.size() || star != start.star ||
+        start.furniture > old->pass_layouts) {
+        return std::nullopt;
+    }
+
+    m_previous = &previous;
+    m_old = old;
+    m_common_end = n - after;
+    m_block_shift = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(on);
+    m_unit_shift = static_cast<std::ptrdiff_t>(m_units.size()) -
+                   static_cast<std::ptrdiff_t>(old->units.size());
+    m_pass_base = n + old->title_layouts;
+    take_layouts(previous, on, on + old->title_layouts + start.furniture);
+    if (star) {
+        m_star_layout = m_pass_base + *old->star;
+    }
+    // The pages before, whole; then the current page as far as the previous pass had filled it.
+    // Labels are given again after the pass.
+    const std::ptrdiff_t blocks_from = static_cast<std::ptrdiff_t>(on - after);
+    m_out.pages.reserve(previous.pages.size() + 1);
+    for (std::size_t p = 0; p <= start.page; ++p) {
+        const LaidPage& from = previous.pages[p];
+        LaidPage page;
+        page.number = from.number;
+        page.numbered = from.numbered;
+        copy_items(from, 0, p < start.page ? end_of_pass_items(from) : start.items, page,
+                   blocks_from, 0);
+        m_out.pages.push_back(std::move(page));
+    }
+    m_y = start.y;
+    m_page_content = start.content;
+    std::copy(old->starts.begin(), old->starts.begin() + static_cast<std::ptrdiff_t>(first),
+              m_memo->starts.begin());
+    m_memo->redone_first = start.page;
+    return first;
+}
+
+bool Paginator::take_over(std::size_t u) {
+    const PaginationMemo& old = *m_old;
+    const PaginatedScript& previous = *m_previous;
+    const Unit& unit = m_units[u];
+    const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(u) - m_unit_shift;
+    if (unit.first < m_common_end || w < 0 || w >= static_cast<std::ptrdiff_t>(old.units.size())) {
+        return false;
+    }
+    const std::size_t v = static_cast<std::size_t>(w);
+    Unit moved = old.units[v];
+    auto shift = [&](std::size_t& b) { b = static_cast<std::size_t>(b + m_block_shift); };
+    shift(moved.first);
+    shift(moved.end);
+    if (moved.kind == UnitKind::DualSpeech) {
+        shift(moved.right_first);
+        shift(moved.right_end);
+    }
+    const UnitStart& here = m_memo->starts[u];
+    const UnitStart& there = old.starts[v];
+    if (!(moved == unit) || !here.same_state(there) || there.page >= previous.pages.size() ||
+        there.items > previous.pages[there.page].items.size() ||
+        there.furniture > old.pass_layouts) {
+        return false;
+    }
+    if (old.star && !m_star_layout && *old.star < there.furniture) {
+        return false;
+    }
+
+    // From here on the pass would place what the previous one placed: the same units from the
+    // same state. Its pages are taken over, the blocks, furniture and pages moved by what the
+    // edit added or removed before them.
+    const std::ptrdiff_t furniture =
+        static_cast<std::ptrdiff_t>(here.furniture) - static_cast<std::ptrdiff_t>(there.furniture);
+    m_page_shift = static_cast<std::ptrdiff_t>(here.page) - static_cast<std::ptrdiff_t>(there.page);
+    const std::size_t on = old.blocks;
+    const std::size_t base = on + old.title_layouts;
+    take_layouts(previous, base + there.furniture, base + old.pass_layouts);
+    if (old.star && !m_star_layout) {
+        m_star_layout = static_cast<std::size_t>(
+            static_cast<std::ptrdiff_t>(m_pass_base + *old.star) + furniture);
+    }
+    const std::ptrdiff_t blocks_from = static_cast<std::ptrdiff_t>(on) -
+                                       static_cast<std::ptrdiff_t>(m_script.blocks.size() -
+                                                                   m_common_end);
+    const LaidPage& current = previous.pages[there.page];
+    copy_items(current, there.items, end_of_pass_items(current), m_out.pages.back(), blocks_from,
+               furniture);
+    for (std::size_t p = there.page + 1; p < previous.pages.size(); ++p) {
+        const LaidPage& from = previous.pages[p];
+        LaidPage page;
+        page.numbered = from.numbered;
+        page.number = from.numbered ? static_cast<std::uint32_t>(from.number + m_page_shift) : 0;
+        copy_items(from, 0, end_of_pass_items(from), page, blocks_from, furniture);
+        m_out.pages.push_back(std::move(page));
+    }
+    for (std::size_t i = v; i < old.starts.size(); ++i) {
+        UnitStart start = old.starts[i];
+        start.page = static_cast<std::uint32_t>(start.page + m_page_shift);
+        start.furniture = static_cast<std::uint32_t>(start.furniture + furniture);
+        m_memo->starts[u + (i - v)] = start;
+    }
+    m_taken = true;
+    m_taken_page = here.page;
+    m_memo->redone_end = m_page_shift == 0 ? here.page + 1 : m_out.pages.size();
+    return true;
+}
+
+PlacedItem Paginator::moved_item(PlacedItem item, std::ptrdiff_t blocks_from,
+                                 std::ptrdiff_t furniture) const {
+    const PaginationMemo& old = *m_old;
+    const std::size_t on = old.blocks;
+    if (item.kind != PlacedItemKind::TitleText &&
+        static_cast<std::ptrdiff_t>(item.block) >= blocks_from) {
+        item.block = static_cast<std::uint64_t>(static_cast<std::ptrdiff_t>(item.block) +
+                                                m_block_shift);
+    }
+    if (item.layout < on) {
+        if (static_cast<std::ptrdiff_t>(item.layout) >= blocks_from) {
+            item.layout = static_cast<std::uint64_t>(static_cast<std::ptrdiff_t>(item.layout) +
+                                                     m_block_shift);
+        }
+        return item;
+    }
+    const std::size_t rel = item.layout - on;
+    if (rel < old.title_layouts) {
+        item.layout = m_script.blocks.size() + rel;
+        return item;
+    }
+    const std::size_t k = rel - old.title_layouts;
+    if (old.star && k == *old.star && m_star_layout) {
+        item.layout = *m_star_layout;
+        return item;
+    }
+    item.layout =
+        static_cast<std::uint64_t>(static_cast<std::ptrdiff_t>(m_pass_base + k) + furniture);
+    return item;
+}
+
+void Paginator::copy_items(const LaidPage& from, std::size_t first, std::size_t end,
+                           LaidPage& into, std::ptrdiff_t blocks_from,
+                           std::ptrdiff_t furniture) const {
+    into.items.reserve(into.items.size() + (end - first) + 2);
+    for (std::size_t i = first; i < end; ++i) {
+        into.items.push_back(moved_item(from.items[i], blocks_from, furniture));
+    }
+}
+
+void Paginator::take_layouts(const PaginatedScript& previous, std::size_t first, std::size_t end) {
+    m_out.layouts.reserve(m_out.layouts.size() + (end - first));
+    for (std::size_t i = first; i < end; ++i) {
+        m_typesetter.keep_layout(previous.layouts[i].get());
+        m_out.layouts.push_back(previous.layouts[i]);
+    }
+}
+
+const LaidPage* Paginator::previous_page(std::size_t p) const {
+    if (m_previous == nullptr) {
+        return nullptr;
+    }
+    const std::ptrdiff_t q = m_taken && p >= m_taken_page
+                                 ? static_cast<std::ptrdiff_t>(p) - m_page_shift
+                                 : static_cast<std::ptrdiff_t>(p);
+    if (q < 0 || q >= static_cast<std::ptrdiff_t>(m_previous->pages.size())) {
+        return nullptr;
+    }
+    return &m_previous->pages[static_cast<std::size_t>(q)];
 }
 
 } // namespace darv::layout

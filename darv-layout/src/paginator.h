@@ -8,11 +8,15 @@
 #include <darv/layout/typesetter.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace darv::layout {
+
+// Whether a text holds a character other than white space.
+bool has_visible_text(std::string_view text);
 
 struct BlockBox {
     float x = 0;
@@ -20,22 +24,80 @@ struct BlockBox {
     TextAlign align = TextAlign::Start;
 };
 
+// Layout units.
+enum class UnitKind : std::uint8_t { Single, Speech, DualSpeech };
+struct Unit {
+    UnitKind kind = UnitKind::Single;
+    std::size_t first = 0;       // the block, or the (left) cue
+    std::size_t end = 0;         // end of the (left) speech
+    std::size_t right_first = 0; // the right cue of a dual speech
+    std::size_t right_end = 0;
+
+    bool operator==(const Unit&) const = default;
+};
+
+// The pass's state as a unit begins: all that placing it and everything after it reads of what
+// came before.
+struct UnitStart {
+    std::uint32_t page = 0;      // index of the current page
+    std::uint32_t items = 0;     // items already on it
+    std::uint32_t furniture = 0; // layouts the pass had made (after the blocks' and title's)
+    float y = 0;
+    bool content = false; // the current page holds lines
+    bool star = false;    // the revision mark's layout exists
+
+    bool same_state(const UnitStart& other) const;
+};
+
+// What placing a block reads of it besides its layout's lines.
+struct BlockInput {
+    std::uint32_t label = 0; // 1 + index into the scene labels when numbers are shown, else 0
+    std::uint32_t lock = 0;  // 1 + index into the page locks, else 0
+    core::BlockKind kind = core::BlockKind::Action;
+    BlockColumn column = BlockColumn::Full;
+    bool rtl = false;
+    bool dual = false;
+    bool page_break = false;
+    bool continued = false;
+    bool marked = false; // revised, with visible text: it gets revision marks
+};
+
+struct PaginationMemo {
+    std::uint64_t serial = 0;
+    // The pagination whose pages this one took over, and the pages it placed anew; 0 when it
+    // was made whole.
+    std::uint64_t made_from = 0;
+    std::size_t redone_first = 0;
+    std::size_t redone_end = 0;
+
+    // What the whole result depends on besides the blocks.
+    std::uint64_t typesetter = 0; // its serial
+    FontSettings fonts;
+    core::ScriptSettings settings;
+    core::TitlePage title;
+
+    std::size_t blocks = 0;
+    std::size_t title_layouts = 0; // layouts after the blocks' for the title page
+    std::size_t pass_layouts = 0;  // layouts the pass made after those
+    std::optional<std::size_t> star; // the revision mark's layout, counted from the pass's first
+    std::optional<std::size_t> header; // the revision header's layout
+
+    std::vector<BlockInput> inputs;
+    std::vector<std::string> labels;
+    std::vector<core::PageLock> locks;
+    std::vector<Unit> units;
+    std::vector<UnitStart> starts; // one per unit
+};
+
 class Paginator {
 public:
     Paginator(Typesetter& typesetter, const core::Script& script);
 
-    PaginatedScript run();
+    // With `previous`, starts at the first unit the script's changes since it can reach and takes
+    // its pages over from where the pass agrees with it again.
+    PaginatedScript run(const PaginatedScript* previous = nullptr);
 
 private:
-    // Layout units.
-    enum class UnitKind : std::uint8_t { Single, Speech, DualSpeech };
-    struct Unit {
-        UnitKind kind = UnitKind::Single;
-        std::size_t first = 0;       // the block, or the (left) cue
-        std::size_t end = 0;         // end of the (left) speech
-        std::size_t right_first = 0; // the right cue of a dual speech
-        std::size_t right_end = 0;
-    };
     struct SpeechLine {
         std::size_t block = 0;
         std::size_t line = 0;
@@ -59,6 +121,20 @@ private:
 
     // The pass.
     void build_units();
+    void build_inputs();
+    bool same_input(std::size_t block, const PaginationMemo& old, std::size_t old_block,
+                    const PaginatedScript& previous) const;
+    // Where the pass can start after the changes since `previous`: restores its state there and
+    // gives the unit, or gives nothing when it must start at the top.
+    std::optional<std::size_t> resume(const PaginatedScript& previous);
+    // Whether the pass, about to place unit `u`, is where the previous one was at one of its
+    // units; if so, takes the rest of its pages over and returns true.
+    bool take_over(std::size_t u);
+    PlacedItem moved_item(PlacedItem item, std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
+    void copy_items(const LaidPage& from, std::size_t first, std::size_t end, LaidPage& into,
+                    std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
+    void take_layouts(const PaginatedScript& previous, std::size_t first, std::size_t end);
+    void finish();
     void open_page();
     bool page_has_content() const;
     void place_block_lines(std::size_t layout, PlacedItemKind kind, std::size_t block,
@@ -79,10 +155,26 @@ private:
     void label_locked_pages();
     void place_page_numbers();
     void place_revision_header();
+    // The previous pagination's page that page p of this one continues, when it is known to hold
+    // the same lines.
+    const LaidPage* previous_page(std::size_t p) const;
 
     Typesetter& m_typesetter;
     const core::Script& m_script;
     PaginatedScript m_out;
+    std::shared_ptr<PaginationMemo> m_memo;
+    // The previous pagination and its memo while resuming; cleared once its pages are taken over.
+    const PaginatedScript* m_previous = nullptr;
+    const PaginationMemo* m_old = nullptr;
+    std::size_t m_common_end = 0; // blocks from here to the end match the previous script's
+    std::ptrdiff_t m_block_shift = 0;
+    std::ptrdiff_t m_unit_shift = 0;
+    // Pages the previous pagination's page p became: p + m_page_shift from m_taken_page on.
+    std::size_t m_taken_page = 0;
+    std::ptrdiff_t m_page_shift = 0;
+    bool m_taken = false;
+    std::size_t m_pass_base = 0; // index of the pass's first layout
+    bool m_page_content = false;
     std::vector<Unit> m_units;
     std::vector<BlockColumn> m_columns;
     std::vector<bool> m_continued;
@@ -90,7 +182,6 @@ private:
     std::vector<bool> m_rtl;
     // The lines of the speech being placed, kept so that every speech does not allocate its own.
     std::vector<SpeechLine> m_speech_lines;
-    std::vector<std::optional<std::string>> m_scene_labels; // per block
     std::optional<std::size_t> m_star_layout;
     float m_line = 12;  // L, the standard line height
     float m_bottom = 0; // B, the usable bottom

@@ -156,9 +156,15 @@ struct Typesetter::Impl {
     std::ptrdiff_t shift = 0;
     // The positions of the slots, and of the previous slots, whose layouts were made piece by
     // piece: a long paragraph that no longer matches its memo was usually edited, and is laid
-    // out again from its previous layout (see `prior_for`).
+    // out again from its previous layout (see `priors_for`).
     std::vector<std::size_t> pieced;
     std::vector<std::size_t> previous_pieced;
+    // Between begin_block_memos and end_block_memos, and the generation the recall began in.
+    bool memos_open = false;
+    std::uint64_t memos_generation = 0;
+    // Whether every valid slot carries the current generation and every candidate is invalid,
+    // as a whole recall within one generation leaves them; eviction need not visit them then.
+    bool slots_current = true;
     std::uint64_t generation = 0;
     // How many entries of each cache carry the current generation: when all do, eviction has
     // nothing to drop and need not visit them.
@@ -167,9 +173,18 @@ struct Typesetter::Impl {
     // The entries of the blocks that no longer match their memos: after a keystroke these are
     // usually all that has gone stale, and eviction then drops them without visiting the rest.
     std::vector<Entry*> unmatched_layouts;
+    // Every cached layout's entry, so that a pagination taking layouts over from the previous one
+    // can keep them as used without building their keys again.
+    std::unordered_map<const TextLayout*, Entry*> by_layout;
     std::vector<DisplayEntry*> unmatched_displays;
     std::atomic<std::uint64_t> built{0};
     unsigned threads = 0;
+    std::uint64_t serial = next_serial();
+
+    static std::uint64_t next_serial() {
+        static std::atomic<std::uint64_t> serials{0};
+        return ++serials;
+    }
 
     Impl(FontContext f, FontSettings s)
         : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
@@ -266,6 +281,9 @@ const FontSettings& Typesetter::settings() const {
 const FontContext& Typesetter::fonts() const {
     return m_impl->fonts;
 }
+std::uint64_t Typesetter::serial() const {
+    return m_impl->serial;
+}
 
 TextLayoutPtr Typesetter::layout_block_text(std::string_view text,
                                             const std::vector<core::Mark>& marks, bool rtl,
@@ -283,6 +301,7 @@ TextLayoutPtr Typesetter::layout_block_text(std::string_view text,
     if (inserted) {
         at->second.key = &at->first;
         ++m_impl->current_layouts;
+        m_impl->by_layout.emplace(layout.get(), &at->second);
     }
     return layout;
 }
@@ -365,6 +384,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
         if (inserted) {
             at->second.key = &at->first;
             ++m_impl->current_layouts;
+            m_impl->by_layout.emplace(out[index].get(), &at->second);
         }
     }
     for (std::size_t i = 0; i < duplicate_of.size(); ++i) {
@@ -403,24 +423,42 @@ const DisplayText& Typesetter::block_display(std::string_view text,
 
 void Typesetter::begin_block_memos(std::size_t count) {
     Impl& impl = *m_impl;
-    std::swap(impl.slots, impl.previous);
-    // What is left in these slots was moved out or is stale: only the buffers are worth keeping.
-    impl.slots.resize(count);
-    for (Impl::Slot& slot : impl.slots) {
-        slot.valid = false;
-        slot.memo.layout.reset();
+    if (impl.memos_open) {
+        // The last recall was never ended: its candidates may still be valid.
+        for (std::vector<Impl::Slot>* slots : {&impl.slots, &impl.previous}) {
+            for (Impl::Slot& slot : *slots) {
+                slot.valid = false;
+                slot.memo.layout.reset();
+            }
+        }
     }
+    // These slots were the candidates of the last recall, which its end left invalid and
+    // without layouts (moved out or reset): only their buffers are worth keeping. Not visiting
+    // them saves a pass over every block of a long script on each keystroke.
+    std::swap(impl.slots, impl.previous);
+    impl.slots.resize(count);
     std::swap(impl.pieced, impl.previous_pieced);
     impl.pieced.clear();
     impl.shift = 0;
+    impl.memos_open = true;
+    impl.memos_generation = impl.generation;
+    impl.slots_current = false;
 }
 
 const Typesetter::BlockMemo* Typesetter::recall_block(std::size_t position, std::uint32_t context,
                                                       const core::Block& block) {
     Impl& impl = *m_impl;
+    if (!impl.memos_open) {
+        impl.slots_current = false;
+    }
     const auto n = static_cast<std::ptrdiff_t>(impl.previous.size());
     const auto at = static_cast<std::ptrdiff_t>(position);
     const std::ptrdiff_t candidates[] = {at + impl.shift, at, at - 1, at + 1};
+    // The memo texts are read in block order (see block_layouts): one a few blocks ahead is
+    // asked for now.
+    if (const std::ptrdiff_t ahead = at + impl.shift + 6; ahead >= 0 && ahead < n) {
+        __builtin_prefetch(impl.previous[static_cast<std::size_t>(ahead)].memo.text.data());
+    }
     for (std::size_t c = 0; c < std::size(candidates); ++c) {
         const std::ptrdiff_t j = candidates[c];
         if (j < 0 || j >= n || (c > 0 && j == candidates[0])) {
@@ -457,6 +495,9 @@ void Typesetter::remember_block(std::size_t position, std::uint32_t context,
                                 TextLayoutPtr layout) {
     static const std::vector<core::Mark> no_marks;
     Impl& impl = *m_impl;
+    if (!impl.memos_open) {
+        impl.slots_current = false;
+    }
     if (position >= impl.slots.size()) {
         impl.slots.resize(position + 1);
     }
@@ -504,9 +545,13 @@ void Typesetter::end_block_memos() {
         slot.valid = false;
         slot.memo.layout.reset();
     }
+    Impl& impl = *m_impl;
+    impl.slots_current = impl.memos_open && impl.memos_generation == impl.generation;
+    impl.memos_open = false;
 }
 
 void Typesetter::begin_generation() {
+    m_impl->slots_current = false;
     ++m_impl->generation;
     m_impl->current_layouts = 0;
     m_impl->current_displays = 0;
@@ -515,13 +560,20 @@ std::uint64_t Typesetter::generation() const {
     return m_impl->generation;
 }
 
+void Typesetter::keep_layout(const TextLayout* layout) {
+    auto found = m_impl->by_layout.find(layout);
+    if (found != m_impl->by_layout.end()) {
+        m_impl->touch(*found->second);
+    }
+}
+
 namespace {
 
 // Drops the entries of `map` not stamped with `generation`. When every stale entry is among
 // `candidates` (there are as many stale candidates as stale entries), only they are visited.
-template <class Map, class Entry>
+template <class Map, class Entry, class Erased>
 void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
-                std::uint64_t generation) {
+                std::uint64_t generation, Erased erased) {
     if (current != map.size()) {
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -529,12 +581,19 @@ void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
                       [&](const Entry* entry) { return entry->generation == generation; });
         if (candidates.size() == map.size() - current) {
             for (Entry* entry : candidates) {
+                erased(*entry);
                 const auto key = *entry->key; // erasing the entry destroys its own key
                 map.erase(key);
             }
         } else {
-            std::erase_if(map,
-                          [&](const auto& entry) { return entry.second.generation != generation; });
+            for (auto at = map.begin(); at != map.end();) {
+                if (at->second.generation != generation) {
+                    erased(at->second);
+                    at = map.erase(at);
+                } else {
+                    ++at;
+                }
+            }
         }
         current = map.size();
     }
@@ -545,9 +604,13 @@ void evict_from(Map& map, std::size_t& current, std::vector<Entry*>& candidates,
 
 void Typesetter::evict_stale_layouts() {
     evict_from(m_impl->cache, m_impl->current_layouts, m_impl->unmatched_layouts,
-               m_impl->generation);
+               m_impl->generation,
+               [&](const Impl::Entry& entry) { m_impl->by_layout.erase(entry.layout.get()); });
     evict_from(m_impl->displays, m_impl->current_displays, m_impl->unmatched_displays,
-               m_impl->generation);
+               m_impl->generation, [](const Impl::DisplayEntry&) {});
+    if (m_impl->slots_current) {
+        return; // every valid slot was made or recalled in this generation
+    }
     for (std::vector<Impl::Slot>* slots : {&m_impl->slots, &m_impl->previous}) {
         for (Impl::Slot& slot : *slots) {
             if (slot.generation != m_impl->generation) {

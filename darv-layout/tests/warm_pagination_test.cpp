@@ -144,5 +144,38 @@ TEST(WarmPagination, UnchangedBlocksAreNotShapedAgain) {
     expect_same_pagination(p, paginate(fresh, script));
 }
 
+
+// Typing letter after letter, each pagination made from the one before, leaves in the cache what
+// the last pagination used and nothing else: as much as a fresh typesetter holds after paginating
+// the final script once. A recall begun and never ended (as when a pagination is cut short)
+// leaves nothing behind either.
+TEST(WarmPagination, TheCacheHoldsOnlyWhatTheLastPaginationUsed) {
+    for (const bool left_open : {false, true}) {
+        SCOPED_TRACE(left_open ? "a recall left open" : "every recall ended");
+        Typesetter warm = make_typesetter();
+        core::Script script = base_script();
+        PaginatedScript p = paginate(warm, script);
+        for (int i = 0; i < 30; ++i) {
+            script.blocks[3].text += i % 3 == 2 ? " " : "a";
+            if (i == 10) {
+                script.blocks.insert(script.blocks.begin() + 5,
+                                     testing::block(BlockKind::Action, "Then more."));
+            }
+            if (left_open && i % 7 == 0) {
+                warm.begin_block_memos(script.blocks.size());
+            }
+            p = repaginate(warm, script, p);
+        }
+        Typesetter fresh = make_typesetter();
+        expect_same_pagination(p, paginate(fresh, script));
+        EXPECT_EQ(warm.cache_size(), fresh.cache_size());
+
+        // What the warm typesetter kept gives the same pages again without shaping anything.
+        const std::uint64_t built = warm.layouts_built();
+        expect_same_pagination(paginate(warm, script), p);
+        EXPECT_EQ(warm.layouts_built(), built);
+    }
+}
+
 } // namespace
 } // namespace darv::layout

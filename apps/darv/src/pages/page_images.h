@@ -34,8 +34,8 @@ void resize_slots(PageViewState& view);
 // rendered again.
 void invalidate_page_rasters(PageViewState& view, const core::Script& script);
 
-// Paginates the script again and marks dirty only the bands that draw differently; flags already
-// set stay set.
+// Paginates the script again from the current pagination (the same result as a whole
+// pagination) and marks dirty only the bands that draw differently; flags already set stay set.
 void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
                        const core::Script& script);
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ struct LaidPage {
 // The first_page entry of a block that no page holds.
 inline constexpr std::uint64_t no_page = std::numeric_limits<std::uint64_t>::max();
 
+// What a pagination remembers of its own pass, so that the next one after an edit can start at
+// the edited page and take the pages after it over (see `repaginate`). Opaque to readers.
+struct PaginationMemo;
+
 struct PaginatedScript {
     // Entry i < block count is block i's layout; furniture layouts follow.
     std::vector<TextLayoutPtr> layouts;
@@ -68,6 +73,8 @@ struct PaginatedScript {
     float top_margin = 72;
     float bottom_margin = 72;
     float header_top = 36;
+    // Shared, never changed: copies of a result share it.
+    std::shared_ptr<const PaginationMemo> memo;
 
     // Numbered pages before the last one plus the filled fraction of the last one.
     float length_in_pages() const;
@@ -108,5 +115,22 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
 
 // Typesets the whole script. Never fails.
 PaginatedScript paginate(Typesetter& typesetter, const core::Script& script);
+
+// Typesets the script again after an edit. `previous` is a pagination of an earlier state of the
+// script (any earlier state, or another script: it is only a hint). The result is exactly what
+// `paginate` gives; only the pages from the edit to where the page breaks agree again with
+// `previous` are placed anew, and the pages after them are taken over, renumbered when the edit
+// added or removed pages.
+PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
+                           const PaginatedScript& previous);
+
+// The pages of `after` that may draw differently from the same page of `before`, as the range
+// [first, end): when `after` was made by `repaginate` from `before`, every page outside it draws
+// exactly what `before`'s page of the same index draws. Otherwise all pages of `after`.
+struct RedonePages {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+RedonePages pages_redone(const PaginatedScript& before, const PaginatedScript& after);
 
 } // namespace darv::layout

@@ -75,6 +75,8 @@ public:
 
     const FontSettings& settings() const;
     const FontContext& fonts() const;
+    // Never the same for two typesetters; kept when a typesetter is moved.
+    std::uint64_t serial() const;
 
     // The cached layout of the text (see `layout_block_text`).
     TextLayoutPtr layout_block_text(std::string_view text, const std::vector<core::Mark>& marks,
@@ -127,6 +129,9 @@ public:
     // Starts a pagination: later cache hits are stamped with the new generation.
     void begin_generation();
     std::uint64_t generation() const;
+    // Counts a layout handed out earlier as used in this generation, as a lookup of its key
+    // would; nothing when the cache no longer holds it.
+    void keep_layout(const TextLayout* layout);
     // Drops every cached layout not used since the last begin_generation.
     void evict_stale_layouts();
 

@@ -1,0 +1,78 @@
+// A writer works in the middle of a feature-length script: types, splits a paragraph, pastes a
+// long one that pushes every later page on, takes it back, and types on the first page. After
+// every keystroke the pages are exactly what a whole pagination of the script gives, though only
+// the pages around the edit were placed anew.
+
+#include "journeys/support/journey.h"
+
+#include <darv/layout/pagination.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace darv::app::journeys {
+namespace {
+
+// The window's pages against a whole pagination of the script it holds.
+void expect_whole_pagination(Journey& j) {
+    App& app = j.app();
+    const layout::PaginatedScript whole = layout::paginate(app.typesetter, app.editor.script());
+    const layout::PaginatedScript& shown = app.pages.paginated;
+    ASSERT_EQ(shown.pages.size(), whole.pages.size()) << j.where();
+    for (std::size_t p = 0; p < whole.pages.size(); ++p)
+        ASSERT_EQ(shown.pages[p], whole.pages[p]) << j.where() << ", page " << p;
+    EXPECT_EQ(shown.first_page, whole.first_page) << j.where();
+    EXPECT_EQ(shown.layouts.size(), whole.layouts.size()) << j.where();
+}
+
+TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
+    Journey j;
+    const auto path = j.documents() / "big-fish.fountain";
+    write_file(path, read_file(corpus_file("fountain/big-fish.fountain")));
+    j.restart({path.string()});
+    ASSERT_EQ(j.app().document.document_path, path) << j.where();
+    const std::size_t pages = j.app().pages.paginated.pages.size();
+    ASSERT_GT(pages, 60u);
+
+    // Halfway down the script, a page at a time.
+    j.press("Ctrl+End");
+    for (std::size_t i = 0; i < pages / 2; ++i)
+        j.press("PageUp");
+    const std::size_t block = j.app().editor.selection().caret.block;
+    ASSERT_GT(j.app().pages.paginated.first_page[block], 20u) << j.where();
+
+    // A letter: only the pages around it are placed anew.
+    layout::PaginatedScript before = j.app().pages.paginated;
+    j.type("x");
+    expect_whole_pagination(j);
+    const layout::RedonePages redone = layout::pages_redone(before, j.app().pages.paginated);
+    EXPECT_GT(redone.first, 0u) << j.where();
+    EXPECT_LE(redone.end - redone.first, 3u) << j.where();
+
+    j.press("Enter");
+    expect_whole_pagination(j);
+    j.type("Then the river.");
+    expect_whole_pagination(j);
+    j.press("Backspace");
+    expect_whole_pagination(j);
+
+    // A long paragraph pushes every later page on by one or more; undone, they come back.
+    j.press("Enter");
+    std::string paragraph;
+    for (int i = 0; i < 60; ++i)
+        paragraph += "The water rises over the road and nobody speaks of it. ";
+    j.paste(paragraph);
+    expect_whole_pagination(j);
+    EXPECT_GT(j.app().pages.paginated.pages.size(), pages) << j.where();
+    j.press("Ctrl+Z");
+    expect_whole_pagination(j);
+
+    // The first page.
+    j.press("Ctrl+Home");
+    j.type("y");
+    expect_whole_pagination(j);
+}
+
+} // namespace
+} // namespace darv::app::journeys
