@@ -188,8 +188,11 @@ struct Typesetter::Impl {
 
     Impl(FontContext f, FontSettings s)
         : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
-        const unsigned hw = std::thread::hardware_concurrency();
-        threads = hw == 0 ? 1 : std::min(hw, 8u);
+        // Blocks are shaped on the calling thread unless a caller asks for workers. Shaping on
+        // several threads at once crashed inside cairo's glyph extents (a null read on a
+        // worker, while a long script was opened on a busy machine); until that is understood,
+        // no writer's document is laid out that way.
+        threads = 1;
     }
 
     void touch(Entry& entry) {
