@@ -164,6 +164,22 @@ struct FontInfo {
     float underline_thickness = 0;
 };
 
+// Moves every text offset a line holds (its own, its runs' and their clusters') by `moved`, as
+// a line laid out for one text is taken into another.
+template <class Moved>
+void move_offsets(LayoutLine& line, Moved moved) {
+    line.start = moved(line.start);
+    line.end = moved(line.end);
+    for (GlyphRun& run : line.runs) {
+        run.start = moved(run.start);
+        run.end = moved(run.end);
+        for (Cluster& c : run.clusters) {
+            c.start = moved(c.start);
+            c.end = moved(c.end);
+        }
+    }
+}
+
 } // namespace
 
 struct Engine::Impl {
@@ -924,16 +940,7 @@ struct Engine::Impl {
             const std::size_t pushed = out.lines.size();
             for (std::size_t l = from; l < to; ++l) {
                 LayoutLine line = std::move(piece.lines[l]);
-                line.start = moved(line.start);
-                line.end = moved(line.end);
-                for (GlyphRun& run : line.runs) {
-                    run.start = moved(run.start);
-                    run.end = moved(run.end);
-                    for (Cluster& c : run.clusters) {
-                        c.start = moved(c.start);
-                        c.end = moved(c.end);
-                    }
-                }
+                move_offsets(line, moved);
                 out.lines.push_back(std::move(line));
             }
             // Boundaries from the first kept line's start (the start of the text, in the first
@@ -1017,16 +1024,7 @@ struct Engine::Impl {
             out.lines.reserve(m + prior.lines.size() - j);
             for (std::size_t k = j; k < prior.lines.size(); ++k) {
                 LayoutLine line = prior.lines[k];
-                line.start = moved(line.start);
-                line.end = moved(line.end);
-                for (GlyphRun& run : line.runs) {
-                    run.start = moved(run.start);
-                    run.end = moved(run.end);
-                    for (Cluster& c : run.clusters) {
-                        c.start = moved(c.start);
-                        c.end = moved(c.end);
-                    }
-                }
+                move_offsets(line, moved);
                 place_line(line, out.lines.back().bottom, pitch);
                 out.lines.push_back(std::move(line));
             }
