@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <future>
+
 namespace darv::ui {
 
 namespace {
@@ -54,6 +56,16 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
     // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
     program->start_boot();
+    // The interface fonts are registered, and the icon drawn, on threads of their own while SDL
+    // makes the window and its renderer, for the same reason and after SDL's start likewise.
+    auto fonts_ready = std::async(std::launch::async, [&settings] {
+        return settings.load_fonts
+                   ? FontSystem::create(settings.load_fonts(), settings.default_family)
+                   : FontSystem::create(settings.fonts, settings.default_family);
+    });
+    std::future<std::optional<Icon>> icon_ready;
+    if (window_settings.make_icon)
+        icon_ready = std::async(std::launch::async, window_settings.make_icon);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -71,6 +83,15 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     if (window_settings.min_size)
         SDL_SetWindowMinimumSize(sdl.window.get(), int(window_settings.min_size->width),
                                  int(window_settings.min_size->height));
+    sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!sdl.renderer)
+        sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!sdl.renderer)
+        return darv::unexpected(
+            Error{std::string("cannot create the renderer: ") + SDL_GetError()});
+    // The icon goes on the window that stays: making the renderer may have replaced the first.
+    if (icon_ready.valid())
+        window_settings.icon = icon_ready.get();
     if (window_settings.icon) {
         Icon& icon = *window_settings.icon;
         SdlSurfacePtr s(
@@ -79,12 +100,6 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         if (s)
             SDL_SetWindowIcon(sdl.window.get(), s.get());
     }
-    sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!sdl.renderer)
-        sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!sdl.renderer)
-        return darv::unexpected(
-            Error{std::string("cannot create the renderer: ") + SDL_GetError()});
     if (window_settings.visible)
         SDL_ShowWindow(sdl.window.get());
     bool gpu = supports_premultiplied(sdl.renderer.get());
@@ -94,7 +109,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                      gpu ? "page textures under the interface layer"
                          : "whole frame composed in Cairo");
 
-    auto fonts = FontSystem::create(settings.fonts, settings.default_family);
+    auto fonts = fonts_ready.get();
     if (!fonts)
         return darv::unexpected(fonts.error());
     Uint32 wake_event = SDL_RegisterEvents(1);

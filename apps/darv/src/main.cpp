@@ -17,7 +17,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
-#include <future>
 
 int main(int argc, char** argv) {
     using namespace darv;
@@ -29,17 +28,14 @@ int main(int argc, char** argv) {
     app::ignore_file_size_signal();
 
     const auto fonts = app::fonts_dir();
-    // The window icon is drawn from its vector source while the interface fonts are read.
-    auto window_settings =
-        std::async(std::launch::async, [&fonts] { return app::window_settings(fonts); });
-    ui::Settings settings = app::application_settings(fonts);
+    ui::Settings settings = app::starting_settings(fonts);
     settings.system_appearance = [] {
         static const platform::SystemEnvironment env;
         return platform::system_appearance(env) == platform::Appearance::Light
                    ? ui::Appearance::Light
                    : ui::Appearance::Dark;
     };
-    ui::WindowSettings window = window_settings.get();
+    ui::WindowSettings window = app::window_settings(fonts);
 
     ui::Program<app::App, app::Message> program;
     program.boot = [] { return app::App::boot(); };

@@ -188,11 +188,20 @@ std::optional<ui::Icon> window_icon(const std::filesystem::path& fonts_folder) {
 }
 
 ui::Settings application_settings(const std::filesystem::path& fonts_folder) {
+    ui::Settings settings = starting_settings(fonts_folder);
+    settings.fonts = settings.load_fonts();
+    settings.load_fonts = nullptr;
+    return settings;
+}
+
+ui::Settings starting_settings(const std::filesystem::path& fonts_folder) {
     ui::Settings settings;
-    auto urdu = read_bundled_font(fonts_folder, "Gulzar-Regular.ttf");
-    if (urdu)
-        patch_urdu_metrics(*urdu);
-    settings.fonts = load_ui_fonts(std::move(urdu), fonts_folder);
+    settings.load_fonts = [fonts_folder] {
+        auto urdu = read_bundled_font(fonts_folder, "Gulzar-Regular.ttf");
+        if (urdu)
+            patch_urdu_metrics(*urdu);
+        return load_ui_fonts(std::move(urdu), fonts_folder);
+    };
     settings.default_text_size = 16;
     settings.antialiasing = true;
     return settings;
@@ -202,7 +211,7 @@ ui::WindowSettings window_settings(const std::filesystem::path& fonts_folder) {
     ui::WindowSettings window;
     window.size = ui::Size{1360, 880};
     window.min_size = ui::Size{880, 560};
-    window.icon = window_icon(fonts_folder);
+    window.make_icon = [fonts_folder] { return window_icon(fonts_folder); };
     // A close request reaches the program, which asks about unsaved changes first.
     window.exit_on_close_request = false;
     window.decorations = true;

@@ -56,7 +56,11 @@ void unpremultiply(std::vector<std::uint8_t>& rgba);
 // of ending the program with SIGXFSZ and leaving a half-written temporary file behind.
 void ignore_file_size_signal();
 
+// The interface's settings with its fonts read.
 ui::Settings application_settings(const std::filesystem::path& fonts_folder);
+// The same settings with the fonts left for the runtime to read while it makes the window.
+ui::Settings starting_settings(const std::filesystem::path& fonts_folder);
+// The window's settings; its icon is drawn by the runtime while it makes the window.
 ui::WindowSettings window_settings(const std::filesystem::path& fonts_folder);
 
 // Picks the palette of the appearance preference, records it as the current one and gives the

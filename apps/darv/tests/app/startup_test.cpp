@@ -107,6 +107,10 @@ TEST(Startup, IconIsStraightAlphaAtSixtyFour) {
     EXPECT_EQ(icon->width, 64u);
     EXPECT_EQ(icon->rgba.size(), 64u * 64u * 4u);
     auto window = window_settings(fonts_dir(std::nullopt));
+    ASSERT_TRUE(window.make_icon);
+    auto drawn = window.make_icon();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->rgba, icon->rgba);
     EXPECT_EQ(window.size, (ui::Size{1360, 880}));
     EXPECT_TRUE(window.decorations);
     EXPECT_FALSE(window.exit_on_close_request);

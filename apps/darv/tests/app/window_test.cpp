@@ -293,7 +293,8 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
 }
 
 // The title the window manager shows: both the UTF-8 _NET_WM_NAME and the old WM_NAME carry the
-// document's name, dash and Urdu letters included, whatever locale the environment names.
+// document's name, dash and Urdu letters included, whatever locale the environment names; and
+// the window has its icon.
 TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
     if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
                     "command -v xprop >/dev/null 2>&1") != 0)
@@ -370,7 +371,7 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
         std::string shown;
         for (int i = 0; i < 100; ++i) {
             shown = "\n" + output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xprop -id " + id +
-                                     " _NET_WM_NAME WM_NAME 2>&1");
+                                     " _NET_WM_NAME WM_NAME _NET_WM_ICON 2>&1");
             if (shown.find(wanted_net) != std::string::npos &&
                 shown.find(wanted_old) != std::string::npos)
                 break;
@@ -378,6 +379,8 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
         }
         EXPECT_NE(shown.find(wanted_net), std::string::npos) << shown;
         EXPECT_NE(shown.find(wanted_old), std::string::npos) << shown;
+        // The icon is drawn while the window is made, and reaches the window that is shown.
+        EXPECT_NE(shown.find("Icon (64 x 64)"), std::string::npos) << shown.substr(0, 400);
     }
 }
 

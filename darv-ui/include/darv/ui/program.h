@@ -50,6 +50,9 @@ struct Icon {
 
 struct Settings {
     std::vector<FontFile> fonts; // in order; the first face of each file is registered
+    // When set, gives the fonts in place of `fonts`. A runtime reads them on a thread of its own
+    // while it makes the window: reading and registering them is a good part of a start.
+    std::function<std::vector<FontFile>()> load_fonts;
     std::string default_family = "Inter";
     float default_text_size = 16;
     bool antialiasing = true;
@@ -61,6 +64,8 @@ struct WindowSettings {
     Size size{1360, 880};
     std::optional<Size> min_size = Size{880, 560};
     std::optional<Icon> icon;
+    // When set, draws the icon in place of `icon`, on a thread while the window is made.
+    std::function<std::optional<Icon>()> make_icon;
     bool exit_on_close_request = false;
     bool resizable = true;
     bool decorations = true;
