@@ -12,7 +12,6 @@
 #include <cassert>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 namespace darv::pdf {
@@ -244,7 +243,7 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
 
     const std::size_t page_count = pages.pages.size();
     if (workers == all_processors)
-        workers = std::max(1u, std::thread::hardware_concurrency());
+        workers = render::idle_processors();
     const std::size_t runs = std::min<std::size_t>(workers, page_count / min_pages_per_run);
     if (runs <= 1)
         return write_pages(pages, 0, page_count, input, watermark, nullptr);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -11,6 +13,22 @@ std::uint16_t worker_count(unsigned parallelism) {
     if (parallelism <= 1)
         return 0;
     return std::uint16_t(std::min<unsigned>(parallelism - 1, max_worker_threads));
+}
+
+unsigned idle_processors(unsigned processors, double load) {
+    processors = std::max(processors, 1u);
+    if (!(load >= 0))
+        return processors;
+    const double idle = std::floor(double(processors) - load + 0.5);
+    return idle < 1 ? 1u : std::min(processors, unsigned(idle));
+}
+
+unsigned idle_processors() {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return processors;
+    return idle_processors(processors, load);
 }
 
 void run_jobs(std::size_t job_count, unsigned workers,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace darv::render {
@@ -17,6 +18,24 @@ TEST(Workers, CountLeavesOneProcessorAndNeverUnderflows) {
         SCOPED_TRACE(c.parallelism);
         EXPECT_EQ(worker_count(c.parallelism), c.workers);
     }
+}
+
+// A busy machine leaves fewer processors to a job split across threads, never none; a load that
+// cannot be a load leaves them all.
+TEST(Workers, IdleProcessorsAreThoseTheLoadLeavesFree) {
+    struct Case {
+        unsigned processors;
+        double load;
+        unsigned idle;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto c : {Case{8, 0, 8}, Case{8, 0.4, 8}, Case{8, 2.6, 5}, Case{8, 7.8, 1},
+                   Case{8, 40, 1}, Case{2, 0.5, 2}, Case{2, 1.2, 1}, Case{1, 0, 1}, Case{0, 0, 1},
+                   Case{4, -1, 4}, Case{4, nan, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.processors << " at " << c.load);
+        EXPECT_EQ(idle_processors(c.processors, c.load), c.idle);
+    }
+    EXPECT_GE(idle_processors(), 1u);
 }
 
 TEST(Workers, RunsEveryJobExactlyOnce) {

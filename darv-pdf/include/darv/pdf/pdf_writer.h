@@ -16,7 +16,7 @@
 
 namespace darv::pdf {
 
-// `workers` for a thread per processor.
+// `workers` for a thread per processor that the machine's load leaves free.
 inline constexpr unsigned all_processors = 0;
 
 // Metadata: Creator "Darv", and Title and Author when present and not empty. A script without

@@ -21,6 +21,13 @@ inline constexpr std::uint16_t max_worker_threads = 4;
 // min(parallelism − 1, 4), and 0 when the parallelism is unknown (0) or 1.
 std::uint16_t worker_count(unsigned parallelism);
 
+// The processors a load (the one-minute average of runnable threads) leaves free, rounded, and
+// at least one: on a busy machine more threads only take turns, and work split across them
+// costs more in all. A load that is not a number leaves every processor free.
+unsigned idle_processors(unsigned processors, double load);
+// The same for this machine now; all its processors when its load cannot be read.
+unsigned idle_processors();
+
 // Runs job(0) … job(job_count − 1), each exactly once, on up to `workers` threads started for
 // this call; with 0 workers (or a single job) everything runs on the calling thread. Returns
 // when every job has finished. Jobs must not throw.
