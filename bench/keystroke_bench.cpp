@@ -19,6 +19,7 @@
 
 #include <darv/editor/editor.h>
 #include <darv/layout/band_diff.h>
+#include <darv/layout/locate.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
 #include <darv/render/page_renderer.h>
@@ -104,6 +105,11 @@ struct Chain {
         while (at < blocks[target].text.size() && blocks[target].text[at] != ' ')
             ++at;
         editor.set_caret(target, at, editor::SelectMode::Move);
+        // The pages in view are those around the caret: in a block longer than a page the
+        // caret stands pages below the block's first.
+        if (auto caret = layout::find_caret_rect(pages, target, at))
+            first_page = std::min<std::size_t>(std::size_t(caret->page), pages.pages.size() - 1);
+        first_page = std::min(first_page, pages.pages.size() - std::min(pages.pages.size(), pages_in_view));
 
         const std::uint32_t width = render::page_pixel_width(pages, render_scale);
         height = render::page_pixel_height(pages, render_scale);
@@ -193,6 +199,7 @@ void run_chain(benchmark::State& state, Chain& chain, Key key) {
     for (std::size_t s = 0; s < StepCount; ++s)
         state.counters[std::string("share_") + step_names[s]] = spent[s] / all;
     state.counters["pages"] = double(chain.pages.pages.size());
+    state.counters["page"] = double(chain.first_page + 1);
 }
 
 const core::Script& english() {
@@ -263,7 +270,7 @@ BENCHMARK(BM_KeystrokeLengthEnter)
 BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A letter or Enter in the middle of a 3,000-word speech (first argument 0 English, 1 Urdu;
-// second 0 a letter, 1 Enter), on the speech's first page.
+// second 0 a letter, 1 Enter), with the caret's page and the next in view.
 void BM_KeystrokeLongSpeech(benchmark::State& state) {
     static const std::array<core::Script, 2> scripts = {bench::long_speech_scene(false, 3000),
                                                         bench::long_speech_scene(true, 3000)};
