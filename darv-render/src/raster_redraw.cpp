@@ -78,6 +78,13 @@ core::RowBand draw_rows(const PageRenderer& renderer, const layout::PaginatedScr
     return first < last ? core::RowBand{top + first, top + last} : core::RowBand{top, top};
 }
 
+// Whether rows `rows` share a row with any of `bands`.
+bool overlaps(std::span<const core::RowBand> bands, core::RowBand rows) {
+    return std::any_of(bands.begin(), bands.end(), [&](const core::RowBand& b) {
+        return b.top < rows.bottom && rows.top < b.bottom;
+    });
+}
+
 // One line as the rasteriser draws it for some rows.
 struct DrawnLine {
     const layout::TextLayout* text = nullptr;
@@ -169,10 +176,13 @@ bool same_ink(const DrawnLine& a, const DrawnLine& b) {
 // new layout gives: lines of the same ink in the same order, each landing `rows` rows lower.
 // `now` holds the band's lines in the new layout.
 bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double scale,
-                std::uint32_t height, core::RowBand band, std::int64_t rows,
-                const std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
+                std::uint32_t height, std::span<const core::RowBand> stale, core::RowBand band,
+                std::int64_t rows, const std::vector<DrawnLine>& now,
+                std::vector<DrawnLine>& was) {
     const std::int64_t source_top = std::int64_t(band.top) - rows;
-    if (source_top < 0 || source_top + (band.bottom - band.top) > height)
+    if (source_top < 0 || source_top + (band.bottom - band.top) > height ||
+        overlaps(stale, {std::uint32_t(source_top),
+                         std::uint32_t(source_top + (band.bottom - band.top))}))
         return false;
     drawn_lines(shown, page, scale, std::uint32_t(source_top),
                 std::uint32_t(source_top + (band.bottom - band.top)), was);
@@ -194,10 +204,14 @@ bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double s
 // none when the band must be drawn.
 std::optional<std::int64_t> band_move(const layout::PaginatedScript& shown,
                                       const layout::PaginatedScript& pages, std::size_t page,
-                                      double scale, std::uint32_t height, core::RowBand band,
+                                      double scale, std::uint32_t height,
+                                      std::span<const core::RowBand> stale, core::RowBand band,
                                       std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
     drawn_lines(pages, page, scale, band.top, band.bottom, now);
     if (now.empty()) {
+        // Stale rows are not what `shown` drew, however bare it was.
+        if (overlaps(stale, band))
+            return std::nullopt;
         // Bare page now; it stays as it is when it was bare before.
         drawn_lines(shown, page, scale, band.top, band.bottom, was);
         return was.empty() ? std::optional<std::int64_t>(0) : std::nullopt;
@@ -224,7 +238,7 @@ std::optional<std::int64_t> band_move(const layout::PaginatedScript& shown,
             if (!std::isfinite(moved) || std::fabs(moved) >= height)
                 continue;
             const std::int64_t rows = std::llround(moved);
-            if (band_moves(shown, page, scale, height, band, rows, now, was))
+            if (band_moves(shown, page, scale, height, stale, band, rows, now, was))
                 return rows;
         }
     }
@@ -308,7 +322,8 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
                                           const layout::PaginatedScript& pages, std::size_t page,
                                           float scale, std::span<const core::RowBand> bands,
                                           core::PageRaster& raster, std::uint64_t& version,
-                                          const layout::PaginatedScript* shown) {
+                                          const layout::PaginatedScript* shown,
+                                          std::span<const core::RowBand> stale) {
     std::vector<BandRedraw> out(bands.size());
     for (std::size_t i = 0; i < bands.size(); ++i)
         out[i].changed = {bands[i].top, bands[i].top};
@@ -350,7 +365,8 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
         std::uint64_t rows_up = 0;
         for (std::size_t i = 0; i < stripes.size(); ++i) {
             const std::optional<std::int64_t> rows =
-                band_move(*shown, pages, page, s, raster.height, stripes[i].rows, now, was);
+                band_move(*shown, pages, page, s, raster.height, stale, stripes[i].rows, now,
+                          was);
             if (!rows)
                 continue;
             if (*rows == 0) {
