@@ -161,7 +161,7 @@ void render_page_band_into(const PageRenderer& renderer, const layout::Paginated
     image.width = page_pixel_width(pages, scale);
     image.height = bottom > top ? std::min(bottom - top, max_canvas_side) : 1;
     // Every pixel is painted (the background is opaque), so old contents need no clearing.
-    image.rgba.resize(std::size_t(image.width) * image.height * 4);
+    resize_pixels(image.rgba, std::size_t(image.width) * image.height * 4);
 
     std::uint32_t stripes = 1;
     if (renderer.worker_threads() > 0 && image.height >= min_rows_for_workers)

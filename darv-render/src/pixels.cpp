@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define DARV_PIXELS_AVX2 1
@@ -66,6 +68,26 @@ void argb32_to_rgba(std::uint8_t* pixels, std::size_t pixel_count) {
             p[3] = a;
         }
     }
+}
+
+void resize_pixels(std::vector<std::uint8_t>& pixels, std::size_t bytes) {
+    // Below a few huge pages the hint saves little, and a small buffer may share its pages.
+    constexpr std::size_t huge_page = std::size_t(2) << 20;
+    if (bytes >= 2 * huge_page && pixels.capacity() < bytes) {
+        std::vector<std::uint8_t> grown;
+        grown.reserve(bytes);
+        // Only whole huge pages inside the new block: the hint never reaches other memory.
+        const auto start = reinterpret_cast<std::uintptr_t>(grown.data());
+        const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+        const std::uintptr_t end = (start + bytes) & ~(huge_page - 1);
+#ifdef MADV_HUGEPAGE
+        if (end > first)
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+        grown.assign(pixels.begin(), pixels.end());
+        pixels = std::move(grown);
+    }
+    pixels.resize(bytes);
 }
 
 } // namespace darv::render

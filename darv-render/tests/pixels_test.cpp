@@ -55,5 +55,29 @@ TEST(Pixels, EveryPixelOfALongRowIsConverted) {
     }
 }
 
+// A buffer keeps its bytes and gains zeros whether it grows into a new block (large sizes,
+// which take the huge-page path), grows within its capacity, or shrinks.
+TEST(Pixels, ResizedBuffersKeepTheirBytesAndGainZeros) {
+    const std::size_t mib = std::size_t(1) << 20;
+    struct Case {
+        std::size_t from;
+        std::size_t to;
+    };
+    for (const Case c : {Case{0, 14 * mib}, Case{3 * mib, 14 * mib}, Case{100, 200},
+                         Case{14 * mib, 5 * mib}, Case{5 * mib, 4 * mib + 7}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        std::vector<std::uint8_t> pixels(c.from);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t(i % 251 + 1);
+        resize_pixels(pixels, c.to);
+        ASSERT_EQ(pixels.size(), c.to);
+        const std::size_t kept = std::min(c.from, c.to);
+        for (std::size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(pixels[i], std::uint8_t(i % 251 + 1)) << "byte " << i;
+        EXPECT_TRUE(std::all_of(pixels.begin() + std::ptrdiff_t(kept), pixels.end(),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
 } // namespace
 } // namespace darv::render
