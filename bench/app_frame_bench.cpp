@@ -19,8 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,15 +134,25 @@ void key_to_frame(benchmark::State& state, Language language, Stroke stroke) {
         else
             h.key(ui::Key::named(ui::NamedKey::Enter));
     };
+    std::vector<double> keys;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         press();
         const ui::Screenshot& frame = h.render_frame();
         benchmark::DoNotOptimize(frame.rgba.data());
+        keys.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         state.PauseTiming();
         h.key(ui::Key::named(ui::NamedKey::Backspace));
         h.render_frame();
         state.ResumeTiming();
     }
+    // A writer feels the slow keys, which a mean hides.
+    std::sort(keys.begin(), keys.end());
+    auto at = [&](double q) { return keys[std::size_t(q * double(keys.size() - 1))]; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
     state.counters["page"] = double(typing_page);
     state.counters["pages"] = double(h.state().pages.paginated.pages.size());
     state.counters["blocks"] = double(h.state().editor.script().blocks.size());

@@ -1,9 +1,10 @@
 // The whole path of one keystroke, as the window runs it: the editor types a character (or
 // Enter, or takes it out again) in the middle of a block on page 100 of a 120-page script, the
 // script is paginated again from the previous pagination (warm), the bands of every page are
-// compared with the previous layout, the changed bands of the pages in view are brought up to date in their rasters (drawn
-// again, or moved where their lines only moved), and the changed rows are uploaded to streaming
-// textures (SDL's software renderer, through the window's own texture device and page upload).
+// compared with the previous layout, the changed bands in view are brought up to date in their
+// rasters (drawn again, or moved where their lines only moved), and the changed rows are uploaded
+// to streaming textures (SDL's software renderer, through the window's own texture device and
+// page upload). The view is the window's, at zoom 1, with the caret's line at its top.
 //
 //     keystroke_bench [benchmark flags]
 //
@@ -20,6 +21,7 @@
 
 #include <darv/editor/editor.h>
 #include <darv/layout/band_diff.h>
+#include <darv/layout/locate.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
 #include <darv/render/page_renderer.h>
@@ -50,6 +52,12 @@ using Clock = std::chrono::steady_clock;
 constexpr float render_scale = 1.3333334f * 2;
 // Pages in view around the edited one.
 constexpr std::size_t pages_in_view = 2;
+// The window's pages view at zoom 1 is 836 pixels high, with 32 between pages: in page-image
+// rows (twice as many), with the caret's line at its top, so that every line a keystroke moves
+// below the caret is in view. Bands out of view stay dirty, as in the window, until they come
+// into view.
+constexpr std::uint32_t view_rows = 836 * 2;
+constexpr std::uint32_t gap_rows = 32 * 2;
 
 const layout::FontContext& fonts() {
     static const layout::FontContext f = layout::setup_fonts(std::filesystem::path(DARV_FONTS_DIR));
@@ -89,6 +97,10 @@ struct Chain {
     std::uint64_t version = 0;
     std::uint32_t height = 0;
     std::array<core::RowBand, layout::page_band_count> bands;
+    // Per page in view: the rows in view, and the bands still to be drawn.
+    std::array<core::RowBand, pages_in_view> in_view;
+    std::array<layout::BandMask, pages_in_view> dirty_masks{};
+    std::vector<core::RowBand> stale_bands;
 
     enum class Mode { Whole, Compared, Replaced };
     Mode mode = Mode::Replaced;
@@ -112,12 +124,27 @@ struct Chain {
         while (at < blocks[target].text.size() && blocks[target].text[at] != ' ')
             ++at;
         editor.set_caret(target, at, editor::SelectMode::Move);
+        // The pages in view are those around the caret: in a block longer than a page the
+        // caret stands pages below the block's first.
+        std::uint32_t caret_row = 0;
+        if (auto caret = layout::find_caret_rect(pages, target, at)) {
+            first_page = std::min<std::size_t>(std::size_t(caret->page), pages.pages.size() - 1);
+            caret_row = std::uint32_t(std::max(caret->top, 0.0f) * render_scale);
+        }
+        first_page = std::min(first_page,
+                              pages.pages.size() - std::min(pages.pages.size(), pages_in_view));
 
         const std::uint32_t width = render::page_pixel_width(pages, render_scale);
         height = render::page_pixel_height(pages, render_scale);
         const std::uint32_t e = (height / 8) & ~1u;
         for (std::uint32_t k = 0; k < 8; ++k)
             bands[k] = {k * e, k == 7 ? height : (k + 1) * e};
+        caret_row = std::min(caret_row, height);
+        in_view[0] = {caret_row, std::min(height, caret_row + view_rows)};
+        const std::uint32_t below = caret_row + view_rows > height + gap_rows
+                                        ? caret_row + view_rows - height - gap_rows
+                                        : 0;
+        in_view[1] = {0, std::min(height, below)};
         for (std::size_t p = 0; p < pages_in_view; ++p) {
             render::BandImage whole =
                 render::render_page(renderer, pages, first_page + p, render_scale);
@@ -158,11 +185,20 @@ struct Chain {
         for (std::size_t p = 0; p < pages_in_view; ++p) {
             const std::size_t page = first_page + p;
             dirty_bands.clear();
+            stale_bands.clear();
             for (std::size_t k = 0; k < 8; ++k)
-                if (page < dirty.size() && (dirty[page] & (1u << k)))
+                if (dirty_masks[p] & (1u << k))
+                    stale_bands.push_back(bands[k]);
+            if (page < dirty.size())
+                dirty_masks[p] |= dirty[page];
+            for (std::size_t k = 0; k < 8; ++k)
+                if ((dirty_masks[p] & (1u << k)) && bands[k].top < in_view[p].bottom &&
+                    in_view[p].top < bands[k].bottom) {
                     dirty_bands.push_back(bands[k]);
+                    dirty_masks[p] &= layout::BandMask(~(1u << k));
+                }
             render::redraw_bands_into(renderer, next, page, render_scale, dirty_bands, *rasters[p],
-                                      version, &pages);
+                                      version, &pages, stale_bands);
         }
         pages = std::move(next);
         lap(Render);
@@ -208,6 +244,7 @@ void run_chain(benchmark::State& state, Chain& chain, Key key) {
     for (std::size_t s = 0; s < StepCount; ++s)
         state.counters[std::string("share_") + step_names[s]] = spent[s] / all;
     state.counters["pages"] = double(chain.pages.pages.size());
+    state.counters["page"] = double(chain.first_page + 1);
 }
 
 const core::Script& english() {
@@ -290,7 +327,7 @@ BENCHMARK(BM_KeystrokeLengthEnter)
 BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A letter or Enter in the middle of a 3,000-word speech (first argument 0 English, 1 Urdu;
-// second 0 a letter, 1 Enter), on the speech's first page.
+// second 0 a letter, 1 Enter), with the caret's page and the next in view.
 void BM_KeystrokeLongSpeech(benchmark::State& state) {
     static const std::array<core::Script, 2> scripts = {bench::long_speech_scene(false, 3000),
                                                         bench::long_speech_scene(true, 3000)};

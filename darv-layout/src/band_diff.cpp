@@ -5,10 +5,51 @@
 
 namespace darv::layout {
 
+namespace {
+
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// What the rasteriser draws of a glyph: its id and where it stands (the advance only moves the
+// pen, which the positions already hold).
+bool same_glyph(const Glyph& a, const Glyph& b) {
+    return a.id == b.id && same_bits(a.x, b.x) && same_bits(a.x_offset, b.x_offset) &&
+           same_bits(a.y_offset, b.y_offset);
+}
+
+bool same_run_ink(const GlyphRun& a, const GlyphRun& b) {
+    // The cheap fields first: most lines that are not the same differ in their glyph count.
+    if (a.glyphs.size() != b.glyphs.size() || a.font != b.font || !same_bits(a.size, b.size) ||
+        a.colour != b.colour || a.synthesis.embolden != b.synthesis.embolden ||
+        !same_bits(a.synthesis.skew, b.synthesis.skew) || a.underline != b.underline)
+        return false;
+    // An underline spans the run's extent.
+    if (a.underline &&
+        (!same_bits(a.underline_position, b.underline_position) ||
+         !same_bits(a.underline_thickness, b.underline_thickness) || !same_bits(a.x, b.x) ||
+         !same_bits(a.width, b.width)))
+        return false;
+    return std::equal(a.glyphs.begin(), a.glyphs.end(), b.glyphs.begin(), same_glyph);
+}
+
+} // namespace
+
+bool same_ink(const LayoutLine& a, const LayoutLine& b) {
+    return a.runs.size() == b.runs.size() &&
+           std::equal(a.runs.begin(), a.runs.end(), b.runs.begin(), same_run_ink);
+}
+
+bool draws_alike(const LayoutLine& a, const LayoutLine& b) {
+    return same_bits(a.baseline, b.baseline) && same_ink(a, b);
+}
+
 bool BandLine::operator==(const BandLine& other) const {
-    return layout_id == other.layout_id && line == other.line &&
-           std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(other.x) &&
-           std::bit_cast<std::uint32_t>(y) == std::bit_cast<std::uint32_t>(other.y);
+    if (!same_bits(x, other.x) || !same_bits(y, other.y))
+        return false;
+    if (layout_id == other.layout_id && line == other.line)
+        return true;
+    return ink && other.ink && draws_alike(*ink, *other.ink);
 }
 
 namespace {
@@ -45,7 +86,7 @@ public:
             const LayoutLine& line = layout->lines[m_line];
             const std::uint64_t index = m_line++;
             if (m_high >= line.top + item.y && m_low <= line.bottom + item.y) {
-                out = BandLine{layout->id, index, item.x, item.y};
+                out = BandLine{layout->id, index, item.x, item.y, &line};
                 return true;
             }
         }
@@ -60,10 +101,6 @@ private:
     std::size_t m_item = 0;
     std::uint64_t m_line = 0;
 };
-
-bool same_bits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 // Whether the two pages place the same lines of the same layouts at the same positions, item
 // by item; then every band draws the same (the usual case for all pages but the edited one).

@@ -115,7 +115,7 @@ TEST(BandDiff, ListsHoldOnlyTheItemsLinesThatExistInDrawingOrder) {
     EXPECT_TRUE(page_band_lines(p, 1)[0].empty());
 }
 
-TEST(BandDiff, ComparesLayoutIdsLinesAndExactPositions) {
+TEST(BandDiff, ComparesWhatLinesDrawAndExactPositions) {
     const TextLayoutPtr tall = lines_layout(40); // 480 points: bands 0 to 5 from y = 0
     const TextLayoutPtr foot = lines_layout(1);
     const PaginatedScript before =
@@ -133,10 +133,10 @@ TEST(BandDiff, ComparesLayoutIdsLinesAndExactPositions) {
         {"same layouts at other indices",
          one_page({lines_layout(1), foot, tall}, {item(2, 0, 40, 108, 0), item(1, 0, 1, 300, 700)}),
          0},
-        // A rebuilt layout is a new layout even when it holds the same lines.
+        // A rebuilt layout whose lines draw the same draws nothing new.
         {"equal copy of a layout with a new id",
          one_page({tall, same_content_new_id}, {item(0, 0, 40, 108, 0), item(1, 0, 1, 300, 700)}),
-         0b1100'0000},
+         0},
         {"the foot line moved by a hair",
          one_page({tall, foot}, {item(0, 0, 40, 108, 0), item(1, 0, 1, 300, 700.0001f)}),
          0b1100'0000},
@@ -154,6 +154,86 @@ TEST(BandDiff, ComparesLayoutIdsLinesAndExactPositions) {
         EXPECT_EQ(changed_bands(before, 0, c.after, 0), by_lists(before, 0, c.after, 0));
         EXPECT_EQ(changed_bands(c.after, 0, before, 0), c.changed);
     }
+}
+
+// A layout of one 12-point line holding one run of "Hi" in a face of its own.
+TextLayoutPtr ink_layout() {
+    static const FontFacePtr face = std::make_shared<FontFace>(9001, "", 0, "Test", "Test");
+    auto l = lines_layout(1);
+    auto copy = std::make_shared<TextLayout>(*l);
+    GlyphRun run;
+    run.font = face;
+    run.size = 12;
+    run.start = 3;
+    run.end = 5;
+    run.width = 14.4f;
+    run.glyphs = {Glyph{43, 0, 7.2f, 0, 0}, Glyph{76, 7.2f, 7.2f, 0, 0}};
+    run.clusters = {Cluster{3, 4, 0, 1, 0, 7.2f}, Cluster{4, 5, 1, 1, 7.2f, 7.2f}};
+    copy->lines[0].runs.push_back(run);
+    return copy;
+}
+
+// Lines of different layouts draw alike when they put the same glyphs, in the same faces,
+// colours and underlines, at the same places; the text they stand for does not matter.
+TEST(BandDiff, LinesOfAnotherLayoutDrawAlikeWhenTheirInkIsTheSame) {
+    const TextLayoutPtr base = ink_layout();
+    using Change = void (*)(LayoutLine&);
+    struct Case {
+        const char* name;
+        Change change;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"an equal copy", [](LayoutLine&) {}, true},
+        // A line carried into a longer text keeps its glyphs with its offsets moved.
+        {"text offsets moved",
+         [](LayoutLine& l) {
+             l.start += 40;
+             l.end += 40;
+             l.runs[0].start += 40;
+             l.runs[0].end += 40;
+             for (Cluster& c : l.runs[0].clusters) {
+                 c.start += 40;
+                 c.end += 40;
+             }
+         },
+         true},
+        {"an advance that moves no glyph", [](LayoutLine& l) { l.runs[0].glyphs[1].advance = 9; },
+         true},
+        {"another glyph", [](LayoutLine& l) { l.runs[0].glyphs[1].id = 77; }, false},
+        {"a glyph a hair to the right", [](LayoutLine& l) { l.runs[0].glyphs[1].x += 0.001f; },
+         false},
+        {"a mark raised", [](LayoutLine& l) { l.runs[0].glyphs[0].y_offset = -2; }, false},
+        {"another baseline", [](LayoutLine& l) { l.baseline += 1; }, false},
+        {"another colour", [](LayoutLine& l) { l.runs[0].colour = Rgba{200, 30, 30, 255}; },
+         false},
+        {"another size", [](LayoutLine& l) { l.runs[0].size = 13; }, false},
+        {"another face",
+         [](LayoutLine& l) {
+             l.runs[0].font = std::make_shared<FontFace>(9002, "", 0, "Test", "Test");
+         },
+         false},
+        {"synthetic bold", [](LayoutLine& l) { l.runs[0].synthesis.embolden = true; }, false},
+        {"underlined", [](LayoutLine& l) { l.runs[0].underline = true; }, false},
+        {"a second run", [](LayoutLine& l) { l.runs.push_back(l.runs[0]); }, false},
+    };
+    const PaginatedScript before = one_page({base}, {item(0, 0, 1, 108, 400)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto changed = std::make_shared<TextLayout>(*base);
+        changed->id = next_text_layout_id();
+        c.change(changed->lines[0]);
+        EXPECT_EQ(draws_alike(base->lines[0], changed->lines[0]), c.alike);
+        const PaginatedScript after = one_page({changed}, {item(0, 0, 1, 108, 400)});
+        // The line, 400 to 412 points down, draws in bands 3 and 4.
+        EXPECT_EQ(changed_bands(before, 0, after, 0), c.alike ? 0 : 0b0001'1000);
+        EXPECT_EQ(changed_bands(before, 0, after, 0), by_lists(before, 0, after, 0));
+    }
+    // Drawn the same on another baseline, the ink is still the same ink.
+    LayoutLine lower = base->lines[0];
+    lower.baseline += 24;
+    EXPECT_TRUE(same_ink(base->lines[0], lower));
+    EXPECT_FALSE(draws_alike(base->lines[0], lower));
 }
 
 TEST(BandDiff, AfterEditsOnlyTheEditedLinesBandsDiffer) {
@@ -197,6 +277,23 @@ TEST(BandDiff, AfterEditsOnlyTheEditedLinesBandsDiffer) {
             EXPECT_EQ(masks[page], 0) << "page " << page;
         }
         EXPECT_NE(masks[edited_page], 0);
+    }
+
+    // A letter changed near the end of a long block: the block is laid out anew, but its lines
+    // before the edit draw as they did, so only the bands near the edited line differ.
+    {
+        core::Script long_block;
+        long_block.blocks.push_back(testing::block(BlockKind::Action, action_lines(50)));
+        const PaginatedScript was = paginate(ts, long_block);
+        core::Script edited = long_block;
+        // Line 45 (of 60 letters each) stands 612 points down: bands 5 and 6.
+        edited.blocks[0].text[45 * 60 + 10] = 'Z';
+        const PaginatedScript now = paginate(ts, edited);
+        ASSERT_NE(was.layouts[was.pages[0].items[0].layout]->id,
+                  now.layouts[now.pages[0].items[0].layout]->id);
+        const BandMask mask = changed_bands(was, 0, now, 0);
+        EXPECT_EQ(mask, 0b0110'0000) << int(mask);
+        EXPECT_EQ(mask, by_lists(was, 0, now, 0));
     }
 
     // A letter changed redraws only the bands of the block's lines: the pages holding them, and

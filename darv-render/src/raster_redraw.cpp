@@ -2,6 +2,7 @@
 
 #include "page_rows.h"
 
+#include <darv/layout/band_diff.h>
 #include <darv/render/pixels.h>
 
 #include <algorithm>
@@ -16,6 +17,11 @@ namespace {
 // Rows of one stripe: 1632 pixels wide (a page at 192 dpi) this is about 420 KB, which stays
 // in a core's cache from the drawing through the comparison.
 constexpr std::uint32_t max_stripe_rows = 64;
+// Rows drawn in one pass when neighbouring stripes are all drawn. Every line that reaches near
+// some rows is drawn for them, and a Nastaliq line with its margins reaches over some 230 rows:
+// drawn a stripe at a time, each of its glyphs went through cairo four or five times. A larger
+// pass draws it about twice, for a comparison read partly from the next cache out.
+constexpr std::uint32_t max_drawn_rows = 256;
 
 // A band's changed rows are recorded as a few runs, so that an upload skips the rows that
 // stayed the same (between moved lines most do), but not so many that a texture a keystroke or
@@ -39,6 +45,8 @@ struct Stripe {
     std::size_t band = 0;
     core::RowBand rows;
     StripeUpdate update = StripeUpdate::Drawn;
+    // Rows lower than where its pixels come from, for a stripe that moves.
+    std::int64_t distance = 0;
 };
 
 // Draws rows [top, top + rows) into the calling thread's scratch rows and writes those that
@@ -70,6 +78,13 @@ core::RowBand draw_rows(const PageRenderer& renderer, const layout::PaginatedScr
     return first < last ? core::RowBand{top + first, top + last} : core::RowBand{top, top};
 }
 
+// Whether rows `rows` share a row with any of `bands`.
+bool overlaps(std::span<const core::RowBand> bands, core::RowBand rows) {
+    return std::any_of(bands.begin(), bands.end(), [&](const core::RowBand& b) {
+        return b.top < rows.bottom && rows.top < b.bottom;
+    });
+}
+
 // One line as the rasteriser draws it for some rows.
 struct DrawnLine {
     const layout::TextLayout* text = nullptr;
@@ -99,15 +114,14 @@ bool same_bits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// Whether a point `v` points below its item's top lands exactly `rows` whole rows lower on a
-// grid of `steps` per pixel when the item moves from `from` to `to`. The device position is
-// computed as cairo computes it from the rasteriser's transform (scale × v, plus scale × the
-// item's y), and rounded to the nearest step.
-bool lands_rows_lower(double scale, double v, float from, float to, std::int64_t rows,
-                      double steps) {
-    const double scaled = scale * v;
-    const double before = (scaled + scale * double(from)) * steps;
-    const double after = (scaled + scale * double(to)) * steps;
+// Whether a point `before` points below its item's top, with the item at `from`, and a point
+// `after` points below it with the item at `to`, land exactly `rows` whole rows apart on a grid
+// of `steps` per pixel. Device positions are computed as cairo computes them from the
+// rasteriser's transform (scale × v, plus scale × the item's y), and rounded to the nearest step.
+bool lands_rows_lower(double scale, double before_v, double after_v, float from, float to,
+                      std::int64_t rows, double steps) {
+    const double before = (scale * before_v + scale * double(from)) * steps;
+    const double after = (scale * after_v + scale * double(to)) * steps;
     auto near_tie = [&](double p) {
         return std::fabs(p - std::floor(p) - 0.5) < rounding_margin * steps;
     };
@@ -116,17 +130,23 @@ bool lands_rows_lower(double scale, double v, float from, float to, std::int64_t
     return std::floor(after + 0.5) - std::floor(before + 0.5) == double(rows) * steps;
 }
 
-// Whether everything a line draws lands `rows` rows lower when its item moves from `from` to
-// `to`: each glyph at its whole pixel, each underline's top edge at its fixed-point step (its
-// other edges are distances from it, the same before and after). Synthetic bold strokes glyph
-// outlines, whose every point would need the test; such a line is not moved.
-bool line_moves_whole(const layout::LayoutLine& line, double scale, float from, float to,
-                      std::int64_t rows) {
-    for (const layout::GlyphRun& run : line.runs) {
-        if (run.synthesis.embolden)
+// Whether everything line `now` at `to` draws lands `rows` rows below where line `was`, which
+// puts the same ink on its own baseline, drew it at `from`: each glyph at its whole pixel, each
+// underline's top edge at its fixed-point step. Synthetic bold strokes glyph outlines, whose
+// every point would need the test, and a slanted run is sheared about its baseline, which the
+// test does not follow from one baseline to another; such lines are not moved.
+bool line_moves_whole(const layout::LayoutLine& was, const layout::LayoutLine& now, double scale,
+                      float from, float to, std::int64_t rows) {
+    const bool same_baseline = same_bits(was.baseline, now.baseline);
+    for (std::size_t r = 0; r < now.runs.size(); ++r) {
+        const layout::GlyphRun& run = now.runs[r];
+        if (run.synthesis.embolden || (run.synthesis.skew != 0 && !same_baseline))
             return false;
+        // cairo places a rectangle's first corner and steps from there, so its other edges
+        // keep their distances from the top one.
         if (run.underline &&
-            !lands_rows_lower(scale, double(line.baseline) + run.underline_position, from, to, rows,
+            !lands_rows_lower(scale, double(was.baseline) + run.underline_position,
+                              double(now.baseline) + run.underline_position, from, to, rows,
                               fixed_steps))
             return false;
         bool checked = false;
@@ -135,7 +155,8 @@ bool line_moves_whole(const layout::LayoutLine& line, double scale, float from, 
             // Most glyphs of a run sit on its baseline; each offset needs one test.
             if (checked && same_bits(glyph.y_offset, checked_offset))
                 continue;
-            if (!lands_rows_lower(scale, double(line.baseline) + glyph.y_offset, from, to, rows, 1))
+            if (!lands_rows_lower(scale, double(was.baseline) + glyph.y_offset,
+                                  double(now.baseline) + glyph.y_offset, from, to, rows, 1))
                 return false;
             checked = true;
             checked_offset = glyph.y_offset;
@@ -144,14 +165,24 @@ bool line_moves_whole(const layout::LayoutLine& line, double scale, float from, 
     return true;
 }
 
+// Whether two drawn lines put the same ink down, each on its own baseline: the same line, or
+// one the typesetter carried into another layout unchanged.
+bool same_ink(const DrawnLine& a, const DrawnLine& b) {
+    return (a.text->id == b.text->id && a.line == b.line) ||
+           layout::same_ink(a.text->lines[a.line], b.text->lines[b.line]);
+}
+
 // Whether the rows `rows` above band `band` of `shown` hold exactly what drawing the band of the
-// new layout gives: the same lines in the same order, each landing `rows` rows lower. `now`
-// holds the band's lines in the new layout.
+// new layout gives: lines of the same ink in the same order, each landing `rows` rows lower.
+// `now` holds the band's lines in the new layout.
 bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double scale,
-                std::uint32_t height, core::RowBand band, std::int64_t rows,
-                const std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
+                std::uint32_t height, std::span<const core::RowBand> stale, core::RowBand band,
+                std::int64_t rows, const std::vector<DrawnLine>& now,
+                std::vector<DrawnLine>& was) {
     const std::int64_t source_top = std::int64_t(band.top) - rows;
-    if (source_top < 0 || source_top + (band.bottom - band.top) > height)
+    if (source_top < 0 || source_top + (band.bottom - band.top) > height ||
+        overlaps(stale, {std::uint32_t(source_top),
+                         std::uint32_t(source_top + (band.bottom - band.top))}))
         return false;
     drawn_lines(shown, page, scale, std::uint32_t(source_top),
                 std::uint32_t(source_top + (band.bottom - band.top)), was);
@@ -160,8 +191,9 @@ bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double s
     for (std::size_t i = 0; i < now.size(); ++i) {
         const DrawnLine& a = was[i];
         const DrawnLine& b = now[i];
-        if (a.text->id != b.text->id || a.line != b.line || !same_bits(a.x, b.x) ||
-            !line_moves_whole(b.text->lines[b.line], scale, a.y, b.y, rows))
+        if (!same_bits(a.x, b.x) || !same_ink(a, b) ||
+            !line_moves_whole(a.text->lines[a.line], b.text->lines[b.line], scale, a.y, b.y,
+                              rows))
             return false;
     }
     return true;
@@ -172,31 +204,43 @@ bool band_moves(const layout::PaginatedScript& shown, std::size_t page, double s
 // none when the band must be drawn.
 std::optional<std::int64_t> band_move(const layout::PaginatedScript& shown,
                                       const layout::PaginatedScript& pages, std::size_t page,
-                                      double scale, std::uint32_t height, core::RowBand band,
+                                      double scale, std::uint32_t height,
+                                      std::span<const core::RowBand> stale, core::RowBand band,
                                       std::vector<DrawnLine>& now, std::vector<DrawnLine>& was) {
     drawn_lines(pages, page, scale, band.top, band.bottom, now);
     if (now.empty()) {
+        // Stale rows are not what `shown` drew, however bare it was.
+        if (overlaps(stale, band))
+            return std::nullopt;
         // Bare page now; it stays as it is when it was bare before.
         drawn_lines(shown, page, scale, band.top, band.bottom, was);
         return was.empty() ? std::optional<std::int64_t>(0) : std::nullopt;
     }
-    // Where the band's first line was drawn before. Blocks of equal text share one layout, so
-    // the same line may stand at several places; each is a candidate until one matches.
+    // Where the band's first line was drawn before. Blocks of equal text share one layout, and
+    // lines of equal ink stand in many places, so each is a candidate until one matches.
     const DrawnLine& first = now[0];
+    const layout::LayoutLine& first_line = first.text->lines[first.line];
     for (const layout::PlacedItem& item : shown.pages[page].items) {
-        if (item.layout >= shown.layouts.size() || !shown.layouts[item.layout])
+        if (item.layout >= shown.layouts.size() || !shown.layouts[item.layout] ||
+            !same_bits(item.x, first.x))
             continue;
         const layout::TextLayout& text = *shown.layouts[item.layout];
-        if (text.id != first.text->id || !same_bits(item.x, first.x) ||
-            first.line < item.first_line ||
-            first.line >= std::min<std::uint64_t>(item.end_line, text.lines.size()))
-            continue;
-        const double moved = (double(first.y) - double(item.y)) * scale;
-        if (!std::isfinite(moved) || std::fabs(moved) >= height)
-            continue;
-        const std::int64_t rows = std::llround(moved);
-        if (band_moves(shown, page, scale, height, band, rows, now, was))
-            return rows;
+        const std::size_t end =
+            std::size_t(std::min<std::uint64_t>(item.end_line, text.lines.size()));
+        for (std::size_t l = std::size_t(std::min<std::uint64_t>(item.first_line, end)); l < end;
+             ++l) {
+            const DrawnLine candidate{&text, l, item.x, item.y};
+            if (!same_ink(candidate, first))
+                continue;
+            const double moved = ((double(first.y) + first_line.baseline) -
+                                  (double(item.y) + text.lines[l].baseline)) *
+                                 scale;
+            if (!std::isfinite(moved) || std::fabs(moved) >= height)
+                continue;
+            const std::int64_t rows = std::llround(moved);
+            if (band_moves(shown, page, scale, height, stale, band, rows, now, was))
+                return rows;
+        }
     }
     return std::nullopt;
 }
@@ -278,7 +322,8 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
                                           const layout::PaginatedScript& pages, std::size_t page,
                                           float scale, std::span<const core::RowBand> bands,
                                           core::PageRaster& raster, std::uint64_t& version,
-                                          const layout::PaginatedScript* shown) {
+                                          const layout::PaginatedScript* shown,
+                                          std::span<const core::RowBand> stale) {
     std::vector<BandRedraw> out(bands.size());
     for (std::size_t i = 0; i < bands.size(); ++i)
         out[i].changed = {bands[i].top, bands[i].top};
@@ -304,12 +349,11 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
             stripes.push_back(Stripe{i, {at, std::min(at + each, band.bottom)}});
     }
 
-    // 2. Which stripes move, all by one distance: with a single direction, taking the stripes
-    // in order away from where the rows come from never overwrites rows still to be read.
-    // Stripes are decided alone, so that only those near a changed line are drawn; those whose
-    // lines stayed where they were are kept as they are. Bands that overlap would move some rows
-    // twice.
-    std::int64_t distance = 0;
+    // 2. Which stripes move, and by how far. Stripes are decided alone, so that only those near
+    // a changed line are drawn; those whose lines stayed where they were are kept as they are.
+    // Moves all go one way, down or up, whichever moves more rows; then taking the stripes in
+    // order away from where their rows come from never overwrites rows still to be read, however
+    // far each moves. Bands that overlap would move some rows twice.
     std::vector<std::size_t> moved;
     if (shown && page < shown->pages.size() && page < pages.pages.size() &&
         page_pixel_width(*shown, scale) == raster.width &&
@@ -317,23 +361,29 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
         !any_overlap(clipped)) {
         std::vector<DrawnLine> now;
         std::vector<DrawnLine> was;
+        std::uint64_t rows_down = 0;
+        std::uint64_t rows_up = 0;
         for (std::size_t i = 0; i < stripes.size(); ++i) {
             const std::optional<std::int64_t> rows =
-                band_move(*shown, pages, page, s, raster.height, stripes[i].rows, now, was);
-            if (!rows || (*rows != 0 && distance != 0 && *rows != distance))
+                band_move(*shown, pages, page, s, raster.height, stale, stripes[i].rows, now,
+                          was);
+            if (!rows)
                 continue;
             if (*rows == 0) {
                 stripes[i].update = StripeUpdate::Kept;
                 continue;
             }
-            distance = *rows;
+            stripes[i].distance = *rows;
+            (*rows > 0 ? rows_down : rows_up) += stripes[i].rows.bottom - stripes[i].rows.top;
             moved.push_back(i);
         }
+        const bool down = rows_down >= rows_up;
+        std::erase_if(moved, [&](std::size_t i) { return (stripes[i].distance > 0) != down; });
+        std::sort(moved.begin(), moved.end(), [&](std::size_t a, std::size_t b) {
+            return down ? stripes[a].rows.top > stripes[b].rows.top
+                        : stripes[a].rows.top < stripes[b].rows.top;
+        });
     }
-    std::sort(moved.begin(), moved.end(), [&](std::size_t a, std::size_t b) {
-        return distance > 0 ? stripes[a].rows.top > stripes[b].rows.top
-                            : stripes[a].rows.top < stripes[b].rows.top;
-    });
 
     // 3. Move first, while every source row still holds what `shown` drew; then draw the rest.
     std::vector<std::uint8_t> changed_rows(raster.height);
@@ -350,12 +400,32 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
         Stripe& stripe = stripes[i];
         stripe.update = StripeUpdate::Moved;
         out[stripe.band].moved_rows += stripe.rows.bottom - stripe.rows.top;
-        add(stripe.band, move_rows(raster, stripe.rows, distance, changed_rows));
+        add(stripe.band, move_rows(raster, stripe.rows, stripe.distance, changed_rows));
     }
-    for (const Stripe& stripe : stripes)
-        if (stripe.update == StripeUpdate::Drawn)
-            add(stripe.band, draw_rows(renderer, pages, page, s, raster, stripe.rows.top,
-                                       stripe.rows.bottom - stripe.rows.top, changed_rows));
+    // Neighbouring stripes to be drawn are drawn together, up to `max_drawn_rows` rows.
+    for (std::size_t i = 0; i < stripes.size();) {
+        if (stripes[i].update != StripeUpdate::Drawn) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < stripes.size() && stripes[end].update == StripeUpdate::Drawn &&
+               stripes[end].rows.top == stripes[end - 1].rows.bottom &&
+               stripes[end].rows.bottom - stripes[i].rows.top <= max_drawn_rows)
+            ++end;
+        draw_rows(renderer, pages, page, s, raster, stripes[i].rows.top,
+                  stripes[end - 1].rows.bottom - stripes[i].rows.top, changed_rows);
+        for (; i < end; ++i) {
+            const core::RowBand rows = stripes[i].rows;
+            std::uint32_t first = rows.top;
+            while (first < rows.bottom && !changed_rows[first])
+                ++first;
+            std::uint32_t last = rows.bottom;
+            while (last > first && !changed_rows[last - 1])
+                --last;
+            add(stripes[i].band, {first, last});
+        }
+    }
 
     // 4. Each band's runs of changed rows, one change each.
     std::vector<core::RowBand> runs;

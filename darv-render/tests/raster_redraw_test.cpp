@@ -137,6 +137,64 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
         return s;
     };
 
+    // A long action paragraph, the paragraph with a line's worth of text put in at the start of
+    // its fourth line (every later line the same, one line lower, in a new layout), and the
+    // paragraph with a letter put into its second line (the line rewraps).
+    const std::string paragraph = [] {
+        std::string text;
+        for (int i = 0; i < 30; ++i)
+            text += std::string(59, char('a' + i % 26)) + " ";
+        return text;
+    }();
+    auto one_block = [](core::BlockKind kind, std::string text) {
+        return testing::script_of({testing::block(kind, std::move(text))});
+    };
+    const core::Script long_paragraph = one_block(core::BlockKind::Action, paragraph);
+    const core::Script line_put_in = one_block(
+        core::BlockKind::Action,
+        paragraph.substr(0, 180) + std::string(59, 'z') + " " + paragraph.substr(180));
+    const core::Script letter_put_in =
+        one_block(core::BlockKind::Action, paragraph.substr(0, 70) + "x" + paragraph.substr(70));
+    // A long Urdu speech, and the same split in two by Enter in its middle.
+    std::string speech;
+    for (int i = 0; i < 14; ++i)
+        speech += "بجلی بھی گئی ہوئی ہے۔ موم بتی کہاں رکھی ہے؟ ";
+    core::Script urdu_speech = testing::script_of(
+        {testing::block(core::BlockKind::Character, "نسرین"),
+         testing::block(core::BlockKind::Dialogue, speech)});
+    urdu_speech.settings.language = core::Language::Urdu;
+    core::Script urdu_split = urdu_speech;
+    const std::size_t middle = speech.find(' ', speech.size() / 2);
+    urdu_split.blocks[1].text = speech.substr(0, middle);
+    urdu_split.blocks.push_back(
+        testing::block(core::BlockKind::Dialogue, speech.substr(middle + 1)));
+    // Two paragraphs joined by Backspace at the start of the second.
+    core::Script joined = english;
+    joined.blocks[3].text = joined.blocks[3].text + joined.blocks[6].text;
+    joined.blocks.erase(joined.blocks.begin() + 6);
+    // Three paragraphs pasted near the top.
+    core::Script pasted = english;
+    for (int i = 0; i < 3; ++i)
+        pasted.blocks.insert(pasted.blocks.begin() + 2, line);
+    // A line above and a paragraph taken out lower down: the lines between move down by one
+    // distance, those below the paragraph by another.
+    const core::Script two_distances = without_block(with_block_at(english, 1, line), 10);
+    // Scenes with their numbers and revision marks in the margins.
+    core::Script numbered = english;
+    for (std::size_t b = 0; b < numbered.blocks.size(); b += 6)
+        numbered.blocks[b] = testing::block(core::BlockKind::SceneHeading,
+                                            "INT. KITCHEN - NIGHT " + std::to_string(b));
+    numbered.settings.scene_numbers = true;
+    numbered.settings.mark_revisions = true;
+    for (std::size_t b = 1; b < numbered.blocks.size(); b += 4)
+        numbered.blocks[b].revision = 1;
+    // Two speeches side by side under the action.
+    core::Script dual = english;
+    dual.blocks.insert(dual.blocks.begin() + 4,
+                       {testing::block(core::BlockKind::Character, "ALI"),
+                        testing::block(core::BlockKind::Dialogue, "Then let it not boil.")});
+    dual.blocks[4].dual = true;
+
     struct Case {
         const char* name;
         layout::PaginatedScript before;
@@ -144,6 +202,7 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
         // Whether some rows are moved; none: either way, only the pixels are checked.
         std::optional<bool> moves;
         std::function<void(PageRenderer&, const layout::PaginatedScript&)> setup = {};
+        std::size_t page = 0;
     };
     const Case cases[] = {
         {"a line above pushes the rest down", page_of(english),
@@ -167,6 +226,22 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
          [](PageRenderer& r, const layout::PaginatedScript& p) {
              r.set_highlights(layout::highlight_rects(p, {5}));
          }},
+        {"a long paragraph's lines in a new layout, a line lower", page_of(long_paragraph),
+         page_of(line_put_in), true},
+        {"a letter that rewraps a paragraph", page_of(long_paragraph), page_of(letter_put_in),
+         std::nullopt},
+        {"Enter in the middle of a long Urdu speech", page_of(urdu_speech), page_of(urdu_split),
+         std::nullopt},
+        {"Urdu lines pulled up", page_of(urdu), page_of(without_block(urdu, 3)), std::nullopt},
+        {"Backspace joins two paragraphs", page_of(english), page_of(joined), true},
+        {"a paste of three paragraphs", page_of(english), page_of(pasted), true},
+        {"lines moving down by two distances", page_of(english), page_of(two_distances), true},
+        {"lines pushed across the page break", page_of(english),
+         page_of(with_block_at(english, 1, line)), true, {}, 1},
+        {"scene numbers and revision marks in the margins", page_of(numbered),
+         page_of(with_block_at(numbered, 2, line)), std::nullopt},
+        {"dual dialogue moves down", page_of(dual), page_of(with_block_at(dual, 1, line)),
+         std::nullopt},
         {"a page under a watermark is drawn", page_of(english),
          page_of(with_block_at(english, 1, line)), false,
          [](PageRenderer& r, const layout::PaginatedScript&) {
@@ -180,12 +255,14 @@ TEST(RasterRedraw, MovedBandsEqualAFreshPage) {
         PageRenderer renderer(0);
         if (c.setup)
             c.setup(renderer, c.after);
-        core::PageRaster raster = raster_of(renderer, c.before, 0);
-        const BandImage wanted = render_page(renderer, c.after, 0, screen_scale);
+        ASSERT_LT(c.page, c.before.pages.size());
+        ASSERT_LT(c.page, c.after.pages.size());
+        core::PageRaster raster = raster_of(renderer, c.before, c.page);
+        const BandImage wanted = render_page(renderer, c.after, c.page, screen_scale);
         std::uint64_t version = 1;
         const std::vector<BandRedraw> redrawn =
-            redraw_bands_into(renderer, c.after, 0, screen_scale, eight_bands(raster.height),
-                              raster, version, &c.before);
+            redraw_bands_into(renderer, c.after, c.page, screen_scale,
+                              eight_bands(raster.height), raster, version, &c.before);
         std::uint32_t moved = 0;
         for (const BandRedraw& band : redrawn)
             moved += band.moved_rows;

@@ -43,20 +43,52 @@ void render_whole(PageViewState& view, PageSlot& slot, std::size_t page, float s
     slot.dirty.fill(false);
 }
 
-// Brings the dirty bands up to date in place. `shown`, when given, is the layout the whole image
-// shows, so bands whose lines only moved can be moved within it.
+// Rows of texture around the view that are drawn with it: the shown image is sampled between
+// its rows, so the rows just past the edge of the view tint the pixels at the edge.
+constexpr std::uint32_t view_margin_rows = 4;
+
+// The rows of page `page`'s image that lie in view, with the margin; all of them while the
+// view's size is not known yet.
+core::RowBand rows_in_view(const PageViewState& view, const PageGeometry& g, std::size_t page,
+                           std::uint32_t height) {
+    if (!(view.viewport_height > 0) || !(g.pixels_per_point > 0))
+        return {0, height};
+    const double rows_per_pixel = double(g.render_scale) / double(g.pixels_per_point);
+    const double top = (double(view.scroll_y) - double(g.page_top(page))) * rows_per_pixel;
+    const double bottom = top + double(view.viewport_height) * rows_per_pixel;
+    auto clamp_row = [&](double r) {
+        return std::uint32_t(std::clamp(r, 0.0, double(height)));
+    };
+    const std::uint32_t first = clamp_row(std::floor(top) - view_margin_rows);
+    const std::uint32_t end = clamp_row(std::ceil(bottom) + view_margin_rows);
+    return first < end ? core::RowBand{first, end} : core::RowBand{first, first};
+}
+
+// Brings the dirty bands that are in view up to date in place; the others stay dirty until they
+// come into view. `shown`, when given, is the layout the image shows in every band not flagged
+// in `stale`, so bands whose lines only moved can be moved within it.
 void render_dirty_bands(PageViewState& view, PageSlot& slot, std::size_t page, float scale,
-                        const layout::PaginatedScript* shown) {
+                        core::RowBand in_view, const layout::PaginatedScript* shown,
+                        const std::array<bool, bands_per_page>& stale) {
     std::vector<core::RowBand> rows;
-    for (std::size_t k = 0; k < bands_per_page; ++k)
-        if (slot.dirty[k])
-            rows.push_back(band_rows(slot.raster->height, k));
+    std::vector<std::size_t> drawn;
+    std::vector<core::RowBand> stale_rows;
+    for (std::size_t k = 0; k < bands_per_page; ++k) {
+        const core::RowBand band = band_rows(slot.raster->height, k);
+        if (stale[k])
+            stale_rows.push_back(band);
+        if (slot.dirty[k] && band.top < in_view.bottom && in_view.top < band.bottom) {
+            rows.push_back(band);
+            drawn.push_back(k);
+        }
+    }
     if (rows.empty())
         return;
     core::PageRaster& raster = unique_raster(slot);
     render::redraw_bands_into(view.page_renderer, view.paginated, page, scale, rows, raster,
-                              view.raster_version, shown);
-    slot.dirty.fill(false);
+                              view.raster_version, shown, stale_rows);
+    for (std::size_t k : drawn)
+        slot.dirty[k] = false;
 }
 
 } // namespace
@@ -66,7 +98,7 @@ void render_visible_pages(PageViewState& view) {
 }
 
 void render_visible_pages(PageViewState& view, const layout::PaginatedScript* shown,
-                          const std::vector<bool>& shows_whole) {
+                          const std::vector<std::array<bool, bands_per_page>>& stale) {
     PageGeometry g = page_geometry(view);
     float scale = g.render_scale;
     std::uint32_t width = render::page_pixel_width(view.paginated, scale);
@@ -89,8 +121,9 @@ void render_visible_pages(PageViewState& view, const layout::PaginatedScript* sh
         if (!slot.raster || slot.raster->width != width || slot.raster->height != height)
             render_whole(view, slot, i, scale, width, height);
         else if (any_dirty(slot))
-            render_dirty_bands(view, slot, i, scale,
-                               i < shows_whole.size() && shows_whole[i] ? shown : nullptr);
+            render_dirty_bands(view, slot, i, scale, rows_in_view(view, g, i, height),
+                               i < stale.size() ? shown : nullptr,
+                               i < stale.size() ? stale[i] : std::array<bool, bands_per_page>{});
     }
 }
 
@@ -115,11 +148,11 @@ void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
         replaced ? layout::repaginate(typesetter, script, view.paginated, *replaced)
                  : layout::repaginate(typesetter, script, view.paginated);
     std::vector<layout::BandMask> changed = layout::changed_bands(view.paginated, next);
-    // An image with no dirty band shows the previous layout in every row; lines that only
-    // moved can then be moved within it rather than drawn again.
-    std::vector<bool> shows_whole(view.slots.size());
+    // An image shows the previous layout in every band that is not dirty yet; lines that only
+    // moved can be moved within those rather than drawn again.
+    std::vector<std::array<bool, bands_per_page>> stale(view.slots.size());
     for (std::size_t j = 0; j < view.slots.size(); ++j)
-        shows_whole[j] = view.slots[j].raster && !any_dirty(view.slots[j]);
+        stale[j] = view.slots[j].dirty;
     layout::PaginatedScript shown = std::exchange(view.paginated, std::move(next));
     resize_slots(view);
     for (std::size_t j = 0; j < view.slots.size() && j < changed.size(); ++j)
@@ -127,7 +160,7 @@ void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
             if (changed[j] & (1u << k))
                 view.slots[j].dirty[k] = true;
     rebuild_scene_positions(view, script);
-    render_visible_pages(view, &shown, shows_whole);
+    render_visible_pages(view, &shown, stale);
 }
 
 void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script) {

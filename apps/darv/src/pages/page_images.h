@@ -13,19 +13,23 @@
 #include <darv/core/script.h>
 #include <darv/layout/typesetter.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace darv::app::pages {
 
-// Re-renders what is dirty or missing on pages [first, last] of the drawn range and releases
-// the images of pages more than `kept_pages_around` outside it.
+// Re-renders what is missing on pages [first, last] of the drawn range, and the dirty bands of
+// those pages that are in view, and releases the images of pages more than `kept_pages_around`
+// outside the range. A dirty band out of view stays dirty until it comes into view: after an
+// Enter every line below it moves, and drawing the rows no one sees cost more than the rest of
+// the keystroke.
 void render_visible_pages(PageViewState& view);
-// The same after a re-layout from `shown`: the images of pages whose `shows_whole` flag is set
-// show `shown` in every row, and their bands whose lines only moved are moved within them.
+// The same after a re-layout from `shown`: the image of page j shows `shown` in every band not
+// set in `stale[j]`, and its bands whose lines only moved are moved within those.
 void render_visible_pages(PageViewState& view, const layout::PaginatedScript* shown,
-                          const std::vector<bool>& shows_whole);
+                          const std::vector<std::array<bool, bands_per_page>>& stale);
 
 // One slot per laid-out page: new slots start empty and clean, removed ones release their image.
 void resize_slots(PageViewState& view);

@@ -143,6 +143,94 @@ TEST(PageImages, AnImageThatMissedARelayoutIsDrawnNotMoved) {
     EXPECT_TRUE(view.slots[4].raster->rgba == fresh.rgba);
 }
 
+// A scene that fills its page and runs onto the next: forty action paragraphs of a line each.
+core::Script full_pages() {
+    core::Script script;
+    script.blocks.push_back(core::make_block(core::BlockKind::SceneHeading, "INT. TEA STALL - DAY"));
+    for (int i = 0; i < 80; ++i)
+        script.blocks.push_back(core::make_block(
+            core::BlockKind::Action, "Zara counts the cups, " + std::to_string(i) + " of them."));
+    return script;
+}
+
+// Whether every band of the page that is not dirty holds what a fresh drawing of the page gives;
+// dirty bands may show an older layout until they come into view.
+void expect_clean_bands_drawn_afresh(const PageViewState& view, std::size_t page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    ASSERT_TRUE(view.slots[page].raster);
+    const core::PageRaster& raster = *view.slots[page].raster;
+    const render::BandImage fresh = render::render_page(view.page_renderer, view.paginated, page,
+                                                        page_geometry(view).render_scale);
+    ASSERT_EQ(raster.rgba.size(), fresh.rgba.size());
+    for (std::size_t k = 0; k < bands_per_page; ++k) {
+        if (view.slots[page].dirty[k])
+            continue;
+        const core::RowBand rows = band_rows(raster.height, k);
+        const std::size_t from = std::size_t(rows.top) * raster.row_bytes();
+        const std::size_t to = std::size_t(rows.bottom) * raster.row_bytes();
+        EXPECT_TRUE(std::equal(raster.rgba.begin() + std::ptrdiff_t(from),
+                               raster.rgba.begin() + std::ptrdiff_t(to),
+                               fresh.rgba.begin() + std::ptrdiff_t(from)))
+            << "band " << k;
+    }
+}
+
+// After an Enter every line below it moves. Only the bands in view are drawn at once; those
+// below the view, and the page after it, are drawn when the writer scrolls to them. Bands left
+// dirty show an older layout, so later keystrokes neither keep nor move rows from them.
+TEST(PageImages, BandsOutOfViewAreDrawnWhenTheyComeIntoView) {
+    const core::Script script = full_pages();
+    editor::Editor ed(script);
+    PageViewState view = view_of(script);
+    ASSERT_GE(view.paginated.pages.size(), 2u);
+    PageGeometry g = page_geometry(view);
+    // The top third of page 0 in view: rows 0 to about 800 of its 2112.
+    view.viewport_height = 400;
+    store_viewport(view, g.page_top(0) - page_gap, 1400, 400, g.page_top(3), ed.script());
+    ASSERT_TRUE(view.slots[0].raster && view.slots[1].raster);
+    const std::uint64_t next_page = view.slots[1].raster->version;
+
+    auto enter_at = [&](std::size_t block) {
+        ed.set_caret(block, 5, editor::SelectMode::Move);
+        ed.enter();
+        relayout_document(view, shared_typesetter(), ed.script());
+    };
+    enter_at(3);
+    expect_clean_bands_drawn_afresh(view, 0);
+    EXPECT_FALSE(view.slots[0].dirty[0]);
+    EXPECT_TRUE(view.slots[0].dirty[7]) << "below the view, drawn later";
+    EXPECT_EQ(view.slots[1].raster->version, next_page) << "the next page is out of view";
+    EXPECT_TRUE(view.slots[1].dirty[0]);
+
+    // Sixteen paragraphs cut below the caret pull the lines from the foot of the page up into
+    // view, from rows that still show the layout before the Enter: they are drawn, not moved.
+    ed.set_selection(editor::TextPos{5, 0}, editor::TextPos{21, 0});
+    ed.delete_backward();
+    relayout_document(view, shared_typesetter(), ed.script());
+    expect_clean_bands_drawn_afresh(view, 0);
+    ed.undo();
+    relayout_document(view, shared_typesetter(), ed.script());
+    expect_clean_bands_drawn_afresh(view, 0);
+
+    // Lower down, bands left dirty by the first Enter come into view, and a second Enter moves
+    // the lines again: the rows that still show the first layout are drawn, not moved.
+    store_viewport(view, g.page_top(0) + 300, 1400, 400, g.page_top(3), ed.script());
+    expect_clean_bands_drawn_afresh(view, 0);
+    enter_at(5);
+    expect_clean_bands_drawn_afresh(view, 0);
+    enter_at(8);
+    expect_clean_bands_drawn_afresh(view, 0);
+
+    // Scrolled through both pages, every band is drawn and each page is the page drawn afresh.
+    for (float y = g.page_top(0); y < g.page_top(2); y += 200)
+        store_viewport(view, y, 1400, 400, g.page_top(3), ed.script());
+    for (std::size_t page = 0; page < 2; ++page) {
+        const auto& dirty = view.slots[page].dirty;
+        EXPECT_TRUE(std::find(dirty.begin(), dirty.end(), true) == dirty.end()) << page;
+        expect_clean_bands_drawn_afresh(view, page);
+    }
+}
+
 TEST(PageImages, ZoomingKeepsTheScrollInProportionAndRedrawsWhole) {
     core::Script script = one_scene_per_page(4);
     PageViewState view = view_of(script);

@@ -35,8 +35,10 @@ struct BandRedraw {
 // Brings rows `bands` of `raster` up to date with page `page` of `pages` at `scale`. The raster
 // must have the page's pixel size at that scale; one of another size is left alone.
 //
-// `shown`, when given, is the layout the raster shows now: its every row as this renderer, with
-// its present colours, highlights and watermark, drew page `page` of `shown` at this scale. Then,
+// `shown`, when given, is the layout the raster shows now: its every row, but for the rows of
+// `stale`, as this renderer, with its present colours, highlights and watermark, drew page `page`
+// of `shown` at this scale. (Stale rows are those of bands left to be drawn until they come into
+// view; they show an older layout.) Then,
 // a stripe of some 64 rows at a time, rows whose lines moved by whole rows are moved rather than
 // drawn, and rows whose lines stayed put are left as they are. A stripe is moved (or left) only
 // when the lines near it are the same lines, in the same order, and every glyph and underline of
@@ -52,6 +54,7 @@ std::vector<BandRedraw> redraw_bands_into(const PageRenderer& renderer,
                                           const layout::PaginatedScript& pages, std::size_t page,
                                           float scale, std::span<const core::RowBand> bands,
                                           core::PageRaster& raster, std::uint64_t& version,
-                                          const layout::PaginatedScript* shown = nullptr);
+                                          const layout::PaginatedScript* shown = nullptr,
+                                          std::span<const core::RowBand> stale = {});
 
 } // namespace darv::render
