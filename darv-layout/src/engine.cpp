@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "freetype_faces.h"
+
 #include <darv/core/emphasis.h>
 #include <darv/core/text.h>
 #include <darv/layout/font_map.h>
@@ -199,6 +201,13 @@ struct Engine::Impl {
         if (!fonts->uses_system_fonts()) {
             FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(private_rules),
                                            FcTrue);
+        }
+        // Our own faces go to cairo with the patterns (see freetype_faces.h): engines on other
+        // threads then never make cairo open or close a file under one another.
+        if (FcFontSet* own = FcConfigGetFonts(config, FcSetApplication)) {
+            for (int i = 0; i < own->nfont; ++i) {
+                attach_freetype_face(own->fonts[i]);
+            }
         }
         font_map = make_font_map(config).release();
         FcConfigDestroy(config);

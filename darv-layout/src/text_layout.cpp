@@ -1,5 +1,7 @@
 #include <darv/layout/text_layout.h>
 
+#include "freetype_faces.h"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
@@ -16,6 +18,9 @@ cairo_font_face_t* make_cairo_face(const std::string& path, int index, bool embo
     FcPatternAddBool(pattern, FC_EMBOLDEN, embolden ? FcTrue : FcFalse);
     // Layout is unhinted; drawing must use the same outlines.
     FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+    // The layout engines' face of the file, so that drawing on other threads never makes cairo
+    // open or close the file (see freetype_faces.h).
+    attach_freetype_face(pattern);
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
     return face;

@@ -188,11 +188,15 @@ struct Typesetter::Impl {
 
     Impl(FontContext f, FontSettings s)
         : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
-        // Blocks are shaped on the calling thread unless a caller asks for workers. Shaping on
-        // several threads at once crashed inside cairo's glyph extents (a null read on a
-        // worker, while a long script was opened on a busy machine); until that is understood,
-        // no writer's document is laid out that way.
-        threads = 1;
+        const unsigned hw = std::thread::hardware_concurrency();
+        threads = allowed_threads(hw == 0 ? 1 : std::min(hw, 8u));
+    }
+
+    // Workers are safe over our own font files only: those reach cairo as faces of our own
+    // (see freetype_faces.h), while the system's fonts are opened and closed by cairo itself,
+    // which is not safe on several threads at once once more than ten files are in use.
+    unsigned allowed_threads(unsigned wanted) const {
+        return fonts->uses_system_fonts() ? 1u : std::max(wanted, 1u);
     }
 
     void touch(Entry& entry) {
@@ -632,7 +636,7 @@ std::uint64_t Typesetter::layouts_built() const {
 }
 
 void Typesetter::set_worker_threads(unsigned threads) {
-    m_impl->threads = std::max(threads, 1u);
+    m_impl->threads = m_impl->allowed_threads(threads);
 }
 unsigned Typesetter::worker_threads() const {
     return m_impl->threads;

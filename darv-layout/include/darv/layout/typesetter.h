@@ -139,6 +139,9 @@ public:
     // How many layouts this typesetter has shaped so far, cache misses and uncached alike.
     std::uint64_t layouts_built() const;
     // Worker threads used for cache misses; 0 or 1 builds everything on the calling thread.
+    // By default one per core, up to 8. Fonts that consult the system's installed fonts are
+    // always shaped on the calling thread (cairo opens those files itself, which is not safe on
+    // several threads at once).
     void set_worker_threads(unsigned threads);
     unsigned worker_threads() const;
 
