@@ -11,7 +11,8 @@
 // The argument is the renderer's worker threads (-1: the default for this machine); a
 // keystroke's bands are brought up to date on the calling thread either way. The length
 // benchmarks type on the middle page of scripts of about 120, 1,000 and 2,000 pages (arguments:
-// pages, then 1 to paginate from the previous pagination or 0 to paginate the whole script).
+// pages, then 2 to paginate from the previous pagination told the blocks the editor replaced, 1
+// to paginate from it comparing every block, or 0 to paginate the whole script).
 // Each benchmark reports the median and 90th percentile of a keystroke in milliseconds and each
 // step's share of the total.
 
@@ -35,8 +36,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,11 +102,15 @@ struct Chain {
     std::array<layout::BandMask, pages_in_view> dirty_masks{};
     std::vector<core::RowBand> stale_bands;
 
-    bool incremental = true;
+    enum class Mode { Whole, Compared, Replaced };
+    Mode mode = Mode::Replaced;
+    // The editor's change count the pages were made at.
+    std::uint64_t paginated_at = 0;
 
     explicit Chain(core::Script script, core::BlockKind kind, std::size_t page = 99)
         : editor(std::move(script)) {
         pages = layout::paginate(typesetter, editor.script());
+        paginated_at = editor.change_count();
         // A block of the wanted kind that starts on page 100 (index 99), caret in its middle.
         first_page = std::min<std::size_t>(page, pages.pages.size() - 1);
         const auto& blocks = editor.script().blocks;
@@ -161,9 +169,16 @@ struct Chain {
         else
             editor.type_text(editor.script().settings.language == core::Language::Urdu ? "ا" : "x");
         lap(Edit);
-        layout::PaginatedScript next = incremental
-                                           ? layout::repaginate(typesetter, editor.script(), pages)
-                                           : layout::paginate(typesetter, editor.script());
+        layout::PaginatedScript next;
+        const std::optional<core::ReplacedBlocks> replaced =
+            editor.blocks_replaced_since(paginated_at);
+        if (mode == Mode::Replaced && replaced)
+            next = layout::repaginate(typesetter, editor.script(), pages, *replaced);
+        else if (mode != Mode::Whole)
+            next = layout::repaginate(typesetter, editor.script(), pages);
+        else
+            next = layout::paginate(typesetter, editor.script());
+        paginated_at = editor.change_count();
         lap(Paginate);
         std::vector<layout::BandMask> dirty = layout::changed_bands(pages, next);
         lap(Compare);
@@ -250,11 +265,23 @@ const core::Script& english_of(int pages) {
     return found->second;
 }
 
+std::size_t resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
 void run_length(benchmark::State& state, Key key) {
     const int pages = int(state.range(0));
     const core::Script& script = english_of(pages);
     Chain chain(script, core::BlockKind::Action, pages <= 120 ? 99 : std::size_t(pages / 2));
-    chain.incremental = state.range(1) != 0;
+    chain.mode = static_cast<Chain::Mode>(state.range(1));
+    // The whole process: every script made so far, the pages, the typesetter's cache and the
+    // two page images. Run one length alone for the figure of that length.
+    state.counters["rss_MB"] = double(resident_bytes()) / (1 << 20);
     run_chain(state, chain, key);
 }
 
@@ -290,11 +317,11 @@ BENCHMARK(BM_KeystrokeEnglishEnter)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeUrduLetter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLengthLetter)
-    ->ArgsProduct({{120, 1000, 2000}, {1, 0}})
+    ->ArgsProduct({{120, 1000, 2000}, {2, 1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLengthEnter)
-    ->ArgsProduct({{120, 1000, 2000}, {1}})
+    ->ArgsProduct({{120, 1000, 2000}, {2, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "darv/core/script.h"
 #include "darv/core/text.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -89,13 +90,19 @@ std::vector<std::string> scene_labels(const Script& script) {
 }
 
 std::vector<bool> continued_flags(const Script& script) {
-    std::vector<bool> flags(script.blocks.size(), false);
+    return continued_flags(script, 0, script.blocks.size());
+}
+
+std::vector<bool> continued_flags(const Script& script, std::size_t first, std::size_t end) {
+    end = std::min(end, script.blocks.size());
+    first = std::min(first, end);
+    std::vector<bool> flags(end - first, false);
     if (!script.settings.auto_continued) {
         return flags;
     }
     std::optional<std::string_view> previous;
     bool run = true;
-    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         const Block& b = script.blocks[i];
         switch (b.kind) {
         case BlockKind::SceneHeading:
@@ -114,7 +121,7 @@ std::vector<bool> continued_flags(const Script& script) {
             break;
         case BlockKind::Character: {
             std::string_view key = character_key(b.text);
-            flags[i] = run && previous && b.text.find('(') == std::string::npos && !b.dual &&
+            flags[i - first] = run && previous && b.text.find('(') == std::string::npos && !b.dual &&
                        ascii_eq_ignore_case(key, *previous);
             previous = key;
             run = true;

@@ -7,14 +7,29 @@
 #include <darv/core/text.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <iterator>
 #include <utility>
 
 namespace darv::editor {
 
+namespace {
+
+// Edits remembered for telling what changed since a pagination: one per keystroke, far more
+// than come between two paginations.
+constexpr std::size_t remembered_replacements = 256;
+
+std::uint64_t next_editor_serial() {
+    static std::atomic<std::uint64_t> serials{0};
+    return ++serials;
+}
+
+} // namespace
+
 Editor::Editor(core::Script script)
-    : m_script(std::move(script)), m_clock([] { return std::chrono::steady_clock::now(); }) {
+    : m_script(std::move(script)), m_serial(next_editor_serial()),
+      m_clock([] { return std::chrono::steady_clock::now(); }) {
     // Scripts come from files and other programs; the engine only ever holds well-formed text.
     core::make_valid_utf8(m_script);
     if (m_script.blocks.empty()) {
@@ -128,6 +143,7 @@ void Editor::replace_blocks(std::size_t first, std::size_t end, std::vector<core
     m_selection = {caret, caret};
     m_preferred_x.reset();
     ++m_change_count;
+    record_replaced_blocks({first, end - first, inserted});
 
     // 6. The history entry.
     HistoryEntry entry;
@@ -148,12 +164,55 @@ void Editor::replace_one(std::size_t block, core::Block replacement, EditKind ki
                    m_selection.caret.byte, kind);
 }
 
+namespace {
+
+// What undoing (or redoing) the entry does to the blocks: its inserted blocks give way to the
+// ones it removed.
+std::optional<core::ReplacedBlocks> reverted_blocks(const std::deque<HistoryEntry>& entries) {
+    if (entries.empty()) {
+        return std::nullopt;
+    }
+    const HistoryEntry& entry = entries.back();
+    return core::ReplacedBlocks{entry.first, entry.inserted, entry.removed.size()};
+}
+
+} // namespace
+
 bool Editor::undo() {
-    return restore_history_step(history_undo_step(m_history, m_script.blocks));
+    std::optional<core::ReplacedBlocks> change = reverted_blocks(m_history.undo);
+    return restore_history_step(history_undo_step(m_history, m_script.blocks), change);
 }
 
 bool Editor::redo() {
-    return restore_history_step(history_redo_step(m_history, m_script.blocks));
+    std::optional<core::ReplacedBlocks> change = reverted_blocks(m_history.redo);
+    return restore_history_step(history_redo_step(m_history, m_script.blocks), change);
+}
+
+void Editor::record_replaced_blocks(core::ReplacedBlocks change) {
+    if (m_replaced_blocks.size() >= remembered_replacements) {
+        m_replaced_blocks.pop_front();
+    }
+    m_replaced_blocks.emplace_back(m_change_count, change);
+}
+
+std::optional<core::ReplacedBlocks> Editor::blocks_replaced_since(std::uint64_t change_count) const {
+    if (change_count > m_change_count) {
+        return std::nullopt;
+    }
+    const std::uint64_t wanted = m_change_count - change_count;
+    if (wanted > m_replaced_blocks.size()) {
+        return std::nullopt;
+    }
+    // Every count after `change_count` must have its change recorded, in order.
+    core::ReplacedBlocks merged;
+    std::uint64_t count = change_count;
+    for (std::size_t k = m_replaced_blocks.size() - wanted; k < m_replaced_blocks.size(); ++k) {
+        if (m_replaced_blocks[k].first != ++count) {
+            return std::nullopt;
+        }
+        merged = core::merge_replaced(merged, m_replaced_blocks[k].second);
+    }
+    return merged;
 }
 
 void Editor::set_settings(core::ScriptSettings settings) {
@@ -165,12 +224,16 @@ void Editor::set_settings(core::ScriptSettings settings) {
 }
 
 // After an undo or redo step: the step's selection, and one more change.
-bool Editor::restore_history_step(std::optional<Selection> restore) {
+bool Editor::restore_history_step(std::optional<Selection> restore,
+                                  std::optional<core::ReplacedBlocks> change) {
     if (!restore) {
         return false;
     }
     m_selection = *restore;
     ++m_change_count;
+    if (change) {
+        record_replaced_blocks(*change);
+    }
     m_preferred_x.reset();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "darv/editor/editor.h"
+#include "support/key_steps.h"
 #include "support/marked_text.h"
 
 #include <darv/core/stats.h>
@@ -164,6 +165,76 @@ TEST(CaretPlacement, ClearsPendingEmphasisAffinityAndTheOpenFlag) {
     editor.select_all();
     EXPECT_EQ(editor.selection().caret, (TextPos{0, 4}));
     EXPECT_EQ(editor.preferred_x(), 12.5f);
+}
+
+// What the editor says changed since a count must describe the edits exactly enough for a
+// pagination to lay out only those blocks: every block outside the change is the same block as
+// before, and the change is no wider than the edits.
+TEST(Editor, BlocksReplacedSinceCoverExactlyTheEditedBlocks) {
+    struct Case {
+        std::string_view name, before, steps;
+        core::ReplacedBlocks change;
+    };
+    const Case cases[] = {
+        {"a letter", "A: one\nA: tw|o\nA: three", "x", {1, 1, 1}},
+        {"Enter splits the block", "A: one\nA: tw|o\nA: three", "{Enter}", {1, 1, 2}},
+        {"Backspace joins a block to the one above", "A: one\nA: |two\nA: three", "{BS}",
+         {0, 2, 1}},
+        {"Enter then Backspace", "A: one\nA: tw|o\nA: three", "{Enter}{BS}", {1, 1, 1}},
+        {"a paste of three lines", "A: one\nA: tw|o\nA: three", "{Paste:a\nb\nc}", {1, 1, 3}},
+        {"the paste undone", "A: one\nA: tw|o\nA: three", "{Paste:a\nb\nc}{Undo}",
+         {1, 1, 1}},
+        {"the paste undone and redone", "A: one\nA: tw|o\nA: three",
+         "{Paste:a\nb\nc}{Undo}{Redo}", {1, 1, 3}},
+        {"a selection over three blocks deleted", "A: one\nA: two\nA: three\nA: four",
+         "{Select:0.1-2.2}{BS}", {0, 3, 1}},
+        {"letters in two blocks", "A: one\nA: tw|o\nA: three\nA: four", "x{Caret:3.0}y",
+         {1, 3, 3}},
+        {"the last block taken out", "A: one\nA: two\nA: |", "{BS}", {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::Session s(c.before);
+        const std::vector<core::Block> before = s.editor.script().blocks;
+        const std::uint64_t count = s.editor.change_count();
+        s.play(c.steps);
+        const std::vector<core::Block>& after = s.editor.script().blocks;
+        const std::optional<core::ReplacedBlocks> change = s.editor.blocks_replaced_since(count);
+        ASSERT_TRUE(change.has_value());
+        EXPECT_EQ(*change, c.change);
+        ASSERT_LE(change->first + change->removed, before.size());
+        ASSERT_EQ(before.size() - change->removed + change->inserted, after.size());
+        for (std::size_t i = 0; i < change->first; ++i) {
+            EXPECT_EQ(before[i], after[i]) << "block " << i;
+        }
+        for (std::size_t i = change->first + change->removed; i < before.size(); ++i) {
+            EXPECT_EQ(before[i], after[i - change->removed + change->inserted]) << "block " << i;
+        }
+    }
+}
+
+// Where the editor cannot vouch for the blocks it says so, and the caller compares them.
+TEST(Editor, BlocksReplacedSinceIsUnknownWhereTheEditorCannotTell) {
+    testing::Session s("A: one\nA: tw|o");
+    const std::uint64_t start = s.editor.change_count();
+    EXPECT_EQ(s.editor.blocks_replaced_since(start), core::ReplacedBlocks{});
+    EXPECT_EQ(s.editor.blocks_replaced_since(start + 1), std::nullopt) << "a count it never had";
+
+    s.play("x");
+    core::ScriptSettings settings = s.editor.script().settings;
+    settings.scene_numbers = !settings.scene_numbers;
+    s.editor.set_settings(settings);
+    EXPECT_EQ(s.editor.blocks_replaced_since(start), std::nullopt) << "settings changed since";
+    const std::uint64_t after_settings = s.editor.change_count();
+    s.play("y");
+    EXPECT_EQ(s.editor.blocks_replaced_since(after_settings), (core::ReplacedBlocks{1, 1, 1}));
+
+    for (int i = 0; i < 300; ++i) {
+        s.play("{Wait:2000}z");
+    }
+    EXPECT_EQ(s.editor.blocks_replaced_since(after_settings), std::nullopt)
+        << "older than the edits it remembers";
+    EXPECT_NE(Editor().serial(), Editor().serial());
 }
 
 } // namespace

@@ -151,7 +151,7 @@ void Paginator::place_revision_marks(const PlacedItem& lines_item) {
         // must be the same layout, or those pages would count as drawn anew.
         const TextLayoutPtr& before =
             m_previous->layouts[m_old->blocks + m_old->title_layouts + *m_old->star];
-        m_typesetter.keep_layout(before.get());
+        keep(before.get());
         m_star_layout = append_layout(before);
     }
     if (!m_star_layout) {
@@ -213,7 +213,7 @@ void Paginator::place_page_numbers() {
             for (auto it = before->items.rbegin(); it != before->items.rend(); ++it) {
                 if (it->kind == PlacedItemKind::PageNumber) {
                     const TextLayoutPtr& layout = m_previous->layouts[it->layout];
-                    m_typesetter.keep_layout(layout.get());
+                    keep(layout.get());
                     PlacedItem item = *it;
                     item.layout = append_layout(layout);
                     page.items.push_back(item);
@@ -257,7 +257,7 @@ void Paginator::place_revision_header() {
         }
         if (!layout && m_previous != nullptr && m_old->header) {
             const TextLayoutPtr& before = m_previous->layouts[*m_old->header];
-            m_typesetter.keep_layout(before.get());
+            keep(before.get());
             layout = append_layout(before);
         }
         if (!layout) {

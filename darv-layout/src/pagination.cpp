@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 
 namespace darv::layout {
 
@@ -53,6 +54,48 @@ std::string LaidPage::label_text() const {
     return label ? *label : std::to_string(number);
 }
 
+namespace {
+
+std::uint32_t block_context(core::BlockKind kind, bool full, bool continued, bool urdu) {
+    return static_cast<std::uint32_t>(kind) | (full ? 1u << 8 : 0u) | (continued ? 1u << 9 : 0u) |
+           (urdu ? 1u << 10 : 0u);
+}
+
+} // namespace
+
+BlockRequest block_request(Typesetter& typesetter, const core::Block& b, bool full,
+                           bool continued, bool urdu) {
+    BlockRequest out;
+    out.context = block_context(b.kind, full, continued, urdu);
+    const KindGeometry& g = kind_geometry(b.kind);
+    out.rtl = b.is_rtl(urdu);
+    std::optional<std::string_view> suffix;
+    if (continued) {
+        suffix = out.rtl ? continued_text_urdu : continued_text;
+    }
+    out.request = LayoutRequest{{},
+                                nullptr,
+                                out.rtl,
+                                full ? g.width : g.dual_width,
+                                full ? static_cast<TextAlign>(g.align) : TextAlign::Start};
+    const bool marks_inside = std::all_of(b.marks.begin(), b.marks.end(), [&](const auto& m) {
+        return m.range.start <= b.text.size() && m.range.end <= b.text.size();
+    });
+    if (!g.upper && !suffix && marks_inside) {
+        // Shown as written: the block's own text and marks, no copies.
+        out.request.text = b.text;
+        out.request.marks = &b.marks;
+        out.map.source_len = b.text.size();
+    } else {
+        const DisplayText& display = typesetter.block_display(b.text, b.marks, g.upper, suffix);
+        out.request.text = display.text;
+        out.request.marks = &display.marks;
+        out.map = display.map;
+        out.display = Typesetter::DisplayArgs{g.upper, suffix};
+    }
+    return out;
+}
+
 BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
                            const std::vector<BlockColumn>& columns,
                            const std::vector<bool>& continued) {
@@ -62,14 +105,8 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
     out.layouts.resize(blocks.size());
     out.offset_maps.resize(blocks.size());
     out.rtl.resize(blocks.size());
-    // The blocks not recalled, with their requests and how each request's text was made.
-    struct Fresh {
-        std::size_t block;
-        std::uint32_t context;
-        std::optional<Typesetter::DisplayArgs> display;
-    };
-    std::vector<Fresh> fresh;
-    std::vector<LayoutRequest> requests;
+    // The blocks not recalled, with their requests.
+    std::vector<std::pair<std::size_t, BlockRequest>> fresh;
     typesetter.begin_block_memos(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const core::Block& b = blocks[i];
@@ -80,50 +117,26 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
         if (i + 6 < blocks.size()) {
             __builtin_prefetch(blocks[i + 6].text.data());
         }
-        const std::uint32_t context = static_cast<std::uint32_t>(b.kind) | (full ? 1u << 8 : 0u) |
-                                      (cont ? 1u << 9 : 0u) | (urdu ? 1u << 10 : 0u);
+        const std::uint32_t context = block_context(b.kind, full, cont, urdu);
         if (const Typesetter::BlockMemo* memo = typesetter.recall_block(i, context, b)) {
             out.layouts[i] = memo->layout;
             out.offset_maps[i] = memo->map;
             out.rtl[i] = memo->rtl;
             continue;
         }
-        const KindGeometry& g = kind_geometry(b.kind);
-        const bool rtl = b.is_rtl(urdu);
-        out.rtl[i] = rtl;
-        std::optional<std::string_view> suffix;
-        if (cont) {
-            suffix = rtl ? continued_text_urdu : continued_text;
-        }
-        LayoutRequest request{{},
-                              nullptr,
-                              rtl,
-                              full ? g.width : g.dual_width,
-                              full ? static_cast<TextAlign>(g.align) : TextAlign::Start};
-        const bool marks_inside = std::all_of(b.marks.begin(), b.marks.end(), [&](const auto& m) {
-            return m.range.start <= b.text.size() && m.range.end <= b.text.size();
-        });
-        Fresh entry{i, context, std::nullopt};
-        if (!g.upper && !suffix && marks_inside) {
-            // Shown as written: the block's own text and marks, no copies.
-            request.text = b.text;
-            request.marks = &b.marks;
-            out.offset_maps[i].source_len = b.text.size();
-        } else {
-            const DisplayText& display = typesetter.block_display(b.text, b.marks, g.upper, suffix);
-            request.text = display.text;
-            request.marks = &display.marks;
-            out.offset_maps[i] = display.map;
-            entry.display = Typesetter::DisplayArgs{g.upper, suffix};
-        }
-        fresh.push_back(entry);
-        requests.push_back(request);
+        fresh.emplace_back(i, block_request(typesetter, b, full, cont, urdu));
+        out.rtl[i] = fresh.back().second.rtl;
+        out.offset_maps[i] = fresh.back().second.map;
+    }
+    std::vector<LayoutRequest> requests;
+    requests.reserve(fresh.size());
+    for (const auto& [i, r] : fresh) {
+        requests.push_back(r.request);
     }
     std::vector<TextLayoutPtr> laid = typesetter.layout_block_texts(requests);
     for (std::size_t k = 0; k < fresh.size(); ++k) {
-        const std::size_t i = fresh[k].block;
-        typesetter.remember_block(i, fresh[k].context, blocks[i], requests[k], fresh[k].display,
-                                  out.offset_maps[i], laid[k]);
+        const auto& [i, r] = fresh[k];
+        typesetter.remember_block(i, r.context, blocks[i], r.request, r.display, r.map, laid[k]);
         out.layouts[i] = std::move(laid[k]);
     }
     typesetter.end_block_memos();
@@ -137,6 +150,11 @@ PaginatedScript paginate(Typesetter& typesetter, const core::Script& script) {
 PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
                            const PaginatedScript& previous) {
     return Paginator(typesetter, script).run(&previous);
+}
+
+PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
+                           const PaginatedScript& previous, const core::ReplacedBlocks& replaced) {
+    return Paginator(typesetter, script).run(&previous, &replaced);
 }
 
 RedonePages pages_redone(const PaginatedScript& before, const PaginatedScript& after) {
@@ -277,15 +295,19 @@ std::size_t Paginator::append_layout(TextLayoutPtr layout) {
 }
 
 void Paginator::build_units() {
+    append_units(0, m_script.blocks.size());
+}
+
+void Paginator::append_units(std::size_t first, std::size_t end) {
     const auto& blocks = m_script.blocks;
-    for (std::size_t i = 0; i < blocks.size();) {
+    for (std::size_t i = first; i < end;) {
         if (blocks[i].kind != BlockKind::Character) {
             m_units.push_back({UnitKind::Single, i, i + 1, 0, 0});
             ++i;
             continue;
         }
         std::size_t e = i + 1;
-        while (e < blocks.size() && is_speech_part(blocks[e].kind)) {
+        while (e < end && is_speech_part(blocks[e].kind)) {
             ++e;
         }
         if (e == i + 1) {
@@ -608,38 +630,46 @@ void Paginator::place_dual(const Unit& unit) {
     m_y = m_y + blank_before + h;
 }
 
-PaginatedScript Paginator::run(const PaginatedScript* previous) {
+PaginatedScript Paginator::run(const PaginatedScript* previous,
+                               const core::ReplacedBlocks* replaced) {
     const auto& blocks = m_script.blocks;
-    // 1-2. Generation, page size and margins.
-    m_typesetter.begin_generation();
     const core::PaperSize paper = core::paper_size(m_script.settings.paper);
     m_out.page_width = static_cast<float>(paper.width);
     m_out.page_height = static_cast<float>(paper.height);
     m_bottom = m_out.page_height - m_out.bottom_margin;
     m_line = m_typesetter.settings().size * m_typesetter.settings().line_height;
-
-    // 3-4. Units and columns.
-    build_units();
-    m_columns.assign(blocks.size(), BlockColumn::Full);
-    for (const Unit& unit : m_units) {
-        if (unit.kind == UnitKind::DualSpeech) {
-            std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.first),
-                      m_columns.begin() + static_cast<std::ptrdiff_t>(unit.end), BlockColumn::Left);
-            std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_first),
-                      m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_end),
-                      BlockColumn::Right);
-        }
-    }
-
-    // 5. Block layouts, built together so that misses can be shaped in parallel.
-    m_continued = core::continued_flags(m_script);
-    m_continued.resize(blocks.size(), false);
-    BlockLayouts laid = block_layouts(m_typesetter, m_script, m_columns, m_continued);
-    m_out.layouts = std::move(laid.layouts);
-    m_out.offset_maps = std::move(laid.offset_maps);
-    m_rtl = std::move(laid.rtl);
     m_memo = std::make_shared<PaginationMemo>();
-    build_inputs();
+
+    // With the replaced blocks known, 3-5 take the previous pagination's over around them.
+    m_replaced_known =
+        previous != nullptr && replaced != nullptr && use_replaced(*previous, *replaced);
+    if (!m_replaced_known) {
+        // 1-2. Generation, page size and margins.
+        m_typesetter.begin_generation();
+
+        // 3-4. Units and columns.
+        build_units();
+        m_columns.assign(blocks.size(), BlockColumn::Full);
+        for (const Unit& unit : m_units) {
+            if (unit.kind == UnitKind::DualSpeech) {
+                std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.first),
+                          m_columns.begin() + static_cast<std::ptrdiff_t>(unit.end),
+                          BlockColumn::Left);
+                std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_first),
+                          m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_end),
+                          BlockColumn::Right);
+            }
+        }
+
+        // 5. Block layouts, built together so that misses can be shaped in parallel.
+        m_continued = core::continued_flags(m_script);
+        m_continued.resize(blocks.size(), false);
+        BlockLayouts laid = block_layouts(m_typesetter, m_script, m_columns, m_continued);
+        m_out.layouts = std::move(laid.layouts);
+        m_out.offset_maps = std::move(laid.offset_maps);
+        m_rtl = std::move(laid.rtl);
+        build_inputs();
+    }
     m_memo->starts.resize(m_units.size());
 
     // After an edit the pass starts where the edit can first change a page; otherwise (6-7) at
@@ -699,7 +729,6 @@ PaginatedScript Paginator::run(const PaginatedScript* previous) {
 }
 
 void Paginator::finish() {
-    const auto& blocks = m_script.blocks;
     PaginationMemo& memo = *m_memo;
     memo.pass_layouts = m_out.layouts.size() - m_pass_base;
     memo.star = m_star_layout ? std::optional(*m_star_layout - m_pass_base) : std::nullopt;
@@ -713,17 +742,13 @@ void Paginator::finish() {
         place_revision_header();
     }
 
-    // 14-15. Cache eviction and each block's first page.
-    m_typesetter.evict_stale_layouts();
-    m_out.first_page.assign(blocks.size(), no_page);
-    for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
-        for (const PlacedItem& item : m_out.pages[p].items) {
-            if (item.kind == PlacedItemKind::Lines && item.block < blocks.size() &&
-                m_out.first_page[item.block] == no_page) {
-                m_out.first_page[item.block] = p;
-            }
-        }
+    // 14. Cache eviction, unless the replaced blocks were known: nothing was then counted as
+    //     used again, and what they left waits for a compared pagination.
+    if (!m_replaced_known) {
+        m_typesetter.evict_stale_layouts();
     }
+    // 15. Each block's first page.
+    place_first_pages();
 
     static std::atomic<std::uint64_t> serials{0};
     memo.serial = ++serials;
@@ -758,7 +783,61 @@ void Paginator::finish() {
         }
     }
     memo.units = std::move(m_units);
+    memo.columns = std::move(m_columns);
+    memo.continued = std::move(m_continued);
+    memo.rtl = std::move(m_rtl);
     m_out.memo = std::move(m_memo);
+}
+
+void Paginator::place_first_pages() {
+    const std::size_t n = m_script.blocks.size();
+    // After a pass that took pages over, the blocks before the unit it resumed at start where
+    // they started, and those it took over where they started moved by the pages it added or
+    // took out: only the blocks it placed are looked for, on the pages it placed.
+    if (m_previous != nullptr && m_taken && m_previous->first_page.size() == m_old->blocks &&
+        m_resumed_unit <= m_taken_unit && m_taken_unit < m_units.size()) {
+        const std::size_t b0 = m_units[m_resumed_unit].first;
+        const std::size_t b1 = m_units[m_taken_unit].first;
+        const auto from = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b1) - m_block_shift);
+        std::vector<std::uint64_t> placed(b1 - b0, no_page);
+        for (std::size_t p = m_resumed_page; p <= m_taken_page && p < m_out.pages.size(); ++p) {
+            for (const PlacedItem& item : m_out.pages[p].items) {
+                if (item.kind == PlacedItemKind::Lines && item.block >= b0 && item.block < b1 &&
+                    placed[item.block - b0] == no_page) {
+                    placed[item.block - b0] = p;
+                }
+            }
+        }
+        SharedArray<std::uint64_t> pages;
+        pages.append(m_previous->first_page, 0, b0);
+        for (std::uint64_t page : placed) {
+            pages.push_back(page);
+        }
+        if (m_page_shift == 0) {
+            pages.append(m_previous->first_page, from, m_old->blocks);
+        } else {
+            for (std::size_t j = from; j < m_old->blocks; ++j) {
+                const std::uint64_t page = m_previous->first_page[j];
+                pages.push_back(page == no_page ? page
+                                                : static_cast<std::uint64_t>(
+                                                      static_cast<std::ptrdiff_t>(page) +
+                                                      m_page_shift));
+            }
+        }
+        assert(pages.size() == n);
+        m_out.first_page = std::move(pages);
+        return;
+    }
+    std::vector<std::uint64_t> pages(n, no_page);
+    for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+        for (const PlacedItem& item : m_out.pages[p].items) {
+            if (item.kind == PlacedItemKind::Lines && item.block < n &&
+                pages[item.block] == no_page) {
+                pages[item.block] = p;
+            }
+        }
+    }
+    m_out.first_page = std::move(pages);
 }
 
 namespace {
@@ -809,13 +888,7 @@ void Paginator::build_inputs() {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const core::Block& b = blocks[i];
         BlockInput& in = memo.inputs[i];
-        in.kind = b.kind;
-        in.column = m_columns[i];
-        in.rtl = m_rtl[i];
-        in.dual = b.dual;
-        in.page_break = b.page_break_before;
-        in.continued = m_continued[i];
-        in.marked = b.revision && has_visible_text(b.text);
+        in = input_of(i);
         if (b.page_lock) {
             memo.locks.push_back(*b.page_lock);
             in.lock = static_cast<std::uint32_t>(memo.locks.size());
@@ -827,6 +900,20 @@ void Paginator::build_inputs() {
             ++heading;
         }
     }
+}
+
+// All but the lock and label, which count the blocks before.
+BlockInput Paginator::input_of(std::size_t i) const {
+    const core::Block& b = m_script.blocks[i];
+    BlockInput in;
+    in.kind = b.kind;
+    in.column = m_columns[i];
+    in.rtl = m_rtl[i];
+    in.dual = b.dual;
+    in.page_break = b.page_break_before;
+    in.continued = m_continued[i];
+    in.marked = b.revision && has_visible_text(b.text);
+    return in;
 }
 
 bool Paginator::same_input(std::size_t block, const PaginationMemo& old, std::size_t old_block,
@@ -856,19 +943,29 @@ std::optional<std::size_t> Paginator::resume(const PaginatedScript& previous) {
     }
     const std::size_t on = old->blocks;
     const std::size_t common = std::min(n, on);
-    // The blocks the same before the first change, and after the last.
-    std::size_t before = 0;
+    // The blocks the same before the first change, and after the last; with the replaced
+    // blocks known, only those between are compared.
+    std::size_t before = m_replaced_known ? m_same_before : 0;
     while (before < common && same_input(before, *old, before, previous)) {
         ++before;
     }
-    std::size_t after = 0;
+    std::size_t after = m_replaced_known ? n - m_same_after : 0;
     while (after < common - before && same_input(n - 1 - after, *old, on - 1 - after, previous)) {
         ++after;
     }
     // The first unit that holds a changed block or was ended by one, and the unit before it,
-    // whose keeping with the next unit reads that one.
+    // whose keeping with the next unit reads that one. The units before the window are the
+    // previous ones, in block order.
     std::size_t u = 0;
     const std::size_t units = std::min(m_units.size(), old->units.size());
+    if (m_replaced_known) {
+        const auto known = m_units.begin() +
+                           static_cast<std::ptrdiff_t>(std::min(m_window_unit, units));
+        u = static_cast<std::size_t>(
+            std::partition_point(m_units.begin(), known,
+                                 [&](const Unit& unit) { return unit_end(unit) < before; }) -
+            m_units.begin());
+    }
     while (u < units && m_units[u] == old->units[u] && unit_end(m_units[u]) < before) {
         ++u;
     }
@@ -910,6 +1007,8 @@ std::optional<std::size_t> Paginator::resume(const PaginatedScript& previous) {
     std::copy(old->starts.begin(), old->starts.begin() + static_cast<std::ptrdiff_t>(first),
               m_memo->starts.begin());
     m_memo->redone_first = start.page;
+    m_resumed_unit = first;
+    m_resumed_page = start.page;
     return first;
 }
 
@@ -968,14 +1067,20 @@ bool Paginator::take_over(std::size_t u) {
         copy_items(from, 0, end_of_pass_items(from), page, blocks_from, furniture);
         m_out.pages.push_back(std::move(page));
     }
-    for (std::size_t i = v; i < old.starts.size(); ++i) {
-        UnitStart start = old.starts[i];
-        start.page = static_cast<std::uint32_t>(start.page + m_page_shift);
-        start.furniture = static_cast<std::uint32_t>(start.furniture + furniture);
-        m_memo->starts[u + (i - v)] = start;
+    if (m_page_shift == 0 && furniture == 0) {
+        std::copy(old.starts.begin() + static_cast<std::ptrdiff_t>(v), old.starts.end(),
+                  m_memo->starts.begin() + static_cast<std::ptrdiff_t>(u));
+    } else {
+        for (std::size_t i = v; i < old.starts.size(); ++i) {
+            UnitStart start = old.starts[i];
+            start.page = static_cast<std::uint32_t>(start.page + m_page_shift);
+            start.furniture = static_cast<std::uint32_t>(start.furniture + furniture);
+            m_memo->starts[u + (i - v)] = start;
+        }
     }
     m_taken = true;
     m_taken_page = here.page;
+    m_taken_unit = u;
     m_memo->redone_end = m_page_shift == 0 ? here.page + 1 : m_out.pages.size();
     return true;
 }
@@ -1014,17 +1119,37 @@ PlacedItem Paginator::moved_item(PlacedItem item, std::ptrdiff_t blocks_from,
 void Paginator::copy_items(const LaidPage& from, std::size_t first, std::size_t end,
                            LaidPage& into, std::ptrdiff_t blocks_from,
                            std::ptrdiff_t furniture) const {
+    // Room for the page number and the revision header placed after the pass.
     into.items.reserve(into.items.size() + (end - first) + 2);
+    // When the edit added no block and no furniture before these items, and the revision mark
+    // kept its place among the layouts, every index stays: the items are copied as they are.
+    const PaginationMemo& old = *m_old;
+    const bool stays = m_block_shift == 0 && furniture == 0 &&
+                       m_pass_base == old.blocks + old.title_layouts &&
+                       (!old.star || !m_star_layout || *m_star_layout == m_pass_base + *old.star);
+    if (stays) {
+        into.items.insert(into.items.end(), from.items.begin() + static_cast<std::ptrdiff_t>(first),
+                          from.items.begin() + static_cast<std::ptrdiff_t>(end));
+        return;
+    }
     for (std::size_t i = first; i < end; ++i) {
         into.items.push_back(moved_item(from.items[i], blocks_from, furniture));
     }
 }
 
 void Paginator::take_layouts(const PaginatedScript& previous, std::size_t first, std::size_t end) {
-    m_out.layouts.reserve(m_out.layouts.size() + (end - first));
-    for (std::size_t i = first; i < end; ++i) {
-        m_typesetter.keep_layout(previous.layouts[i].get());
-        m_out.layouts.push_back(previous.layouts[i]);
+    if (!m_replaced_known) {
+        for (std::size_t i = first; i < end; ++i) {
+            m_typesetter.keep_layout(previous.layouts[i].get());
+        }
+    }
+    m_out.layouts.append(previous.layouts, first, end);
+}
+
+void Paginator::keep(const TextLayout* layout) {
+    // Without a new generation every cached layout still counts as used.
+    if (!m_replaced_known) {
+        m_typesetter.keep_layout(layout);
     }
 }
 

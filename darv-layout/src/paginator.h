@@ -3,6 +3,7 @@
 // The state of one pagination in progress, shared by the pagination pass and the page furniture
 // it places at fixed points of that pass.
 
+#include <darv/core/replaced_blocks.h>
 #include <darv/core/script.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
@@ -83,11 +84,33 @@ struct PaginationMemo {
     std::optional<std::size_t> header; // the revision header's layout
 
     std::vector<BlockInput> inputs;
+    // Each block's column, automatic "(CONT'D)" and direction, as its layout was made.
+    std::vector<BlockColumn> columns;
+    std::vector<bool> continued;
+    std::vector<bool> rtl;
     std::vector<std::string> labels;
     std::vector<core::PageLock> locks;
     std::vector<Unit> units;
     std::vector<UnitStart> starts; // one per unit
+
+    // A pagination told which blocks changed leaves the layouts those blocks had in the
+    // typesetter's cache rather than walk every block to find what no block uses any more: the
+    // text they held and the paginations made that way since a whole or compared one, which
+    // lets them go (see `Paginator::use_replaced`).
+    std::size_t unswept_bytes = 0;
+    std::size_t unswept_passes = 0;
 };
+
+// The layout request of one block, and what the block memo keeps of how it was made.
+struct BlockRequest {
+    LayoutRequest request;
+    std::uint32_t context = 0;
+    std::optional<Typesetter::DisplayArgs> display;
+    OffsetMap map;
+    bool rtl = false;
+};
+BlockRequest block_request(Typesetter& typesetter, const core::Block& block, bool full,
+                           bool continued, bool urdu);
 
 class Paginator {
 public:
@@ -95,7 +118,8 @@ public:
 
     // With `previous`, starts at the first unit the script's changes since it can reach and takes
     // its pages over from where the pass agrees with it again.
-    PaginatedScript run(const PaginatedScript* previous = nullptr);
+    PaginatedScript run(const PaginatedScript* previous = nullptr,
+                        const core::ReplacedBlocks* replaced = nullptr);
 
 private:
     struct SpeechLine {
@@ -121,7 +145,18 @@ private:
 
     // The pass.
     void build_units();
+    // Units of blocks [first, end) appended; `first` starts a unit.
+    void append_units(std::size_t first, std::size_t end);
     void build_inputs();
+    BlockInput input_of(std::size_t block) const;
+    // Steps 3-5 after an edit that replaced the blocks `replaced`: the units, columns, flags,
+    // inputs and layouts of `previous`, with only the replaced blocks' scene made anew. False,
+    // with nothing changed, when the previous pagination cannot serve so.
+    bool use_replaced(const PaginatedScript& previous, const core::ReplacedBlocks& replaced);
+    // Whether the blocks outside `replaced` are those `previous` was made of, as far as it
+    // tells (a debug check of the caller's range).
+    bool outside_matches(const PaginatedScript& previous,
+                         const core::ReplacedBlocks& replaced) const;
     bool same_input(std::size_t block, const PaginationMemo& old, std::size_t old_block,
                     const PaginatedScript& previous) const;
     // Where the pass can start after the changes since `previous`: restores its state there and
@@ -134,7 +169,10 @@ private:
     void copy_items(const LaidPage& from, std::size_t first, std::size_t end, LaidPage& into,
                     std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
     void take_layouts(const PaginatedScript& previous, std::size_t first, std::size_t end);
+    // Counts a layout taken from the previous pagination as used (see `keep_layout`).
+    void keep(const TextLayout* layout);
     void finish();
+    void place_first_pages();
     void open_page();
     bool page_has_content() const;
     void place_block_lines(std::size_t layout, PlacedItemKind kind, std::size_t block,
@@ -167,6 +205,16 @@ private:
     const PaginatedScript* m_previous = nullptr;
     const PaginationMemo* m_old = nullptr;
     std::size_t m_common_end = 0; // blocks from here to the end match the previous script's
+    // With the replaced blocks known: the blocks before `m_same_before` and from `m_same_after`
+    // on are known to match the previous script's; nothing was compared or evicted.
+    bool m_replaced_known = false;
+    std::size_t m_same_before = 0;
+    std::size_t m_same_after = 0;
+    std::size_t m_window_unit = 0; // the first unit the window made anew
+    // The unit and page the pass resumed at, and the unit from which it took pages over.
+    std::size_t m_resumed_unit = 0;
+    std::size_t m_resumed_page = 0;
+    std::size_t m_taken_unit = 0;
     std::ptrdiff_t m_block_shift = 0;
     std::ptrdiff_t m_unit_shift = 0;
     // Pages the previous pagination's page p became: p + m_page_shift from m_taken_page on.

@@ -566,5 +566,173 @@ TEST(IncrementalPagination, AnyPreviousPaginationGivesTheWholeResult) {
     expect_same_pagination(repaginate(ts, script, elsewhere), paginate(ts, script));
 }
 
+// The blocks an edit replaced, found by comparing the scripts, as an editor would record them.
+core::ReplacedBlocks replaced_between(const core::Script& before, const core::Script& after) {
+    const std::size_t common = std::min(before.blocks.size(), after.blocks.size());
+    std::size_t first = 0;
+    while (first < common && before.blocks[first] == after.blocks[first]) {
+        ++first;
+    }
+    std::size_t tail = 0;
+    while (tail < common - first && before.blocks[before.blocks.size() - 1 - tail] ==
+                                        after.blocks[after.blocks.size() - 1 - tail]) {
+        ++tail;
+    }
+    return {first, before.blocks.size() - first - tail, after.blocks.size() - first - tail};
+}
+
+// The same edits as above with the replaced blocks told rather than found: exactly the edited
+// ones, or a few more on either side, as merged edits give.
+TEST(IncrementalPagination, TheReplacedBlocksGiveTheWholePaginationAfterEveryEdit) {
+    Typesetter ts = make_typesetter();
+    for (const Base& base : bases()) {
+        SCOPED_TRACE(base.name);
+        const PaginatedScript before = paginate(ts, base.script);
+        for (const EditCase& c : edit_cases()) {
+            SCOPED_TRACE(c.name);
+            core::Script script = base.script;
+            c.edit(script, before);
+            const core::ReplacedBlocks tight = replaced_between(base.script, script);
+            core::ReplacedBlocks wide = tight;
+            const std::size_t more = std::min<std::size_t>(wide.first, 3);
+            wide.first -= more;
+            wide.removed += more;
+            wide.inserted += more;
+            const std::size_t after = std::min<std::size_t>(
+                {3, base.script.blocks.size() - wide.first - wide.removed,
+                 script.blocks.size() - wide.first - wide.inserted});
+            wide.removed += after;
+            wide.inserted += after;
+            const PaginatedScript whole = paginate(ts, script);
+            for (const core::ReplacedBlocks& replaced : {tight, wide}) {
+                SCOPED_TRACE("blocks " + std::to_string(replaced.first) + " +" +
+                             std::to_string(replaced.inserted) + " -" +
+                             std::to_string(replaced.removed));
+                const PaginatedScript got = repaginate(ts, script, before, replaced);
+                expect_same_pagination(got, whole);
+                if (::testing::Test::HasFatalFailure()) {
+                    return;
+                }
+                const RedonePages redone = pages_redone(before, got);
+                for (std::size_t p = 0; p < got.pages.size(); ++p) {
+                    if (p < redone.first || p >= redone.end) {
+                        EXPECT_EQ(changed_bands(before, p, got, p), 0) << "page " << p;
+                    }
+                }
+                // Whatever it left in the cache, the next pagination finds all it uses there.
+                const std::uint64_t built = ts.layouts_built();
+                (void)repaginate(ts, script, got, core::ReplacedBlocks{});
+                (void)repaginate(ts, script, got);
+                EXPECT_EQ(ts.layouts_built(), built) << "an unchanged script shaped layouts again";
+            }
+        }
+    }
+}
+
+// Edits one after another, each pagination made from the one before with the blocks each edit
+// replaced: what such a pagination carries over (units, flags, first pages, what it left in
+// the cache) must serve the next one for hundreds of keystrokes, including the compared one
+// that comes after many.
+TEST(IncrementalPagination, ChainedEditsWithTheirReplacedBlocksStayEqualToWholePaginations) {
+    Typesetter ts = make_typesetter();
+    Typesetter whole_ts = make_typesetter();
+    for (const Base& base : bases()) {
+        SCOPED_TRACE(base.name);
+        core::Script script = base.script;
+        PaginatedScript last = paginate(ts, script);
+        std::mt19937 random(13);
+        const int steps = base.script.settings.scene_numbers ? 20 : 300;
+        int compared = 0;
+        for (int step = 0; step < steps; ++step) {
+            const std::size_t n = script.blocks.size();
+            const std::size_t at = random() % std::max<std::size_t>(n, 1);
+            const auto kinds = static_cast<int>(BlockKind::Lyric) + 1;
+            std::string what;
+            core::ReplacedBlocks replaced{at, 1, 1};
+            switch (n == 0 ? 4 : random() % 16) {
+            case 0:
+                what = "split";
+                split(script, at);
+                replaced.inserted = 2;
+                break;
+            case 1:
+                what = "join";
+                if (at + 1 < n) {
+                    script.blocks[at].text += script.blocks[at + 1].text;
+                    script.blocks.erase(script.blocks.begin() + static_cast<std::ptrdiff_t>(at) +
+                                        1);
+                    replaced.removed = 2;
+                }
+                break;
+            case 2:
+                what = "paste";
+                for (int k = 0; k < 3; ++k) {
+                    script.blocks.insert(
+                        script.blocks.begin() + static_cast<std::ptrdiff_t>(at),
+                        block(static_cast<BlockKind>(random() % kinds), dialogue_lines(1 + k)));
+                }
+                replaced = {at, 0, 3};
+                break;
+            case 3:
+                what = "delete";
+                if (n > 1) {
+                    script.blocks.erase(script.blocks.begin() + static_cast<std::ptrdiff_t>(at));
+                    replaced.inserted = 0;
+                }
+                break;
+            case 4:
+                what = "kind";
+                script.blocks[at].kind = static_cast<BlockKind>(random() % kinds);
+                break;
+            case 5:
+                what = "dual";
+                script.blocks[at].dual = !script.blocks[at].dual;
+                break;
+            case 6:
+                what = "lines";
+                script.blocks[at].text = action_lines(random() % 12);
+                break;
+            default:
+                what = "letter";
+                type_at(script.blocks[at], random() % (script.blocks[at].text.size() + 1), "m");
+                break;
+            }
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + what + " at " +
+                         std::to_string(at));
+            const std::uint64_t generation = ts.generation();
+            PaginatedScript next = repaginate(ts, script, last, replaced);
+            compared += ts.generation() != generation;
+            expect_same_pagination(next, paginate(whole_ts, script));
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+            const RedonePages redone = pages_redone(last, next);
+            for (std::size_t p = 0; p < next.pages.size(); ++p) {
+                if (p < redone.first || p >= redone.end) {
+                    EXPECT_EQ(changed_bands(last, p, next, p), 0) << "page " << p;
+                }
+            }
+            last = std::move(next);
+        }
+        // Without scene numbers only the pagination after many keystrokes compares every block.
+        if (!base.script.settings.scene_numbers) {
+            EXPECT_LE(compared, 2) << "blocks compared though the replaced ones were known";
+        }
+    }
+}
+
+// A range that misses an edited block would give pages that are not the script's; a debug build
+// stops there rather than show them.
+TEST(IncrementalPaginationDeathTest, AWrongRangeStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Typesetter ts = make_typesetter();
+    core::Script script = long_script(8);
+    const PaginatedScript before = paginate(ts, script);
+    const std::size_t edited = find_kind(script, BlockKind::Action, script.blocks.size() / 2);
+    type_at(script.blocks[edited], 0, "x");
+    EXPECT_DEBUG_DEATH((void)repaginate(ts, script, before, core::ReplacedBlocks{0, 1, 1}),
+                       "do not cover");
+}
+
 } // namespace
 } // namespace darv::layout

@@ -152,7 +152,7 @@ TEST(PdfWriter, UnloadableFontFailsTheWholeExport) {
     for (auto& line : layout->lines)
         for (auto& run : line.runs)
             run.font = broken;
-    pages.layouts[0] = layout;
+    pages.layouts.set(0, layout);
     auto result = write_pdf(pages, {});
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), PdfError::font());

@@ -9,6 +9,7 @@
 #include "app/notices.h"
 #include "app/startup.h"
 #include "kit/ui_text.h"
+#include "pages/app_pages.h"
 #include "pages/page_images.h"
 
 #include <darv/formats/fdx.h>
@@ -75,7 +76,7 @@ std::optional<std::filesystem::path> documents_folder(const platform::Environmen
 
 void repaginate_from_top(App& app) {
     app.pages.scroll_y = 0;
-    pages::repaginate(app.pages, app.typesetter, app.editor.script());
+    pages::repaginate(app);
 }
 
 } // namespace

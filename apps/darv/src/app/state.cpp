@@ -4,6 +4,8 @@ namespace darv::app {
 
 App::App(layout::Typesetter typesetter_) : typesetter(std::move(typesetter_)) {
     pages.paginated = layout::paginate(typesetter, editor.script());
+    pages.paginated_editor = editor.serial();
+    pages.paginated_change = editor.change_count();
     input.last_activity = ui::Clock::now();
 }
 

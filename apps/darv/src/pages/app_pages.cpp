@@ -26,12 +26,29 @@ void render_visible_pages(App& app) {
     render_visible_pages(app.pages);
 }
 
+namespace {
+
+// Notes which editor state the pages now show.
+void stamp_pages(App& app) {
+    app.pages.paginated_editor = app.editor.serial();
+    app.pages.paginated_change = app.editor.change_count();
+}
+
+} // namespace
+
 void relayout_document(App& app) {
-    relayout_document(app.pages, app.typesetter, app.editor.script());
+    // A count of another editor (another document) says nothing of this one's blocks.
+    std::optional<core::ReplacedBlocks> replaced;
+    if (app.pages.paginated_editor == app.editor.serial()) {
+        replaced = app.editor.blocks_replaced_since(app.pages.paginated_change);
+    }
+    relayout_document(app.pages, app.typesetter, app.editor.script(), replaced);
+    stamp_pages(app);
 }
 
 void repaginate(App& app) {
     repaginate(app.pages, app.typesetter, app.editor.script());
+    stamp_pages(app);
 }
 
 void invalidate_page_rasters(App& app) {

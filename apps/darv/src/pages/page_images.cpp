@@ -140,10 +140,13 @@ void invalidate_page_rasters(PageViewState& view, const core::Script& script) {
 }
 
 void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
-                       const core::Script& script) {
+                       const core::Script& script,
+                       const std::optional<core::ReplacedBlocks>& replaced) {
     // Placed anew from the edited page on; the pages after it are taken over where the page
     // breaks agree again.
-    layout::PaginatedScript next = layout::repaginate(typesetter, script, view.paginated);
+    layout::PaginatedScript next =
+        replaced ? layout::repaginate(typesetter, script, view.paginated, *replaced)
+                 : layout::repaginate(typesetter, script, view.paginated);
     std::vector<layout::BandMask> changed = layout::changed_bands(view.paginated, next);
     // An image shows the previous layout in every band that is not dirty yet; lines that only
     // moved can be moved within those rather than drawn again.

@@ -40,8 +40,10 @@ void invalidate_page_rasters(PageViewState& view, const core::Script& script);
 
 // Paginates the script again from the current pagination (the same result as a whole
 // pagination) and marks dirty only the bands that draw differently; flags already set stay set.
+// `replaced`, when known, names the blocks changed since the current pagination.
 void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
-                       const core::Script& script);
+                       const core::Script& script,
+                       const std::optional<core::ReplacedBlocks>& replaced = std::nullopt);
 
 // Paginates again and redraws everything.
 void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script);

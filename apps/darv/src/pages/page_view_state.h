@@ -56,6 +56,10 @@ struct PageViewState {
     float viewport_width = 1000;
 
     layout::PaginatedScript paginated;
+    // The editor (its serial) and its change count `paginated` was made at: what the editor
+    // replaced since then is all the next pagination lays out again.
+    std::uint64_t paginated_editor = 0;
+    std::uint64_t paginated_change = 0;
     render::PageRenderer page_renderer;
     std::vector<PageSlot> slots;
     // Vertical pixel position of each scene heading in the column, in block order.

@@ -74,5 +74,45 @@ TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
     expect_whole_pagination(j);
 }
 
+// Pasting several paragraphs at once, taking them back, joining two blocks and typing at the
+// very end: the editor tells the pagination which blocks each edit replaced, and the pages stay
+// those of a whole pagination. A letter compares no block of the script with the last
+// pagination's (the typesetter starts no new generation for it).
+TEST(LongScriptJourney, PastedParagraphsAndTheirUndoKeepThePagesOfAWholePagination) {
+    Journey j;
+    const auto path = j.documents() / "big-fish.fountain";
+    write_file(path, read_file(corpus_file("fountain/big-fish.fountain")));
+    j.restart({path.string()});
+    const std::size_t pages = j.app().pages.paginated.pages.size();
+    ASSERT_GT(pages, 60u);
+    j.press("Ctrl+End");
+    for (std::size_t i = 0; i < pages / 3; ++i)
+        j.press("PageUp");
+
+    // (The check's own whole pagination starts a generation: it comes after.)
+    const std::uint64_t generation = j.app().typesetter.generation();
+    j.type("x");
+    EXPECT_EQ(j.app().typesetter.generation(), generation)
+        << j.where() << ": a letter compared every block";
+    expect_whole_pagination(j);
+
+    j.paste("The first of three.\nThe second, longer than the first by a few words.\nThe third.");
+    expect_whole_pagination(j);
+    j.press("Ctrl+Z");
+    expect_whole_pagination(j);
+    j.press("Home");
+    j.press("Backspace");
+    expect_whole_pagination(j);
+    j.press("Ctrl+Z");
+    expect_whole_pagination(j);
+
+    j.press("Ctrl+End");
+    j.type("z");
+    expect_whole_pagination(j);
+    j.press("Enter");
+    j.type("THE END");
+    expect_whole_pagination(j);
+}
+
 } // namespace
 } // namespace darv::app::journeys

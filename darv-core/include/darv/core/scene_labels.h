@@ -27,6 +27,9 @@ std::vector<std::string> scene_labels(const Script& script);
 
 // One flag per block: true where a cue gets an automatic "(CONT'D)".
 std::vector<bool> continued_flags(const Script& script);
+// The same flags for blocks [first, end) only, where `first` is 0 or a scene heading's index
+// (whether a cue continues never reads past the scene it is in).
+std::vector<bool> continued_flags(const Script& script, std::size_t first, std::size_t end);
 
 // Runs of non-White_Space characters over the text of every block.
 std::uint64_t script_word_count(const Script& script);

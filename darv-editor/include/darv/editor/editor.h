@@ -10,6 +10,7 @@
 // clamped to the document and moved back to a character boundary. The engine reports no errors:
 // operations that refuse return false and record nothing.
 
+#include "darv/core/replaced_blocks.h"
 #include "darv/core/script.h"
 #include "darv/editor/block_words.h"
 #include "darv/editor/find.h"
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +104,15 @@ public:
     void set_saved_change_count(std::uint64_t value) { m_saved_change_count = value; }
     void set_saved_revision(std::uint64_t value) { m_saved_change_count = value; }
     bool has_unsaved_changes() const { return m_change_count != m_saved_change_count; }
+
+    // Never the same for two editors; kept when an editor is moved. A change count means
+    // something only together with the editor it came from.
+    std::uint64_t serial() const { return m_serial; }
+    // The blocks replaced since the change count was `change_count`, all those edits merged into
+    // one change (empty when nothing changed); none when the editor cannot tell: the count is
+    // not one it has had, a change since touched the document in another way, or it is older
+    // than the edits it remembers. Blocks outside the change are exactly what they were then.
+    std::optional<core::ReplacedBlocks> blocks_replaced_since(std::uint64_t change_count) const;
 
     // The monotonic clock that stamps history entries.
     void set_clock(Clock clock);
@@ -234,7 +245,10 @@ private:
     bool rewrite_all(std::vector<core::Block> blocks);
     void replace_one(std::size_t block, core::Block replacement, EditKind kind);
     Instant now() const;
-    bool restore_history_step(std::optional<Selection> restore);
+    bool restore_history_step(std::optional<Selection> restore,
+                              std::optional<core::ReplacedBlocks> change);
+    // Notes the change the change count just advanced for.
+    void record_replaced_blocks(core::ReplacedBlocks change);
 
     core::Script m_script;
     UndoHistory m_history;
@@ -243,6 +257,10 @@ private:
     Selection m_selection;
     std::uint64_t m_change_count = 0;
     std::uint64_t m_saved_change_count = 0;
+    std::uint64_t m_serial = 0;
+    // The block changes of the last edits, each with the change count it advanced to. A count
+    // missing from it changed something other than blocks, or blocks in a way not recorded.
+    std::deque<std::pair<std::uint64_t, core::ReplacedBlocks>> m_replaced_blocks;
     // Memo caches, filled from const views and keyed by the change count.
     mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> m_word_count_cache;
     // Each block's words, counted again only where a block changed.

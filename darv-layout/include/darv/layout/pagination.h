@@ -4,8 +4,10 @@
 // description of the pages that the rasteriser, the PDF writer, the editor's caret and the
 // report read. It is immutable once returned; its layouts are shared with the typesetter's cache.
 
+#include <darv/core/replaced_blocks.h>
 #include <darv/core/script.h>
 #include <darv/layout/offset_map.h>
+#include <darv/layout/shared_array.h>
 #include <darv/layout/text_layout.h>
 
 #include <cstdint>
@@ -62,12 +64,15 @@ inline constexpr std::uint64_t no_page = std::numeric_limits<std::uint64_t>::max
 // the edited page and take the pages after it over (see `repaginate`). Opaque to readers.
 struct PaginationMemo;
 
+// The per-block arrays are shared with the pagination this one was made from wherever their
+// entries did not change: copying a pagination, or making the next one after a keystroke, does
+// not copy an entry per block.
 struct PaginatedScript {
     // Entry i < block count is block i's layout; furniture layouts follow.
-    std::vector<TextLayoutPtr> layouts;
-    std::vector<LaidPage> pages;           // the title page, when there is one, is page 0
-    std::vector<OffsetMap> offset_maps;    // one per block
-    std::vector<std::uint64_t> first_page; // one per block; `no_page` when not placed
+    SharedArray<TextLayoutPtr> layouts;
+    std::vector<LaidPage> pages;            // the title page, when there is one, is page 0
+    SharedArray<OffsetMap> offset_maps;     // one per block
+    SharedArray<std::uint64_t> first_page;  // one per block; `no_page` when not placed
     float page_width = 612;
     float page_height = 792;
     float top_margin = 72;
@@ -123,6 +128,13 @@ PaginatedScript paginate(Typesetter& typesetter, const core::Script& script);
 // added or removed pages.
 PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
                            const PaginatedScript& previous);
+// The same when the caller knows which blocks changed since `previous` was made: `replaced`
+// names them (in the script `previous` was made of, and in this one), and every other block is
+// what it was then. The blocks are then not compared with the previous ones, and only the
+// replaced ones and their scene are looked at again. The settings and title are still compared.
+// A debug build checks the blocks against the previous pagination and stops on a wrong range.
+PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
+                           const PaginatedScript& previous, const core::ReplacedBlocks& replaced);
 
 // The pages of `after` that may draw differently from the same page of `before`, as the range
 // [first, end): when `after` was made by `repaginate` from `before`, every page outside it draws
