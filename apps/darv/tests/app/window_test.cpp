@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/view.h"
 #include "app_fixture.h"
+#include "private_display.h"
 
 #include <darv/ui/harness.h>
 
@@ -20,7 +21,6 @@
 #include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,45 +30,8 @@
 #include <iterator>
 #include <thread>
 
-extern char** environ;
-
 namespace darv::app {
 namespace {
-
-pid_t spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
-}
-
-int wait_for(pid_t pid, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 // The window's pixels as RGBA.
 std::optional<ui::Screenshot> capture(Display* display, Window window) {
@@ -140,18 +103,6 @@ void request_close(Display* display, Window window) {
     XFlush(display);
 }
 
-// Stops and reaps a child whichever way the test leaves; a child still running is killed.
-struct ChildGuard {
-    pid_t pid = -1;
-    int signal = SIGKILL;
-    ~ChildGuard() {
-        if (pid > 0) {
-            kill(pid, signal);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // A window that went away between two requests must fail the capture, not end the test
 // process (Xlib's default handler exits).
 int ignore_x_errors(Display*, XErrorEvent*) {
@@ -167,19 +118,9 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     if (!std::filesystem::exists(darv))
         GTEST_SKIP() << "the darv executable is not built next to the tests";
 
-    int number = 140 + int(getpid() % 400);
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
-    const std::string name = ":" + std::to_string(number);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                        "-noreset"});
-    ASSERT_GT(xvfb, 0);
-    ChildGuard stop_xvfb{xvfb, SIGTERM};
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    testing::PrivateDisplay server(1600, 1000);
+    ASSERT_TRUE(server.is_running()) << "Xvfb did not start";
+    const std::string& name = server.name();
 
     testing::TempFolder home;
     setenv("DISPLAY", name.c_str(), 1);
@@ -233,26 +174,18 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-    pid_t program = spawn({darv.string()});
+    pid_t program = testing::spawn({darv.string()});
     setenv("PATH", path.c_str(), 1);
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
     ASSERT_GT(program, 0);
-    ChildGuard stop_program{program};
+    testing::ChildGuard stop_program{program};
 
     // The first frame: the window is mapped. A sanitizer build on a loaded machine takes a
     // while to get there.
-    std::string id;
-    const auto no_window_after = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (id.empty() && std::chrono::steady_clock::now() < no_window_after) {
-        // Found by its class: xdotool matches names in the "C" locale, where the UTF-8 title
-        // (dash and all) does not convert; the next test reads the title itself.
-        id = output_of("timeout -k 1 5 xdotool search --onlyvisible --classname '^darv$' "
-                       "2>/dev/null");
-        id = id.substr(0, id.find('\n'));
-        if (id.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(id.empty()) << "no window appeared";
+    std::string why;
+    const std::string id =
+        testing::wait_for_window(name, stop_program, std::chrono::seconds(150), why);
+    ASSERT_FALSE(id.empty()) << why;
     const Window window = Window(std::stoul(id));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ASSERT_EQ(std::system(("timeout -k 2 30 xdotool windowfocus --sync " + id +
@@ -274,7 +207,7 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     } while (differing >= allowed_difference(offscreen) &&
              std::chrono::steady_clock::now() < give_up);
     request_close(display, window);
-    const int status = wait_for(program, std::chrono::seconds(20));
+    const int status = testing::wait_for(program, std::chrono::seconds(20));
     stop_program.pid = -1;
     XCloseDisplay(display);
     EXPECT_EQ(status, 0) << "a close request ends the program";
@@ -305,19 +238,9 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
     if (!std::filesystem::exists(darv))
         GTEST_SKIP() << "the darv executable is not built next to the tests";
 
-    int number = 560 + int(getpid() % 400);
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
-    const std::string name = ":" + std::to_string(number);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                        "-noreset"});
-    ASSERT_GT(xvfb, 0);
-    ChildGuard stop_xvfb{xvfb, SIGTERM};
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    testing::PrivateDisplay server(1600, 1000);
+    ASSERT_TRUE(server.is_running()) << "Xvfb did not start";
+    const std::string& name = server.name();
 
     testing::TempFolder home;
     const auto script = home.path() / "چائے خانہ.fountain";
@@ -351,26 +274,22 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
         std::vector<std::string> args{darv.string()};
         if (c.open)
             args.push_back(c.open->string());
-        pid_t program = spawn(args);
+        pid_t program = testing::spawn(args);
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
         ASSERT_GT(program, 0);
-        ChildGuard stop_program{program};
+        testing::ChildGuard stop_program{program};
 
-        std::string id;
-        for (int i = 0; i < 400 && id.empty(); ++i) {
-            id = output_of("timeout -k 1 5 xdotool search --onlyvisible --class darv 2>/dev/null");
-            id = id.substr(0, id.find('\n'));
-            if (id.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_FALSE(id.empty()) << "no window appeared";
+        std::string why;
+        const std::string id =
+            testing::wait_for_window(name, stop_program, std::chrono::seconds(150), why);
+        ASSERT_FALSE(id.empty()) << why;
         // The title is set once the first update has run; a sanitizer build takes a moment.
         const std::string wanted_net = "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(c.title) + "\"";
         // WM_NAME is in the locale's encoding, whose name xprop shows as the type.
         const std::string wanted_old = "\nWM_NAME(UTF-8) = \"" + std::string(c.title) + "\"";
         std::string shown;
         for (int i = 0; i < 100; ++i) {
-            shown = "\n" + output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xprop -id " + id +
+            shown = "\n" + testing::output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xprop -id " + id +
                                      " _NET_WM_NAME WM_NAME _NET_WM_ICON 2>&1");
             if (shown.find(wanted_net) != std::string::npos &&
                 shown.find(wanted_old) != std::string::npos)

@@ -7,25 +7,20 @@
 #include "field/text_field.h"
 #include "app/startup.h"
 #include "kit/palette.h"
+#include "../app/private_display.h"
 
 #include <darv/core/text.h>
 #include <darv/ui/runtime.h>
 #include <darv/ui/ui.h>
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-extern char** environ;
 
 namespace darv::app {
 namespace {
@@ -70,69 +65,10 @@ int run_field_window(const std::filesystem::path& out) {
     return result.has_value() ? 0 : 1;
 }
 
-pid_t spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
 std::string read_all(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// The first line a pipe carries, waiting at most `limit` for it; empty when none came.
-std::string read_line(int fd, std::chrono::milliseconds limit) {
-    std::string line;
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < give_up) {
-        pollfd p{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            give_up - std::chrono::steady_clock::now());
-        if (poll(&p, 1, int(std::max<std::int64_t>(left.count(), 0))) <= 0)
-            break;
-        char c = 0;
-        if (read(fd, &c, 1) != 1)
-            break;
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    return {};
-}
-
-// Stops a process at the end of the scope, however the test leaves it.
-struct Stopper {
-    pid_t pid = -1;
-    ~Stopper() {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-};
 
 TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
     if (const char* out = std::getenv(child_variable)) {
@@ -146,21 +82,17 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
     char exe[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
 
-    // Xvfb picks a free display itself and writes its number to the pipe, so tests running side
-    // by side never race for one.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    Stopper xvfb{spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                        "800x400x24", "-nolisten", "tcp"})};
-    close(ready[1]);
-    ASSERT_GT(xvfb.pid, 0);
-    const std::string number = read_line(ready[0], std::chrono::seconds(20));
-    close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const std::string display = ":" + number;
+    testing::PrivateDisplay server(800, 400);
+    ASSERT_TRUE(server.is_running()) << "Xvfb did not start";
+    const std::string& display = server.name();
     // An Urdu keyboard layout, so xdotool finds every letter on a key of its own instead of
     // remapping a spare key for each, which the window can read after it has changed again.
     ASSERT_EQ(std::system(("setxkbmap -display " + display + " pk").c_str()), 0);
+    // It holds only on a server that does not reset when setxkbmap, its only client, leaves.
+    ASSERT_NE(
+        testing::output_of("setxkbmap -display " + display + " -query").find("layout:     pk"),
+        std::string::npos)
+        << "the display forgot the Urdu layout";
 
     const std::filesystem::path out = std::filesystem::temp_directory_path() /
                                       ("darv-field-window-" + std::to_string(getpid()) + ".txt");
@@ -171,7 +103,9 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
     setenv(child_variable, out.c_str(), 1);
     // Mesa leaves allocations behind when SDL unloads it; the child's leak report is not ours.
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    Stopper window{spawn({exe, "--gtest_filter=FieldWindow.UrduTypedThroughXdotoolReachesTheField"})};
+    testing::ChildGuard window{
+        testing::spawn({exe, "--gtest_filter=FieldWindow.UrduTypedThroughXdotoolReachesTheField"}),
+        SIGTERM};
     unsetenv(child_variable);
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
     if (old_display.empty())
@@ -180,22 +114,18 @@ TEST(FieldWindow, UrduTypedThroughXdotoolReachesTheField) {
         setenv("DISPLAY", old_display.c_str(), 1);
     ASSERT_GT(window.pid, 0);
 
-    std::string id;
-    for (int i = 0; i < 600 && id.empty(); ++i) {
-        id = output_of("DISPLAY=" + display + " xdotool search --onlyvisible --name '" +
-                       window_title + "' 2>/dev/null");
-        id = id.substr(0, id.find('\n'));
-        if (id.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(id.empty()) << "no window appeared";
+    // A sanitizer build on a loaded machine takes a while to get to its first frame.
+    std::string why;
+    const std::string id =
+        testing::wait_for_window(display, window, std::chrono::seconds(150), why);
+    ASSERT_FALSE(id.empty()) << why;
     // Every letter is sent as its keysym through `xdotool key`, which presses the key the Urdu
     // layout has for it. `xdotool type` does not find non-Latin letters in the layout and binds
     // each to a spare key for a moment instead; a window that reads the key after the binding has
     // changed again sees another letter or none, which a loaded machine makes likely.
     auto press = [&](const std::string& keys) {
-        return std::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + id +
-                            " key --delay 100 " + keys)
+        return std::system(("DISPLAY=" + display + " timeout -k 2 60 xdotool windowfocus --sync " +
+                            id + " key --delay 100 " + keys)
                                .c_str());
     };
     auto keysyms = [](const std::string& text) {
