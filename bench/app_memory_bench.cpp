@@ -17,6 +17,7 @@
 #include "app/title.h"
 #include "app/view.h"
 #include "support/fresh_home.h"
+#include "support/process_status.h"
 
 #include <darv/platform/environment.h>
 #include <darv/ui/harness.h>
@@ -25,22 +26,12 @@
 #include <malloc.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 using namespace darv;
 
 namespace {
-
-std::size_t resident_bytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
 
 ui::Program<app::App, app::Message> program_for(app::BootContext context) {
     ui::Program<app::App, app::Message> p;
@@ -83,11 +74,11 @@ void BM_MemoryOverTwentyAutosaves(benchmark::State& state) {
         for (int i = 0; i < 2; ++i)
             write_and_autosave(h);
         malloc_trim(0);
-        const std::size_t before = resident_bytes();
+        const std::size_t before = bench::resident_bytes();
         for (int i = 0; i < 20; ++i)
             write_and_autosave(h);
         malloc_trim(0);
-        const std::size_t after = resident_bytes();
+        const std::size_t after = bench::resident_bytes();
         state.counters["pages"] = double(h.state().pages.paginated.pages.size());
         state.counters["rss_MB"] = double(after) / (1 << 20);
         state.counters["growth_MB"] = (double(after) - double(before)) / (1 << 20);

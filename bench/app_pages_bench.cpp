@@ -9,6 +9,7 @@
 #include "pages/app_pages.h"
 #include "pages/geometry.h"
 #include "pages/page_images.h"
+#include "support/process_status.h"
 
 #include <darv/layout/band_diff.h>
 #include <darv/layout/fonts.h>
@@ -19,7 +20,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -174,21 +174,6 @@ void BM_TypingStepsAtPage100(benchmark::State& state) {
 }
 BENCHMARK(BM_TypingStepsAtPage100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-double resident_megabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        std::string rest;
-        std::getline(status, rest);
-    }
-    return 0;
-}
-
 // Scrolls a 120-page script from its first page to its last, one view at a time, drawing
 // every frame; the resident size afterwards is the memory the page images hold.
 void BM_ResidentAfterScrollingTheScript(benchmark::State& state) {
@@ -208,7 +193,7 @@ void BM_ResidentAfterScrollingTheScript(benchmark::State& state) {
         std::size_t images = 0;
         for (const app::pages::PageSlot& slot : app.pages.slots)
             images += slot.raster != nullptr;
-        state.counters["rss_mb"] = resident_megabytes();
+        state.counters["rss_mb"] = double(bench::resident_bytes()) / (1 << 20);
         state.counters["page_images_held"] = double(images);
     }
 }

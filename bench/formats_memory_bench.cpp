@@ -10,6 +10,8 @@
 // Crafted inputs are made in code; `scale` (default 1) multiplies their size: 3.5 million
 // one-letter Fountain blocks, 50 MB of InPage records and 10 MB of Final Draft paragraphs at 1.
 
+#include "support/process_status.h"
+
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
@@ -42,17 +44,6 @@ std::string read_file(const std::string& path) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
-}
-
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS"); the file gives kilobytes.
-std::size_t status_bytes(std::string_view field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
-            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10) * 1024;
-    }
-    return 0;
 }
 
 bool reset_high_water_mark() {
@@ -114,10 +105,10 @@ Figures measure_in_child(const Input& input) {
             // What making the input freed goes back to the system, or the reader would reuse
             // it unseen.
             malloc_trim(0);
-            const std::size_t before = status_bytes("VmRSS");
+            const std::size_t before = bench::status_bytes("VmRSS");
             figures.measured = reset_high_water_mark();
             const Script script = input.read(file);
-            figures.peak = status_bytes("VmHWM") - before;
+            figures.peak = bench::status_bytes("VmHWM") - before;
             figures.script = script_bytes(script);
             figures.blocks = script.blocks.size();
         }

@@ -17,6 +17,7 @@
 // step's share of the total.
 
 #include "support/generated_scripts.h"
+#include "support/process_status.h"
 #include "texture_device.h"
 
 #include <darv/editor/editor.h>
@@ -36,7 +37,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -265,15 +265,6 @@ const core::Script& english_of(int pages) {
     return found->second;
 }
 
-std::size_t resident_bytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
-
 void run_length(benchmark::State& state, Key key) {
     const int pages = int(state.range(0));
     const core::Script& script = english_of(pages);
@@ -281,7 +272,7 @@ void run_length(benchmark::State& state, Key key) {
     chain.mode = static_cast<Chain::Mode>(state.range(1));
     // The whole process: every script made so far, the pages, the typesetter's cache and the
     // two page images. Run one length alone for the figure of that length.
-    state.counters["rss_MB"] = double(resident_bytes()) / (1 << 20);
+    state.counters["rss_MB"] = double(bench::resident_bytes()) / (1 << 20);
     run_chain(state, chain, key);
 }
 

@@ -96,6 +96,22 @@ BlockRequest block_request(Typesetter& typesetter, const core::Block& b, bool fu
     return out;
 }
 
+std::vector<TextLayoutPtr>
+lay_out_fresh_blocks(Typesetter& typesetter, const std::vector<core::Block>& blocks,
+                     const std::vector<std::pair<std::size_t, BlockRequest>>& fresh) {
+    std::vector<LayoutRequest> requests;
+    requests.reserve(fresh.size());
+    for (const auto& [i, r] : fresh) {
+        requests.push_back(r.request);
+    }
+    std::vector<TextLayoutPtr> laid = typesetter.layout_block_texts(requests);
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        const auto& [i, r] = fresh[k];
+        typesetter.remember_block(i, r.context, blocks[i], r.request, r.display, r.map, laid[k]);
+    }
+    return laid;
+}
+
 BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
                            const std::vector<BlockColumn>& columns,
                            const std::vector<bool>& continued) {
@@ -128,16 +144,9 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
         out.rtl[i] = fresh.back().second.rtl;
         out.offset_maps[i] = fresh.back().second.map;
     }
-    std::vector<LayoutRequest> requests;
-    requests.reserve(fresh.size());
-    for (const auto& [i, r] : fresh) {
-        requests.push_back(r.request);
-    }
-    std::vector<TextLayoutPtr> laid = typesetter.layout_block_texts(requests);
+    std::vector<TextLayoutPtr> laid = lay_out_fresh_blocks(typesetter, blocks, fresh);
     for (std::size_t k = 0; k < fresh.size(); ++k) {
-        const auto& [i, r] = fresh[k];
-        typesetter.remember_block(i, r.context, blocks[i], r.request, r.display, r.map, laid[k]);
-        out.layouts[i] = std::move(laid[k]);
+        out.layouts[fresh[k].first] = std::move(laid[k]);
     }
     typesetter.end_block_memos();
     return out;

@@ -111,6 +111,12 @@ struct BlockRequest {
 };
 BlockRequest block_request(Typesetter& typesetter, const core::Block& block, bool full,
                            bool continued, bool urdu);
+// Lays out the blocks no memo held (each with its index in `blocks` and its request), in one
+// call so the typesetter can spread them over its workers, and remembers each in its memo; the
+// layouts in the order of `fresh`.
+std::vector<TextLayoutPtr>
+lay_out_fresh_blocks(Typesetter& typesetter, const std::vector<core::Block>& blocks,
+                     const std::vector<std::pair<std::size_t, BlockRequest>>& fresh);
 
 class Paginator {
 public:

@@ -204,17 +204,9 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
         maps[i - lo] = fresh.back().second.map;
         rtl[i - lo] = fresh.back().second.rtl;
     }
-    std::vector<LayoutRequest> requests;
-    requests.reserve(fresh.size());
-    for (const auto& [i, request] : fresh) {
-        requests.push_back(request.request);
-    }
-    std::vector<TextLayoutPtr> laid = m_typesetter.layout_block_texts(requests);
+    std::vector<TextLayoutPtr> laid = lay_out_fresh_blocks(m_typesetter, blocks, fresh);
     for (std::size_t k = 0; k < fresh.size(); ++k) {
-        const auto& [i, request] = fresh[k];
-        m_typesetter.remember_block(i, request.context, blocks[i], request.request,
-                                    request.display, request.map, laid[k]);
-        layouts[i - lo] = std::move(laid[k]);
+        layouts[fresh[k].first - lo] = std::move(laid[k]);
     }
     for (std::size_t j = lo; j < hi_old; ++j) {
         const TextLayoutPtr& before = previous.layouts[j];
