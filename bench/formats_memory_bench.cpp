@@ -105,10 +105,10 @@ Figures measure_in_child(const Input& input) {
             // What making the input freed goes back to the system, or the reader would reuse
             // it unseen.
             malloc_trim(0);
-            const std::size_t before = bench::status_bytes("VmRSS");
+            const std::size_t before = darv::bench::status_bytes("VmRSS");
             figures.measured = reset_high_water_mark();
             const Script script = input.read(file);
-            figures.peak = bench::status_bytes("VmHWM") - before;
+            figures.peak = darv::bench::status_bytes("VmHWM") - before;
             figures.script = script_bytes(script);
             figures.blocks = script.blocks.size();
         }
