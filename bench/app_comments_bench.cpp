@@ -1,6 +1,7 @@
 // The comments panel's costs on a script holding 500 comments: opening the panel (the update
-// and the first frame drawn with every card), and one keystroke in the composer (the update,
-// the rebuilt view and the frame).
+// and the first frame drawn), one keystroke in the composer (the update, the rebuilt view and
+// the frame), and one wheel line over the list of cards (down to the end, then back up, so
+// that the cards that come into view are laid out for the first time on the first pass).
 
 #include "app/message.h"
 #include "app/state.h"
@@ -125,6 +126,40 @@ void BM_KeystrokeInComposer(benchmark::State& state) {
     state.counters["typed"] = double(h->state().side.comment_area.text.size());
 }
 BENCHMARK(BM_KeystrokeInComposer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One wheel line over the list and the frame that shows the cards it brings into view.
+void BM_WheelInCommentList(benchmark::State& state) {
+    auto h = harness();
+    h->send(Message::ShowComments{1});
+    h->render();
+    const ui::DumpNode root = h->dump();
+    const ui::DumpNode* list = root.find_id("comment-list");
+    if (list)
+        h->move_cursor({list->bounds.x + list->bounds.width / 2,
+                        list->bounds.y + list->bounds.height / 2});
+    float direction = -1;
+    std::string last;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, 0, direction});
+        const ui::Screenshot& frame = h->render_frame();
+        benchmark::DoNotOptimize(frame.rgba.data());
+        ++lines;
+        if (lines % 16 == 0) {
+            // At either end the wheel turns the other way.
+            state.PauseTiming();
+            const ui::DumpNode now = h->dump();
+            const ui::DumpNode* scrolled = now.find_id("comment-list");
+            std::string offset = scrolled ? scrolled->text : std::string();
+            if (offset == last)
+                direction = -direction;
+            last = std::move(offset);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["comments"] = double(comment_count);
+}
+BENCHMARK(BM_WheelInCommentList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -89,10 +89,16 @@ public:
         case WidgetOperation::Kind::SnapTo:
             s.snap_to(m_op.relative);
             break;
+        case WidgetOperation::Kind::ScrollToRow:
+            s.scroll_to_row(m_op.position);
+            break;
         default:
             break;
         }
+        needs_layout = needs_layout || s.needs_layout();
     }
+
+    bool needs_layout = false;
 
 private:
     const WidgetOperation& m_op;
@@ -166,6 +172,10 @@ void UserInterface::apply(const WidgetOperation& op) {
     default: {
         ByIdOperation by_id(op);
         operate(by_id);
+        // Content built only near the view is built for where the view now is, before the
+        // frame is drawn.
+        if (by_id.needs_layout)
+            layout(m_size);
         break;
     }
     }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace darv::ui {
 
@@ -70,6 +71,10 @@ struct ScrollState : ScrollTarget {
     std::optional<Viewport> reported;
     bool hovered = false;
     std::optional<AutoScroll> auto_scroll;
+    // The content builds only what is near the view (it said so through the port).
+    bool follows_offset = false;
+    // A row asked for by an operation, handed to the content when it is next laid out.
+    std::optional<std::size_t> pending_row;
 
     float max_x() const { return allow_x ? std::max(0.0f, content.width - bounds.width) : 0; }
     float max_y() const { return allow_y ? std::max(0.0f, content.height - bounds.height) : 0; }
@@ -98,6 +103,11 @@ struct ScrollState : ScrollTarget {
         set_offset(d.x ? std::optional(o.x + *d.x) : std::nullopt,
                    d.y ? std::optional(o.y + *d.y) : std::nullopt);
     }
+    void scroll_to_row(std::size_t row) override {
+        if (allow_y)
+            pending_row = row;
+    }
+    bool needs_layout() const override { return follows_offset; }
 };
 
 struct Bars {
@@ -163,10 +173,19 @@ Node Scrollable::layout(Tree& tree, const Limits& limits, LayoutContext& context
     Size max = own.max();
     Limits content_limits(
         {0, 0}, {state.allow_x ? unbounded : max.width, state.allow_y ? unbounded : max.height});
+    ScrollPort port;
+    port.offset = state.offset().y;
+    port.extent = max.height;
+    port.row = std::exchange(state.pending_row, std::nullopt);
+    ScrollPort* outer = std::exchange(context.scroll, state.allow_y ? &port : nullptr);
     Node content = m_content[0]->layout(tree.children[0], content_limits, context);
+    context.scroll = outer;
     Size size = own.resolve(m_width, m_height, content.size());
     state.bounds = size;
     state.content = content.size();
+    state.follows_offset = port.follows_offset;
+    if (port.request)
+        state.set_offset(std::nullopt, *port.request);
     std::vector<Node> kids;
     kids.push_back(std::move(content));
     return Node(size, std::move(kids));
@@ -225,6 +244,16 @@ void Scrollable::operate(Tree& tree, const Node& node, Operation& operation) {
 
 Status Scrollable::on_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
                             Shell& shell) {
+    ScrollState& state = tree.state_as<ScrollState>();
+    const Vector before = state.offset();
+    Status status = handle_event(tree, event, node, cursor, shell);
+    if (state.follows_offset && state.offset() != before)
+        shell.invalidate_layout();
+    return status;
+}
+
+Status Scrollable::handle_event(Tree& tree, const Event& event, const Node& node,
+                                const Cursor& cursor, Shell& shell) {
     ScrollState& state = tree.state_as<ScrollState>();
     Rectangle b = node.bounds;
     Status status = Status::Ignored;

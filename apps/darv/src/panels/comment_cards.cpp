@@ -75,12 +75,16 @@ std::string comment_scene_line(const std::vector<core::Block>& blocks, std::uint
 void view_icon_rows(std::vector<ui::Element>& out, const core::Comment& comment,
                     std::uint64_t block, std::uint64_t ordinal, bool urdu,
                     const std::vector<core::Block>& blocks) {
+    out.push_back(comment_card(comment, block, ordinal, urdu, comment_scene_line(blocks, block)));
+}
+
+ui::Element comment_card(const core::Comment& comment, std::uint64_t block, std::uint64_t ordinal,
+                         bool urdu, const std::string& scene_line) {
     const Palette& p = palette();
     const UiText& t = ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English);
 
     std::vector<ui::Element> lines;
-    lines.push_back(align_start_end(
-        urdu, bilingual_label(comment_scene_line(blocks, block), 11, p.text_faint, true)));
+    lines.push_back(align_start_end(urdu, bilingual_label(scene_line, 11, p.text_faint, true)));
     if (!comment.quote.empty())
         lines.push_back(align_start_end(
             urdu, bilingual_label("\u201C" + comment.quote + "\u201D", 12, p.text_faint, false)));
@@ -110,10 +114,10 @@ void view_icon_rows(std::vector<ui::Element>& out, const core::Comment& comment,
                            .padding(ui::Padding(10, 12))
                            .width(ui::Length::fill())
                            .style(style_card);
-    out.push_back(ui::mouse_area(std::move(card))
-                      .on_press(Message(Message::GoToComment{block}))
-                      .interaction(ui::Interaction::Pointer)
-                      .id(comment_card_id(block, ordinal)));
+    return ui::mouse_area(std::move(card))
+        .on_press(Message(Message::GoToComment{block}))
+        .interaction(ui::Interaction::Pointer)
+        .id(comment_card_id(block, ordinal));
 }
 
 } // namespace darv::app::panels

@@ -22,6 +22,10 @@ void view_icon_rows(std::vector<ui::Element>& out, const core::Comment& comment,
                     std::uint64_t block, std::uint64_t ordinal, bool urdu,
                     const std::vector<core::Block>& blocks);
 
+// The same card, given its scene line (`comment_scene_line`).
+ui::Element comment_card(const core::Comment& comment, std::uint64_t block, std::uint64_t ordinal,
+                         bool urdu, const std::string& scene_line);
+
 // The card's id, for tests and focus: "comment-card-<block>-<ordinal>".
 std::string comment_card_id(std::uint64_t block, std::uint64_t ordinal);
 

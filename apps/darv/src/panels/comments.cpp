@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "kit/count_labels.h"
 #include "pages/app_pages.h"
+#include "panels/comments_panel.h"
 #include "panels/notes_area.h"
 
 #include <darv/core/date.h>
@@ -103,7 +104,17 @@ Task open_comment_composer(App& app, std::uint64_t block, std::string quote) {
 }
 
 Task show_comments(App& app, std::optional<std::uint64_t> block) {
-    return open_comment_composer(app, block.value_or(caret_block(app)), std::string());
+    const std::uint64_t target = block.value_or(caret_block(app));
+    Task opening = open_comment_composer(app, target, std::string());
+    // Opened on a paragraph with comments (its marker in the margin), the list starts at the
+    // paragraph's first listed comment.
+    const std::vector<core::Block>& blocks = app.editor.script().blocks;
+    const bool resolved = app.side.comment_composer.show_resolved;
+    for (std::uint64_t k = 0; target < blocks.size() && k < blocks[target].comments.size(); ++k)
+        if (auto row = listed_comment_index(blocks, resolved, target, k))
+            return Task::batch(
+                {std::move(opening), Task::scroll_to_row(std::string(comment_list_id), *row)});
+    return opening;
 }
 
 Task edit_comment(App& app, std::uint64_t block, std::uint64_t ordinal) {

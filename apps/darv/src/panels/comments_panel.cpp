@@ -17,16 +17,21 @@
 #include "kit/ui_message.h"
 #include "panels/note_panel.h"
 
-#include <darv/ui/lazy.h>
+#include <darv/ui/virtual_column.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace darv::app::panels {
 
 namespace {
+
+// A card of a scene line, a one-line quote, a one-line comment and the footer.
+constexpr float comment_card_estimate = 118;
 
 enum Slot : std::size_t {
     separator = 14,
@@ -91,38 +96,62 @@ ui::Element list_header(const App& app, std::uint64_t open) {
                             .align_y(ui::Alignment::Center));
 }
 
-// Everything the cards show: each listed comment with the heading of its scene, the day its
-// date is told relative to, the language and the colours.
-std::uint64_t comment_cards_key(const App& app, const std::vector<ListedComment>& listed) {
-    std::uint64_t key = 0x9E3779B97F4A7C15ull;
-    const auto mix = [&key](std::uint64_t v) {
+// What one card shows, copied out of the script: the list builds its cards as they come near
+// the view, which may be in a later frame than the one this view was made for.
+struct CardInput {
+    std::uint64_t block = 0;
+    std::uint64_t ordinal = 0;
+    core::Comment comment;
+    std::string scene_line;
+};
+
+struct Cards {
+    std::vector<CardInput> inputs;
+    // One per card: everything it shows, with the day its date is told relative to, the
+    // language and the colours. A card whose key holds is neither built nor laid out again, so
+    // typing in the composer leaves the cards as they were.
+    std::vector<std::uint64_t> keys;
+};
+
+Cards comment_cards(const App& app, const std::vector<ListedComment>& listed) {
+    std::uint64_t shared = 0x9E3779B97F4A7C15ull;
+    const auto mix = [](std::uint64_t& key, std::uint64_t v) {
         key ^= v + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
     };
-    const auto mix_text = [&mix](std::string_view text) {
-        mix(std::hash<std::string_view>{}(text));
-        mix(text.size());
+    const auto mix_text = [&mix](std::uint64_t& key, std::string_view text) {
+        mix(key, std::hash<std::string_view>{}(text));
+        mix(key, text.size());
     };
-    mix(urdu_interface(app) ? 1 : 0);
-    mix(static_cast<std::uint64_t>(palette_index()));
-    mix(static_cast<std::uint64_t>(current_local_day()));
+    mix(shared, urdu_interface(app) ? 1 : 0);
+    mix(shared, static_cast<std::uint64_t>(palette_index()));
+    mix(shared, static_cast<std::uint64_t>(current_local_day()));
     const std::vector<core::Block>& blocks = app.editor.script().blocks;
+    Cards out;
+    out.inputs.reserve(listed.size());
+    out.keys.reserve(listed.size());
     std::size_t scanned = 0;
     std::optional<std::size_t> heading_block;
+    std::string scene_line;
     for (const ListedComment& l : listed) {
         // The list runs in block order, so one walk finds each comment's scene.
+        const std::optional<std::size_t> before = heading_block;
         for (; scanned <= l.block && scanned < blocks.size(); ++scanned)
             if (blocks[scanned].kind == core::BlockKind::SceneHeading)
                 heading_block = scanned;
-        mix(l.block);
-        mix(l.ordinal);
-        mix_text(heading_block ? std::string_view(blocks[*heading_block].text) : std::string_view());
-        mix_text(l.comment->text);
-        mix_text(l.comment->quote);
-        mix_text(l.comment->day);
-        mix(l.comment->resolved ? 1 : 0);
+        if (heading_block != before)
+            scene_line = comment_scene_line(blocks, *heading_block);
+        std::uint64_t key = shared;
+        mix(key, l.block);
+        mix(key, l.ordinal);
+        mix_text(key, scene_line);
+        mix_text(key, l.comment->text);
+        mix_text(key, l.comment->quote);
+        mix_text(key, l.comment->day);
+        mix(key, l.comment->resolved ? 1 : 0);
+        out.keys.push_back(key);
+        out.inputs.push_back({l.block, l.ordinal, *l.comment, scene_line});
     }
-    mix(listed.size());
-    return key;
+    return out;
 }
 
 ui::Element comment_list(const App& app) {
@@ -134,23 +163,26 @@ ui::Element comment_list(const App& app) {
     if (listed.empty()) {
         body = empty_state_block(icon_comment(), panel_text(app, nothing_yet));
     } else {
-        // Typing in the composer, or any other update, leaves the cards as they were: they are
-        // built and laid out again only when what they show changes.
-        const App* shown = &app;
-        ui::Element cards = ui::lazy(comment_cards_key(app, listed), [shown, urdu] {
-            const std::vector<core::Block>& blocks = shown->editor.script().blocks;
-            std::vector<ui::Element> out;
-            for (const ListedComment& l :
-                 listed_comments(blocks, shown->side.comment_composer.show_resolved))
-                view_icon_rows(out, *l.comment, l.block, l.ordinal, urdu, blocks);
-            return ui::Element(ui::column(std::move(out)).spacing(8).width(ui::Length::fill()));
-        });
-        body = ui::scrollable(std::move(cards))
+        // Only the cards near the view are built; the others count with an estimate of a card
+        // of one line until they come near, and the list keeps the cards in view in place.
+        Cards cards = comment_cards(app, listed);
+        auto inputs = std::make_shared<const std::vector<CardInput>>(std::move(cards.inputs));
+        ui::Element column =
+            ui::virtual_column(std::move(cards.keys),
+                               [inputs, urdu](std::size_t i) {
+                                   const CardInput& in = (*inputs)[i];
+                                   return comment_card(in.comment, in.block, in.ordinal, urdu,
+                                                       in.scene_line);
+                               })
+                .spacing(8)
+                .estimated_height(comment_card_estimate)
+                .width(ui::Length::fill());
+        body = ui::scrollable(std::move(column))
                    .style(style_scrollable)
                    .width(ui::Length::fill())
                    // Shrinks to its cards: the box's height is a limit, not a size.
                    .height(ui::Length::shrink())
-                   .id("comment-list");
+                   .id(std::string(comment_list_id));
     }
     return ui::container(std::move(body))
         .max_height(comment_list_height(app.pages.viewport_height))
@@ -167,6 +199,19 @@ std::vector<ListedComment> listed_comments(const std::vector<core::Block>& block
             if (show_resolved || !blocks[b].comments[k].resolved)
                 out.push_back({b, k, &blocks[b].comments[k]});
     return out;
+}
+
+std::optional<std::size_t> listed_comment_index(const std::vector<core::Block>& blocks,
+                                                bool show_resolved, std::uint64_t block,
+                                                std::uint64_t ordinal) {
+    if (block >= blocks.size() || ordinal >= blocks[block].comments.size() ||
+        (!show_resolved && blocks[block].comments[ordinal].resolved))
+        return std::nullopt;
+    std::size_t index = 0;
+    for (std::uint64_t b = 0; b <= block; ++b)
+        for (std::uint64_t k = 0; k < (b == block ? ordinal : blocks[b].comments.size()); ++k)
+            index += show_resolved || !blocks[b].comments[k].resolved ? 1 : 0;
+    return index;
 }
 
 std::uint64_t open_comment_count(const std::vector<core::Block>& blocks) {

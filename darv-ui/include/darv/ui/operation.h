@@ -54,6 +54,11 @@ public:
     virtual void snap_to(RelativeOffset offset) = 0;
     virtual void scroll_to(AbsoluteOffset offset) = 0;
     virtual void scroll_by(AbsoluteOffset delta) = 0;
+    // Brings row `row` of a `VirtualColumn` content to the top of the view, as far as the
+    // scroll allows; other content ignores it.
+    virtual void scroll_to_row(std::size_t row) { (void)row; }
+    // Whether the content must be laid out again for the offset an operation gave.
+    virtual bool needs_layout() const { return false; }
 };
 
 using WidgetId = std::optional<std::string>;
@@ -83,7 +88,8 @@ struct WidgetOperation {
         ScrollTo,
         ScrollBy,
         SnapTo,
-        SelectRange
+        SelectRange,
+        ScrollToRow
     };
     Kind kind = Kind::Focus;
     std::string id;
@@ -133,6 +139,9 @@ struct WidgetOperation {
     }
     static WidgetOperation snap_to(std::string id, RelativeOffset offset) {
         return make(Kind::SnapTo, std::move(id), 0, {}, offset);
+    }
+    static WidgetOperation scroll_to_row(std::string id, std::size_t row) {
+        return make(Kind::ScrollToRow, std::move(id), row);
     }
 };
 

@@ -71,6 +71,9 @@ public:
     static constexpr float line_height = 60;
 
 private:
+    Status handle_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
+                        Shell& shell);
+
     std::vector<Element> m_content;
     std::optional<std::string> m_id;
     ScrollDirection m_direction = ScrollDirection::Vertical;

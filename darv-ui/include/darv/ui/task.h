@@ -156,6 +156,10 @@ public:
     static Task snap_to(std::string id, RelativeOffset offset) {
         return widget(WidgetOperation::snap_to(std::move(id), offset));
     }
+    // The row of a scrollable's `VirtualColumn`, laid out and in view in the next frame.
+    static Task scroll_to_row(std::string id, std::size_t row) {
+        return widget(WidgetOperation::scroll_to_row(std::move(id), row));
+    }
     static Task drag_window() { return Task(Window{{WindowAction::Kind::Drag}}); }
     static Task toggle_maximize() { return Task(Window{{WindowAction::Kind::ToggleMaximize}}); }
     static Task set_mode(WindowMode mode) {

@@ -82,6 +82,20 @@ struct Tree {
     }
 };
 
+// What a vertical scrollable tells its content while the content lays out: the part of it the
+// view will show, and a row asked for by a scroll operation. Content that builds only what is
+// near the view (`VirtualColumn`) reads it, marks that it follows the offset, so that the
+// scrollable lays it out again whenever the offset moves, and may ask for another offset
+// (to keep the rows in view in place while rows above them are measured).
+struct ScrollPort {
+    float offset = 0;
+    float extent = 0; // the height of the view
+    std::optional<std::size_t> row;
+    // Set by the content.
+    bool follows_offset = false;
+    std::optional<float> request;
+};
+
 // What a widget asks of the text system and the defaults while it lays out.
 struct LayoutContext {
     FontSystem& fonts;
@@ -89,6 +103,9 @@ struct LayoutContext {
     // The frame's theme, for widgets whose hit tests or dumps depend on their style; it
     // outlives the laid-out tree. Absent in layouts made outside a window.
     const Theme* theme = nullptr;
+    // Set while a vertical scrollable lays out its content; only a content that is itself a
+    // `VirtualColumn` reads it (and hides it from its rows).
+    ScrollPort* scroll = nullptr;
 };
 
 // Inherited values for drawing.
