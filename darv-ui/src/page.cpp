@@ -65,9 +65,10 @@ PagePipeline::~PagePipeline() {
 
 void prepare_page_primitive(const PagePrimitive& primitive, PagePipeline& pipeline) {
     pipeline.used_keys().insert(primitive.key);
-    if (!primitive.raster)
+    const std::shared_ptr<const core::PageRaster> picture = primitive.picture();
+    if (!picture)
         return;
-    const core::PageRaster& r = *primitive.raster;
+    const core::PageRaster& r = *picture;
     if (r.width == 0 || r.height == 0 || r.rgba.size() < std::size_t(r.width) * r.height * 4)
         return;
     auto& textures = pipeline.textures();

@@ -174,3 +174,44 @@ TEST(PagePrimitive, FrameReleasesRastersSoTheNextChangeIsInPlace) {
     shot = h.render();
     EXPECT_EQ(shot.rgba[0], 255);
 }
+
+// A borrowed raster: the view holds no reference, so the owner changes it in place even while a
+// view built before the change waits to be drawn; the frame shows the change, and a raster the
+// owner let go leaves the texture showing what it showed.
+TEST(PagePrimitive, BorrowedRastersAreNeverHeldByTheView) {
+    auto owned = raster(16, 16, 1, 255);
+    std::weak_ptr<const PageRaster> lent = owned;
+    Harness<AppState, Message> h({100, 100}, program_with([lent](const AppState&) {
+                                     return Element(page(PagePrimitive{0, nullptr, lent}, 16, 16));
+                                 }),
+                                 options());
+    EXPECT_EQ(owned.use_count(), 1) << "the view holds no reference";
+    Screenshot shot = h.render();
+    EXPECT_EQ(shot.rgba[0], 255);
+    EXPECT_EQ(h.page_pipeline().textures().at(0).version, 1u);
+
+    // Changed in place, with no rebuild: the next frame catches the texture up from its rows.
+    std::vector<std::uint8_t> band(16 * 4 * 4, 40);
+    for (std::size_t i = 3; i < band.size(); i += 4)
+        band[i] = 255; // opaque grey
+    ASSERT_TRUE(owned->write_band(0, 16, 4, band, 2));
+    shot = h.render();
+    EXPECT_EQ(shot.rgba[0], 40);
+    EXPECT_EQ(h.page_pipeline().textures().at(0).version, 2u);
+}
+
+TEST(PagePrimitive, ABorrowedRasterItsOwnerLetGoLeavesTheTextureAsItWas) {
+    RecordingDevice device;
+    PagePipeline pipeline(device);
+    auto owned = raster(8, 8, 1, 200);
+    PagePrimitive primitive{3, nullptr, owned};
+    prepare_page_primitive(primitive, pipeline);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    owned.reset();
+    EXPECT_FALSE(primitive.picture());
+    prepare_page_primitive(primitive, pipeline);
+    EXPECT_EQ(device.uploads.size(), 1u) << "nothing to upload";
+    EXPECT_EQ(pipeline.textures().at(3).version, 1u);
+    EXPECT_TRUE(draw_page_primitive(3, pipeline, device, {0, 0, 8, 8}, {0, 0, 8, 8}));
+    EXPECT_EQ(device.drawn, std::vector<TextureId>{1});
+}

@@ -66,9 +66,10 @@ ui::Element pages_column(const PagesViewInput& input, float available_width) {
     std::size_t count = input.view ? input.view->slots.size() : 0;
     for (std::size_t i = 0; i < count; ++i) {
         const PageSlot& slot = input.view->slots[i];
+        // Borrowed: the slot keeps the raster, and the next edit changes it in place.
         ui::Element image =
             slot.raster
-                ? ui::Element(ui::page(ui::PagePrimitive{i, slot.raster}, w, h))
+                ? ui::Element(ui::page(ui::PagePrimitive{i, nullptr, slot.raster}, w, h))
                 : ui::Element(ui::space(ui::Length::fixed(w), ui::Length::fixed(h)));
         ui::Element sheet = ui::container(std::move(image)).style(style_page);
         ui::Element overlay =

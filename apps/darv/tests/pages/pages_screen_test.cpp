@@ -4,8 +4,10 @@
 #include "app/subscription.h"
 #include "input/support/app_fixture.h"
 #include "kit/palette.h"
+#include "pages/geometry.h"
 #include "pages/support/shots.h"
 
+#include <darv/render/page_renderer.h>
 #include <darv/ui/harness.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,42 @@ TEST(PagesScreen, UrduScriptsTypeThroughThePhoneticKeyboard) {
     EXPECT_EQ(typed.find("salam"), std::string::npos) << "Latin letters arrive as Urdu";
     EXPECT_GT(typed.size(), std::string("زارا چائے ڈالتی ہے۔").size());
     testing::save_shot(h, "pages-screen-urdu");
+}
+
+// Keys typed faster than frames are drawn are each handled, and the view built again, before the
+// next frame: the page's image is still changed in place (a copy of the whole page per key made
+// a busy machine slower the more it fell behind), and the frame then shows the page drawn afresh.
+TEST(PagesScreen, KeysHandledBeforeTheNextFrameChangeThePageInPlace) {
+    set_palette_index(PaletteIndex::Light);
+    for (const bool urdu : {false, true}) {
+        SCOPED_TRACE(urdu ? "Urdu" : "English");
+        core::Script script =
+            urdu ? app::testing::script_of({{BlockKind::SceneHeading, "اندرونی۔ چائے خانہ - دن"},
+                                            {BlockKind::Action, "زارا چائے ڈالتی ہے۔"}})
+                 : app::testing::script_of({{BlockKind::SceneHeading, "INT. TEA STALL - DAY"},
+                                            {BlockKind::Action, "Zara pours tea."}});
+        if (urdu)
+            script.settings.language = core::Language::Urdu;
+        auto prepared = std::make_shared<App>(app::testing::app_with(script));
+        prepared->editor.set_caret(1, script.blocks[1].text.size(), editor::SelectMode::Move);
+        ui::Harness<App, Message> h({1100, 700}, screen_program(prepared), options());
+        h.render();
+        ASSERT_TRUE(h.state().pages.slots.at(0).raster);
+        const core::PageRaster* shown = h.state().pages.slots[0].raster.get();
+        const std::uint64_t version = shown->version;
+
+        h.type(urdu ? "بب" : " It steams.");
+        const PageViewState& view = h.state().pages;
+        EXPECT_EQ(view.slots[0].raster.get(), shown) << "changed in place, not copied";
+        EXPECT_GT(view.slots[0].raster->version, version);
+        const render::BandImage fresh = render::render_page(
+            view.page_renderer, view.paginated, 0, page_geometry(view).render_scale);
+        EXPECT_TRUE(view.slots[0].raster->rgba == fresh.rgba);
+
+        // The frame uploads what the keys changed.
+        h.render();
+        EXPECT_EQ(h.page_pipeline().textures().at(0).version, view.slots[0].raster->version);
+    }
 }
 
 } // namespace

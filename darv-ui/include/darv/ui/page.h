@@ -21,6 +21,16 @@ struct PagePrimitive {
     // Released by the frame once its rows are uploaded, so the shell can change the raster in
     // place on the next keystroke instead of copying the page.
     std::shared_ptr<const core::PageRaster> raster;
+    // Or a raster its owner keeps (a page view's slot): the frame holds no reference at all, so
+    // the owner changes it in place even when several updates come before the next frame (keys
+    // typed faster than frames are drawn), where a view built in between would otherwise make
+    // every change copy the page. A raster its owner has let go leaves the texture as it was.
+    std::weak_ptr<const core::PageRaster> borrowed;
+
+    // The raster to upload: the held one, or the borrowed one while its owner keeps it.
+    std::shared_ptr<const core::PageRaster> picture() const {
+        return raster ? raster : borrowed.lock();
+    }
 };
 
 using TextureId = std::uint64_t;
