@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -69,8 +71,10 @@ RailShot rail_of(WindowHarness& h) {
     shot.bounds = rail->bounds;
     const auto x0 = static_cast<std::uint32_t>(rail->bounds.x);
     const auto y0 = static_cast<std::uint32_t>(rail->bounds.y);
-    const std::uint32_t x1 = std::min(frame.width, static_cast<std::uint32_t>(rail->bounds.x + rail->bounds.width));
-    const std::uint32_t y1 = std::min(frame.height, static_cast<std::uint32_t>(rail->bounds.y + rail->bounds.height));
+    const std::uint32_t x1 =
+        std::min(frame.width, static_cast<std::uint32_t>(rail->bounds.x + rail->bounds.width));
+    const std::uint32_t y1 =
+        std::min(frame.height, static_cast<std::uint32_t>(rail->bounds.y + rail->bounds.height));
     for (std::uint32_t y = y0; y < y1; ++y)
         shot.rgba.insert(shot.rgba.end(), frame.rgba.begin() + (y * frame.width + x0) * 4,
                          frame.rgba.begin() + (y * frame.width + x1) * 4);
@@ -118,8 +122,11 @@ void expect_rail_as_built_fresh(WindowHarness& h) {
     const RailShot shown = rail_of(h);
     auto fresh = live_window_harness(same_state(h.state()), window_size);
     const RailShot built = rail_of(*fresh);
-    EXPECT_EQ(shown.tree, built.tree) << "first difference at " << first_difference(shown.tree, built.tree);
+    // The dumps run to hundreds of lines: name the first that differs rather than print both.
+    EXPECT_TRUE(shown.tree == built.tree) << "widgets differ from a freshly built rail at "
+                                          << first_difference(shown.tree, built.tree);
     ASSERT_EQ(shown.bounds, built.bounds);
+    ASSERT_EQ(shown.rgba.size(), built.rgba.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i + 3 < shown.rgba.size() && i + 3 < built.rgba.size(); i += 4)
         if (!std::equal(shown.rgba.begin() + i, shown.rgba.begin() + i + 4, built.rgba.begin() + i))
@@ -195,8 +202,12 @@ TEST(RailLazyParts, EveryStepOfASessionShowsWhatAFreshRailShows) {
              w.type("Two teas, please.");
          }},
         {"the Characters tab", [&] { w.click("rail-tab-characters"); }},
-        {"more of the speech with the Characters tab shown", [&] { w.type(" Strong ones.") ; }},
-        {"a word taken back", [&] { for (int i = 0; i < 5; ++i) w.backspace(); }},
+        {"more of the speech with the Characters tab shown", [&] { w.type(" Strong ones."); }},
+        {"a word taken back",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 w.backspace();
+         }},
         {"the Places tab and a new place",
          [&] {
              w.click("rail-tab-places");
