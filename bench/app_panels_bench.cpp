@@ -1,9 +1,12 @@
 // The writing panels' frames: the report rebuilt (view, layout, draw) for a 200-scene script
 // with 30 speakers, as it is every second while a sprint runs; the rail's scene list scrolled
-// through 500 scenes; and the index-card board with 200 cards under a moving pointer.
+// through 500 scenes; a key typed into a 200-scene script with the rail beside the pages, on its
+// Scenes and its Characters tab; and the index-card board with 200 cards under a moving pointer.
 
 #include "app/message.h"
 #include "app/state.h"
+#include "app/view.h"
+#include "input/messages.h"
 #include "kit/palette.h"
 #include "kit/styles.h"
 #include "pages/app_pages.h"
@@ -16,8 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,7 +72,7 @@ std::shared_ptr<App> app_with(core::Script script) {
     return app;
 }
 
-enum class Screen { Report, Rail, Board };
+enum class Screen { Report, Rail, Board, Window };
 
 ui::Program<App, Message> program(std::shared_ptr<App> prepared, Screen screen) {
     ui::Program<App, Message> p;
@@ -82,10 +88,14 @@ ui::Program<App, Message> program(std::shared_ptr<App> prepared, Screen screen) 
                                .style(app::style_window),
                            ui::horizontal_space());
         case Screen::Board: return app::panels::board_view(a);
+        case Screen::Window: return app::app_view(a);
         }
         return ui::space();
     };
-    p.theme = [](const App&) { return app::app_theme(); };
+    p.theme = [screen](const App& a) {
+        return screen == Screen::Window ? app::theme_for(a.prefs.appearance, a.prefs.system_light)
+                                        : app::app_theme();
+    };
     return p;
 }
 
@@ -129,6 +139,59 @@ void BM_RailScrollFrame(benchmark::State& state) {
     state.counters["scroll_y"] = h.state().main.rail_scroll_y;
 }
 BENCHMARK(BM_RailScrollFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One key typed into the pages and the frame drawn from it, with the rail on the tab of the
+// first argument (0 Scenes, 1 Characters); the second argument shows the whole window (1) or
+// the rail alone (0). The keys alternate a letter and Backspace, so the script stays the same
+// size. The caret sits in the second scene, on screen, so that scene is the rail's current one.
+void BM_RailKeyFrame(benchmark::State& state) {
+    app::set_palette_index(app::PaletteIndex::Light);
+    auto app = app_with(script_of(200, 30));
+    app->prefs.appearance = app::Appearance::Light;
+    app->main.rail_visible = true;
+    app->main.rail_tab = state.range(0) == 0 ? app::RailTab::Scenes : app::RailTab::Characters;
+    app->editor.set_caret(7, app->editor.script().blocks[7].text.size(), editor::SelectMode::Move);
+    const Screen screen = state.range(1) == 1 ? Screen::Window : Screen::Rail;
+    ui::Harness<App, Message> h({1360, 880}, program(app, screen), options());
+    h.render_frame();
+    const auto key = [&](ui::Key k, std::optional<std::string> text) {
+        h.send(Message(app::input::EditorKey{std::move(k), std::move(text), {}, false}));
+    };
+    bool letter = true;
+    // The main thread's CPU time of each key, for its median and 90th percentile.
+    std::vector<double> per_key;
+    for (auto _ : state) {
+        const double start = thread_cpu_ms();
+        if (letter)
+            key(ui::Key::character("a"), "a");
+        else
+            key(ui::Key::named(ui::NamedKey::Backspace), std::nullopt);
+        letter = !letter;
+        const ui::Screenshot& frame = h.render_frame();
+        benchmark::DoNotOptimize(frame.rgba.data());
+        per_key.push_back(thread_cpu_ms() - start);
+    }
+    std::sort(per_key.begin(), per_key.end());
+    if (!per_key.empty()) {
+        state.counters["cpu_p50_ms"] = per_key[per_key.size() / 2];
+        state.counters["cpu_p90_ms"] = per_key[per_key.size() * 9 / 10];
+    }
+    state.counters["scenes"] = 200;
+}
+BENCHMARK(BM_RailKeyFrame)
+    ->ArgNames({"tab", "window"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // The pointer moving from card to card (a hover change each time), and the frame.
 void BM_BoardFrame(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "kit/text.h"
 #include "panels/comment_cards.h"
 #include "kit/ui_message.h"
+#include "kit/view_key.h"
 #include "panels/note_panel.h"
 
 #include <darv/ui/virtual_column.h>
@@ -114,17 +115,10 @@ struct Cards {
 };
 
 Cards comment_cards(const App& app, const std::vector<ListedComment>& listed) {
-    std::uint64_t shared = 0x9E3779B97F4A7C15ull;
-    const auto mix = [](std::uint64_t& key, std::uint64_t v) {
-        key ^= v + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
-    };
-    const auto mix_text = [&mix](std::uint64_t& key, std::string_view text) {
-        mix(key, std::hash<std::string_view>{}(text));
-        mix(key, text.size());
-    };
-    mix(shared, urdu_interface(app) ? 1 : 0);
-    mix(shared, static_cast<std::uint64_t>(palette_index()));
-    mix(shared, static_cast<std::uint64_t>(current_local_day()));
+    ViewKey shared;
+    shared.mix(urdu_interface(app))
+        .mix(palette_index())
+        .mix(static_cast<std::uint64_t>(current_local_day()));
     const std::vector<core::Block>& blocks = app.editor.script().blocks;
     Cards out;
     out.inputs.reserve(listed.size());
@@ -140,15 +134,15 @@ Cards comment_cards(const App& app, const std::vector<ListedComment>& listed) {
                 heading_block = scanned;
         if (heading_block != before)
             scene_line = comment_scene_line(blocks, *heading_block);
-        std::uint64_t key = shared;
-        mix(key, l.block);
-        mix(key, l.ordinal);
-        mix_text(key, scene_line);
-        mix_text(key, l.comment->text);
-        mix_text(key, l.comment->quote);
-        mix_text(key, l.comment->day);
-        mix(key, l.comment->resolved ? 1 : 0);
-        out.keys.push_back(key);
+        ViewKey key = shared;
+        key.mix(l.block)
+            .mix(l.ordinal)
+            .mix(scene_line)
+            .mix(l.comment->text)
+            .mix(l.comment->quote)
+            .mix(l.comment->day)
+            .mix(l.comment->resolved);
+        out.keys.push_back(key.value());
         out.inputs.push_back({l.block, l.ordinal, *l.comment, scene_line});
     }
     return out;

@@ -14,6 +14,7 @@
 #include "kit/text.h"
 #include "kit/tooltips.h"
 #include "kit/ui_text.h"
+#include "kit/view_key.h"
 #include "panels/rail.h"
 #include "panels/report_tables.h"
 
@@ -22,6 +23,7 @@
 #include <darv/core/scene_labels.h>
 #include <darv/core/text.h>
 #include <darv/layout/locate.h>
+#include <darv/ui/lazy.h>
 
 namespace darv::app::panels {
 
@@ -29,16 +31,47 @@ namespace {
 
 bool reads_rtl(std::string_view text) { return core::text_direction(text) == core::Direction::Rtl; }
 
+// Everything one scene row shows and every state that decides its look and its messages, copied
+// out of the App: the row is built from this alone (and the interface language), so its key is
+// this record mixed whole.
 struct RowInput {
     std::uint64_t ordinal = 0;
     std::size_t block = 0;
+    std::string heading; // the heading's text, for the title and the second line
+    std::uint8_t tag = 5; // 5 for none
+    bool has_note = false;
     std::string label;
     float length = 0;
     std::string page;
     float height = 48;
     bool current = false;
     bool last = false;
+    bool picker_open = false;
+    std::uint8_t hovered_swatch = 6; // meaningful only while the picker is open
+    bool dragged = false;            // this row, lifted by a drag that has moved
+    bool drag_moved = false;         // any row: the pointer shows a grabbing hand
+    bool hovered = false;
 };
+
+std::uint64_t row_key(ViewKey key, const RowInput& in) {
+    key.mix(in.ordinal)
+        .mix(std::uint64_t{in.block})
+        .mix(in.heading)
+        .mix(std::uint64_t{in.tag})
+        .mix(in.has_note)
+        .mix(in.label)
+        .mix(in.length)
+        .mix(in.page)
+        .mix(in.height)
+        .mix(in.current)
+        .mix(in.last)
+        .mix(in.picker_open)
+        .mix(std::uint64_t{in.picker_open ? in.hovered_swatch : std::uint8_t{6}})
+        .mix(in.dragged)
+        .mix(in.drag_moved)
+        .mix(in.hovered);
+    return key.value();
+}
 
 ui::Element move_scene_button(bool rtl, std::uint64_t ordinal, const ui::SvgHandle& chevron,
                               std::uint8_t down, bool enabled, std::string_view tooltip) {
@@ -55,19 +88,18 @@ ui::Element scene_drop_slot(bool targeting, std::uint64_t target, std::uint64_t 
     return box;
 }
 
-ui::Element scene_row(const App& app, const RowInput& in) {
-    const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
-    const UiText& t = ui_text(app.prefs.ui_language);
+ui::Element scene_row(UiLanguage language, const RowInput& in) {
+    const bool rtl = language == UiLanguage::Urdu;
+    const UiText& t = ui_text(language);
     const Palette& p = palette();
-    const core::Block& heading = app.editor.script().blocks[in.block];
-    const std::uint8_t tag = heading.tag ? static_cast<std::uint8_t>(*heading.tag) : 5;
+    const std::uint8_t tag = in.tag;
 
-    std::string title = scene_row_title(heading.text);
+    std::string title = scene_row_title(in.heading);
     if (title.empty())
         title = std::string(t.get(468));
     std::vector<ui::Element> second;
-    second.push_back(bilingual_label(scene_row_details(heading.text, in.length, rtl), 11, p.text_faint, false));
-    if (!core::trim_white_space(heading.note).empty())
+    second.push_back(bilingual_label(scene_row_details(in.heading, in.length, rtl), 11, p.text_faint, false));
+    if (in.has_note)
         second.push_back(ui_icon(icon_note(), 12, p.text_faint));
     ui::Element text = ui::column(align_start_end(rtl, bilingual_label(title, 13,
                                                                       in.current ? p.text : p.text_muted,
@@ -100,7 +132,7 @@ ui::Element scene_row(const App& app, const RowInput& in) {
                           .padding(ui::Padding(0, 8))
                           .align_y(ui::Alignment::Center);
 
-    const bool picker_open = app.overlays.tag_picker == in.block;
+    const bool picker_open = in.picker_open;
     ui::Column content;
     content.width(ui::Length::fill());
     content.push(std::move(row));
@@ -108,16 +140,15 @@ ui::Element scene_row(const App& app, const RowInput& in) {
         std::vector<ui::Element> line;
         line.push_back(ui::space(ui::Length(45.0f), ui::Length(32.0f)));
         line.push_back(scene_colour_picker_panel(
-            rtl, tag, app.overlays.hovered_tag_swatch, in.block,
+            rtl, tag, in.hovered_swatch, in.block,
             {[](std::size_t scene, std::uint8_t colour) {
                  return std::any(Message(Message::SetSceneColour{scene, colour}));
              },
              [](std::uint8_t colour) { return std::any(Message(Message::HoverColour{colour})); }}));
         content.push(reading_row(rtl, std::move(line)).height(32.0f).align_y(ui::Alignment::Center));
     }
-    const auto& drag = app.main.scene_drag;
-    const bool dragged = drag && drag->source == in.ordinal && drag->moved;
-    const bool hovered = app.main.hovered_scene == in.ordinal || picker_open;
+    const bool dragged = in.dragged;
+    const bool hovered = in.hovered || picker_open;
     ui::Element box = ui::container(std::move(content))
                           .width(ui::Length::fill())
                           .style(style_rail_row(dragged, in.current && !dragged, hovered))
@@ -126,8 +157,8 @@ ui::Element scene_row(const App& app, const RowInput& in) {
                            .on_press(Message(Message::SceneRowPressed{in.ordinal}))
                            .on_enter(Message(Message::HoverCard{in.ordinal}))
                            .on_exit(Message(Message::HoverCard{std::nullopt}))
-                           .interaction(drag && drag->moved ? ui::Interaction::Grabbing
-                                                            : ui::Interaction::Pointer);
+                           .interaction(in.drag_moved ? ui::Interaction::Grabbing
+                                                      : ui::Interaction::Pointer);
     std::vector<ui::Element> actions;
     actions.push_back(with_tooltip_below(
         rtl,
@@ -204,15 +235,21 @@ ui::Element scene_list(const App& app) {
         built.push_back(headings[j]);
     const std::vector<float> lengths = layout::scene_page_lengths(app.pages.paginated, built);
 
+    const ViewKey shared = rail_view_key(app);
+    const UiLanguage language = app.prefs.ui_language;
     ui::Column column;
     column.width(ui::Length::fill()).padding(ui::Padding(0, 8));
     if (window.before > 0)
         column.push(ui::space(ui::Length::fill(), ui::Length(window.before)));
     for (std::size_t j = window.first; j < window.end; ++j) {
         column.push(scene_drop_slot(targeting, target, j));
+        const core::Block& heading = script.blocks[headings[j]];
         RowInput in;
         in.ordinal = j;
         in.block = headings[j];
+        in.heading = heading.text;
+        in.tag = heading.tag ? static_cast<std::uint8_t>(*heading.tag) : 5;
+        in.has_note = !core::trim_white_space(heading.note).empty();
         in.label = j < labels.size() ? labels[j] : std::string();
         in.length = j - window.first < lengths.size() ? lengths[j - window.first] : 0.0f;
         in.page = layout::page_label_of_block(app.pages.paginated, headings[j]).value_or("1");
@@ -220,7 +257,15 @@ ui::Element scene_list(const App& app) {
                                        : 48;
         in.current = current == j;
         in.last = j + 1 == headings.size();
-        column.push(scene_row(app, in));
+        in.picker_open = app.overlays.tag_picker == headings[j];
+        in.hovered_swatch = app.overlays.hovered_tag_swatch;
+        in.dragged = drag && drag->source == j && drag->moved;
+        in.drag_moved = drag && drag->moved;
+        in.hovered = app.main.hovered_scene == j;
+        // A row whose key holds is drawn as the last frame built it: typing in one scene
+        // rebuilds that scene's row (its title, length or page moved) and no other.
+        const std::uint64_t key = row_key(shared, in);
+        column.push(ui::lazy(key, [language, in = std::move(in)] { return scene_row(language, in); }));
     }
     if (window.end == headings.size())
         column.push(scene_drop_slot(targeting, target, headings.size()));

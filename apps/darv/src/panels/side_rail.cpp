@@ -11,6 +11,7 @@
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
+#include "kit/view_key.h"
 #include "panels/cast_lists.h"
 #include "panels/rail.h"
 #include "panels/scene_list.h"
@@ -18,6 +19,7 @@
 
 #include <darv/core/writing_log.h>
 #include <darv/ui/flow.h>
+#include <darv/ui/lazy.h>
 
 #include <algorithm>
 
@@ -52,13 +54,18 @@ ui::Element episode_step_button(bool rtl, std::int64_t offset, bool enabled) {
                             offset < 0 ? "⌥[" : "⌥]");
 }
 
-ui::Element episode_navigation(const App& app, bool rtl) {
-    if (!app.document.serial)
-        return ui::space(ui::Length::fill(), ui::Length(0.0f));
+// What the episode bar shows: which episode of how many, and whether its sheet is open.
+struct EpisodeBar {
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    bool open = false;
+};
+
+ui::Element episode_bar(bool rtl, const EpisodeBar& in) {
     const Palette& p = palette();
-    const std::uint64_t before = app.document.serial->before.size();
-    const std::uint64_t after = app.document.serial->after.size();
-    const bool open = app.overlays.new_episode_sheet_open;
+    const std::uint64_t before = in.before;
+    const std::uint64_t after = in.after;
+    const bool open = in.open;
     std::vector<ui::Element> inner;
     inner.push_back(ui_icon(icon_copy(), 14, p.text_faint));
     inner.push_back(bilingual_strong_text(episode_of_label(rtl, before + 1, before + after + 1), 13, p.text));
@@ -94,6 +101,16 @@ ui::Element episode_navigation(const App& app, bool rtl) {
         .width(ui::Length::fill());
 }
 
+ui::Element episode_navigation(const App& app, bool rtl) {
+    if (!app.document.serial)
+        return ui::space(ui::Length::fill(), ui::Length(0.0f));
+    const EpisodeBar in{app.document.serial->before.size(), app.document.serial->after.size(),
+                        app.overlays.new_episode_sheet_open};
+    ViewKey key = rail_view_key(app);
+    key.mix(in.before).mix(in.after).mix(in.open);
+    return ui::lazy(key.value(), [rtl, in] { return episode_bar(rtl, in); });
+}
+
 // The tabs' side padding: 10 px, less once the counts are long enough (three digits in every
 // tab) to push the strip past the rail, so that no count is squeezed onto a second line.
 float rail_tab_padding(bool rtl, std::initializer_list<std::uint64_t> counts) {
@@ -103,10 +120,9 @@ float rail_tab_padding(bool rtl, std::initializer_list<std::uint64_t> counts) {
     return length <= 7 ? 10.0f : length <= 10 ? 6.0f : 3.0f;
 }
 
-ui::Element rail_tab_button(const App& app, bool rtl, RailTab tab, std::string_view label,
+ui::Element rail_tab_button(bool rtl, RailTab tab, bool chosen, std::string_view label,
                             std::uint64_t count, float padding) {
     const Palette& p = palette();
-    const bool chosen = app.main.rail_tab == tab;
     ui::Text name = chosen ? bilingual_strong_text_str(label, 12, p.text)
                            : bilingual_text_str(label, 12).color(p.text_faint);
     std::vector<ui::Element> parts;
@@ -134,6 +150,34 @@ ui::Element rail_tab_button(const App& app, bool rtl, RailTab tab, std::string_v
         .on_press(Message(Message::SetRailTab{tab}));
 }
 
+// What the tab strip shows: the chosen tab and the three counts.
+struct TabStrip {
+    RailTab chosen = RailTab::Scenes;
+    std::uint64_t scenes = 0;
+    std::uint64_t characters = 0;
+    std::uint64_t places = 0;
+};
+
+ui::Element tab_strip(UiLanguage language, const TabStrip& in) {
+    const bool rtl = language == UiLanguage::Urdu;
+    const UiText& t = ui_text(language);
+    std::vector<ui::Element> tabs;
+    const float padding = rail_tab_padding(rtl, {in.scenes, in.characters, in.places});
+    const auto tab = [&](RailTab which, std::size_t label, std::uint64_t count) {
+        tabs.push_back(rail_tab_button(rtl, which, in.chosen == which, t.get(label), count, padding));
+    };
+    tab(RailTab::Scenes, 0, in.scenes);
+    tab(RailTab::Characters, 3, in.characters);
+    tab(RailTab::Locations, 4, in.places);
+    return ui::container(reading_row(rtl, std::move(tabs)).spacing(2).align_y(ui::Alignment::Center))
+        .height(34.0f)
+        .padding(ui::Padding(0, 8, 8, 8))
+        .width(ui::Length::fill())
+        .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start);
+}
+
+// The footer is built every frame, never lazily: its figures follow the clock (a sprint's
+// countdown) and the day (words today, the streak) as well as the App.
 ui::Element footer(const App& app, bool rtl, ui::Instant now, std::int64_t today) {
     const Palette& p = palette();
     const UiText& t = ui_text(app.prefs.ui_language);
@@ -227,16 +271,12 @@ ui::Element side_rail(const App& app, ui::Instant now, std::int64_t today) {
     const std::uint64_t character_count = characters ? characters->size() : 0;
     const std::uint64_t place_count = places ? places->size() : 0;
 
-    std::vector<ui::Element> tabs;
-    const float padding = rail_tab_padding(rtl, {scenes, character_count, place_count});
-    tabs.push_back(rail_tab_button(app, rtl, RailTab::Scenes, t.get(0), scenes, padding));
-    tabs.push_back(rail_tab_button(app, rtl, RailTab::Characters, t.get(3), character_count, padding));
-    tabs.push_back(rail_tab_button(app, rtl, RailTab::Locations, t.get(4), place_count, padding));
-    ui::Element strip = ui::container(reading_row(rtl, std::move(tabs)).spacing(2).align_y(ui::Alignment::Center))
-                            .height(34.0f)
-                            .padding(ui::Padding(0, 8, 8, 8))
-                            .width(ui::Length::fill())
-                            .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start);
+    const TabStrip counts{app.main.rail_tab, scenes, character_count, place_count};
+    ViewKey strip_key = rail_view_key(app);
+    strip_key.mix(counts.chosen).mix(counts.scenes).mix(counts.characters).mix(counts.places);
+    ui::Element strip = ui::lazy(strip_key.value(), [language = app.prefs.ui_language, counts] {
+        return tab_strip(language, counts);
+    });
 
     ui::Element list = [&]() -> ui::Element {
         switch (app.main.rail_tab) {
