@@ -90,22 +90,20 @@ void expect_changed_pixels_reported(const layout::PaginatedScript& before,
             continue;
         }
         const layout::BandMask differ = differing_bands(before_pages[p], after_pages[p]);
-        EXPECT_EQ(differ & ~reported[p], 0)
-            << "page " << p << ": pixels differ in bands " << int(differ) << ", reported "
-            << int(reported[p]);
+        EXPECT_EQ(differ & ~reported[p], 0) << "page " << p << ": pixels differ in bands "
+                                            << int(differ) << ", reported " << int(reported[p]);
     }
 }
 
 TEST(ChangedBands, EveryBandWhosePixelsChangeAfterEnterInALongSpeechIsReported) {
-    const std::vector<std::string> english = {"the",     "river", "never", "told",    "anyone",
-                                              "where",   "it",    "was",   "going,",  "Edward",
-                                              "and",     "I",     "believed", "every", "word.",
-                                              "Sandra"};
-    const std::vector<std::string> urdu = {"بارش", "کی",   "رات",   "تھی",  "اور",    "گلی",
-                                           "میں",  "کوئی", "نہیں",  "تھا۔", "امی",    "دروازہ",
+    const std::vector<std::string> english = {
+        "the",    "river",  "never", "told", "anyone",   "where", "it",    "was",
+        "going,", "Edward", "and",   "I",    "believed", "every", "word.", "Sandra"};
+    const std::vector<std::string> urdu = {"بارش",  "کی",   "رات",     "تھی",   "اور", "گلی",
+                                           "میں",   "کوئی", "نہیں",    "تھا۔",  "امی", "دروازہ",
                                            "کھولو", "شہر",  "روشنیاں", "خاموشی"};
-    const std::vector<std::string> mixed = {"بارش", "کی",  "Karachi", "میں", "2024", "ایک",
-                                            "TV",   "پنکھا", "(OK)",   "گھوم", "۱۲۳", "ہے۔"};
+    const std::vector<std::string> mixed = {"بارش", "کی",    "Karachi", "میں",  "2024", "ایک",
+                                            "TV",   "پنکھا", "(OK)",    "گھوم", "۱۲۳",  "ہے۔"};
     struct Speech {
         const char* name;
         core::Language language;
@@ -120,7 +118,8 @@ TEST(ChangedBands, EveryBandWhosePixelsChangeAfterEnterInALongSpeechIsReported) 
         const char* name;
         double at; // of the speech's length, moved on to the next space
     };
-    const Split splits[] = {{"near the start", 0.02}, {"in the middle", 0.5}, {"near the end", 0.97}};
+    const Split splits[] = {
+        {"near the start", 0.02}, {"in the middle", 0.5}, {"near the end", 0.97}};
     constexpr std::size_t speech_block = 3;
     for (const Speech& s : speeches) {
         SCOPED_TRACE(s.name);
@@ -147,8 +146,8 @@ TEST(ChangedBands, EveryBandWhosePixelsChangeAfterEnterInALongSpeechIsReported) 
                 expect_changed_pixels_reported(whole, whole_pages, split_pages);
             }
             // Backspace at the start of the second block joins them again.
-            const layout::PaginatedScript joined =
-                layout::repaginate(ts, script, split_pages, core::ReplacedBlocks{speech_block, 2, 1});
+            const layout::PaginatedScript joined = layout::repaginate(
+                ts, script, split_pages, core::ReplacedBlocks{speech_block, 2, 1});
             {
                 SCOPED_TRACE("the halves joined again");
                 expect_changed_pixels_reported(split_pages, drawn_pages(split_pages), joined);

@@ -224,7 +224,8 @@ TEST(GlyphPainter, RunsDrawTheirGlyphsInkAndSpacesOnlyTheirUnderlines) {
         paint(cr.get());
         cairo_surface_flush(surface.get());
         const unsigned char* data = cairo_image_surface_get_data(surface.get());
-        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * height);
+        const int bytes = cairo_image_surface_get_stride(surface.get()) * height;
+        return std::vector<unsigned char>(data, data + bytes);
     };
     const std::vector<unsigned char> blank = draw([](cairo_t*) {});
     std::size_t spaces = 0;
