@@ -13,7 +13,8 @@
 // benchmarks type on the middle page of scripts of about 120, 1,000 and 2,000 pages (arguments:
 // pages, then 2 to paginate from the previous pagination told the blocks the editor replaced, 1
 // to paginate from it comparing every block, or 0 to paginate the whole script).
-// Each benchmark reports the median and 90th percentile of a keystroke in milliseconds and each
+// Each benchmark reports the median and 90th percentile of a keystroke in milliseconds (of all
+// keystrokes, then of the keys alone and of the Backspaces that take them out again) and each
 // step's share of the total.
 
 #include "support/generated_scripts.h"
@@ -221,23 +222,36 @@ void run_chain(benchmark::State& state, Chain& chain, Key key) {
     state.counters["render_threads"] = chain.renderer.worker_threads();
     std::array<double, StepCount> spent{};
     std::vector<double> totals;
+    // The keys themselves and the Backspaces that take them out again: after Enter, Backspace
+    // joins the two blocks, another path through the chain.
+    std::array<std::vector<double>, 2> by_kind;
     std::uint64_t n = 0;
     for (auto _ : state) {
         std::array<double, StepCount> one{};
         // Every other keystroke takes the last one out again, at the same place.
-        chain.keystroke(n++ % 2 == 1, key, one);
+        const bool undo_it = n++ % 2 == 1;
+        chain.keystroke(undo_it, key, one);
         double total = 0;
         for (std::size_t s = 0; s < StepCount; ++s) {
             spent[s] += one[s];
             total += one[s];
         }
         totals.push_back(total);
+        by_kind[undo_it ? 1 : 0].push_back(total);
         state.SetIterationTime(total);
     }
-    std::sort(totals.begin(), totals.end());
-    auto at = [&](double q) { return totals[std::size_t(q * double(totals.size() - 1))] * 1e3; };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p90_ms"] = at(0.9);
+    auto at = [](std::vector<double>& seconds, double q) {
+        if (seconds.empty())
+            return 0.0;
+        std::sort(seconds.begin(), seconds.end());
+        return seconds[std::size_t(q * double(seconds.size() - 1))] * 1e3;
+    };
+    state.counters["median_ms"] = at(totals, 0.5);
+    state.counters["p90_ms"] = at(totals, 0.9);
+    state.counters["key_median_ms"] = at(by_kind[0], 0.5);
+    state.counters["key_p90_ms"] = at(by_kind[0], 0.9);
+    state.counters["undo_median_ms"] = at(by_kind[1], 0.5);
+    state.counters["undo_p90_ms"] = at(by_kind[1], 0.9);
     double all = 0;
     for (double s : spent)
         all += s;

@@ -867,6 +867,15 @@ struct Engine::Impl {
         std::size_t bytes = piece_bytes;
         // How many kept lines the piece repeats.
         std::size_t context = 1;
+        if (edit != nullptr) {
+            // A piece reaching a little past the change is usually enough to meet the prior's
+            // lines again: the second half of a paragraph split in two meets them a line or two
+            // after the split, and a whole piece there would lay out many lines the prior has.
+            const std::size_t piece_start =
+                edit->restart > 0 ? edit->prior->lines[edit->restart - 1].start : 0;
+            bytes = std::clamp<std::size_t>(edit->tail - piece_start + rejoin_bytes,
+                                            rejoin_bytes, piece_bytes);
+        }
         if (edit != nullptr && edit->restart > 0) {
             const TextLayout& prior = *edit->prior;
             const std::uint32_t cut = prior.lines[edit->restart].start;
@@ -881,11 +890,6 @@ struct Engine::Impl {
             before_cut(prior.word_ends, out.word_ends);
             keep = cut - mark;
             first = false;
-            // A piece reaching a little past the change is usually enough to meet the prior's
-            // lines again.
-            bytes = std::clamp<std::size_t>(edit->tail - prior.lines[edit->restart - 1].start +
-                                                rejoin_bytes,
-                                            rejoin_bytes, piece_bytes);
         }
         while (true) {
             if (!first) {
@@ -980,7 +984,10 @@ struct Engine::Impl {
             // The next piece starts one line back, at the last kept line.
             keep = kept_end;
             first = false;
-            bytes = piece_bytes;
+            // Near the change the lines usually meet the prior's soon: short pieces there lay
+            // out little past the meeting, longer ones further on repeat fewer lines.
+            bytes = edit != nullptr && kept_end + mark < edit->tail + piece_bytes ? rejoin_bytes
+                                                                                 : piece_bytes;
             context = 1;
         }
         for (LayoutLine& l : out.lines) {

@@ -261,6 +261,107 @@ TEST(EditedParagraph, TwoParagraphsJoinedLayOutAsOne) {
     }
 }
 
+// Enter splits a long speech in two, each half laid out from the speech's layout: the first
+// half keeps the lines before the split, and the second half lays out its lines from the split
+// only until they meet the speech's lines again, then takes those. Both are what fresh layouts
+// of the halves give, wherever the split falls.
+TEST(EditedParagraph, EnterSplitsALongSpeechIntoTheLayoutsOfItsHalves) {
+    struct Base {
+        const char* name;
+        std::string text;
+        bool urdu;
+    };
+    const Base bases[] = {
+        {"English speech", speech(english_words, 3000, "."), false},
+        {"Urdu speech", speech(urdu_words, 3000, "۔"), true},
+        {"Urdu with English and digits", speech(urdu_mixed_words, 1500, "۔"), true},
+        {"English with Urdu", speech(english_mixed_words, 1500, "."), false},
+    };
+    struct Split {
+        const char* name;
+        std::size_t (*at)(const std::string&);
+    };
+    // At a space, as the caret usually is: the second half starts with it, as the editor has it.
+    const Split splits[] = {
+        {"near the start", [](const std::string& t) { return space_after(t, 40); }},
+        {"in the middle", [](const std::string& t) { return space_after(t, t.size() / 2); }},
+        {"near the end", [](const std::string& t) { return space_after(t, t.size() - 80); }},
+        {"inside a word", [](const std::string& t) { return space_after(t, t.size() / 3) - 2; }},
+    };
+    Engine engine(shipped_fonts(), default_font_settings());
+    const float size = default_font_settings().size;
+    const float width = 252;
+    for (const Base& base : bases) {
+        SCOPED_TRACE(base.name);
+        const std::string& text = base.text;
+        const bool rtl = rtl_of(text, base.urdu);
+        // An underlined word a third of the way in, which the split may cut.
+        core::Mark underline;
+        underline.range = {space_after(text, text.size() / 3 - 30) + 1,
+                           space_after(text, text.size() / 3 + 10)};
+        underline.emphasis.underline = true;
+        const std::vector<core::Mark> marks{underline};
+        const TextLayoutPtr whole =
+            engine.build(text, marks, rtl, width, TextAlign::Start, size, {});
+        const PriorLayout from{whole.get(), text, &marks};
+        for (const Split& split : splits) {
+            SCOPED_TRACE(split.name);
+            std::size_t at = split.at(text);
+            while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+                --at;
+            }
+            const auto [first_marks, second_marks] = core::split_marks_at(marks, at);
+            const std::string halves[] = {text.substr(0, at), text.substr(at)};
+            const std::vector<core::Mark>* half_marks[] = {&first_marks, &second_marks};
+            for (std::size_t h = 0; h < 2; ++h) {
+                SCOPED_TRACE(h == 0 ? "first half" : "second half");
+                const std::string& half = halves[h];
+                const bool half_rtl = rtl_of(half, base.urdu);
+                const std::uint64_t bytes = bytes_laid_out();
+                const TextLayoutPtr edited = engine.build(half, *half_marks[h], half_rtl, width,
+                                                          TextAlign::Start, size, {}, &from);
+                const std::uint64_t laid_again = bytes_laid_out() - bytes;
+                const TextLayoutPtr fresh = engine.build(half, *half_marks[h], half_rtl, width,
+                                                         TextAlign::Start, size, {});
+                expect_same_layout(*fresh, *edited);
+                if (!lays_out_in_pieces(half) || half_rtl != rtl) {
+                    continue;
+                }
+                if (h == 0) {
+                    // Only the lines just before the split.
+                    EXPECT_LT(laid_again, 1024u) << "of " << half.size();
+                    continue;
+                }
+                // The second half's lines start where the speech's did, moved, from the line at
+                // which they meet again; it is laid out up to about there (each piece repeats a
+                // line of the one before).
+                const std::size_t mark = fresh->text.size() - half.size();
+                std::size_t meet = half.size();
+                for (std::size_t l = 1; l + 1 < fresh->lines.size(); ++l) {
+                    const auto in_whole = [&](std::size_t line) {
+                        const std::uint32_t start =
+                            static_cast<std::uint32_t>(fresh->lines[line].start + at);
+                        return std::any_of(
+                            whole->lines.begin(), whole->lines.end(),
+                            [&](const LayoutLine& w) { return w.start == start; });
+                    };
+                    if (in_whole(l) && in_whole(l + 1)) {
+                        meet = fresh->lines[l + 1].end - mark;
+                        break;
+                    }
+                }
+                // Never much past the meeting; and when the halves meet within a few lines of
+                // the split, as they mostly do, not a whole piece of lines the speech has.
+                EXPECT_LT(laid_again, meet + meet / 6 + 1100)
+                    << "of " << half.size() << ", meeting at " << meet;
+                if (meet < 256) {
+                    EXPECT_LT(laid_again, 768u) << "meeting at " << meet;
+                }
+            }
+        }
+    }
+}
+
 // A prior that does not fit what is asked for is not used.
 TEST(EditedParagraph, APriorOfAnotherWidthOrSizeIsNotUsed) {
     Engine engine(shipped_fonts(), default_font_settings());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace darv::render {
@@ -278,12 +279,63 @@ std::optional<BlankGlyph> BlankGlyphCache::blank(cairo_t* cr, cairo_font_face_t*
     return found->second;
 }
 
+namespace {
+
+// Whether any glyph of the run puts ink down. Urdu lines are half runs of one space (the spaces
+// between Urdu words get faces and spacing of their own), and handing cairo a glyph that draws
+// nothing cost nearly as much as drawing a word. A glyph's outline is the same at every size and
+// transform, so whether it is empty is asked once per thread for each font and glyph; font ids
+// are never reused.
+bool has_ink(cairo_t* cr, const layout::GlyphRun& run, cairo_font_face_t* face) {
+    struct Key {
+        std::uint64_t font = 0;
+        std::uint32_t glyph = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::uint64_t>{}(k.font * 0x9E3779B97F4A7C15ull ^ k.glyph);
+        }
+    };
+    thread_local std::unordered_map<Key, bool, KeyHash> without_ink;
+    if (!run.font || !face)
+        return true;
+    for (const layout::Glyph& glyph : run.glyphs) {
+        // Empty glyphs are never drawn; a glyph the font lacks is drawn as its missing glyph.
+        if (is_empty_glyph(glyph))
+            continue;
+        if (glyph.id & unknown_glyph_flag)
+            return true;
+        const Key key{run.font->id(), glyph.id};
+        auto found = without_ink.find(key);
+        if (found == without_ink.end()) {
+            cairo_save(cr);
+            cairo_set_font_face(cr, face);
+            cairo_set_font_size(cr, run.size);
+            cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+            const cairo_glyph_t one{glyph.id, 0, 0};
+            cairo_text_extents_t extents{};
+            cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+            const bool empty = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS &&
+                               extents.width == 0 && extents.height == 0;
+            cairo_restore(cr);
+            found = without_ink.emplace(key, empty).first;
+        }
+        if (!found->second)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
                      cairo_font_face_t* face, const layout::Rgba& paint, Underlines underlines) {
     if (run.glyphs.empty())
         return;
     set_paint(cr, paint);
-    paint_glyphs(cr, run, baseline, face, collect_glyphs(run, baseline));
+    if (has_ink(cr, run, face))
+        paint_glyphs(cr, run, baseline, face, collect_glyphs(run, baseline));
     if (underlines == Underlines::Draw)
         paint_underline(cr, run, baseline);
 }

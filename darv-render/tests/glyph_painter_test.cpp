@@ -200,6 +200,61 @@ TEST(GlyphPainter, LettersOfSeveralGlyphsAreFramedOnTheBaseline) {
     }
 }
 
+// A run whose glyphs have no ink (the spaces between Urdu words are runs of their own) goes to
+// cairo only for its underline; every run draws exactly what cairo draws for its glyphs.
+TEST(GlyphPainter, RunsDrawTheirGlyphsInkAndSpacesOnlyTheirUnderlines) {
+    const std::string text = "بارش کی آواز، rain on the roof";
+    core::Mark underline;
+    underline.range = {0, text.size()};
+    underline.emphasis.underline = true;
+    const layout::TextLayoutPtr laid = layout::layout_block_text(
+        testing::typesetter(), text, {underline}, true, 400, layout::TextAlign::Start);
+    ASSERT_EQ(laid->lines.size(), 1u);
+    const layout::LayoutLine& line = laid->lines.front();
+    constexpr int width = 1200;
+    constexpr int height = 100;
+    auto draw = [&](auto&& paint) {
+        CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        CairoPtr cr(cairo_create(surface.get()));
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+        set_text_font_options(cr.get());
+        cairo_scale(cr.get(), 8.0 / 3, 8.0 / 3);
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        paint(cr.get());
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int bytes = cairo_image_surface_get_stride(surface.get()) * height;
+        return std::vector<unsigned char>(data, data + bytes);
+    };
+    const std::vector<unsigned char> blank = draw([](cairo_t*) {});
+    std::size_t spaces = 0;
+    for (std::size_t r = 0; r < line.runs.size(); ++r) {
+        SCOPED_TRACE("run " + std::to_string(r));
+        const layout::GlyphRun& run = line.runs[r];
+        cairo_font_face_t* face = run.font->cairo_face();
+        const auto painted = [&](Underlines underlines) {
+            return draw([&](cairo_t* cr) {
+                paint_glyph_run(cr, run, line.baseline, face, {0, 0, 0, 255}, underlines);
+            });
+        };
+        const std::vector<unsigned char> shown = draw([&](cairo_t* cr) {
+            const ShownGlyphs glyphs = collect_glyphs(run, line.baseline);
+            cairo_set_font_face(cr, face);
+            cairo_set_font_size(cr, run.size);
+            cairo_show_glyphs(cr, glyphs.glyphs.data(), int(glyphs.glyphs.size()));
+        });
+        EXPECT_TRUE(painted(Underlines::Skip) == shown);
+        // (The direction mark's run, which holds no text, has no underline.)
+        if (!run.underline)
+            continue;
+        EXPECT_FALSE(painted(Underlines::Draw) == shown);
+        if (shown == blank)
+            ++spaces;
+    }
+    EXPECT_GE(spaces, 3u) << "underlined runs that draw no glyph ink";
+}
+
 // The blank that frames letters is the face's space at the run's size, found once per face and
 // size however many runs ask: a document's thousands of Urdu runs come in a few faces and sizes.
 TEST(GlyphPainter, BlankGlyphsAreFoundOncePerFaceAndSize) {

@@ -66,7 +66,9 @@ private:
 // - synthetic italic shears the glyphs about the baseline;
 // - the underline (when asked for and the run has one) is drawn after the shear is undone,
 //   at least 0.5 points thick.
-// A run without glyphs draws nothing at all. cr's transform and path are left as they were.
+// A run without glyphs draws nothing at all, and one whose glyphs have no ink (spaces) only its
+// underline: its glyphs never reach cairo, so this is for surfaces that do not record text.
+// cr's transform and path are left as they were.
 void paint_glyph_run(cairo_t* cr, const layout::GlyphRun& run, float baseline,
                      cairo_font_face_t* face, const layout::Rgba& paint, Underlines underlines);
 
