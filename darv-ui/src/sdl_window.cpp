@@ -1,5 +1,6 @@
 #include "sdl_window.h"
 
+#include "frame_rows.h"
 #include "handles.h"
 #include "x11_full_screen.h"
 #include "x11_move.h"
@@ -153,6 +154,8 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
         m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                 SDL_TEXTUREACCESS_STREAMING, dw, dh));
         m_frame_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
+        m_shown_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
+        m_texture_filled = false;
         if (!m_frame_texture) {
             // Try again at the next frame; the window stays as it was drawn last.
             spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
@@ -193,8 +196,7 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     }
     m_cache.end_frame();
     cairo_surface_flush(surface);
-    SDL_UpdateTexture(m_frame_texture.get(), nullptr, cairo_image_surface_get_data(surface),
-                      cairo_image_surface_get_stride(surface));
+    upload_frame(surface, dw, dh);
 
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
@@ -216,6 +218,31 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     SDL_RenderPresent(m_renderer);
     update_cursor();
     return shot;
+}
+
+void SdlWindow::upload_frame(cairo_surface_t* drawn, int width, int height) {
+    std::uint8_t* pixels = cairo_image_surface_get_data(drawn);
+    const int stride = cairo_image_surface_get_stride(drawn);
+    bool uploaded = true;
+    if (!m_texture_filled) {
+        uploaded = SDL_UpdateTexture(m_frame_texture.get(), nullptr, pixels, stride) == 0;
+    } else {
+        const std::uint8_t* shown = cairo_image_surface_get_data(m_shown_surface.get());
+        for (const core::RowBand& run : changed_row_runs(shown, pixels, std::size_t(stride),
+                                                         std::size_t(width) * 4,
+                                                         std::uint32_t(height))) {
+            const SDL_Rect rows{0, int(run.top), width, int(run.bottom - run.top)};
+            uploaded = SDL_UpdateTexture(m_frame_texture.get(), &rows,
+                                         pixels + std::size_t(run.top) * std::size_t(stride),
+                                         stride) == 0 &&
+                       uploaded;
+        }
+    }
+    if (!uploaded)
+        spdlog::warn("cannot upload the frame: {}", SDL_GetError());
+    // A failed upload leaves the texture unknown: the next frame uploads whole.
+    m_texture_filled = uploaded;
+    std::swap(m_frame_surface, m_shown_surface);
 }
 
 void SdlWindow::update_cursor() {

@@ -79,6 +79,10 @@ public:
     bool is_closing() const { return m_closing; }
 
 private:
+    // Brings the frame texture up to `drawn`, the frame just drawn, by the rows that differ from
+    // the frame it holds.
+    void upload_frame(cairo_surface_t* drawn, int width, int height);
+
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
     bool m_gpu;
@@ -88,7 +92,11 @@ private:
     Driver* m_driver = nullptr;
     std::string m_title;
     SdlTexturePtr m_frame_texture;
+    // The frame being drawn, and the frame the texture holds: only the rows where they differ
+    // are uploaded, and then they change places.
     CairoSurfacePtr m_frame_surface;
+    CairoSurfacePtr m_shown_surface;
+    bool m_texture_filled = false;
     int m_frame_w = 0, m_frame_h = 0;
     RenderCache m_cache;
     CairoPageSink m_cpu_pages;
