@@ -19,6 +19,8 @@
 
 namespace darv::app {
 
+struct App;
+
 class ViewKey {
 public:
     ViewKey() = default;
@@ -56,5 +58,10 @@ public:
 private:
     std::uint64_t m_value = 0x9E3779B97F4A7C15ull;
 };
+
+// Where the key of every lazy part starts: the interface language (the catalogue's texts, the
+// digits, the direction a part is laid out in) and the palette (colours are taken into texts
+// and icons when they are built).
+ViewKey interface_view_key(const App& app);
 
 } // namespace darv::app

@@ -181,7 +181,7 @@ ui::Element place_row(bool rtl, const PlaceRow& in) {
 // those rows are built again; a key typed into an action rebuilds none.
 ui::Element character_rows(const App& app, const std::vector<core::CharacterStat>& characters) {
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
-    const ViewKey shared = rail_view_key(app);
+    const ViewKey shared = interface_view_key(app);
     std::uint64_t total = 0;
     std::uint64_t top = 0;
     for (const auto& c : characters) {
@@ -207,7 +207,7 @@ ui::Element character_rows(const App& app, const std::vector<core::CharacterStat
 
 ui::Element place_rows(const App& app, const std::vector<core::PlaceStat>& places) {
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
-    const ViewKey shared = rail_view_key(app);
+    const ViewKey shared = interface_view_key(app);
     ui::Column rows;
     for (std::size_t i = 0; i < places.size(); ++i) {
         PlaceRow in{i, places[i].name, places[i].scenes.size()};

@@ -115,10 +115,8 @@ struct Cards {
 };
 
 Cards comment_cards(const App& app, const std::vector<ListedComment>& listed) {
-    ViewKey shared;
-    shared.mix(urdu_interface(app))
-        .mix(palette_index())
-        .mix(static_cast<std::uint64_t>(current_local_day()));
+    ViewKey shared = interface_view_key(app);
+    shared.mix(static_cast<std::uint64_t>(current_local_day()));
     const std::vector<core::Block>& blocks = app.editor.script().blocks;
     Cards out;
     out.inputs.reserve(listed.size());

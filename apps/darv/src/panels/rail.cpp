@@ -3,7 +3,6 @@
 #include "app/counts.h"
 #include "app/state.h"
 #include "kit/list_helpers.h"
-#include "kit/palette.h"
 #include "kit/word_count.h"
 #include "pages/geometry.h"
 #include "panels/stats.h"
@@ -37,12 +36,6 @@ std::optional<std::uint64_t> scene_at_or_before(const core::Script& script, std:
 }
 
 } // namespace
-
-ViewKey rail_view_key(const App& app) {
-    ViewKey key;
-    key.mix(app.prefs.ui_language).mix(palette_index());
-    return key;
-}
 
 std::optional<std::uint64_t> current_rail_scene(const App& app) {
     const core::Script& script = app.editor.script();

@@ -5,8 +5,6 @@
 // into, and the texts of the status footer. Pure functions of the App (or of plain values), so
 // the handlers and the views agree on every number.
 
-#include "kit/view_key.h"
-
 #include <darv/editor/editor.h>
 #include <darv/ui/event.h>
 
@@ -20,11 +18,6 @@ struct App;
 }
 
 namespace darv::app::panels {
-
-// Where every key of the rail's lazy parts starts: the interface language (the catalogue's
-// texts, the digits, the direction each row is laid out in) and the palette (colours are
-// taken into texts and icons when they are built).
-ViewKey rail_view_key(const App& app);
 
 // The scene the rail highlights: the caret's scene while the caret is on screen, else the last
 // scene whose heading is above a third of the view (the first scene when none is).

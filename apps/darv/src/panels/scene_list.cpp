@@ -235,7 +235,7 @@ ui::Element scene_list(const App& app) {
         built.push_back(headings[j]);
     const std::vector<float> lengths = layout::scene_page_lengths(app.pages.paginated, built);
 
-    const ViewKey shared = rail_view_key(app);
+    const ViewKey shared = interface_view_key(app);
     const UiLanguage language = app.prefs.ui_language;
     ui::Column column;
     column.width(ui::Length::fill()).padding(ui::Padding(0, 8));

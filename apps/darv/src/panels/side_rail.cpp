@@ -106,7 +106,7 @@ ui::Element episode_navigation(const App& app, bool rtl) {
         return ui::space(ui::Length::fill(), ui::Length(0.0f));
     const EpisodeBar in{app.document.serial->before.size(), app.document.serial->after.size(),
                         app.overlays.new_episode_sheet_open};
-    ViewKey key = rail_view_key(app);
+    ViewKey key = interface_view_key(app);
     key.mix(in.before).mix(in.after).mix(in.open);
     return ui::lazy(key.value(), [rtl, in] { return episode_bar(rtl, in); });
 }
@@ -272,7 +272,7 @@ ui::Element side_rail(const App& app, ui::Instant now, std::int64_t today) {
     const std::uint64_t place_count = places ? places->size() : 0;
 
     const TabStrip counts{app.main.rail_tab, scenes, character_count, place_count};
-    ViewKey strip_key = rail_view_key(app);
+    ViewKey strip_key = interface_view_key(app);
     strip_key.mix(counts.chosen).mix(counts.scenes).mix(counts.characters).mix(counts.places);
     ui::Element strip = ui::lazy(strip_key.value(), [language = app.prefs.ui_language, counts] {
         return tab_strip(language, counts);
