@@ -322,17 +322,18 @@ Program<SizeState, SizeMsg> sizes_program() {
                      },
                      [](std::string out) { return SizeMsg(Measured{std::move(out)}); })});
         };
-        // Several ticks pass between a change and its picture, so the window has settled.
+        // Several ticks pass between a change and its picture, so the window has settled; on a
+        // machine busy with other tests X took over a second and a half to go full screen.
         switch (++s.step) {
         case 5:
             return Task<SizeMsg>::set_mode(WindowMode::Fullscreen);
-        case 12:
-            return capture();
-        case 13:
-            return Task<SizeMsg>::set_mode(WindowMode::Windowed);
         case 20:
             return capture();
         case 21:
+            return Task<SizeMsg>::set_mode(WindowMode::Windowed);
+        case 36:
+            return capture();
+        case 37:
             return Task<SizeMsg>::perform_blocking(
                 [] {
                     return output_of("timeout -k 2 15 xdotool search --name '^" +
@@ -340,9 +341,9 @@ Program<SizeState, SizeMsg> sizes_program() {
                                      "$' windowsize --sync 640 480 2>/dev/null; echo");
                 },
                 [](std::string) { return SizeMsg(Moved{}); });
-        case 28:
+        case 44:
             return capture();
-        case 29:
+        case 45:
             return Task<SizeMsg>::close_window();
         default:
             // A run that never gets there fails instead of hanging.
