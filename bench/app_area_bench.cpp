@@ -69,6 +69,8 @@ std::unique_ptr<AreaHarness> area_harness(std::string text) {
     };
     program.theme = [](const AreaBenchState&) { return app::app_theme(); };
     ui::HarnessOptions options;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    options.paint_check = ui::PaintCheck::Off;
     options.fonts_dir = DARV_FONTS_DIR;
     options.fonts = app::testing::interface_fonts(options.fonts_dir);
     return std::make_unique<AreaHarness>(ui::Size{360, 440}, std::move(program),

@@ -78,6 +78,8 @@ std::unique_ptr<ui::Harness<App, Message>> harness() {
     app->pages.page_renderer.set_worker_threads(0);
     auto prepared = std::make_shared<std::unique_ptr<App>>(std::move(app));
     ui::HarnessOptions o;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    o.paint_check = ui::PaintCheck::Off;
     o.fonts_dir = DARV_FONTS_DIR;
     return std::make_unique<ui::Harness<App, Message>>(ui::Size{1200, 860},
                                                       panel_program(prepared), o);

@@ -114,6 +114,8 @@ ui::Program<App, Message> window_program(std::shared_ptr<std::unique_ptr<App>> p
 
 ui::HarnessOptions harness_options() {
     ui::HarnessOptions o;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    o.paint_check = ui::PaintCheck::Off;
     o.fonts_dir = DARV_FONTS_DIR;
     // As the window runs the update cycle: nothing kept for a test to read.
     o.recording = ui::Recording::Off;

@@ -67,6 +67,8 @@ void BM_MemoryOverTwentyAutosaves(benchmark::State& state) {
         c.process_id = 1;
         c.available_parallelism = std::thread::hardware_concurrency();
         ui::HarnessOptions options;
+        // Frames are painted by parts as the window paints them, without the tests' check.
+        options.paint_check = ui::PaintCheck::Off;
         options.fonts_dir = DARV_FONTS_DIR;
         options.recording = recording;
         ui::Harness<app::App, app::Message> h({1360, 880}, program_for(c), options);

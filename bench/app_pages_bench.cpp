@@ -107,6 +107,8 @@ ui::Program<App, Message> pages_program(std::shared_ptr<std::unique_ptr<App>> pr
 
 ui::HarnessOptions harness_options() {
     ui::HarnessOptions o;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    o.paint_check = ui::PaintCheck::Off;
     o.fonts_dir = DARV_FONTS_DIR;
     return o;
 }

@@ -101,6 +101,8 @@ ui::Program<App, Message> program(std::shared_ptr<App> prepared, Screen screen) 
 
 ui::HarnessOptions options() {
     ui::HarnessOptions o;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    o.paint_check = ui::PaintCheck::Off;
     o.fonts_dir = DARV_FONTS_DIR;
     return o;
 }

@@ -56,6 +56,8 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
         ui::Settings settings = app::application_settings(fonts);
         auto icon = app::window_icon(fonts);
         ui::HarnessOptions options;
+        // Frames are painted by parts as the window paints them, without the tests' check.
+        options.paint_check = ui::PaintCheck::Off;
         options.fonts = std::move(settings.fonts);
         options.fonts_dir = fonts;
         ui::Harness<app::App, app::Message> harness({1360, 880},

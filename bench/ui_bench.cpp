@@ -280,6 +280,8 @@ BENCHMARK(BM_SampleWindowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // A pointer move inside one rail row: no widget changes its look, so no frame is wanted.
 void BM_SampleWindowIdlePointerMove(benchmark::State& state) {
     HarnessOptions options;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    options.paint_check = PaintCheck::Off;
     options.fonts_dir = DARV_FONTS_DIR;
     Harness<SampleState, SampleMessage> h({1360, 880}, sample_program(), options);
     h.move_cursor({20, 70});
@@ -297,6 +299,8 @@ BENCHMARK(BM_SampleWindowIdlePointerMove)->Unit(benchmark::kMicrosecond);
 // The test harness drawing the sample window at 2x, frame buffers reused.
 void BM_HarnessRender2x(benchmark::State& state) {
     HarnessOptions options;
+    // Frames are painted by parts as the window paints them, without the tests' check.
+    options.paint_check = PaintCheck::Off;
     options.fonts_dir = DARV_FONTS_DIR;
     options.scale = 2;
     Harness<SampleState, SampleMessage> h({1360, 880}, sample_program(), options);

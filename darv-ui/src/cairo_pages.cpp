@@ -102,13 +102,17 @@ void clip_to(cairo_t* cr, float scale, Rectangle c) {
 }
 
 // Paints a texture scaled into `bounds` (user space) with the good filter, as every page
-// picture is drawn.
+// picture is drawn. The picture's edge pixels extend past it, as a GPU clamps a texture: with
+// nothing past the edge the filter blended the last row with transparency, and Cairo samples
+// that edge one way or another depending on how much of the picture a clip leaves, so a frame
+// painted by parts came out a shade apart along a page's edge.
 void paint_scaled(cairo_t* cr, cairo_surface_t* s, Rectangle bounds) {
     cairo_translate(cr, bounds.x, bounds.y);
     cairo_scale(cr, bounds.width / cairo_image_surface_get_width(s),
                 bounds.height / cairo_image_surface_get_height(s));
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
 }
@@ -205,6 +209,30 @@ void screenshot_into(cairo_surface_t* surface, Screenshot& shot) {
     for (int y = 0; y < h; ++y)
         argb_row_to_rgba(reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride),
                          &shot.rgba[std::size_t(y) * w * 4], w);
+}
+
+} // namespace darv::ui
+
+namespace darv::ui {
+
+void screenshot_boxes_into(cairo_surface_t* surface, Screenshot& shot,
+                           const std::vector<PixelBox>& boxes) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    if (shot.width != std::uint32_t(w) || shot.height != std::uint32_t(h) ||
+        shot.rgba.size() != std::size_t(w) * std::size_t(h) * 4)
+        return screenshot_into(surface, shot);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::uint8_t* data = cairo_image_surface_get_data(surface);
+    for (const PixelBox& b : boxes) {
+        const int x0 = std::clamp(b.x0, 0, w), x1 = std::clamp(b.x1, 0, w);
+        const int y0 = std::clamp(b.y0, 0, h), y1 = std::clamp(b.y1, 0, h);
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+            argb_row_to_rgba(
+                reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride) + x0,
+                &shot.rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x0)) * 4], x1 - x0);
+    }
 }
 
 } // namespace darv::ui

@@ -6,6 +6,7 @@
 #include "darv/ui/page.h"
 #include "darv/ui/renderer.h"
 #include "darv/ui/task.h"
+#include "frame_record.h"
 #include "handles.h"
 
 #include <map>
@@ -73,5 +74,9 @@ private:
 Screenshot screenshot_of(cairo_surface_t* surface);
 // The same into `shot`, whose buffer is reused when the size has not changed.
 void screenshot_into(cairo_surface_t* surface, Screenshot& shot);
+// Only the boxes (device pixels) into `shot`, which holds the rest of the surface already;
+// the whole surface when `shot` is of another size.
+void screenshot_boxes_into(cairo_surface_t* surface, Screenshot& shot,
+                           const std::vector<PixelBox>& boxes);
 
 } // namespace darv::ui

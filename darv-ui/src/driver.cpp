@@ -188,7 +188,15 @@ void Driver::prepare_frame(Instant now) {
 }
 
 void Driver::draw(Renderer& renderer) {
+    draw_calls(renderer);
+    end_frame();
+}
+
+void Driver::draw_calls(Renderer& renderer) {
     m_ui.draw(renderer, m_theme);
+}
+
+void Driver::end_frame() {
     m_fonts.trim_cache();
     // A per-frame source keeps frames coming.
     m_needs_redraw = false;

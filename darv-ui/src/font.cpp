@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -126,6 +127,8 @@ void FontSystem::ObjectUnref::operator()(void* object) const {
 
 Paragraph::Paragraph(PangoLayout* layout, std::string text, float line_height)
     : m_layout(layout), m_text(std::move(text)), m_line_height(line_height) {
+    static std::atomic<std::uint64_t> next_serial{1};
+    m_serial = next_serial.fetch_add(1, std::memory_order_relaxed);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout.get(), nullptr, &logical);
     m_size = {float(logical.width) / PANGO_SCALE, float(logical.height) / PANGO_SCALE};

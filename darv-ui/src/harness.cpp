@@ -4,9 +4,13 @@
 #include "darv/ui/font.h"
 #include "darv/ui/renderer.h"
 #include "driver.h"
+#include "frame_painter.h"
 #include "handles.h"
 
 #include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace darv::ui {
 
@@ -38,6 +42,7 @@ struct HarnessCore::Rendering {
     CairoPageSink pages;
     // The frame surface and its pixels are kept between renders of one size.
     CairoSurfacePtr surface;
+    FramePainter painter;
     Screenshot shot;
     explicit Rendering(TextureLimits limits) : pages(limits) {}
 };
@@ -162,27 +167,26 @@ const Screenshot& HarnessCore::render_frame() {
     int w = int(std::ceil(m_size.width * scale)), h = int(std::ceil(m_size.height * scale));
     Rendering& r = *m_rendering;
     if (!r.surface || cairo_image_surface_get_width(r.surface.get()) != w ||
-        cairo_image_surface_get_height(r.surface.get()) != h)
+        cairo_image_surface_get_height(r.surface.get()) != h) {
         r.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    {
-        CairoPtr cr(cairo_create(r.surface.get()));
-        // The frame starts with the theme's background over the whole window; when that is
-        // opaque and covers every pixel, clearing first would only write the frame twice.
-        const bool covered = driver.theme().background.a >= 1.0f &&
-                             float(w) == m_size.width * scale && float(h) == m_size.height * scale;
-        if (!covered) {
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr.get());
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-        }
-        cairo_scale(cr.get(), scale, scale);
-        r.pages.set_scale(scale);
-        Renderer renderer(cr.get(), scale, r.cache, &r.pages);
-        driver.draw(renderer);
-        r.pages.end_frame();
-        r.cache.end_frame();
+        r.painter.forget();
     }
-    screenshot_into(r.surface.get(), r.shot);
+    r.pages.set_scale(scale);
+    FramePainter::Target target;
+    target.surface = r.surface.get();
+    target.scale = scale;
+    target.cache = &r.cache;
+    target.pages = &r.pages;
+    target.pages_in_frame = true;
+    const FramePainter::Painted painted =
+        r.painter.paint(driver, target, m_options.paint_check == PaintCheck::AgainstWhole);
+    r.pages.end_frame();
+    r.cache.end_frame();
+    if (painted.mismatch) {
+        std::fprintf(stderr, "darv-ui harness: %s\n", painted.mismatch->c_str());
+        std::abort();
+    }
+    screenshot_boxes_into(r.surface.get(), r.shot, painted.boxes);
     return r.shot;
 }
 

@@ -107,6 +107,7 @@ private:
 } // namespace
 
 void UserInterface::rebuild(Element root) {
+    m_interaction.reset();
     if (!m_has_tree || !m_root || m_tree.tag != root->tag()) {
         m_tree = Tree::of(root);
         m_has_tree = true;
@@ -117,6 +118,7 @@ void UserInterface::rebuild(Element root) {
 }
 
 void UserInterface::layout(Size window) {
+    m_interaction.reset();
     m_size = {std::max(0.0f, finite_or_zero(window.width)),
               std::max(0.0f, finite_or_zero(window.height))};
     if (!m_root)
@@ -127,6 +129,7 @@ void UserInterface::layout(Size window) {
 }
 
 Status UserInterface::dispatch(const Event& event, Shell& shell) {
+    m_interaction.reset();
     if (auto* moved = std::get_if<CursorMoved>(&event))
         m_cursor = Cursor::at(moved->position);
     if (!m_root)
@@ -138,6 +141,7 @@ Status UserInterface::dispatch(const Event& event, Shell& shell) {
 }
 
 void UserInterface::operate(Operation& operation) {
+    m_interaction.reset();
     if (m_root)
         m_root->operate(m_tree, m_node, operation);
 }
@@ -182,6 +186,7 @@ void UserInterface::apply(const WidgetOperation& op) {
 }
 
 void UserInterface::draw(Renderer& renderer, const Theme& theme) {
+    m_interaction.reset();
     renderer.fill_quad({0, 0, m_size.width, m_size.height}, Quad{theme.background, {}, {}});
     if (!m_root)
         return;
@@ -194,13 +199,18 @@ void UserInterface::draw(Renderer& renderer, const Theme& theme) {
         Node node = overlay->layout(layout_context, m_size);
         overlay->draw(renderer, context, node, m_cursor);
     }
+    m_drawn_overlays = std::move(overlays);
 }
 
 Interaction UserInterface::mouse_interaction() const {
-    return m_root ? m_root->mouse_interaction(m_tree, m_node, m_cursor) : Interaction::None;
+    if (!m_interaction)
+        m_interaction =
+            m_root ? m_root->mouse_interaction(m_tree, m_node, m_cursor) : Interaction::None;
+    return *m_interaction;
 }
 
 DumpNode UserInterface::dump() {
+    m_interaction.reset();
     if (!m_root)
         return {};
     DumpNode root = dump_element(m_root, m_tree, m_node);

@@ -8,6 +8,14 @@ void SdlPageSink::page(PagePrimitive& primitive, Rectangle bounds, Rectangle cli
     prepare_page_primitive(primitive, m_pipeline);
     primitive.raster.reset();
     m_drawn.push_back({primitive.key, bounds, clip});
+    clear_hole(bounds, clip, cr);
+}
+
+void SdlPageSink::page_again(PagePrimitive&, Rectangle bounds, Rectangle clip, cairo_t* cr) {
+    clear_hole(bounds, clip, cr);
+}
+
+void SdlPageSink::clear_hole(Rectangle bounds, Rectangle clip, cairo_t* cr) const {
     Rectangle c = clip.intersection(bounds);
     cairo_save(cr);
     cairo_identity_matrix(cr);

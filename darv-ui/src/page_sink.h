@@ -19,9 +19,12 @@ public:
         m_device.set_scale(s);
     }
     void page(PagePrimitive& primitive, Rectangle bounds, Rectangle clip, cairo_t* cr) override;
+    void page_again(PagePrimitive& primitive, Rectangle bounds, Rectangle clip,
+                    cairo_t* cr) override;
     void draw_pages();
 
 private:
+    void clear_hole(Rectangle bounds, Rectangle clip, cairo_t* cr) const;
     struct Drawn {
         std::uint64_t key;
         Rectangle bounds, clip;

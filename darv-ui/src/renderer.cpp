@@ -4,6 +4,7 @@
 #include "darv/ui/layout.h"
 #include "darv/ui/page.h"
 #include "darv/ui/svg.h"
+#include "frame_record.h"
 #include "handles.h"
 #include "svg_data.h"
 
@@ -105,9 +106,14 @@ void rounded_rectangle_path(cairo_t* cr, Rectangle r, Radius radius) {
 }
 
 Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages)
-    : m_cr(cr), m_scale(scale), m_cache(cache), m_pages(pages) {
+    : m_cr(cr), m_scale(scale), m_cache(&cache), m_pages(pages) {
     // Finite: an infinite clip's right edge (-inf + inf) is not a number, and every
     // intersection with it would be empty, hiding the page pictures.
+    constexpr float far = 1e9f;
+    m_clips.push_back({-far, -far, 2 * far, 2 * far});
+}
+
+Renderer::Renderer(FrameRecord& record, float scale) : m_scale(scale), m_record(&record) {
     constexpr float far = 1e9f;
     m_clips.push_back({-far, -far, 2 * far, 2 * far});
 }
@@ -115,6 +121,8 @@ Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages
 void Renderer::fill_quad(Rectangle b, const Quad& quad) {
     if (!(b.width > 0) || !(b.height > 0))
         return;
+    if (m_record)
+        return m_record->fill_quad(b, quad);
     const Shadow& s = quad.shadow;
     if (s.color.a > 0) {
         if (s.blur_radius <= 0) {
@@ -133,8 +141,8 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
                                                     int(r.bottom_right * m_scale),
                                                     int(r.bottom_left * m_scale),
                                                     int(s.blur_radius * m_scale)};
-            auto& entry = m_cache.impl().shadows[key];
-            entry.used = m_cache.impl().frame;
+            auto& entry = m_cache->impl().shadows[key];
+            entry.used = m_cache->impl().frame;
             if (!entry.surface) {
                 entry.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
                 {
@@ -153,15 +161,33 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
                 cairo_surface_set_device_scale(entry.surface.get(), m_scale, m_scale);
             }
             set_color(m_cr, s.color);
-            const Rectangle mask{b.x + s.offset.x - pad, b.y + s.offset.y - pad,
-                                 float(w) / m_scale, float(h) / m_scale};
+            // The mask and the clip around it sit on whole device pixels. Cairo samples a mask
+            // at a fraction of a pixel, and clips at fractions, by other routes depending on
+            // what else clips the frame; a frame painted by parts then differed by a shade
+            // from the frame painted whole. A shadow moved by under half a pixel looks the same.
+            const float s_scale = m_scale > 0 ? m_scale : 1;
+            auto to_device = [&](float v, float along) { return (v + along) * s_scale; };
+            auto from_device = [&](double d, float along) { return float(d / s_scale) - along; };
+            auto snapped = [&](float v, float along) {
+                return from_device(std::round(to_device(v, along)), along);
+            };
+            const Vector t = m_translation;
+            const Rectangle mask{snapped(b.x + s.offset.x - pad, t.x),
+                                 snapped(b.y + s.offset.y - pad, t.y), float(w) / s_scale,
+                                 float(h) / s_scale};
             // An opaque background repaints every pixel well inside the box, so the blurred
             // mask is composited only around it: a sheet's shadow under its body cost a
             // millisecond a frame.
             const float inset = std::max({r.top_left, r.top_right, r.bottom_right,
                                           r.bottom_left, 0.0f}) + 2.0f;
-            const Rectangle hidden{b.x + inset, b.y + inset, b.width - 2 * inset,
-                                   b.height - 2 * inset};
+            auto inward = [&](float from, float to, float along, float& a, float& z) {
+                a = from_device(std::ceil(to_device(from, along)), along);
+                z = from_device(std::floor(to_device(to, along)), along);
+            };
+            float hl, hr, ht, hb;
+            inward(b.x + inset, b.right() - inset, t.x, hl, hr);
+            inward(b.y + inset, b.bottom() - inset, t.y, ht, hb);
+            const Rectangle hidden{hl, ht, hr - hl, hb - ht};
             // The outer edge lies past the mask, so only the hidden middle is left out.
             const Rectangle outer{mask.x - 2, mask.y - 2, mask.width + 4, mask.height + 4};
             const Rectangle in = hidden.intersection(outer);
@@ -204,6 +230,8 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
 void Renderer::draw_paragraph(const Paragraph& paragraph, Point position, Color color) {
     if (color.a <= 0)
         return;
+    if (m_record)
+        return m_record->draw_paragraph(paragraph, position, color);
     cairo_move_to(m_cr, position.x - paragraph.origin_x(), position.y);
     set_color(m_cr, color);
     pango_cairo_show_layout(m_cr, paragraph.layout());
@@ -213,9 +241,11 @@ void Renderer::draw_paragraph(const Paragraph& paragraph, Point position, Color 
 void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> tint) {
     if (!svg.is_valid() || !(b.width > 0) || !(b.height > 0))
         return;
+    if (m_record)
+        return m_record->draw_svg(svg, b, tint);
     int w = int(std::ceil(b.width * m_scale)), h = int(std::ceil(b.height * m_scale));
-    auto& entry = m_cache.impl().svgs[{svg.data()->source, w, h}];
-    entry.used = m_cache.impl().frame;
+    auto& entry = m_cache->impl().svgs[{svg.data()->source, w, h}];
+    entry.used = m_cache->impl().frame;
     if (!entry.surface) {
         entry.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
         CairoPtr sc(cairo_create(entry.surface.get()));
@@ -235,6 +265,8 @@ void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> 
 }
 
 void Renderer::draw_geometry(const Geometry& geometry, Point origin) {
+    if (m_record)
+        return m_record->draw_geometry(geometry, origin);
     cairo_save(m_cr);
     cairo_translate(m_cr, origin.x, origin.y);
     for (const Shape& s : geometry) {
@@ -287,6 +319,8 @@ void Renderer::draw_geometry(const Geometry& geometry, Point origin) {
 }
 
 void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
+    if (m_record)
+        return m_record->draw_page(primitive, bounds);
     if (!m_pages)
         return;
     // Whole device pixels: a page edge halfway through a pixel would leave a half-cleared row
@@ -299,15 +333,21 @@ void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
 }
 
 void Renderer::push_clip(Rectangle b) {
+    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
+    if (m_record)
+        return m_record->push_clip(b, {});
     cairo_save(m_cr);
     cairo_rectangle(m_cr, b.x, b.y, b.width, b.height);
     cairo_clip(m_cr);
-    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
 }
 
 void Renderer::push_clip(Rectangle b, Radius radius) {
     if (radius.is_zero())
         return push_clip(b);
+    if (m_record) {
+        m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
+        return m_record->push_clip(b, radius);
+    }
     cairo_save(m_cr);
     rounded_rectangle_path(m_cr, b, radius);
     cairo_clip(m_cr);
@@ -315,21 +355,27 @@ void Renderer::push_clip(Rectangle b, Radius radius) {
 }
 
 void Renderer::pop_clip() {
-    cairo_restore(m_cr);
     m_clips.pop_back();
+    if (m_record)
+        return m_record->pop_clip();
+    cairo_restore(m_cr);
 }
 
 void Renderer::push_translation(Vector offset) {
-    cairo_save(m_cr);
-    cairo_translate(m_cr, offset.x, offset.y);
     m_translations.push_back(m_translation);
     m_translation = m_translation + offset;
+    if (m_record)
+        return m_record->push_translation(offset);
+    cairo_save(m_cr);
+    cairo_translate(m_cr, offset.x, offset.y);
 }
 
 void Renderer::pop_translation() {
-    cairo_restore(m_cr);
     m_translation = m_translations.back();
     m_translations.pop_back();
+    if (m_record)
+        return m_record->pop_translation();
+    cairo_restore(m_cr);
 }
 
 } // namespace darv::ui

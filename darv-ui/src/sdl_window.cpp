@@ -1,6 +1,5 @@
 #include "sdl_window.h"
 
-#include "frame_rows.h"
 #include "handles.h"
 #include "x11_full_screen.h"
 #include "x11_move.h"
@@ -154,7 +153,7 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
         m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                 SDL_TEXTUREACCESS_STREAMING, dw, dh));
         m_frame_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
-        m_shown_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
+        m_painter.forget();
         m_texture_filled = false;
         if (!m_frame_texture) {
             // Try again at the next frame; the window stays as it was drawn last.
@@ -173,30 +172,25 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
         else
             SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
     }
-    // One frame surface, kept while the size stays, cleared for each frame.
-    cairo_surface_t* surface = m_frame_surface.get();
-    {
-        CairoPtr cr(cairo_create(surface));
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr.get());
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-        if (!m_settings.antialiasing)
-            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-        cairo_scale(cr.get(), scale, scale);
-        PageSink* pages = nullptr;
-        if (m_gpu) {
-            m_gpu_pages.set_scale(scale);
-            pages = &m_gpu_pages;
-        } else {
-            m_cpu_pages.set_scale(scale);
-            pages = &m_cpu_pages;
-        }
-        Renderer renderer(cr.get(), scale, m_cache, pages);
-        m_driver->draw(renderer);
+    // One frame surface, kept while the size stays, painted where the frame changed.
+    PageSink* pages = nullptr;
+    if (m_gpu) {
+        m_gpu_pages.set_scale(scale);
+        pages = &m_gpu_pages;
+    } else {
+        m_cpu_pages.set_scale(scale);
+        pages = &m_cpu_pages;
     }
+    FramePainter::Target target;
+    target.surface = m_frame_surface.get();
+    target.scale = scale;
+    target.cache = &m_cache;
+    target.pages = pages;
+    target.pages_in_frame = !m_gpu;
+    target.antialias = m_settings.antialiasing;
+    const FramePainter::Painted painted = m_painter.paint(*m_driver, target);
     m_cache.end_frame();
-    cairo_surface_flush(surface);
-    upload_frame(surface, dw, dh);
+    upload_frame(painted.boxes, dw, dh);
 
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
@@ -220,20 +214,21 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     return shot;
 }
 
-void SdlWindow::upload_frame(cairo_surface_t* drawn, int width, int height) {
+void SdlWindow::upload_frame(const std::vector<PixelBox>& painted, int width, int height) {
+    cairo_surface_t* drawn = m_frame_surface.get();
     std::uint8_t* pixels = cairo_image_surface_get_data(drawn);
     const int stride = cairo_image_surface_get_stride(drawn);
     bool uploaded = true;
     if (!m_texture_filled) {
         uploaded = SDL_UpdateTexture(m_frame_texture.get(), nullptr, pixels, stride) == 0;
     } else {
-        const std::uint8_t* shown = cairo_image_surface_get_data(m_shown_surface.get());
-        for (const core::RowBand& run : changed_row_runs(shown, pixels, std::size_t(stride),
-                                                         std::size_t(width) * 4,
-                                                         std::uint32_t(height))) {
-            const SDL_Rect rows{0, int(run.top), width, int(run.bottom - run.top)};
-            uploaded = SDL_UpdateTexture(m_frame_texture.get(), &rows,
-                                         pixels + std::size_t(run.top) * std::size_t(stride),
+        for (const PixelBox& b : painted) {
+            const SDL_Rect box{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+            if (box.w <= 0 || box.h <= 0 || b.x1 > width || b.y1 > height)
+                continue;
+            uploaded = SDL_UpdateTexture(m_frame_texture.get(), &box,
+                                         pixels + std::size_t(b.y0) * std::size_t(stride) +
+                                             std::size_t(b.x0) * 4,
                                          stride) == 0 &&
                        uploaded;
         }
@@ -242,7 +237,6 @@ void SdlWindow::upload_frame(cairo_surface_t* drawn, int width, int height) {
         spdlog::warn("cannot upload the frame: {}", SDL_GetError());
     // A failed upload leaves the texture unknown: the next frame uploads whole.
     m_texture_filled = uploaded;
-    std::swap(m_frame_surface, m_shown_surface);
 }
 
 void SdlWindow::update_cursor() {

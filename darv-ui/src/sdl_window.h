@@ -7,6 +7,7 @@
 #include "darv/ui/renderer.h"
 #include "driver.h"
 #include "executor.h"
+#include "frame_painter.h"
 #include "handles.h"
 #include "page_sink.h"
 
@@ -81,7 +82,7 @@ public:
 private:
     // Brings the frame texture up to `drawn`, the frame just drawn, by the rows that differ from
     // the frame it holds.
-    void upload_frame(cairo_surface_t* drawn, int width, int height);
+    void upload_frame(const std::vector<PixelBox>& painted, int width, int height);
 
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
@@ -94,8 +95,9 @@ private:
     SdlTexturePtr m_frame_texture;
     // The frame being drawn, and the frame the texture holds: only the rows where they differ
     // are uploaded, and then they change places.
+    // The interface layer, kept between frames and painted where it changed.
     CairoSurfacePtr m_frame_surface;
-    CairoSurfacePtr m_shown_surface;
+    FramePainter m_painter;
     bool m_texture_filled = false;
     int m_frame_w = 0, m_frame_h = 0;
     RenderCache m_cache;

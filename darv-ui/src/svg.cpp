@@ -14,6 +14,7 @@ SvgHandle SvgHandle::from_memory(std::string svg_text) {
     if (data->handle)
         data->has_intrinsic = rsvg_handle_get_intrinsic_size_in_pixels(
             data->handle.get(), &data->intrinsic_width, &data->intrinsic_height);
+    data->source_hash = std::hash<std::string>{}(svg_text);
     data->source = std::make_shared<const std::string>(std::move(svg_text));
     h.m_data = std::move(data);
     return h;

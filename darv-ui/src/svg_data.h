@@ -14,6 +14,8 @@ struct SvgHandle::Data {
     GObjectPtr<RsvgHandle> handle;
     // The document text: rasters are cached by it.
     std::shared_ptr<const std::string> source;
+    // A hash of that text, for frames that compare what they draw with the frame before.
+    std::size_t source_hash = 0;
     // The size the document asks for, read once at parsing: layouts ask for it every frame.
     bool has_intrinsic = false;
     double intrinsic_width = 0;

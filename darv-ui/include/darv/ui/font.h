@@ -169,6 +169,9 @@ public:
     // How far the ink reaches outside the logical box on each side (never negative).
     Padding ink_overflow() const;
     PangoLayout* layout() const { return m_layout.get(); }
+    // A number no other paragraph of this process has had. A paragraph never changes once laid
+    // out, so frames that draw the same serial at the same place draw the same pixels.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     struct LayoutUnref {
@@ -179,6 +182,7 @@ private:
     float m_line_height = 0;
     float m_origin_x = 0;
     Size m_size;
+    std::uint64_t m_serial = 0;
 };
 
 class FontSystem {

@@ -23,6 +23,8 @@ public:
     std::optional<std::string> text;
 };
 
+enum class PaintCheck { Off, AgainstWhole };
+
 struct HarnessOptions {
     // Interface fonts; empty means the bundled faces of `fonts_dir`.
     std::vector<FontFile> fonts;
@@ -33,6 +35,10 @@ struct HarnessOptions {
     Appearance appearance = Appearance::Light;
     // The log behind `messages()` and `tasks()`; Off runs the update cycle as the window does.
     Recording recording = Recording::On;
+    // Frames are painted where they changed, as the window paints them. Checked, each is also
+    // painted whole and the two compared; a difference stops the program with where it lies,
+    // so every test that renders proves the painting by parts. Benchmarks turn it off.
+    PaintCheck paint_check = PaintCheck::AgainstWhole;
 };
 
 class HarnessCore {

@@ -17,13 +17,18 @@ public:
     void rebuild(Element root);
     void layout(Size window);
     // The theme hit tests and dumps see, kept equal to the one frames are drawn with.
-    void set_theme(const Theme& theme) { m_theme = theme; }
+    void set_theme(const Theme& theme) {
+        m_theme = theme;
+        m_interaction.reset();
+    }
     const Theme& theme() const { return m_theme; }
     // Tracks the pointer and hands the event to the tree.
     Status dispatch(const Event& event, Shell& shell);
     void operate(Operation& operation);
     void apply(const WidgetOperation& operation);
     void draw(Renderer& renderer, const Theme& theme);
+    // Worked out once for each state of the tree and pointer: the driver asks around every
+    // event and the window at every frame, and each answer walks the whole tree.
     Interaction mouse_interaction() const;
     DumpNode dump();
 
@@ -44,7 +49,12 @@ private:
     Node m_node;
     Size m_size;
     Cursor m_cursor;
+    // The overlays the last frame drew, kept until the next: a recorded frame draws their
+    // paragraphs again after `draw` returns.
+    OverlayList m_drawn_overlays;
     Theme m_theme;
+    // Forgotten by everything that can change the tree, its layout or the pointer.
+    mutable std::optional<Interaction> m_interaction;
 };
 
 } // namespace darv::ui

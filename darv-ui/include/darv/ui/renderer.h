@@ -19,6 +19,7 @@ typedef struct _cairo cairo_t;
 namespace darv::ui {
 
 class FontSystem;
+class FrameRecord;
 class Paragraph;
 class SvgHandle;
 struct PagePrimitive;
@@ -31,6 +32,12 @@ public:
     // `bounds` and `clip` are in window logical pixels; `cr` is the frame's context with the
     // current transformation.
     virtual void page(PagePrimitive& primitive, Rectangle bounds, Rectangle clip, cairo_t* cr) = 0;
+    // The same page once more in the same frame (a frame painted box by box): only what it
+    // leaves in the frame, for the texture is already on its way.
+    virtual void page_again(PagePrimitive& primitive, Rectangle bounds, Rectangle clip,
+                            cairo_t* cr) {
+        page(primitive, bounds, clip, cr);
+    }
 };
 
 // Rasters that survive frames: blurred shadow masks and SVG images, each keyed by size.
@@ -57,6 +64,9 @@ class Renderer {
 public:
     // `scale` is device pixels per logical pixel (already applied to `cr`).
     Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages);
+    // A renderer that draws nothing and keeps every call in `record`, for frames painted only
+    // where they changed.
+    Renderer(FrameRecord& record, float scale);
 
     void fill_quad(Rectangle bounds, const Quad& quad);
     void draw_paragraph(const Paragraph& paragraph, Point position, Color color);
@@ -77,10 +87,11 @@ public:
     cairo_t* cairo() const { return m_cr; }
 
 private:
-    cairo_t* m_cr;
+    cairo_t* m_cr = nullptr;
     float m_scale;
-    RenderCache& m_cache;
-    PageSink* m_pages;
+    RenderCache* m_cache = nullptr;
+    PageSink* m_pages = nullptr;
+    FrameRecord* m_record = nullptr;
     Vector m_translation;
     std::vector<Vector> m_translations;
     std::vector<Rectangle> m_clips;

@@ -1,0 +1,153 @@
+#pragma once
+
+// A frame's drawing calls, kept so that a frame is painted only where it differs from the one
+// before. Each call is stored with a hash of everything that decides its pixels (its arguments
+// in window coordinates, the clips around it, the scale) and the device pixels its ink can
+// reach. The hashes are folded, in drawing order, into every tile of the frame a call reaches:
+// a tile whose folded hash is the same as last frame's is drawn by the same calls in the same
+// order, so its pixels are the same. The changed tiles are cleared and every call is drawn
+// again under a clip to them, which leaves them as a whole frame would have drawn them.
+
+#include "darv/ui/geometry.h"
+#include "darv/ui/page.h"
+#include "darv/ui/shape.h"
+#include "darv/ui/style.h"
+#include "darv/ui/svg.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace darv::ui {
+
+class Paragraph;
+class Renderer;
+
+// A rectangle of device pixels, [x0, x1) × [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const PixelBox&) const = default;
+};
+
+class FrameRecord {
+public:
+    static constexpr int tile_size = 32;
+
+    // A frame of `width` × `height` device pixels at `scale` device pixels per window pixel.
+    // `pages_in_frame` says whether page pictures are painted into the frame (the software
+    // path) or only leave a hole in it for the textures beneath (the GPU path), where a changed
+    // page does not change the frame.
+    FrameRecord(int width, int height, float scale, bool pages_in_frame);
+
+    // The calls, as the recording renderer passes them: rectangles in the renderer's user
+    // space, with the renderer's translation and clip (window pixels) at the time of the call.
+    void fill_quad(Rectangle bounds, const Quad& quad);
+    void draw_paragraph(const Paragraph& paragraph, Point position, Color color);
+    void draw_svg(const SvgHandle& svg, Rectangle bounds, std::optional<Color> tint);
+    void draw_geometry(const Geometry& geometry, Point origin);
+    void draw_page(PagePrimitive& primitive, Rectangle bounds);
+    void push_clip(Rectangle bounds, Radius radius);
+    void pop_clip();
+    void push_translation(Vector offset);
+    void pop_translation();
+
+    // Draws the calls again, in order, through `target`. With `within` (boxes of device
+    // pixels), calls whose ink reaches none of them are left out (clips, translations and pages
+    // are always drawn: pages bring their textures up to date and register them for the frame).
+    void replay(Renderer& target, const std::vector<PixelBox>* within = nullptr) const;
+    // The boxes grown until each holds the whole of every curved or sampled call that reaches
+    // into it. Cairo rasterizes a rounded box, a line or a scaled picture cut by a clip a shade
+    // apart from the same call drawn whole (the cut edges start its scan elsewhere), so such a
+    // call is only ever painted again whole. Fills of straight boxes, text and masks placed on
+    // whole pixels come out the same under any clip.
+    std::vector<PixelBox> holding_whole_calls(std::vector<PixelBox> boxes) const;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    float scale() const { return m_scale; }
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+    // One folded hash a tile, row by row.
+    const std::vector<std::uint64_t>& tiles() const { return m_tiles; }
+    std::size_t call_count() const { return m_ops.size(); }
+    // The page pictures painted into this frame, held weakly. Their hashes name a raster by its
+    // address: while a weak reference lives, the block `make_shared` gave the raster stays
+    // allocated, so no other raster can take that address before the next frame is compared.
+    std::vector<std::weak_ptr<const core::PageRaster>>& pictures() { return m_pictures; }
+
+private:
+    struct QuadCall {
+        Rectangle bounds;
+        Quad quad;
+    };
+    struct ParagraphCall {
+        const Paragraph* paragraph;
+        Point position;
+        Color color;
+    };
+    struct SvgCall {
+        SvgHandle svg;
+        Rectangle bounds;
+        std::optional<Color> tint;
+    };
+    struct GeometryCall {
+        Geometry geometry;
+        Point origin;
+    };
+    struct PageCall {
+        PagePrimitive* primitive;
+        Rectangle bounds;
+    };
+    struct ClipCall {
+        Rectangle bounds;
+        Radius radius;
+    };
+    struct PopClip {};
+    struct TranslationCall {
+        Vector offset;
+    };
+    struct PopTranslation {};
+    using Call = std::variant<QuadCall, ParagraphCall, SvgCall, GeometryCall, PageCall, ClipCall,
+                              PopClip, TranslationCall, PopTranslation>;
+    struct Op {
+        Call call;
+        // The device pixels its ink can reach; empty for calls that draw nothing themselves.
+        PixelBox pixels;
+        // Whether a clip through it leaves the pixels inside as the whole call draws them.
+        bool exact_under_clip = true;
+    };
+
+    // Folds a drawing call into the tiles its ink can reach (`reach` in window pixels, before
+    // the clip is applied) and keeps it.
+    void add(Call call, std::uint64_t hash, Rectangle reach, bool exact_under_clip);
+    PixelBox device_box(Rectangle window) const;
+
+    int m_width;
+    int m_height;
+    float m_scale;
+    bool m_pages_in_frame;
+    int m_columns;
+    int m_rows;
+    std::vector<std::uint64_t> m_tiles;
+    std::vector<Op> m_ops;
+    Vector m_translation;
+    std::vector<Vector> m_translations;
+    // The clip rectangles in window pixels, and a hash of the whole stack at each level.
+    std::vector<Rectangle> m_clips;
+    std::vector<std::uint64_t> m_clip_hashes;
+    std::vector<std::weak_ptr<const core::PageRaster>> m_pictures;
+};
+
+// The tiles whose hashes differ between two frames of the same size and scale (every tile when
+// there is no frame before or it differs in size).
+std::vector<bool> changed_tiles(const FrameRecord& frame, const std::vector<std::uint64_t>* before,
+                                int before_columns, int before_rows);
+
+// The changed tiles as rectangles of device pixels inside the frame, each a run of tiles in one
+// row of tiles, runs of equal extent in rows below each other joined.
+std::vector<PixelBox> damaged_boxes(const FrameRecord& frame, const std::vector<bool>& changed);
+
+} // namespace darv::ui

@@ -1,0 +1,260 @@
+#include "frame_record.h"
+#include "support/test_app.h"
+
+#include <darv/ui/renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace darv::ui;
+using namespace darv::ui::testing;
+
+namespace {
+
+using Calls = std::function<void(Renderer&)>;
+
+// A 320 × 160 frame at scale 1 recorded from `calls`.
+FrameRecord recorded(const Calls& calls, bool pages_in_frame = true) {
+    FrameRecord record(320, 160, 1, pages_in_frame);
+    Renderer renderer(record, 1);
+    calls(renderer);
+    return record;
+}
+
+// The device pixels the changed tiles cover, as one box around them (empty when none).
+PixelBox damage_between(const Calls& before, const Calls& after, bool pages_in_frame = true) {
+    const FrameRecord a = recorded(before, pages_in_frame);
+    const FrameRecord b = recorded(after, pages_in_frame);
+    PixelBox all;
+    bool any = false;
+    for (const PixelBox& box :
+         damaged_boxes(b, changed_tiles(b, &a.tiles(), a.columns(), a.rows()))) {
+        all = any ? PixelBox{std::min(all.x0, box.x0), std::min(all.y0, box.y0),
+                             std::max(all.x1, box.x1), std::max(all.y1, box.y1)}
+                  : box;
+        any = true;
+    }
+    return all;
+}
+
+Quad filled(Color c) {
+    return Quad{c, {}, {}};
+}
+
+std::shared_ptr<darv::core::PageRaster> raster(std::uint64_t version) {
+    return std::make_shared<darv::core::PageRaster>(
+        darv::core::PageRaster::whole(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255), version));
+}
+
+} // namespace
+
+// Tiles are 32 pixels: a box is named by the tiles it covers.
+TEST(FrameRecord, OnlyTheTilesAChangedCallReachesAreDamaged) {
+    const Quad shadowed{Color::white, {}, Shadow{Color::black.with_alpha(0.3f), {0, 4}, 12}};
+    auto page_a = raster(1), page_b = raster(2);
+    struct Case {
+        std::string name;
+        Calls before, after;
+        bool pages_in_frame = true;
+        PixelBox damage;
+    };
+    const Case cases[] = {
+        {"the same calls damage nothing",
+         [](Renderer& r) {
+             r.fill_quad({10, 10, 50, 20}, filled(Color::hex(0xff0000)));
+         },
+         [](Renderer& r) {
+             r.fill_quad({10, 10, 50, 20}, filled(Color::hex(0xff0000)));
+         },
+         true,
+         {}},
+        {"a colour changes where its box lies, with a pixel's margin",
+         [](Renderer& r) {
+             r.fill_quad({100, 40, 20, 20}, filled(Color::hex(0xff0000)));
+         },
+         [](Renderer& r) {
+             r.fill_quad({100, 40, 20, 20}, filled(Color::hex(0x00ff00)));
+         },
+         true,
+         {96, 32, 128, 64}},
+        {"a shadowed box that moves damages both places, shadow and all",
+         [&](Renderer& r) {
+             r.fill_quad({100, 60, 20, 20}, shadowed);
+         },
+         [&](Renderer& r) {
+             r.fill_quad({200, 60, 20, 20}, shadowed);
+         },
+         true,
+         {64, 32, 256, 128}},
+        {"a translation moves what is under it",
+         [](Renderer& r) {
+             r.push_translation({0, 0});
+             r.fill_quad({10, 10, 10, 10}, filled(Color::black));
+             r.pop_translation();
+         },
+         [](Renderer& r) {
+             r.push_translation({0, 40});
+             r.fill_quad({10, 10, 10, 10}, filled(Color::black));
+             r.pop_translation();
+         },
+         true,
+         {0, 0, 32, 64}},
+        {"a clip that shrinks around an unchanged call damages where the call reaches",
+         [](Renderer& r) {
+             r.push_clip({0, 0, 320, 160});
+             r.fill_quad({10, 100, 100, 10}, filled(Color::black));
+             r.pop_clip();
+         },
+         [](Renderer& r) {
+             r.push_clip({0, 0, 40, 160});
+             r.fill_quad({10, 100, 100, 10}, filled(Color::black));
+             r.pop_clip();
+         },
+         true,
+         {0, 96, 128, 128}},
+        {"two overlapping calls drawn in the other order damage where they meet",
+         [](Renderer& r) {
+             r.fill_quad({0, 0, 300, 20}, filled(Color::black));
+             r.fill_quad({0, 0, 20, 150}, filled(Color::white));
+         },
+         [](Renderer& r) {
+             r.fill_quad({0, 0, 20, 150}, filled(Color::white));
+             r.fill_quad({0, 0, 300, 20}, filled(Color::black));
+         },
+         true,
+         {0, 0, 32, 32}},
+        {"a canvas line that moves damages its old and new places",
+         [](Renderer& r) {
+             r.draw_geometry({shape::Line{{10, 10}, {10, 30}, Color::black, 2}}, {0, 0});
+         },
+         [](Renderer& r) {
+             r.draw_geometry({shape::Line{{10, 10}, {10, 30}, Color::black, 2}}, {40, 0});
+         },
+         true,
+         {0, 0, 64, 64}},
+        {"a page painted into the frame damages its place when its raster changes",
+         [&](Renderer& r) {
+             PagePrimitive p{1, page_a, {}};
+             r.draw_page(p, {100, 100, 50, 50});
+         },
+         [&](Renderer& r) {
+             PagePrimitive p{1, page_b, {}};
+             r.draw_page(p, {100, 100, 50, 50});
+         },
+         true,
+         {96, 96, 160, 160}},
+        {"a page drawn from a texture beneath the frame damages nothing when its raster changes",
+         [&](Renderer& r) {
+             PagePrimitive p{1, page_a, {}};
+             r.draw_page(p, {100, 100, 50, 50});
+         },
+         [&](Renderer& r) {
+             PagePrimitive p{1, page_b, {}};
+             r.draw_page(p, {100, 100, 50, 50});
+         },
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(damage_between(c.before, c.after, c.pages_in_frame), c.damage);
+    }
+}
+
+TEST(FrameRecord, AFrameOfAnotherSizeOrWithNoFrameBeforeIsDamagedWhole) {
+    const Calls calls = [](Renderer& r) { r.fill_quad({0, 0, 10, 10}, filled(Color::black)); };
+    const FrameRecord a = recorded(calls);
+    for (bool changed : changed_tiles(a, nullptr, 0, 0))
+        EXPECT_TRUE(changed);
+    FrameRecord wider(352, 160, 1, true);
+    const std::vector<bool> all = changed_tiles(wider, &a.tiles(), a.columns(), a.rows());
+    EXPECT_EQ(all.size(), std::size_t(11 * 5));
+    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](bool b) { return b; }));
+    const std::vector<PixelBox> boxes = damaged_boxes(wider, all);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], (PixelBox{0, 0, 352, 160}));
+}
+
+// Cairo rasterizes a curve cut by a clip a shade apart from the same curve drawn whole, so a
+// box to paint again grows to hold every rounded box, canvas shape and icon that reaches into it.
+TEST(FrameRecord, BoxesGrowToHoldEveryCurvedCallThatReachesIntoThem) {
+    const FrameRecord record = recorded([](Renderer& r) {
+        r.fill_quad({0, 0, 320, 160}, filled(Color::white));
+        r.fill_quad({40, 40, 100, 60}, Quad{Color::black, Border{{}, 0, Radius(8)}, {}});
+        r.fill_quad({200, 40, 100, 60}, filled(Color::black));
+        r.draw_geometry({shape::Circle{{20, 140}, 10, Color::black}}, {0, 0});
+    });
+    struct Case {
+        std::string name;
+        PixelBox box, held;
+    };
+    const Case cases[] = {
+        {"a box over a corner of the rounded box takes all of it, and a pixel round",
+         {32, 32, 64, 64},
+         {32, 32, 143, 103}},
+        {"a box over the straight box stays as it is", {192, 32, 224, 64}, {192, 32, 224, 64}},
+        {"a box over the circle takes its whole reach", {0, 128, 32, 160}, {0, 127, 33, 160}},
+        {"a box that meets nothing curved stays as it is",
+         {256, 128, 288, 160},
+         {256, 128, 288, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PixelBox> held = record.holding_whole_calls({c.box});
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0], c.held);
+    }
+}
+
+// Every frame the harness renders is painted by parts and checked against the same frame
+// painted whole (the harness stops the test at a difference). This session moves what a
+// writer's window moves: hover, a press, a list scrolled under a clip, shadowed sheets that
+// come and go and move, a tinted icon, canvas marks and a resize.
+TEST(FramePainter, FramesPaintedWhereTheyChangedEqualFramesPaintedWhole) {
+    const char* icon = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                       "<circle cx='8' cy='8' r='7' fill='black'/></svg>";
+    Harness<AppState, Message> h(
+        {360, 240}, program_with([icon](const AppState& s) {
+            const Shadow soft{Color::black.with_alpha(0.4f), {float(s.presses * 3), 6}, 16};
+            ContainerStyle sheet{std::nullopt, Color::white, Border{{}, 0, Radius(6)}, soft};
+            std::vector<Element> rows;
+            for (int i = 0; i < 30; ++i)
+                rows.push_back(text("Row " + std::to_string(i) + " اردو").size(14));
+            Element list = scrollable(column(std::move(rows)).spacing(4)).id("list").height(120);
+            Element body =
+                column(button(text("Press " + std::to_string(s.presses)))
+                           .on_press(Message(Pressed{"b"})),
+                       container(space(float(40 + 10 * s.presses), 30)).style(sheet),
+                       svg(SvgHandle::from_memory(icon))
+                           .width(16)
+                           .height(16)
+                           .color(s.presses % 2 ? Color::hex(0x0000ff) : Color::hex(0xff0000)),
+                       std::move(list))
+                    .spacing(10)
+                    .padding(12);
+            return body;
+        }),
+        options());
+    h.render();
+    h.move_cursor({30, 24});
+    h.render();
+    h.click({30, 24});
+    h.render();
+    h.move_cursor({200, 200});
+    h.render();
+    h.scroll({ScrollDelta::Unit::Lines, 0, -3});
+    h.render();
+    h.click({30, 24});
+    h.render();
+    h.resize({300, 260});
+    h.render();
+    h.move_cursor({100, 200});
+    h.scroll({ScrollDelta::Unit::Lines, 0, 2});
+    const Screenshot& last = h.render();
+    EXPECT_EQ(last.width, 300u);
+    EXPECT_EQ(last.height, 260u);
+}
