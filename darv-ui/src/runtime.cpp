@@ -41,6 +41,14 @@ bool supports_premultiplied(SDL_Renderer* renderer) {
     return rc == 0;
 }
 
+void set_window_icon(SDL_Window* window, Icon& icon) {
+    SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width),
+                                                       int(icon.height), 32, int(icon.width * 4),
+                                                       SDL_PIXELFORMAT_ABGR8888));
+    if (s)
+        SDL_SetWindowIcon(window, s.get());
+}
+
 } // namespace
 
 Result<void> run_program(Settings settings, WindowSettings window_settings,
@@ -56,16 +64,13 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
     // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
     program->start_boot();
-    // The interface fonts are registered, and the icon drawn, on threads of their own while SDL
-    // makes the window and its renderer, for the same reason and after SDL's start likewise.
+    // The interface fonts are registered on a thread of their own while SDL makes the window
+    // and its renderer, for the same reason and after SDL's start likewise.
     auto fonts_ready = std::async(std::launch::async, [&settings] {
         return settings.load_fonts
                    ? FontSystem::create(settings.load_fonts(), settings.default_family)
                    : FontSystem::create(settings.fonts, settings.default_family);
     });
-    std::future<std::optional<Icon>> icon_ready;
-    if (window_settings.make_icon)
-        icon_ready = std::async(std::launch::async, window_settings.make_icon);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -90,16 +95,8 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         return darv::unexpected(
             Error{std::string("cannot create the renderer: ") + SDL_GetError()});
     // The icon goes on the window that stays: making the renderer may have replaced the first.
-    if (icon_ready.valid())
-        window_settings.icon = icon_ready.get();
-    if (window_settings.icon) {
-        Icon& icon = *window_settings.icon;
-        SdlSurfacePtr s(
-            SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width), int(icon.height),
-                                               32, int(icon.width * 4), SDL_PIXELFORMAT_ABGR8888));
-        if (s)
-            SDL_SetWindowIcon(sdl.window.get(), s.get());
-    }
+    if (window_settings.icon)
+        set_window_icon(sdl.window.get(), *window_settings.icon);
     if (window_settings.visible)
         SDL_ShowWindow(sdl.window.get());
     bool gpu = supports_premultiplied(sdl.renderer.get());
@@ -122,6 +119,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         driver.boot(window.logical_size(), Clock::now());
         bool close_requested = false;
         bool first_frame_shown = false;
+        std::future<std::optional<Icon>> icon_ready;
         // The system appearance has no change event in SDL2: ask it now and then while the
         // program listens for changes.
         constexpr auto appearance_poll = std::chrono::seconds(2);
@@ -174,8 +172,23 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                 if (!first_frame_shown) {
                     first_frame_shown = true;
                     spdlog::info("first frame shown");
+                    // The icon is drawn only now: it shows in the window manager's lists, not
+                    // in the first frame, and drawing it (a typesetter of its own) took a core
+                    // from the start. Its thread wakes the loop when the icon is ready.
+                    if (window_settings.make_icon)
+                        icon_ready = std::async(std::launch::async, [&window_settings, wake_event] {
+                            std::optional<Icon> icon = window_settings.make_icon();
+                            SDL_Event wake{};
+                            wake.type = wake_event;
+                            SDL_PushEvent(&wake);
+                            return icon;
+                        });
                 }
             }
+            if (icon_ready.valid() &&
+                icon_ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                if (std::optional<Icon> icon = icon_ready.get())
+                    set_window_icon(sdl.window.get(), *icon);
         }
         SDL_StopTextInput();
     }
