@@ -106,12 +106,15 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                      gpu ? "page textures under the interface layer"
                          : "whole frame composed in Cairo");
 
-    auto fonts = fonts_ready.get();
-    if (!fonts)
-        return darv::unexpected(fonts.error());
     Uint32 wake_event = SDL_RegisterEvents(1);
     {
         SdlWindow window(sdl.window.get(), sdl.renderer.get(), gpu, settings, wake_event);
+        // The boot and the interface fonts are usually still on their way: the frame's memory
+        // is made ready meanwhile, not in the first frame.
+        window.prepare_frame_surfaces();
+        auto fonts = fonts_ready.get();
+        if (!fonts)
+            return darv::unexpected(fonts.error());
         Driver driver(window, **fonts, std::move(program), settings.default_text_size);
         window.attach(driver);
         EventTranslator translator;
