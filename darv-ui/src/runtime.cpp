@@ -41,6 +41,19 @@ bool supports_premultiplied(SDL_Renderer* renderer) {
     return rc == 0;
 }
 
+// Lays out a line in each weight the interface uses, thrown away: the first text of a face
+// opens it and builds its shaping tables, which otherwise happens on the main thread in the
+// first frame's layout, after the window and its renderer are made.
+void warm_interface_faces(FontSystem& fonts, float size) {
+    for (Weight weight : {Weight::Normal, Weight::Medium, Weight::Semibold, Weight::Bold}) {
+        TextSpec spec;
+        spec.text = "Darv 0123456789 The quick brown fox, jumps: over (the) lazy dog.";
+        spec.font.weight = weight;
+        spec.size = size;
+        fonts.make_paragraph(spec);
+    }
+}
+
 void set_window_icon(SDL_Window* window, Icon& icon) {
     SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width),
                                                        int(icon.height), 32, int(icon.width * 4),
@@ -64,12 +77,15 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
     // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
     program->start_boot();
-    // The interface fonts are registered on a thread of their own while SDL makes the window
-    // and its renderer, for the same reason and after SDL's start likewise.
+    // The interface fonts are registered, and their faces opened, on a thread of their own while
+    // SDL makes the window and its renderer, for the same reason and after SDL's start likewise.
     auto fonts_ready = std::async(std::launch::async, [&settings] {
-        return settings.load_fonts
-                   ? FontSystem::create(settings.load_fonts(), settings.default_family)
-                   : FontSystem::create(settings.fonts, settings.default_family);
+        auto fonts = settings.load_fonts
+                         ? FontSystem::create(settings.load_fonts(), settings.default_family)
+                         : FontSystem::create(settings.fonts, settings.default_family);
+        if (fonts)
+            warm_interface_faces(**fonts, settings.default_text_size);
+        return fonts;
     });
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
