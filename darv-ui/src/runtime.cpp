@@ -72,6 +72,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
     sdl.video.is_started = true;
+    spdlog::debug("start: video system started");
     // The program boots (its fonts, its first document laid out) while SDL makes the window
     // and its renderer: neither needs the other, and each takes a good part of a start. Not
     // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
@@ -85,6 +86,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                          : FontSystem::create(settings.fonts, settings.default_family);
         if (fonts)
             warm_interface_faces(**fonts, settings.default_text_size);
+        spdlog::debug("start: interface fonts made");
         return fonts;
     });
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -101,6 +103,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                                       int(window_settings.size.height), flags));
     if (!sdl.window)
         return darv::unexpected(Error{std::string("cannot create the window: ") + SDL_GetError()});
+    spdlog::debug("start: window made");
     if (window_settings.min_size)
         SDL_SetWindowMinimumSize(sdl.window.get(), int(window_settings.min_size->width),
                                  int(window_settings.min_size->height));
@@ -110,6 +113,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     if (!sdl.renderer)
         return darv::unexpected(
             Error{std::string("cannot create the renderer: ") + SDL_GetError()});
+    spdlog::debug("start: renderer made");
     // The icon goes on the window that stays: making the renderer may have replaced the first.
     if (window_settings.icon)
         set_window_icon(sdl.window.get(), *window_settings.icon);
@@ -128,7 +132,9 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         // The boot and the interface fonts are usually still on their way: the frame's memory
         // is made ready meanwhile, not in the first frame.
         window.prepare_frame_surfaces();
+        spdlog::debug("start: frame surfaces made");
         auto fonts = fonts_ready.get();
+        spdlog::debug("start: interface fonts ready");
         if (!fonts)
             return darv::unexpected(fonts.error());
         Driver driver(window, **fonts, std::move(program), settings.default_text_size);
@@ -136,6 +142,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         EventTranslator translator;
         SDL_StartTextInput();
         driver.boot(window.logical_size(), Clock::now());
+        spdlog::debug("start: booted");
         bool close_requested = false;
         bool first_frame_shown = false;
         std::future<std::optional<Icon>> icon_ready;
@@ -186,6 +193,8 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                 driver.appearance_changed(settings.system_appearance(), Clock::now());
             }
             if (driver.needs_redraw() && !window.is_closing()) {
+                if (!first_frame_shown)
+                    spdlog::debug("start: drawing the first frame");
                 window.render(false);
                 // What a start costs is read off this line (the start benchmark waits for it).
                 if (!first_frame_shown) {
