@@ -4,12 +4,12 @@
 // bare window. Each process logs "first frame shown" once it has presented its first frame; the
 // time is taken from just before the fork to that line, and the process is then ended.
 //
-// Figures (Release, the 8-core shared VM, Mesa llvmpipe; means of 14 interleaved starts each of
-// the bare window, the program before and after, load average 12 to 18):
-//   before the workers made their engines side by side, the icon waited for the first frame,
-//   the frame surfaces lay on huge pages and the interface faces were warmed: bare 964 ms,
-//   program 1946 ms, ratio 2.02;
-//   after: bare 964 ms, program 1847 ms, ratio 1.92.
+// Figures (Release, the 8-core shared VM, Mesa llvmpipe; interleaved starts of the bare window,
+// the program before and the program after the shaping workers made their engines side by
+// side, the icon waited for the first frame, the frame surfaces lay on huge pages and the
+// interface faces were warmed):
+//   14 rounds at load 12 to 18, means: bare 964 ms, before 1946 ms (2.02), after 1847 ms (1.92);
+//   12 rounds at load 7 to 11, medians: bare 687 ms, before 1471 ms (2.14), after 1320 ms (1.92).
 // On this machine every new 4 KiB page costs a fault of several microseconds, so memory first
 // written before the first frame (page images, textures, frame surfaces) weighs as much as the
 // drawing; set SPDLOG_LEVEL=debug to see each step of a start in the program's log.
