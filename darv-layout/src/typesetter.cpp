@@ -367,9 +367,8 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
             shape(m_impl->engine, m);
         }
     } else {
-        while (m_impl->worker_engines.size() + 1 < threads) {
-            m_impl->worker_engines.push_back(
-                std::make_unique<Engine>(m_impl->fonts, m_impl->settings));
+        if (m_impl->worker_engines.size() + 1 < threads) {
+            m_impl->worker_engines.resize(threads - 1);
         }
         std::atomic<std::size_t> next{0};
         auto work = [&](Engine& engine) {
@@ -377,9 +376,18 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
                 shape(engine, m);
             }
         };
+        // Each worker makes its own engine the first time: an engine reads every font file, and
+        // made one after another here they held up the first pagination of a run by as much as
+        // the shaping itself.
+        auto start_work = [&](std::unique_ptr<Engine>& engine) {
+            if (!engine) {
+                engine = std::make_unique<Engine>(m_impl->fonts, m_impl->settings);
+            }
+            work(*engine);
+        };
         std::vector<std::jthread> workers;
         for (unsigned t = 0; t + 1 < threads; ++t) {
-            workers.emplace_back(work, std::ref(*m_impl->worker_engines[t]));
+            workers.emplace_back(start_work, std::ref(m_impl->worker_engines[t]));
         }
         work(m_impl->engine);
     }

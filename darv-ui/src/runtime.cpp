@@ -41,6 +41,27 @@ bool supports_premultiplied(SDL_Renderer* renderer) {
     return rc == 0;
 }
 
+// Lays out a line in each weight the interface uses, thrown away: the first text of a face
+// opens it and builds its shaping tables, which otherwise happens on the main thread in the
+// first frame's layout, after the window and its renderer are made.
+void warm_interface_faces(FontSystem& fonts, float size) {
+    for (Weight weight : {Weight::Normal, Weight::Medium, Weight::Semibold, Weight::Bold}) {
+        TextSpec spec;
+        spec.text = "Darv 0123456789 The quick brown fox, jumps: over (the) lazy dog.";
+        spec.font.weight = weight;
+        spec.size = size;
+        fonts.make_paragraph(spec);
+    }
+}
+
+void set_window_icon(SDL_Window* window, Icon& icon) {
+    SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width),
+                                                       int(icon.height), 32, int(icon.width * 4),
+                                                       SDL_PIXELFORMAT_ABGR8888));
+    if (s)
+        SDL_SetWindowIcon(window, s.get());
+}
+
 } // namespace
 
 Result<void> run_program(Settings settings, WindowSettings window_settings,
@@ -51,21 +72,23 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
     sdl.video.is_started = true;
+    spdlog::debug("start: video system started");
     // The program boots (its fonts, its first document laid out) while SDL makes the window
     // and its renderer: neither needs the other, and each takes a good part of a start. Not
     // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
     // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
     program->start_boot();
-    // The interface fonts are registered, and the icon drawn, on threads of their own while SDL
-    // makes the window and its renderer, for the same reason and after SDL's start likewise.
+    // The interface fonts are registered, and their faces opened, on a thread of their own while
+    // SDL makes the window and its renderer, for the same reason and after SDL's start likewise.
     auto fonts_ready = std::async(std::launch::async, [&settings] {
-        return settings.load_fonts
-                   ? FontSystem::create(settings.load_fonts(), settings.default_family)
-                   : FontSystem::create(settings.fonts, settings.default_family);
+        auto fonts = settings.load_fonts
+                         ? FontSystem::create(settings.load_fonts(), settings.default_family)
+                         : FontSystem::create(settings.fonts, settings.default_family);
+        if (fonts)
+            warm_interface_faces(**fonts, settings.default_text_size);
+        spdlog::debug("start: interface fonts made");
+        return fonts;
     });
-    std::future<std::optional<Icon>> icon_ready;
-    if (window_settings.make_icon)
-        icon_ready = std::async(std::launch::async, window_settings.make_icon);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -80,6 +103,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                                       int(window_settings.size.height), flags));
     if (!sdl.window)
         return darv::unexpected(Error{std::string("cannot create the window: ") + SDL_GetError()});
+    spdlog::debug("start: window made");
     if (window_settings.min_size)
         SDL_SetWindowMinimumSize(sdl.window.get(), int(window_settings.min_size->width),
                                  int(window_settings.min_size->height));
@@ -89,17 +113,10 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     if (!sdl.renderer)
         return darv::unexpected(
             Error{std::string("cannot create the renderer: ") + SDL_GetError()});
+    spdlog::debug("start: renderer made");
     // The icon goes on the window that stays: making the renderer may have replaced the first.
-    if (icon_ready.valid())
-        window_settings.icon = icon_ready.get();
-    if (window_settings.icon) {
-        Icon& icon = *window_settings.icon;
-        SdlSurfacePtr s(
-            SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width), int(icon.height),
-                                               32, int(icon.width * 4), SDL_PIXELFORMAT_ABGR8888));
-        if (s)
-            SDL_SetWindowIcon(sdl.window.get(), s.get());
-    }
+    if (window_settings.icon)
+        set_window_icon(sdl.window.get(), *window_settings.icon);
     if (window_settings.visible)
         SDL_ShowWindow(sdl.window.get());
     bool gpu = supports_premultiplied(sdl.renderer.get());
@@ -109,19 +126,26 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                      gpu ? "page textures under the interface layer"
                          : "whole frame composed in Cairo");
 
-    auto fonts = fonts_ready.get();
-    if (!fonts)
-        return darv::unexpected(fonts.error());
     Uint32 wake_event = SDL_RegisterEvents(1);
     {
         SdlWindow window(sdl.window.get(), sdl.renderer.get(), gpu, settings, wake_event);
+        // The boot and the interface fonts are usually still on their way: the frame's memory
+        // is made ready meanwhile, not in the first frame.
+        window.prepare_frame_surfaces();
+        spdlog::debug("start: frame surfaces made");
+        auto fonts = fonts_ready.get();
+        spdlog::debug("start: interface fonts ready");
+        if (!fonts)
+            return darv::unexpected(fonts.error());
         Driver driver(window, **fonts, std::move(program), settings.default_text_size);
         window.attach(driver);
         EventTranslator translator;
         SDL_StartTextInput();
         driver.boot(window.logical_size(), Clock::now());
+        spdlog::debug("start: booted");
         bool close_requested = false;
         bool first_frame_shown = false;
+        std::future<std::optional<Icon>> icon_ready;
         // The system appearance has no change event in SDL2: ask it now and then while the
         // program listens for changes.
         constexpr auto appearance_poll = std::chrono::seconds(2);
@@ -169,13 +193,30 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                 driver.appearance_changed(settings.system_appearance(), Clock::now());
             }
             if (driver.needs_redraw() && !window.is_closing()) {
+                if (!first_frame_shown)
+                    spdlog::debug("start: drawing the first frame");
                 window.render(false);
                 // What a start costs is read off this line (the start benchmark waits for it).
                 if (!first_frame_shown) {
                     first_frame_shown = true;
                     spdlog::info("first frame shown");
+                    // The icon is drawn only now: it shows in the window manager's lists, not
+                    // in the first frame, and drawing it (a typesetter of its own) took a core
+                    // from the start. Its thread wakes the loop when the icon is ready.
+                    if (window_settings.make_icon)
+                        icon_ready = std::async(std::launch::async, [&window_settings, wake_event] {
+                            std::optional<Icon> icon = window_settings.make_icon();
+                            SDL_Event wake{};
+                            wake.type = wake_event;
+                            SDL_PushEvent(&wake);
+                            return icon;
+                        });
                 }
             }
+            if (icon_ready.valid() &&
+                icon_ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                if (std::optional<Icon> icon = icon_ready.get())
+                    set_window_icon(sdl.window.get(), *icon);
         }
         SDL_StopTextInput();
     }

@@ -8,6 +8,11 @@
 #include <cairo.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace darv::ui {
 
 namespace {
@@ -56,6 +61,31 @@ SDL_Cursor* grabbing_cursor() {
         }
     SDL_Cursor* cursor = SDL_CreateCursor(data, mask, 16, 16, 8, 8);
     return cursor ? cursor : SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+}
+
+// A cleared ARGB32 surface whose pixels lie in memory advised onto huge pages. A frame is
+// several megabytes written from the first frame on; in pages of 4 KiB each one costs a fault
+// when it is first written, and on a virtual machine a frame's worth of them cost tens of
+// milliseconds of a start. The surface frees its memory when it is destroyed.
+cairo_surface_t* make_frame_surface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    constexpr std::size_t huge_page = std::size_t(2) << 20;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
+    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    void* pixels = stride > 0 ? std::aligned_alloc(huge_page, rounded) : nullptr;
+    if (!pixels)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+#ifdef MADV_HUGEPAGE
+    madvise(pixels, rounded, MADV_HUGEPAGE);
+#endif
+    std::memset(pixels, 0, bytes);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+    static cairo_user_data_key_t owned_pixels;
+    if (cairo_surface_set_user_data(surface, &owned_pixels, pixels, std::free) !=
+        CAIRO_STATUS_SUCCESS)
+        std::free(pixels);
+    return surface;
 }
 
 } // namespace
@@ -134,6 +164,40 @@ bool SdlWindow::cover_screen_without_manager() {
     return true;
 }
 
+bool SdlWindow::ensure_frame_surfaces(int dw, int dh) {
+    if (!m_frame_texture || dw != m_frame_w || dh != m_frame_h) {
+        m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, dw, dh));
+        m_frame_surface.reset(make_frame_surface(dw, dh));
+        m_painter.forget();
+        m_texture_filled = false;
+        if (!m_frame_texture) {
+            // Try again at the next frame; the window stays as it was drawn last.
+            spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
+            return false;
+        }
+        m_frame_w = dw;
+        m_frame_h = dh;
+        if (m_gpu)
+            SDL_SetTextureBlendMode(
+                m_frame_texture.get(),
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD));
+        else
+            SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
+    }
+    return true;
+}
+
+void SdlWindow::prepare_frame_surfaces() {
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &dw, &dh);
+    if (dw > 0 && dh > 0)
+        ensure_frame_surfaces(dw, dh);
+}
+
 std::optional<Screenshot> SdlWindow::render(bool capture) {
     Instant now = Clock::now();
     // Going full screen, X without a window manager (and some managers) changes the window's
@@ -149,29 +213,8 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     float scale = logical.width > 0 ? float(dw) / logical.width : 1;
     if (dw <= 0 || dh <= 0)
         return std::nullopt;
-    if (!m_frame_texture || dw != m_frame_w || dh != m_frame_h) {
-        m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, dw, dh));
-        m_frame_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
-        m_painter.forget();
-        m_texture_filled = false;
-        if (!m_frame_texture) {
-            // Try again at the next frame; the window stays as it was drawn last.
-            spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
-            return std::nullopt;
-        }
-        m_frame_w = dw;
-        m_frame_h = dh;
-        if (m_gpu)
-            SDL_SetTextureBlendMode(
-                m_frame_texture.get(),
-                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                           SDL_BLENDOPERATION_ADD));
-        else
-            SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
-    }
+    if (!ensure_frame_surfaces(dw, dh))
+        return std::nullopt;
     // One frame surface, kept while the size stays, painted where the frame changed.
     PageSink* pages = nullptr;
     if (m_gpu) {

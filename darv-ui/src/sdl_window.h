@@ -75,13 +75,19 @@ public:
         return {float(w), float(h)};
     }
     std::optional<Screenshot> render(bool capture);
+    // Makes the frame's surfaces and texture for the renderer's present size ahead of the first
+    // frame, with their memory written once, for a start that waits on other work meanwhile.
+    void prepare_frame_surfaces();
     void update_cursor();
     Executor& executor() { return m_executor; }
     bool is_closing() const { return m_closing; }
 
 private:
-    // Brings the frame texture up to `drawn`, the frame just drawn, by the rows that differ from
-    // the frame it holds.
+    // The frame's surfaces and texture at this size, made anew when the size changed; false
+    // when the texture cannot be made.
+    bool ensure_frame_surfaces(int dw, int dh);
+    // Brings the frame texture up to the frame surface by the boxes painted again (all of it
+    // when the texture is new or an upload failed).
     void upload_frame(const std::vector<PixelBox>& painted, int width, int height);
 
     SDL_Window* m_window;

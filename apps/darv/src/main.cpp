@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     using namespace darv;
     spdlog::set_default_logger(spdlog::stdout_logger_mt("darv"));
     spdlog::cfg::load_env_levels();
+    spdlog::debug("start: main");
     app::set_command_line(argc, argv);
     // Before SDL starts: Xlib reads the character set when it converts the window title.
     app::use_utf8_character_set();

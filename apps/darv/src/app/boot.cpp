@@ -169,6 +169,7 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     const unsigned workers =
         context.available_parallelism == 0 ? 0 : std::min(context.available_parallelism - 1, 4u);
     app.pages.page_renderer.set_worker_threads(static_cast<std::uint16_t>(workers));
+    spdlog::debug("boot: typesetter made");
 
     // 4-6. Activity, this run's recovery file and the tour.
     app.input.last_activity = ui::Clock::now();
@@ -236,6 +237,7 @@ std::pair<App, Task> boot_app(const BootContext& context) {
 
     if (needs_layout)
         repaginate_from_top(app);
+    spdlog::debug("boot: laid out");
 
     // 13. Unsaved work that another run left behind.
     if (app.document.recovery_file) {
@@ -262,6 +264,7 @@ std::pair<App, Task> boot_app(const BootContext& context) {
 
     // 15-16.
     tasks.push_back(std::move(appearance_query));
+    spdlog::debug("boot: done");
     return {std::move(app), Task::batch(std::move(tasks))};
 }
 

@@ -292,13 +292,14 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
             shown = "\n" + testing::output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xprop -id " + id +
                                      " _NET_WM_NAME WM_NAME _NET_WM_ICON 2>&1");
             if (shown.find(wanted_net) != std::string::npos &&
-                shown.find(wanted_old) != std::string::npos)
+                shown.find(wanted_old) != std::string::npos &&
+                shown.find("Icon (64 x 64)") != std::string::npos)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_NE(shown.find(wanted_net), std::string::npos) << shown;
         EXPECT_NE(shown.find(wanted_old), std::string::npos) << shown;
-        // The icon is drawn while the window is made, and reaches the window that is shown.
+        // The icon is drawn once the first frame is up, and reaches the window that is shown.
         EXPECT_NE(shown.find("Icon (64 x 64)"), std::string::npos) << shown.substr(0, 400);
     }
 }

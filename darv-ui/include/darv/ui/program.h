@@ -64,7 +64,7 @@ struct WindowSettings {
     Size size{1360, 880};
     std::optional<Size> min_size = Size{880, 560};
     std::optional<Icon> icon;
-    // When set, draws the icon in place of `icon`, on a thread while the window is made.
+    // When set, draws the icon in place of `icon`, on a thread once the first frame is shown.
     std::function<std::optional<Icon>()> make_icon;
     bool exit_on_close_request = false;
     bool resizable = true;
