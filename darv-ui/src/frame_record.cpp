@@ -310,21 +310,34 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
     auto meets = [](const PixelBox& a, const PixelBox& b) {
         return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
     };
-    for (PixelBox& box : boxes) {
-        // Growing may take in further calls: go round until nothing more is taken in.
-        for (bool grew = true; grew;) {
-            grew = false;
+    auto united = [](const PixelBox& a, const PixelBox& b) {
+        return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                        std::max(a.y1, b.y1)};
+    };
+    // Growing may take in further calls, and boxes that come to overlap are painted as one
+    // (each would otherwise paint what they share): go round until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (PixelBox& box : boxes)
             for (const Op& op : m_ops) {
                 if (op.exact_under_clip || op.pixels.empty() || !meets(op.pixels, box))
                     continue;
-                const PixelBox u{std::min(box.x0, op.pixels.x0), std::min(box.y0, op.pixels.y0),
-                                 std::max(box.x1, op.pixels.x1), std::max(box.y1, op.pixels.y1)};
+                const PixelBox u = united(box, op.pixels);
                 if (u != box) {
                     box = u;
-                    grew = true;
+                    changed = true;
                 }
             }
-        }
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size();) {
+                if (meets(boxes[i], boxes[j])) {
+                    boxes[i] = united(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                    changed = true;
+                } else {
+                    ++j;
+                }
+            }
     }
     return boxes;
 }

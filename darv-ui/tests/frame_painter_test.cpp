@@ -208,6 +208,11 @@ TEST(FrameRecord, BoxesGrowToHoldEveryCurvedCallThatReachesIntoThem) {
         ASSERT_EQ(held.size(), 1u);
         EXPECT_EQ(held[0], c.held);
     }
+    // Two boxes over the rounded box both take all of it, and are painted as one.
+    const std::vector<PixelBox> both =
+        record.holding_whole_calls({{32, 32, 64, 64}, {128, 64, 160, 96}});
+    ASSERT_EQ(both.size(), 1u);
+    EXPECT_EQ(both[0], (PixelBox{32, 32, 160, 103}));
 }
 
 // Every frame the harness renders is painted by parts and checked against the same frame
