@@ -84,6 +84,28 @@ void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::s
     pango_attr_list_insert(list, attr);
 }
 
+// Pango counts an attribute's byte range in characters without checking where it falls: a range
+// that starts or ends inside a character takes it past the end of the arrays it keeps per
+// character, and it reads and writes the memory after them, so that what it laid out depended on
+// what the program had done before. A mark cutting a character (a damaged or foreign file's)
+// therefore covers the whole character, as the store reads such marks.
+std::vector<core::Mark> marks_over_whole_characters(std::string_view text,
+                                                    const std::vector<core::Mark>& marks) {
+    std::vector<core::Mark> out = marks;
+    for (core::Mark& mark : out) {
+        std::uint64_t start = std::min<std::uint64_t>(mark.range.start, text.size());
+        std::uint64_t end = std::min<std::uint64_t>(mark.range.end, text.size());
+        while (!core::is_char_boundary(text, start)) {
+            --start;
+        }
+        while (!core::is_char_boundary(text, end)) {
+            ++end;
+        }
+        mark.range = {start, end};
+    }
+    return out;
+}
+
 std::string join_families(std::initializer_list<const std::string*> families, const char* generic) {
     std::string out;
     for (const std::string* family : families) {
@@ -306,7 +328,9 @@ struct Engine::Impl {
         }
 
         const std::uint64_t text_len = all - direction_mark_len;
-        for (const core::Mark& run : core::merge_marks(text_len, marks)) {
+        const std::string_view text = std::string_view(layout_text).substr(direction_mark_len);
+        for (const core::Mark& run :
+             core::merge_marks(text_len, marks_over_whole_characters(text, marks))) {
             const std::size_t s = run.range.start + direction_mark_len;
             const std::size_t e = run.range.end + direction_mark_len;
             if (run.emphasis.bold) {

@@ -74,18 +74,16 @@ std::vector<Request> requests() {
 
 TEST(ShapeCache, LayoutsEqualThoseShapedWithoutIt) {
     const auto all = requests();
-    // One typesetter for all passes, so that the cache is the only difference. Pango may lay a
-    // text out differently the first time it meets a face and style in a process (which fonts a
-    // fallback list settles on depends on what was loaded before); a first pass settles that.
-    Typesetter ts = make_typesetter();
-    set_shape_cache_enabled(false);
-    for (const Request& r : all) {
-        ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {});
-    }
+    // Each pass lays out with a typesetter of its own, as the program's engines share the one
+    // cache: a result must not depend on which engine's fonts shaped it first.
     std::vector<TextLayoutPtr> reference;
-    for (const Request& r : all) {
-        reference.push_back(
-            ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {}));
+    set_shape_cache_enabled(false);
+    {
+        Typesetter ts = make_typesetter();
+        for (const Request& r : all) {
+            reference.push_back(
+                ts.layout_styled_text(r.text, r.marks, r.rtl, r.width, r.align, 12, {}));
+        }
     }
     set_shape_cache_enabled(true);
     clear_shape_cache();
@@ -93,6 +91,7 @@ TEST(ShapeCache, LayoutsEqualThoseShapedWithoutIt) {
     // answers every word from it.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        Typesetter ts = make_typesetter();
         const ShapeCacheStats before = shape_cache_stats();
         for (std::size_t i = 0; i < all.size(); ++i) {
             SCOPED_TRACE(all[i].text);

@@ -1,5 +1,7 @@
 #include "support/fonts.h"
+#include "support/same_layout.h"
 
+#include <darv/core/text.h>
 #include <darv/layout/offset_map.h>
 #include <darv/layout/typesetter.h>
 
@@ -7,10 +9,13 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace darv::layout {
 namespace {
 
+using testing::expect_same_layout;
 using testing::make_typesetter;
 
 // The glyph run holding a layout-text offset, or null.
@@ -106,6 +111,59 @@ TEST(Typesetter, EmphasisPicksFacesAndSynthesises) {
     EXPECT_TRUE(urdu->synthesis.embolden);
     EXPECT_GT(urdu->synthesis.skew, 0);
     EXPECT_TRUE(urdu->is_rtl());
+}
+
+// Marks come from stored and imported scripts, and a damaged file can end one inside a character.
+// Handed to Pango as they are, such ends make it read and write past the arrays it keeps per
+// character, and the layout then depends on whatever lay there. A character a mark covers in part
+// is laid out as covered whole.
+TEST(Typesetter, MarksEndingInsideCharactersCoverThemWhole) {
+    struct Case {
+        std::string_view name;
+        std::string text;
+        bool rtl;
+        std::vector<core::Mark> marks; // ends inside characters
+        std::vector<core::Mark> whole; // the same marks over the characters they touch
+    };
+    const core::Emphasis bold{true, false, false};
+    const core::Emphasis italic{false, true, false};
+    const core::Emphasis underline{false, false, true};
+    const std::string urdu = "بارش کی آواز۔ ایک پرانا پنکھا آہستہ آہستہ گھوم رہا ہے۔";
+    const Case cases[] = {
+        {"bold from inside the second letter to inside a word",
+         urdu,
+         true,
+         {{{3, 50}, bold}},
+         {{{2, 51}, bold}}},
+        {"italic from inside a letter to the end",
+         urdu,
+         true,
+         {{{33, std::uint64_t(urdu.size())}, italic}},
+         {{{32, std::uint64_t(urdu.size())}, italic}}},
+        {"several marks, one inside a single letter",
+         urdu,
+         true,
+         {{{1, 2}, underline}, {{7, 21}, bold}, {{21, 26}, italic}},
+         {{{0, 2}, underline}, {{6, 22}, bold}, {{20, 27}, italic}}},
+        {"an accented letter and a four-byte character in English",
+         "Caf\u00e9 \U0001F600 noir",
+         false,
+         {{{0, 4}, bold}, {{7, 9}, underline}},
+         {{{0, 5}, bold}, {{6, 10}, underline}}},
+    };
+    Typesetter ts = make_typesetter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = ts.layout_block_text(c.text, c.marks, c.rtl, 252, TextAlign::Start);
+        auto want = ts.layout_block_text(c.text, c.whole, c.rtl, 252, TextAlign::Start);
+        expect_same_layout(*want, *got);
+        for (const LayoutLine& line : got->lines) {
+            for (const GlyphRun& run : line.runs) {
+                EXPECT_TRUE(core::is_char_boundary(got->text, run.start)) << run.start;
+                EXPECT_TRUE(core::is_char_boundary(got->text, run.end)) << run.end;
+            }
+        }
+    }
 }
 
 TEST(Typesetter, LayoutsHaveUniqueIdsAndAreCachedByKey) {
