@@ -2,6 +2,7 @@
 
 #include "handles.h"
 
+#include <darv/core/text.h>
 #include <darv/layout/font_map.h>
 #include <darv/layout/shape_cache.h>
 
@@ -433,6 +434,14 @@ std::unique_ptr<Paragraph> FontSystem::make_paragraph(const TextSpec& spec,
         for (const StyledRun& r : runs) {
             std::size_t start = std::min(r.start, spec.text.size());
             std::size_t end = std::min(std::max(r.end, start), spec.text.size());
+            // Pango counts a range in characters without checking where it falls: one that
+            // starts or ends inside a character runs past the arrays it keeps per character
+            // and reads and writes the memory after them. A run cutting a character (an input
+            // method's preedit range, say) covers the whole character.
+            while (!core::is_char_boundary(spec.text, start))
+                --start;
+            while (!core::is_char_boundary(spec.text, end))
+                ++end;
             if (start == end)
                 continue;
             auto put = [&](PangoAttribute* a) {

@@ -1,7 +1,6 @@
 #include <darv/ui/font.h>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,9 +81,9 @@ TEST(FontSystem, TheBundledFacesDrawTheArabicPercentSignAndMissingGlyphsAreCount
     TextSpec percent = spec_of("\u06F2\u06F5\u066A"); // ۲۵٪
     percent.font.family = "Gulzar";
     // Gulzar alone has the digits but not the sign.
-    auto urdu_only = DARV_MUST(FontSystem::create(
-        {FontFile{"Gulzar-Regular.ttf", {}, dir / "Gulzar-Regular.ttf"},
-         FontFile{"Inter-Regular.ttf", {}, dir / "ui/Inter-Regular.ttf"}}));
+    auto urdu_only = DARV_MUST(
+        FontSystem::create({FontFile{"Gulzar-Regular.ttf", {}, dir / "Gulzar-Regular.ttf"},
+                            FontFile{"Inter-Regular.ttf", {}, dir / "ui/Inter-Regular.ttf"}}));
     EXPECT_EQ(urdu_only->paragraph(percent)->missing_glyphs(), 1u);
 
     auto bundled = DARV_MUST(FontSystem::create(bundled_ui_fonts(dir)));
@@ -239,4 +238,37 @@ TEST(FontSystem, StyledRunsSetTheLookOfTheirBytesAndAreCached) {
     std::vector<StyledRun> odd{run_of(4, 100), run_of(3, 3)};
     odd[0].underline = true;
     EXPECT_EQ(fonts->make_paragraph(spec, odd)->text(), spec.text);
+}
+
+// Pango reads and writes past its arrays for a range that cuts a character, and lays out what
+// it found there; a run that cuts one covers the whole character instead.
+TEST(FontSystem, RunsThatCutACharacterCoverItWhole) {
+    auto fonts = bundled_fonts();
+    const TextSpec spec = spec_of("کتاب é لکھو 𝄞 end");
+    struct Case {
+        const char* name;
+        std::size_t cut_start, cut_end, whole_start, whole_end;
+    };
+    // کتاب is four two-byte letters; é is two bytes at 9; 𝄞 is four bytes at 21.
+    const Case cases[] = {{"inside two Urdu letters", 1, 5, 0, 6},
+                          {"inside an accented letter", 10, 11, 9, 11},
+                          {"inside a four-byte character", 22, 24, 21, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StyledRun> cut{run_of(c.cut_start, c.cut_end)};
+        std::vector<StyledRun> whole{run_of(c.whole_start, c.whole_end)};
+        cut[0].weight = whole[0].weight = Weight::Bold;
+        const auto a = fonts->make_paragraph(spec, cut);
+        const auto b = fonts->make_paragraph(spec, whole);
+        const std::vector<VisualLine> la = a->visual_lines(), lb = b->visual_lines();
+        ASSERT_EQ(la.size(), lb.size());
+        for (std::size_t i = 0; i < la.size(); ++i) {
+            ASSERT_EQ(la[i].clusters.size(), lb[i].clusters.size());
+            for (std::size_t j = 0; j < la[i].clusters.size(); ++j) {
+                EXPECT_EQ(la[i].clusters[j].start, lb[i].clusters[j].start);
+                EXPECT_EQ(la[i].clusters[j].end, lb[i].clusters[j].end);
+                EXPECT_FLOAT_EQ(la[i].clusters[j].advance, lb[i].clusters[j].advance);
+            }
+        }
+    }
 }
