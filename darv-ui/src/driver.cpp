@@ -126,12 +126,14 @@ Status Driver::handle_event(const Event& event, Instant now) {
     // again on the release would make two frames of every key.
     bool is_passive =
         std::holds_alternative<CursorMoved>(event) || std::holds_alternative<KeyReleased>(event);
-    Interaction interaction_before = m_ui.mouse_interaction();
+    // Only a passive event needs the pointer's shape from before: any other draws anyway.
+    const std::optional<Interaction> interaction_before =
+        is_passive ? std::optional(m_ui.mouse_interaction()) : std::nullopt;
     Shell shell(m_host.clipboard(), now);
     Status status = m_ui.dispatch(event, shell);
     bool changed = !is_passive || !shell.messages().empty() || shell.is_layout_invalid() ||
                    (shell.redraw_at() && *shell.redraw_at() <= now) ||
-                   m_ui.mouse_interaction() != interaction_before;
+                   m_ui.mouse_interaction() != *interaction_before;
     absorb(shell);
     for (const auto& source : m_subscription.sources) {
         if (auto* listener = std::get_if<Subscription<std::any>::Events>(&source)) {
