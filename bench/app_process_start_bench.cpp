@@ -15,6 +15,7 @@
 // drawing; set SPDLOG_LEVEL=debug to see each step of a start in the program's log.
 
 #include "support/fresh_home.h"
+#include "support/x_display.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -37,53 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t spawn(const std::vector<std::string>& argv, int out_fd) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (out_fd >= 0) {
-            dup2(out_fd, STDOUT_FILENO);
-            close(out_fd);
-        }
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void end(pid_t pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// A private display for every run of the benchmark, so nothing else draws on it.
-struct Display {
-    pid_t server = -1;
-    std::string name;
-    Display() {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        server = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                        "1600x1000x24", "-nolisten", "tcp", "-noreset"},
-                       -1);
-        close(ready[1]);
-        char buffer[16] = {};
-        pollfd p{ready[0], POLLIN, 0};
-        if (poll(&p, 1, 20000) > 0 && read(ready[0], buffer, sizeof buffer - 1) > 0)
-            name = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
-        close(ready[0]);
-    }
-    ~Display() {
-        if (server > 0)
-            end(server);
-    }
-};
+using darv::bench::Display;
+using darv::bench::end;
+using darv::bench::spawn;
 
 // Seconds from the fork to the "first frame shown" line, or a negative value when it never came.
 double start_once(const std::string& program) {
