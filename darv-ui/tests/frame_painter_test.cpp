@@ -56,6 +56,15 @@ std::shared_ptr<darv::core::PageRaster> raster(std::uint64_t version) {
 TEST(FrameRecord, OnlyTheTilesAChangedCallReachesAreDamaged) {
     const Quad shadowed{Color::white, {}, Shadow{Color::black.with_alpha(0.3f), {0, 4}, 12}};
     auto page_a = raster(1), page_b = raster(2);
+    // One page whose raster is replaced by a newer one.
+    const Calls page_before = [&](Renderer& r) {
+        PagePrimitive p{1, page_a, {}};
+        r.draw_page(p, {100, 100, 50, 50});
+    };
+    const Calls page_after = [&](Renderer& r) {
+        PagePrimitive p{1, page_b, {}};
+        r.draw_page(p, {100, 100, 50, 50});
+    };
     struct Case {
         std::string name;
         Calls before, after;
@@ -137,25 +146,13 @@ TEST(FrameRecord, OnlyTheTilesAChangedCallReachesAreDamaged) {
          true,
          {0, 0, 64, 64}},
         {"a page painted into the frame damages its place when its raster changes",
-         [&](Renderer& r) {
-             PagePrimitive p{1, page_a, {}};
-             r.draw_page(p, {100, 100, 50, 50});
-         },
-         [&](Renderer& r) {
-             PagePrimitive p{1, page_b, {}};
-             r.draw_page(p, {100, 100, 50, 50});
-         },
+         page_before,
+         page_after,
          true,
          {96, 96, 160, 160}},
         {"a page drawn from a texture beneath the frame damages nothing when its raster changes",
-         [&](Renderer& r) {
-             PagePrimitive p{1, page_a, {}};
-             r.draw_page(p, {100, 100, 50, 50});
-         },
-         [&](Renderer& r) {
-             PagePrimitive p{1, page_b, {}};
-             r.draw_page(p, {100, 100, 50, 50});
-         },
+         page_before,
+         page_after,
          false,
          {}},
     };
