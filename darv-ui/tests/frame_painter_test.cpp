@@ -214,8 +214,8 @@ TEST(FrameRecord, BoxesGrowToHoldEveryCurvedCallThatReachesIntoThem) {
 
 // Every frame the harness renders is painted by parts and checked against the same frame
 // painted whole (the harness stops the test at a difference). This session moves what a
-// writer's window moves: hover, a press, a list scrolled under a clip, shadowed sheets that
-// come and go and move, a tinted icon, canvas marks and a resize.
+// writer's window moves: hover, a press, a list scrolled under a clip, a rounded and a square
+// sheet whose shadows move, a tinted icon and a resize.
 TEST(FramePainter, FramesPaintedWhereTheyChangedEqualFramesPaintedWhole) {
     const char* icon = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
                        "<circle cx='8' cy='8' r='7' fill='black'/></svg>";
@@ -223,11 +223,18 @@ TEST(FramePainter, FramesPaintedWhereTheyChangedEqualFramesPaintedWhole) {
         {360, 240}, program_with([icon](const AppState& s) {
             const Shadow soft{Color::black.with_alpha(0.4f), {float(s.presses * 3), 6}, 16};
             ContainerStyle sheet{std::nullopt, Color::white, Border{{}, 0, Radius(6)}, soft};
+            // A square sheet, as a page lies on the desk, whose wide shadow comes and goes:
+            // nothing curved makes its box grow, so only the shadow's reach says where the old
+            // shadow must be cleared.
+            const Shadow wide{Color::black.with_alpha(0.5f), {0, 16}, 48};
+            ContainerStyle page_sheet{
+                std::nullopt, Color::white, {}, s.presses % 2 ? wide : Shadow{}};
             std::vector<Element> rows;
             for (int i = 0; i < 30; ++i)
                 rows.push_back(text("Row " + std::to_string(i) + " اردو").size(14));
-            Element list = scrollable(column(std::move(rows)).spacing(4)).id("list").height(120);
-            Element body =
+            Element list =
+                scrollable(column(std::move(rows)).spacing(4)).id("list").width(160).height(120);
+            Element controls =
                 column(button(text("Press " + std::to_string(s.presses)))
                            .on_press(Message(Pressed{"b"})),
                        container(space(float(40 + 10 * s.presses), 30)).style(sheet),
@@ -236,9 +243,10 @@ TEST(FramePainter, FramesPaintedWhereTheyChangedEqualFramesPaintedWhole) {
                            .height(16)
                            .color(s.presses % 2 ? Color::hex(0x0000ff) : Color::hex(0xff0000)),
                        std::move(list))
-                    .spacing(10)
-                    .padding(12);
-            return body;
+                    .spacing(10);
+            return Element(row(std::move(controls), container(space(80, 100)).style(page_sheet))
+                               .spacing(40)
+                               .padding(12));
         }),
         options());
     h.render();
