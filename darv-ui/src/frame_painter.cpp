@@ -109,8 +109,7 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     // 2. The tiles that changed since the frame this surface holds.
     const bool same = m_known && width == m_width && height == m_height &&
                       target.scale == m_scale && target.pages_in_frame == m_pages_in_frame;
-    const std::vector<bool> changed =
-        changed_tiles(record, same ? &m_tiles : nullptr, m_columns, m_rows);
+    const std::vector<bool> changed = changed_tiles(record, same ? &m_tiles : nullptr);
     Painted painted;
     painted.boxes = record.holding_whole_calls(damaged_boxes(record, changed));
 
@@ -143,8 +142,6 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     m_height = height;
     m_scale = target.scale;
     m_pages_in_frame = target.pages_in_frame;
-    m_columns = record.columns();
-    m_rows = record.rows();
     m_tiles = record.tiles();
     // Hold the pictures this frame named until the next frame is compared with it.
     m_pictures = std::move(record.pictures());

@@ -55,8 +55,6 @@ private:
     int m_height = 0;
     float m_scale = 0;
     bool m_pages_in_frame = false;
-    int m_columns = 0;
-    int m_rows = 0;
     std::vector<std::uint64_t> m_tiles;
     std::vector<std::weak_ptr<const core::PageRaster>> m_pictures;
     // The frame painted whole when checking.

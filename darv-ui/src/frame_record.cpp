@@ -135,8 +135,6 @@ FrameRecord::FrameRecord(int width, int height, float scale, bool pages_in_frame
       m_pages_in_frame(pages_in_frame), m_columns((m_width + tile_size - 1) / tile_size),
       m_rows((m_height + tile_size - 1) / tile_size),
       m_tiles(std::size_t(m_columns) * std::size_t(m_rows), 0) {
-    constexpr float far = 1e9f;
-    m_clips.push_back({-far, -far, 2 * far, 2 * far});
     m_clip_hashes.push_back((Hash{0} << m_scale << std::uint64_t(m_pages_in_frame)).h);
 }
 
@@ -155,8 +153,9 @@ PixelBox FrameRecord::device_box(Rectangle r) const {
     return box.empty() ? PixelBox{} : box;
 }
 
-void FrameRecord::add(Call call, std::uint64_t hash, Rectangle reach, bool exact_under_clip) {
-    const Rectangle clip = grown(m_clips.back(), edge_margin);
+void FrameRecord::add(Call call, std::uint64_t hash, Rectangle reach, Rectangle clip,
+                      bool exact_under_clip) {
+    clip = grown(clip, edge_margin);
     const Rectangle inked = finite(reach) ? grown(reach, edge_margin).intersection(clip) : clip;
     const PixelBox pixels = device_box(inked);
     if (!pixels.empty())
@@ -169,8 +168,8 @@ void FrameRecord::add(Call call, std::uint64_t hash, Rectangle reach, bool exact
     m_ops.push_back({std::move(call), pixels, exact_under_clip});
 }
 
-void FrameRecord::fill_quad(Rectangle b, const Quad& quad) {
-    const Rectangle w = b.translated(m_translation);
+void FrameRecord::fill_quad(Rectangle b, const Quad& quad, const Place& at) {
+    const Rectangle w = b.translated(at.translation);
     Hash h{m_clip_hashes.back()};
     h << QuadTag << w << quad.background << quad.border.color << quad.border.width
       << quad.border.radius << quad.shadow.color << quad.shadow.offset << quad.shadow.blur_radius;
@@ -182,47 +181,49 @@ void FrameRecord::fill_quad(Rectangle b, const Quad& quad) {
     }
     // Straight boxes fill the same under any clip, and the blurred mask sits on whole pixels;
     // rounded corners are curves.
-    add(QuadCall{b, quad}, h.h, reach, quad.border.radius.is_zero());
+    add(QuadCall{b, quad}, h.h, reach, at.clip, quad.border.radius.is_zero());
 }
 
-void FrameRecord::draw_paragraph(const Paragraph& paragraph, Point position, Color color) {
-    const Point at{position.x + m_translation.x, position.y + m_translation.y};
+void FrameRecord::draw_paragraph(const Paragraph& paragraph, Point position, Color color,
+                                 const Place& at) {
+    const Point p{position.x + at.translation.x, position.y + at.translation.y};
     Hash h{m_clip_hashes.back()};
-    h << ParagraphTag << paragraph.serial() << at << color;
+    h << ParagraphTag << paragraph.serial() << p << color;
     const Size size = paragraph.size();
-    Rectangle reach = united({at.x, at.y, size.width, size.height},
-                             paragraph.ink_bounds().translated({at.x, at.y}));
+    Rectangle reach =
+        united({p.x, p.y, size.width, size.height}, paragraph.ink_bounds().translated({p.x, p.y}));
     // Italics and the swash of a Nastaliq letter can lean past the ink Pango reports.
     reach = grown(reach, 2 + paragraph.line_height() / 4);
-    add(ParagraphCall{&paragraph, position, color}, h.h, reach, true);
+    add(ParagraphCall{&paragraph, position, color}, h.h, reach, at.clip, true);
 }
 
-void FrameRecord::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> tint) {
-    const Rectangle w = b.translated(m_translation);
+void FrameRecord::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> tint,
+                           const Place& at) {
+    const Rectangle w = b.translated(at.translation);
     Hash h{m_clip_hashes.back()};
     h << SvgTag << std::uint64_t(svg.is_valid()) << w << tint;
     if (svg.data())
         h << std::uint64_t(svg.data()->source_hash);
-    add(SvgCall{svg, b, tint}, h.h, w, false);
+    add(SvgCall{svg, b, tint}, h.h, w, at.clip, false);
 }
 
-void FrameRecord::draw_geometry(const Geometry& geometry, Point origin) {
-    const Point at{origin.x + m_translation.x, origin.y + m_translation.y};
+void FrameRecord::draw_geometry(const Geometry& geometry, Point origin, const Place& at) {
+    const Point o{origin.x + at.translation.x, origin.y + at.translation.y};
     Hash h{m_clip_hashes.back()};
-    h << GeometryTag << at << std::uint64_t(geometry.size());
+    h << GeometryTag << o << std::uint64_t(geometry.size());
     std::optional<Rectangle> reach;
     for (const Shape& s : geometry) {
         hash_shape(h, s);
-        const Rectangle r = shape_reach(s).translated({at.x, at.y});
+        const Rectangle r = shape_reach(s).translated({o.x, o.y});
         reach = reach ? united(*reach, r) : r;
     }
-    add(GeometryCall{geometry, origin}, h.h, reach.value_or(Rectangle{}), false);
+    add(GeometryCall{geometry, origin}, h.h, reach.value_or(Rectangle{}), at.clip, false);
 }
 
-void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b) {
-    const Rectangle w = b.translated(m_translation);
+void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b, const Place& at) {
+    const Rectangle w = b.translated(at.translation);
     Hash h{m_clip_hashes.back()};
-    h << PageTag << primitive.key << w << m_clips.back();
+    h << PageTag << primitive.key << w << at.clip;
     if (m_pages_in_frame) {
         // Painted into the frame, a page's pixels are its raster's: the same raster at the same
         // version (changed in place, it counts up) draws the same picture.
@@ -234,35 +235,26 @@ void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b) {
               << std::uint64_t(picture->height);
     }
     // A hole in the frame is a straight box; a picture painted into it may be sampled.
-    add(PageCall{&primitive, b}, h.h, w.intersection(m_clips.back()), !m_pages_in_frame);
+    add(PageCall{&primitive, b}, h.h, w.intersection(at.clip), at.clip, !m_pages_in_frame);
 }
 
-void FrameRecord::push_clip(Rectangle b, Radius radius) {
-    const Rectangle w = b.translated(m_translation);
+void FrameRecord::push_clip(Rectangle b, Radius radius, Vector translation) {
+    const Rectangle w = b.translated(translation);
     m_clip_hashes.push_back((Hash{m_clip_hashes.back()} << ClipTag << w << radius).h);
-    m_clips.push_back(m_clips.back().intersection(w));
     m_ops.push_back({ClipCall{b, radius}, {}});
 }
 
 void FrameRecord::pop_clip() {
-    if (m_clips.size() > 1) {
-        m_clips.pop_back();
+    if (m_clip_hashes.size() > 1)
         m_clip_hashes.pop_back();
-    }
     m_ops.push_back({PopClip{}, {}});
 }
 
 void FrameRecord::push_translation(Vector offset) {
-    m_translations.push_back(m_translation);
-    m_translation = m_translation + offset;
     m_ops.push_back({TranslationCall{offset}, {}});
 }
 
 void FrameRecord::pop_translation() {
-    if (!m_translations.empty()) {
-        m_translation = m_translations.back();
-        m_translations.pop_back();
-    }
     m_ops.push_back({PopTranslation{}, {}});
 }
 
@@ -342,12 +334,11 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
     return boxes;
 }
 
-std::vector<bool> changed_tiles(const FrameRecord& frame, const std::vector<std::uint64_t>* before,
-                                int before_columns, int before_rows) {
+std::vector<bool> changed_tiles(const FrameRecord& frame,
+                                const std::vector<std::uint64_t>* before) {
     const std::vector<std::uint64_t>& now = frame.tiles();
     std::vector<bool> changed(now.size(), true);
-    if (!before || before_columns != frame.columns() || before_rows != frame.rows() ||
-        before->size() != now.size())
+    if (!before || before->size() != now.size())
         return changed;
     for (std::size_t i = 0; i < now.size(); ++i)
         changed[i] = now[i] != (*before)[i];

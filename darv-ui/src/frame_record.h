@@ -42,14 +42,20 @@ public:
     // page does not change the frame.
     FrameRecord(int width, int height, float scale, bool pages_in_frame);
 
+    // Where the recording renderer makes a call: its translation and clip, in window pixels.
+    struct Place {
+        Vector translation;
+        Rectangle clip;
+    };
     // The calls, as the recording renderer passes them: rectangles in the renderer's user
-    // space, with the renderer's translation and clip (window pixels) at the time of the call.
-    void fill_quad(Rectangle bounds, const Quad& quad);
-    void draw_paragraph(const Paragraph& paragraph, Point position, Color color);
-    void draw_svg(const SvgHandle& svg, Rectangle bounds, std::optional<Color> tint);
-    void draw_geometry(const Geometry& geometry, Point origin);
-    void draw_page(PagePrimitive& primitive, Rectangle bounds);
-    void push_clip(Rectangle bounds, Radius radius);
+    // space, placed by `at`.
+    void fill_quad(Rectangle bounds, const Quad& quad, const Place& at);
+    void draw_paragraph(const Paragraph& paragraph, Point position, Color color, const Place& at);
+    void draw_svg(const SvgHandle& svg, Rectangle bounds, std::optional<Color> tint,
+                  const Place& at);
+    void draw_geometry(const Geometry& geometry, Point origin, const Place& at);
+    void draw_page(PagePrimitive& primitive, Rectangle bounds, const Place& at);
+    void push_clip(Rectangle bounds, Radius radius, Vector translation);
     void pop_clip();
     void push_translation(Vector offset);
     void pop_translation();
@@ -121,8 +127,8 @@ private:
     };
 
     // Folds a drawing call into the tiles its ink can reach (`reach` in window pixels, before
-    // the clip is applied) and keeps it.
-    void add(Call call, std::uint64_t hash, Rectangle reach, bool exact_under_clip);
+    // `clip` is applied) and keeps it.
+    void add(Call call, std::uint64_t hash, Rectangle reach, Rectangle clip, bool exact_under_clip);
     PixelBox device_box(Rectangle window) const;
 
     int m_width;
@@ -133,18 +139,14 @@ private:
     int m_rows;
     std::vector<std::uint64_t> m_tiles;
     std::vector<Op> m_ops;
-    Vector m_translation;
-    std::vector<Vector> m_translations;
-    // The clip rectangles in window pixels, and a hash of the whole stack at each level.
-    std::vector<Rectangle> m_clips;
+    // A hash of the whole clip stack at each level.
     std::vector<std::uint64_t> m_clip_hashes;
     std::vector<std::weak_ptr<const core::PageRaster>> m_pictures;
 };
 
-// The tiles whose hashes differ between two frames of the same size and scale (every tile when
-// there is no frame before or it differs in size).
-std::vector<bool> changed_tiles(const FrameRecord& frame, const std::vector<std::uint64_t>* before,
-                                int before_columns, int before_rows);
+// The tiles whose hashes differ from `before`, the tiles of the frame before at the same size and
+// scale (every tile when there is none, or it has another number of tiles).
+std::vector<bool> changed_tiles(const FrameRecord& frame, const std::vector<std::uint64_t>* before);
 
 // The changed tiles as rectangles of device pixels inside the frame, each a run of tiles in one
 // row of tiles, runs of equal extent in rows below each other joined.

@@ -105,24 +105,28 @@ void rounded_rectangle_path(cairo_t* cr, Rectangle r, Radius radius) {
     cairo_close_path(cr);
 }
 
-Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages)
-    : m_cr(cr), m_scale(scale), m_cache(&cache), m_pages(pages) {
-    // Finite: an infinite clip's right edge (-inf + inf) is not a number, and every
-    // intersection with it would be empty, hiding the page pictures.
+namespace {
+
+// The clip before any is pushed. Finite: an infinite clip's right edge (-inf + inf) is not a
+// number, and every intersection with it would be empty, hiding the page pictures.
+Rectangle unclipped() {
     constexpr float far = 1e9f;
-    m_clips.push_back({-far, -far, 2 * far, 2 * far});
+    return {-far, -far, 2 * far, 2 * far};
 }
 
-Renderer::Renderer(FrameRecord& record, float scale) : m_scale(scale), m_record(&record) {
-    constexpr float far = 1e9f;
-    m_clips.push_back({-far, -far, 2 * far, 2 * far});
-}
+} // namespace
+
+Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages)
+    : m_cr(cr), m_scale(scale), m_cache(&cache), m_pages(pages), m_clips{unclipped()} {}
+
+Renderer::Renderer(FrameRecord& record, float scale)
+    : m_scale(scale), m_record(&record), m_clips{unclipped()} {}
 
 void Renderer::fill_quad(Rectangle b, const Quad& quad) {
     if (!(b.width > 0) || !(b.height > 0))
         return;
     if (m_record)
-        return m_record->fill_quad(b, quad);
+        return m_record->fill_quad(b, quad, {m_translation, clip()});
     const Shadow& s = quad.shadow;
     if (s.color.a > 0) {
         if (s.blur_radius <= 0) {
@@ -178,8 +182,8 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
             // An opaque background repaints every pixel well inside the box, so the blurred
             // mask is composited only around it: a sheet's shadow under its body cost a
             // millisecond a frame.
-            const float inset = std::max({r.top_left, r.top_right, r.bottom_right,
-                                          r.bottom_left, 0.0f}) + 2.0f;
+            const float inset =
+                std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.0f}) + 2.0f;
             auto inward = [&](float from, float to, float along, float& a, float& z) {
                 a = from_device(std::ceil(to_device(from, along)), along);
                 z = from_device(std::floor(to_device(to, along)), along);
@@ -197,7 +201,8 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
             if (covered) {
                 cairo_save(m_cr);
                 cairo_rectangle(m_cr, outer.x, outer.y, outer.width, in.y - outer.y);
-                cairo_rectangle(m_cr, outer.x, in.bottom(), outer.width, outer.bottom() - in.bottom());
+                cairo_rectangle(m_cr, outer.x, in.bottom(), outer.width,
+                                outer.bottom() - in.bottom());
                 cairo_rectangle(m_cr, outer.x, in.y, in.x - outer.x, in.height);
                 cairo_rectangle(m_cr, in.right(), in.y, outer.right() - in.right(), in.height);
                 cairo_clip(m_cr);
@@ -231,7 +236,7 @@ void Renderer::draw_paragraph(const Paragraph& paragraph, Point position, Color 
     if (color.a <= 0)
         return;
     if (m_record)
-        return m_record->draw_paragraph(paragraph, position, color);
+        return m_record->draw_paragraph(paragraph, position, color, {m_translation, clip()});
     cairo_move_to(m_cr, position.x - paragraph.origin_x(), position.y);
     set_color(m_cr, color);
     pango_cairo_show_layout(m_cr, paragraph.layout());
@@ -242,7 +247,7 @@ void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> 
     if (!svg.is_valid() || !(b.width > 0) || !(b.height > 0))
         return;
     if (m_record)
-        return m_record->draw_svg(svg, b, tint);
+        return m_record->draw_svg(svg, b, tint, {m_translation, clip()});
     int w = int(std::ceil(b.width * m_scale)), h = int(std::ceil(b.height * m_scale));
     auto& entry = m_cache->impl().svgs[{svg.data()->source, w, h}];
     entry.used = m_cache->impl().frame;
@@ -266,7 +271,7 @@ void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> 
 
 void Renderer::draw_geometry(const Geometry& geometry, Point origin) {
     if (m_record)
-        return m_record->draw_geometry(geometry, origin);
+        return m_record->draw_geometry(geometry, origin, {m_translation, clip()});
     cairo_save(m_cr);
     cairo_translate(m_cr, origin.x, origin.y);
     for (const Shape& s : geometry) {
@@ -320,7 +325,7 @@ void Renderer::draw_geometry(const Geometry& geometry, Point origin) {
 
 void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
     if (m_record)
-        return m_record->draw_page(primitive, bounds);
+        return m_record->draw_page(primitive, bounds, {m_translation, clip()});
     if (!m_pages)
         return;
     // Whole device pixels: a page edge halfway through a pixel would leave a half-cleared row
@@ -335,7 +340,7 @@ void Renderer::draw_page(PagePrimitive& primitive, Rectangle bounds) {
 void Renderer::push_clip(Rectangle b) {
     m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
     if (m_record)
-        return m_record->push_clip(b, {});
+        return m_record->push_clip(b, {}, m_translation);
     cairo_save(m_cr);
     cairo_rectangle(m_cr, b.x, b.y, b.width, b.height);
     cairo_clip(m_cr);
@@ -344,14 +349,12 @@ void Renderer::push_clip(Rectangle b) {
 void Renderer::push_clip(Rectangle b, Radius radius) {
     if (radius.is_zero())
         return push_clip(b);
-    if (m_record) {
-        m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
-        return m_record->push_clip(b, radius);
-    }
+    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
+    if (m_record)
+        return m_record->push_clip(b, radius, m_translation);
     cairo_save(m_cr);
     rounded_rectangle_path(m_cr, b, radius);
     cairo_clip(m_cr);
-    m_clips.push_back(m_clips.back().intersection(b.translated(m_translation)));
 }
 
 void Renderer::pop_clip() {

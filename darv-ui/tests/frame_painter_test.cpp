@@ -31,8 +31,7 @@ PixelBox damage_between(const Calls& before, const Calls& after, bool pages_in_f
     const FrameRecord b = recorded(after, pages_in_frame);
     PixelBox all;
     bool any = false;
-    for (const PixelBox& box :
-         damaged_boxes(b, changed_tiles(b, &a.tiles(), a.columns(), a.rows()))) {
+    for (const PixelBox& box : damaged_boxes(b, changed_tiles(b, &a.tiles()))) {
         all = any ? PixelBox{std::min(all.x0, box.x0), std::min(all.y0, box.y0),
                              std::max(all.x1, box.x1), std::max(all.y1, box.y1)}
                   : box;
@@ -165,10 +164,10 @@ TEST(FrameRecord, OnlyTheTilesAChangedCallReachesAreDamaged) {
 TEST(FrameRecord, AFrameOfAnotherSizeOrWithNoFrameBeforeIsDamagedWhole) {
     const Calls calls = [](Renderer& r) { r.fill_quad({0, 0, 10, 10}, filled(Color::black)); };
     const FrameRecord a = recorded(calls);
-    for (bool changed : changed_tiles(a, nullptr, 0, 0))
+    for (bool changed : changed_tiles(a, nullptr))
         EXPECT_TRUE(changed);
     FrameRecord wider(352, 160, 1, true);
-    const std::vector<bool> all = changed_tiles(wider, &a.tiles(), a.columns(), a.rows());
+    const std::vector<bool> all = changed_tiles(wider, &a.tiles());
     EXPECT_EQ(all.size(), std::size_t(11 * 5));
     EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](bool b) { return b; }));
     const std::vector<PixelBox> boxes = damaged_boxes(wider, all);
