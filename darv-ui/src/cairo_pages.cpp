@@ -198,41 +198,44 @@ Screenshot screenshot_of(cairo_surface_t* surface) {
     return shot;
 }
 
-void screenshot_into(cairo_surface_t* surface, Screenshot& shot) {
-    cairo_surface_flush(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+namespace {
+
+// The box's pixels of the surface into `shot`, of the surface's size already.
+void convert_box(cairo_surface_t* surface, Screenshot& shot, const PixelBox& b) {
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     const std::uint8_t* data = cairo_image_surface_get_data(surface);
-    shot.width = std::uint32_t(w);
-    shot.height = std::uint32_t(h);
-    shot.rgba.resize(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        argb_row_to_rgba(reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride),
-                         &shot.rgba[std::size_t(y) * w * 4], w);
+    const int x0 = std::clamp(b.x0, 0, w), x1 = std::clamp(b.x1, 0, w);
+    const int y0 = std::clamp(b.y0, 0, h), y1 = std::clamp(b.y1, 0, h);
+    for (int y = y0; y < y1 && x0 < x1; ++y)
+        argb_row_to_rgba(
+            reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride) + x0,
+            &shot.rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x0)) * 4], x1 - x0);
 }
 
-} // namespace darv::ui
+} // namespace
 
-namespace darv::ui {
+void screenshot_into(cairo_surface_t* surface, Screenshot& shot) {
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    shot.width = std::uint32_t(w);
+    shot.height = std::uint32_t(h);
+    shot.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    convert_box(surface, shot, {0, 0, w, h});
+}
 
 void screenshot_boxes_into(cairo_surface_t* surface, Screenshot& shot,
                            const std::vector<PixelBox>& boxes) {
-    cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     if (shot.width != std::uint32_t(w) || shot.height != std::uint32_t(h) ||
         shot.rgba.size() != std::size_t(w) * std::size_t(h) * 4)
         return screenshot_into(surface, shot);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const std::uint8_t* data = cairo_image_surface_get_data(surface);
-    for (const PixelBox& b : boxes) {
-        const int x0 = std::clamp(b.x0, 0, w), x1 = std::clamp(b.x1, 0, w);
-        const int y0 = std::clamp(b.y0, 0, h), y1 = std::clamp(b.y1, 0, h);
-        for (int y = y0; y < y1 && x0 < x1; ++y)
-            argb_row_to_rgba(
-                reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride) + x0,
-                &shot.rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x0)) * 4], x1 - x0);
-    }
+    cairo_surface_flush(surface);
+    for (const PixelBox& b : boxes)
+        convert_box(surface, shot, b);
 }
 
 } // namespace darv::ui

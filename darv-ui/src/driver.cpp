@@ -189,11 +189,6 @@ void Driver::prepare_frame(Instant now) {
     process(now);
 }
 
-void Driver::draw(Renderer& renderer) {
-    draw_calls(renderer);
-    end_frame();
-}
-
 void Driver::draw_calls(Renderer& renderer) {
     m_ui.draw(renderer, m_theme);
 }

@@ -43,9 +43,8 @@ public:
     void tick(Instant now);
     // Brings the tree up to date and tells it a frame is about to be drawn.
     void prepare_frame(Instant now);
-    void draw(Renderer& renderer);
-    // `draw` in two halves, for frames recorded and then painted: the widgets' calls, then the
-    // end of the frame (the paragraph cache's trim), once the calls are painted.
+    // A frame in two halves, for frames recorded and then painted: the widgets' calls, then
+    // the end of the frame (the paragraph cache's trim), once the calls are painted.
     void draw_calls(Renderer& renderer);
     void end_frame();
     void resize(Size window);

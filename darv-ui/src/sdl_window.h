@@ -99,8 +99,6 @@ private:
     Driver* m_driver = nullptr;
     std::string m_title;
     SdlTexturePtr m_frame_texture;
-    // The frame being drawn, and the frame the texture holds: only the rows where they differ
-    // are uploaded, and then they change places.
     // The interface layer, kept between frames and painted where it changed.
     CairoSurfacePtr m_frame_surface;
     FramePainter m_painter;
