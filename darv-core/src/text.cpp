@@ -407,6 +407,14 @@ std::size_t floor_char_boundary(std::string_view text, std::size_t offset) {
     return offset;
 }
 
+std::size_t ceil_char_boundary(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    while (!is_char_boundary(text, offset)) {
+        ++offset;
+    }
+    return offset;
+}
+
 std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
     std::vector<std::size_t> out;
     each_boundary(text, BreakKind::Grapheme, [&](std::size_t p, int32_t) { out.push_back(p); });

@@ -137,6 +137,10 @@ TEST(Text, DecodingNeverReadsPastTheEnd) {
     EXPECT_FALSE(is_char_boundary("aé", 4));
     EXPECT_EQ(floor_char_boundary("aé", 2), 1u);
     EXPECT_EQ(floor_char_boundary("aé", 9), 3u);
+    EXPECT_EQ(ceil_char_boundary("aé", 2), 3u);
+    EXPECT_EQ(ceil_char_boundary("aé", 1), 1u);
+    EXPECT_EQ(ceil_char_boundary("a𝄞b", 3), 5u);
+    EXPECT_EQ(ceil_char_boundary("aé", 9), 3u);
 }
 
 TEST(Text, ValidatesUtf8Strictly) {

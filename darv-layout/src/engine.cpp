@@ -93,15 +93,8 @@ std::vector<core::Mark> marks_over_whole_characters(std::string_view text,
                                                     const std::vector<core::Mark>& marks) {
     std::vector<core::Mark> out = marks;
     for (core::Mark& mark : out) {
-        std::uint64_t start = std::min<std::uint64_t>(mark.range.start, text.size());
-        std::uint64_t end = std::min<std::uint64_t>(mark.range.end, text.size());
-        while (!core::is_char_boundary(text, start)) {
-            --start;
-        }
-        while (!core::is_char_boundary(text, end)) {
-            ++end;
-        }
-        mark.range = {start, end};
+        mark.range = {core::floor_char_boundary(text, std::size_t(mark.range.start)),
+                      core::ceil_char_boundary(text, std::size_t(mark.range.end))};
     }
     return out;
 }

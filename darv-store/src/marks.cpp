@@ -85,11 +85,7 @@ std::vector<core::Mark> fit_marks(std::vector<core::Mark> marks, std::string_vie
         std::uint64_t end = std::min(mark.range.end, length);
         if (start > end)
             std::swap(start, end);
-        while (!core::is_char_boundary(text, start))
-            --start;
-        while (!core::is_char_boundary(text, end))
-            ++end;
-        mark.range = {start, end};
+        mark.range = {core::floor_char_boundary(text, start), core::ceil_char_boundary(text, end)};
     }
     return marks;
 }

@@ -438,10 +438,8 @@ std::unique_ptr<Paragraph> FontSystem::make_paragraph(const TextSpec& spec,
             // starts or ends inside a character runs past the arrays it keeps per character
             // and reads and writes the memory after them. A run cutting a character (an input
             // method's preedit range, say) covers the whole character.
-            while (!core::is_char_boundary(spec.text, start))
-                --start;
-            while (!core::is_char_boundary(spec.text, end))
-                ++end;
+            start = core::floor_char_boundary(spec.text, start);
+            end = core::ceil_char_boundary(spec.text, end);
             if (start == end)
                 continue;
             auto put = [&](PangoAttribute* a) {

@@ -72,6 +72,8 @@ bool is_char_boundary(std::string_view text, std::size_t offset);
 // The offset limited to the text's length and moved back to the start of the character it
 // falls in.
 std::size_t floor_char_boundary(std::string_view text, std::size_t offset);
+// The offset limited to the text's length and moved on past the character it falls in.
+std::size_t ceil_char_boundary(std::string_view text, std::size_t offset);
 
 // Extended grapheme cluster boundaries, from 0 to text.size() inclusive (just 0 for empty text).
 std::vector<std::size_t> grapheme_boundaries(std::string_view text);
