@@ -6,6 +6,7 @@
 #include <darv/ui/canvas.h>
 #include <darv/ui/layout_widgets.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace darv::app::pages {
@@ -57,6 +58,28 @@ PageOverlay page_overlay_of(const PagesViewInput& input, std::uint64_t page) {
     return o;
 }
 
+PageWindow built_pages(const PagesViewInput& input, std::size_t count) {
+    const float pitch = input.page_height + page_gap;
+    if (!input.view || !(pitch > 0))
+        return {0, count};
+    // A view's height above and two below, so that a scroll, or a taller window before its
+    // size is reported, finds its pages built.
+    const float height = std::max(input.view->viewport_height, 0.0f);
+    const float top = input.view->scroll_y - height - page_gap;
+    const float bottom = input.view->scroll_y + 2 * height - page_gap;
+    // Page i spans [page_gap + i * pitch, page_gap + i * pitch + page_height).
+    auto page_at = [&](float y) {
+        const float i = std::floor(y / pitch);
+        if (!(i > 0))
+            return std::size_t(0);
+        return i >= float(count) ? count : std::size_t(i);
+    };
+    PageWindow window;
+    window.first = page_at(top);
+    window.last = std::max(window.first, std::min(count, page_at(bottom) + 1));
+    return window;
+}
+
 ui::Element pages_column(const PagesViewInput& input, float available_width) {
     float w = input.page_width;
     float h = input.page_height;
@@ -64,7 +87,16 @@ ui::Element pages_column(const PagesViewInput& input, float available_width) {
     column.spacing(page_gap).padding(ui::Padding(page_gap, page_gap, input.bottom_padding,
                                                  page_gap));
     std::size_t count = input.view ? input.view->slots.size() : 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    const PageWindow built = built_pages(input, count);
+    // The pages far from the view are not built: a space of their height keeps their room, so
+    // the column's size and every built page's place are those of the whole column.
+    auto room_of = [&](std::size_t pages) {
+        return ui::space(ui::Length::fixed(w),
+                         ui::Length::fixed(float(pages) * h + float(pages - 1) * page_gap));
+    };
+    if (built.first > 0)
+        column.push(room_of(built.first));
+    for (std::size_t i = built.first; i < built.last; ++i) {
         const PageSlot& slot = input.view->slots[i];
         // Borrowed: the slot keeps the raster, and the next edit changes it in place.
         ui::Element image =
@@ -79,6 +111,8 @@ ui::Element pages_column(const PagesViewInput& input, float available_width) {
                 .height(ui::Length::fixed(h));
         column.push(ui::stack(std::move(sheet), std::move(overlay)));
     }
+    if (built.last < count)
+        column.push(room_of(count - built.last));
     float width = std::isnan(available_width) ? w + side_room
                                               : std::max(available_width, w + side_room);
     ui::Element centred = ui::container(std::move(column))

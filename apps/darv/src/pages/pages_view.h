@@ -68,6 +68,13 @@ struct PagesViewInput {
 
 inline constexpr const char* pages_id = "pages";
 
+// The pages the column builds, [first, last): those near the view.
+struct PageWindow {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+PageWindow built_pages(const PagesViewInput& input, std::size_t count);
+
 // The column for the available size; wrapped in a size-responsive element by `pages_view`.
 ui::Element pages_column(const PagesViewInput& input, float available_width);
 ui::Element pages_view(PagesViewInput input);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace darv::app::pages {
@@ -78,25 +80,62 @@ std::vector<const ui::DumpNode*> all_of_kind(const ui::DumpNode& root, std::stri
     return out;
 }
 
-TEST(PagesView, EveryPageGetsASlotOfItsSizeThirtyTwoPixelsApart) {
+// The vertical offsets of the built pages' overlays from the top of the column, in pixels.
+std::vector<float> built_page_offsets(const ui::DumpNode& root) {
+    const ui::DumpNode* pages = root.find_id("pages");
+    std::vector<float> out;
+    for (const ui::DumpNode* c : all_of_kind(root, "canvas"))
+        out.push_back(c->bounds.y - pages->bounds.y);
+    return out;
+}
+
+TEST(PagesView, PagesNearTheViewAreBuiltInTheirPlacesAndTheRestKeepTheirRoom) {
     set_palette_index(PaletteIndex::Light);
-    ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(6))),
-                                     options());
+    constexpr std::size_t count = 40;
+    ui::Harness<Demo, DemoMessage> h({1200, 800},
+                                     demo_program(demo_of(one_scene_per_page(count))), options());
     ui::DumpNode root = h.dump();
     const ui::DumpNode* pages = root.find_id("pages");
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->kind, "scrollable");
+    ASSERT_EQ(h.state().view.slots.size(), count);
+    const float width = 612 * 96.0f / 72.0f;
+    const float height = 792 * 96.0f / 72.0f;
+    const float pitch = height + 32;
 
+    // Built: the pages in view and those just below it, 32 pixels apart, centred.
     std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
-    ASSERT_EQ(overlays.size(), 6u) << "pages out of view still take their room";
-    EXPECT_EQ(all_of_kind(root, "page").size(), 3u) << "only pages drawn so far show images";
-    float width = 612 * 96.0f / 72.0f;
-    float height = 792 * 96.0f / 72.0f;
+    ASSERT_GE(overlays.size(), 2u);
+    EXPECT_LE(overlays.size(), 4u) << "pages far from the view are not built";
     EXPECT_NEAR(overlays[0]->bounds.y - pages->bounds.y, 32, 0.01);
-    EXPECT_NEAR(overlays[1]->bounds.y - overlays[0]->bounds.y, height + 32, 0.01);
+    EXPECT_NEAR(overlays[1]->bounds.y - overlays[0]->bounds.y, pitch, 0.01);
     EXPECT_NEAR(overlays[0]->bounds.width, width, 0.01);
-    // Centred in the wide window.
     EXPECT_NEAR(overlays[0]->bounds.x - pages->bounds.x, (1200 - width) / 2, 1.0);
+    EXPECT_EQ(all_of_kind(root, "page").size(), 2u) << "only pages drawn so far show images";
+    // The unbuilt pages still take their room: the column is as tall as every page.
+    h.move_cursor({600, 400});
+    h.scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Pixels, 0, -1e7f});
+    const float end = h.state().view.scroll_y;
+    EXPECT_NEAR(end + 800, 32 + float(count) * pitch, 1.0) << "scrolled to the very end";
+
+    // Far down, the pages there are built at their exact places, those at the top no longer.
+    for (float target : {end, 17.5f * pitch, 3 * pitch}) {
+        SCOPED_TRACE(target);
+        h.scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Pixels, 0,
+                                 h.state().view.scroll_y - target});
+        const float at = h.state().view.scroll_y;
+        ASSERT_NEAR(at, target, 1.0);
+        std::vector<float> offsets = built_page_offsets(h.dump());
+        ASSERT_FALSE(offsets.empty());
+        for (float y : offsets) {
+            const float index = (y - 32) / pitch;
+            EXPECT_NEAR(index, std::round(index), 1e-3) << "a page off its place at " << y;
+        }
+        EXPECT_LE(offsets.front(), at) << "the page at the top of the view is built";
+        EXPECT_GE(offsets.back() + height, std::min(at + 800, 32 + float(count) * pitch - 32))
+            << "the page at the bottom of the view is built";
+        EXPECT_GT(offsets.front(), at - 3 * pitch) << "pages well above the view are not";
+    }
 }
 
 TEST(PagesView, EveryPageStandsOnAWhiteSheetWithThePalettesShadow) {
@@ -109,7 +148,7 @@ TEST(PagesView, EveryPageStandsOnAWhiteSheetWithThePalettesShadow) {
         ui::Screenshot shot = h.render();
         ui::DumpNode root = h.dump();
         std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
-        ASSERT_EQ(overlays.size(), 4u);
+        ASSERT_GE(overlays.size(), 2u);
         // One white sheet under each page, drawn or not drawn yet.
         std::size_t sheets = 0;
         for (const ui::DumpNode* c : all_of_kind(root, "container"))
