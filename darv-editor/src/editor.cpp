@@ -2,6 +2,7 @@
 
 #include "splice.h"
 
+#include <darv/core/heading.h>
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
 #include <darv/core/text.h>
@@ -29,6 +30,13 @@ std::uint64_t next_editor_serial() {
 
 Editor::Editor(core::Script script)
     : m_script(std::move(script)), m_serial(next_editor_serial()),
+      // The cast list reads each cue's name and counts each speech's words; the places list
+      // reads the place each heading names.
+      m_characters_signature(
+          {core::BlockKind::Character},
+          [](std::string_view cue) { return std::optional(std::string(core::character_key(cue))); },
+          {core::BlockKind::Dialogue, core::BlockKind::Lyric}),
+      m_places_signature({core::BlockKind::SceneHeading}, core::heading_place, {}),
       m_clock([] { return std::chrono::steady_clock::now(); }) {
     // Scripts come from files and other programs; the engine only ever holds well-formed text.
     core::make_valid_utf8(m_script);
@@ -276,20 +284,24 @@ std::uint64_t Editor::word_count() const {
 }
 
 CharacterList Editor::character_stats() const {
-    if (!m_characters_cache || m_characters_cache->first != m_change_count) {
+    if (m_characters_cache && m_characters_cache->first == m_change_count)
+        return m_characters_cache->second;
+    const std::vector<std::uint64_t>& words = m_block_words.update(m_script);
+    if (!m_characters_signature.take(m_script, words) || !m_characters_cache)
         m_characters_cache.emplace(m_change_count,
                                    std::make_shared<const std::vector<core::CharacterStat>>(
-                                       core::collect_characters(
-                                           m_script, m_block_words.update(m_script))));
-    }
+                                       core::collect_characters(m_script, words)));
+    m_characters_cache->first = m_change_count;
     return m_characters_cache->second;
 }
 
 PlaceList Editor::places() const {
-    if (!m_places_cache || m_places_cache->first != m_change_count) {
+    if (m_places_cache && m_places_cache->first == m_change_count)
+        return m_places_cache->second;
+    if (!m_places_signature.take(m_script, {}) || !m_places_cache)
         m_places_cache.emplace(m_change_count, std::make_shared<const std::vector<core::PlaceStat>>(
                                                    core::collect_places(m_script)));
-    }
+    m_places_cache->first = m_change_count;
     return m_places_cache->second;
 }
 

@@ -1,3 +1,4 @@
+#include "darv/editor/block_signature.h"
 #include "darv/editor/block_words.h"
 #include "darv/editor/editor.h"
 #include "support/key_steps.h"
@@ -38,6 +39,11 @@ TEST(BlockWords, CountsFollowEveryKindOfEdit) {
          {"{BS}", "{Enter}", "{Caret:0.0}", "{Del}"}},
         {"a speaker renamed: the words move to another character",
          "C: ANN\nD: one two\nC: BO|\nD: three", {"{BS}", "{BS}", "ANN"}},
+        {"an action turned into a cue and back", "C: ANN\nD: one\nA: |BO\nD: two",
+         {"{Tab}", "{S-Tab}"}},
+        {"a scene heading renamed, then moved down by a new block above it",
+         "H: INT. HOUSE|\nA: x\nH: EXT. ROAD\nH: INT. HOUSE", {" - DAY", "{Caret:0.0}", "{Enter}"}},
+        {"a scene heading removed", "H: INT. HOUSE\nH: |EXT. ROAD", {"{BS}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,8 +55,34 @@ TEST(BlockWords, CountsFollowEveryKindOfEdit) {
             s.play(step);
             EXPECT_EQ(s.editor.word_count(), core::script_word_count(s.editor.script()));
             EXPECT_EQ(*s.editor.character_stats(), core::collect_characters(s.editor.script()));
+            EXPECT_EQ(*s.editor.places(), core::collect_places(s.editor.script()));
         }
     }
+}
+
+// A change that leaves the cues, the words of the speeches and the scene headings as they were
+// keeps the lists themselves, so that the rail's rows built from them stand.
+TEST(BlockWords, ListsStandThroughChangesThatLeaveThemAlone) {
+    Session s("H: INT. HOUSE - DAY\nA: Rain|\nC: ANN\nD: one tw");
+    const CharacterList cast = s.editor.character_stats();
+    const PlaceList places = s.editor.places();
+    s.play("ing on the roof");
+    EXPECT_EQ(s.editor.character_stats().get(), cast.get()) << "typing in an action";
+    EXPECT_EQ(s.editor.places().get(), places.get());
+    s.play("{Caret:3.6}");
+    s.play("o");
+    EXPECT_EQ(s.editor.character_stats().get(), cast.get()) << "a letter inside a word of a speech";
+    s.play(" three");
+    EXPECT_NE(s.editor.character_stats().get(), cast.get()) << "a word more in a speech";
+    EXPECT_EQ(s.editor.character_stats()->front().words, 3u);
+    EXPECT_EQ(s.editor.places().get(), places.get());
+    s.play("{Caret:0.16}");
+    s.play("BREAK");
+    EXPECT_EQ(s.editor.places().get(), places.get()) << "typing in a heading's time of day";
+    s.play("{Caret:0.10}");
+    s.play("S");
+    ASSERT_NE(s.editor.places().get(), places.get()) << "typing in the place itself";
+    EXPECT_EQ(s.editor.places()->front().name, "HOUSES");
 }
 
 // Counted from a script with nothing in common with the last one (another document opened in

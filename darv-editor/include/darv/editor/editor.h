@@ -12,6 +12,7 @@
 
 #include "darv/core/replaced_blocks.h"
 #include "darv/core/script.h"
+#include "darv/editor/block_signature.h"
 #include "darv/editor/block_words.h"
 #include "darv/editor/find.h"
 #include "darv/editor/history.h"
@@ -267,6 +268,9 @@ private:
     mutable BlockWords m_block_words;
     mutable std::optional<std::pair<std::uint64_t, CharacterList>> m_characters_cache;
     mutable std::optional<std::pair<std::uint64_t, PlaceList>> m_places_cache;
+    // What each list was collected from: a change that leaves it alone keeps the list.
+    mutable BlockSignature m_characters_signature;
+    mutable BlockSignature m_places_signature;
     std::optional<core::Emphasis> m_pending_emphasis;
     Clock m_clock;
 };
