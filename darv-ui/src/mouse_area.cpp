@@ -320,11 +320,26 @@ void HoverLayer::draw(const Tree& tree, Renderer& renderer, const DrawContext& c
 
 void HoverLayer::operate(Tree& tree, const Node& node, Operation& operation) {
     operate_children(m_children, tree, node, operation);
+    // An operation may have moved the focus into the top or out of it.
+    if (!dynamic_cast<FocusQuery*>(&operation))
+        tree.state_as<HoverState>().top_focused = top_holds_focus(tree, node);
+}
+
+bool HoverLayer::top_holds_focus(Tree& tree, const Node& node) {
+    // Not laid out yet: nothing in it can hold the focus.
+    if (node.children.size() < 2 || tree.children.size() < 2)
+        return false;
+    FocusQuery query;
+    m_children[1]->operate(tree.children[1], node.children[1], query);
+    return query.focused.has_value();
 }
 
 Status HoverLayer::on_event(Tree& tree, const Event& event, const Node& node, const Cursor& cursor,
                             Shell& shell) {
     Status status = Status::Ignored;
+    // Only a top that took the event can have taken or given up the focus with it; a key
+    // typed elsewhere leaves a hidden top as it was, unasked.
+    bool top_took = true;
     if (is_shown(tree, node, cursor))
         status = m_children[1]->on_event(tree.children[1], event, node.children[1], cursor, shell);
     else if (is_mouse_event(event))
@@ -332,12 +347,13 @@ Status HoverLayer::on_event(Tree& tree, const Event& event, const Node& node, co
         // look inside it lets go instead of staying drawn.
         m_children[1]->on_event(tree.children[1], event, node.children[1], cursor.levitated(),
                                 shell);
+    else
+        top_took = false;
     if (status == Status::Ignored)
         status = m_children[0]->on_event(tree.children[0], event, node.children[0], cursor, shell);
-    FocusQuery query;
-    m_children[1]->operate(tree.children[1], node.children[1], query);
     HoverState& state = tree.state_as<HoverState>();
-    state.top_focused = query.focused.has_value();
+    if (top_took)
+        state.top_focused = top_holds_focus(tree, node);
     track_hover(state.shown,
                 is_shown(tree, node, cursor) && !std::holds_alternative<CursorLeft>(event), shell);
     return status;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace darv::ui;
 using namespace darv::ui::testing;
 
@@ -17,7 +21,68 @@ Element rail_row(const AppState&) {
         space(200, 200)));
 }
 
+// A box that takes the keyboard focus when asked and, focused, reports each key pressed.
+struct FocusBoxState : Focusable {
+    bool focused = false;
+    bool is_focused() const override { return focused; }
+    void focus() override { focused = true; }
+    void unfocus() override { focused = false; }
+};
+
+class FocusBox : public Widget {
+public:
+    std::string_view kind() const override { return "focus-box"; }
+    std::type_index tag() const override { return typeid(FocusBoxState); }
+    State state() const override { return State::make(FocusBoxState{}); }
+    std::optional<std::string> id() const override { return "box"; }
+    Node layout(Tree&, const Limits&, LayoutContext&) override { return Node(Size{30, 30}); }
+    void draw(const Tree&, Renderer&, const DrawContext&, const Node&,
+              const Cursor&) const override {}
+    void operate(Tree& tree, const Node&, Operation& operation) override {
+        operation.focusable(tree.state_as<FocusBoxState>(), id());
+    }
+    Status on_event(Tree& tree, const Event& event, const Node&, const Cursor&,
+                    Shell& shell) override {
+        if (!std::holds_alternative<KeyPressed>(event) || !tree.state_as<FocusBoxState>().focused)
+            return Status::Ignored;
+        shell.publish(std::any(Message(Pressed{"key"})));
+        return Status::Captured;
+    }
+};
+
 } // namespace
+
+// The top of a hover layer is live while the pointer is over its base or while it holds the
+// keyboard focus, however the focus came into it or left it.
+TEST(HoverLayer, TopHoldingTheFocusTakesKeysWithThePointerAway) {
+    Program<AppState, Message> program = program_with([](const AppState&) {
+        return Element(column(hover(container(space(100, 100)), Element(std::make_unique<FocusBox>())),
+                              space(100, 100)));
+    });
+    program.update = [](AppState&, Message m) {
+        if (auto* p = std::get_if<Pressed>(&m); p && p->what == "focus")
+            return Task<Message>::focus("box");
+        if (auto* p = std::get_if<Pressed>(&m); p && p->what == "unfocus")
+            return Task<Message>::unfocus();
+        return Task<Message>::none();
+    };
+    Harness<AppState, Message> h({300, 300}, program, options());
+    h.move_cursor({50, 150}); // below the layer
+    auto keys = [&] {
+        const std::vector<Message> messages = h.messages();
+        return std::count(messages.begin(), messages.end(), Message(Pressed{"key"}));
+    };
+    h.type("a");
+    EXPECT_EQ(keys(), 0) << "a hidden top without the focus takes no key";
+    h.send(Message(Pressed{"focus"}));
+    h.type("b");
+    EXPECT_EQ(keys(), 1) << "focused by an operation, the top is live";
+    h.type("c");
+    EXPECT_EQ(keys(), 2);
+    h.send(Message(Pressed{"unfocus"}));
+    h.type("d");
+    EXPECT_EQ(keys(), 2) << "the focus gone, the top is hidden again";
+}
 
 TEST(HoverLayer, TooltipInTheTopGoesAwayWhenThePointerLeavesTheRow) {
     Harness<AppState, Message> h({300, 300}, program_with(rail_row), options());

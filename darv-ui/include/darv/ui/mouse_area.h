@@ -136,6 +136,7 @@ public:
 
 private:
     bool is_shown(const Tree& tree, const Node& node, const Cursor& cursor) const;
+    bool top_holds_focus(Tree& tree, const Node& node);
     std::vector<Element> m_children; // base, top
 };
 
