@@ -230,8 +230,9 @@ ui::Element scene_list(const App& app) {
                            drag->target && !drag->from_board;
     const std::uint64_t target = targeting ? *drag->target : 0;
 
+    // The built rows' headings and the one after them, where the last built scene ends.
     std::vector<std::uint64_t> built;
-    for (std::size_t j = window.first; j < window.end; ++j)
+    for (std::size_t j = window.first; j < window.end + 1 && j < headings.size(); ++j)
         built.push_back(headings[j]);
     const std::vector<float> lengths = layout::scene_page_lengths(app.pages.paginated, built);
 

@@ -6,6 +6,9 @@
 #include "app/counts.h"
 #include "app/message.h"
 #include "input/support/app_fixture.h"
+#include "window/support/window_harness.h"
+
+#include <darv/layout/locate.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,34 @@ TEST(RailRows, OnlyRowsWithin600PxOfTheViewAreBuilt) {
     // Scenes beyond the height list count 50 px in all.
     RailWindow short_list = rail_window({}, 3, 0, 400);
     EXPECT_EQ(short_list.end, 3u);
+}
+
+// The last row built near the view runs to the next scene's heading, built or not, and not to
+// the end of the script.
+TEST(RailRows, EveryBuiltRowShowsItsOwnScenesLength) {
+    App app = app_with(scenes(80));
+    app.main.rail_visible = true;
+    auto h = window::testing::window_harness(std::move(app), {1360, 880},
+                                             [](const App& a) { return scene_list(a); });
+    const App& shown = h->state();
+    std::vector<std::uint64_t> headings;
+    for (std::size_t i = 0; i < shown.editor.script().blocks.size(); ++i)
+        if (shown.editor.script().blocks[i].kind == BlockKind::SceneHeading)
+            headings.push_back(i);
+    const std::vector<float> lengths = layout::scene_page_lengths(shown.pages.paginated, headings);
+    ui::DumpNode root = h->dump();
+    std::size_t built = 0;
+    while (root.find_id("rail-row-" + std::to_string(built)))
+        ++built;
+    ASSERT_GT(built, 2u);
+    ASSERT_LT(built, headings.size()) << "rows far below the view are not built";
+    for (std::size_t j : {std::size_t(0), built - 1}) {
+        SCOPED_TRACE(j);
+        const ui::DumpNode* row = root.find_id("rail-row-" + std::to_string(j));
+        const std::string details = scene_row_details(
+            shown.editor.script().blocks[headings[j]].text, lengths[j], false);
+        EXPECT_NE(row->find_text(details), nullptr) << details;
+    }
 }
 
 TEST(RailShares, SharesAndBarsAreRoundedAndDefinedWithoutWords) {
