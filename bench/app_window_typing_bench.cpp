@@ -9,6 +9,16 @@
 // were painted only where they changed, started in turn):
 //   load ~4: before 8.1 to 8.9 ms a key, after 6.6 to 6.7 ms;
 //   load 15 to 25: before 9.4 to 11.7 ms, after 6.6 to 8.5 ms.
+// The program before and after the pages column built only the pages near the view, the cast
+// and places lists were kept through changes that left them alone and the rail's hover layers
+// stopped walking their hidden actions for each key, started in turn (the caret lands at the
+// end of a scene heading, so each letter also changes a heading):
+//   load 3.7 to 5.4: before 6.7 to 7.1 ms a key, after 5.4 to 5.5 ms.
+// Where the rest goes (perf, main thread, after): the update 25 % (pagination from the edited
+// page 10 %, drawing the changed bands of the page 9 %), the view 14 % (the rail's rows, their
+// lengths and heights 11 %), layout and the old tree's teardown 12 %, painting the frame 10 %,
+// and the present through Mesa's software OpenGL 14 %, which copies the whole window however
+// little of it changed.
 
 #include "support/fresh_home.h"
 #include "support/x_display.h"
