@@ -206,7 +206,8 @@ struct Engine::Impl {
     PangoContext* context = nullptr;
     std::unordered_map<PangoFont*, FontInfo> font_info;
 
-    Impl(FontContext f, FontSettings s) : fonts(std::move(f)), settings(std::move(s)) {
+    Impl(FontContext f, FontSettings s, unsigned lane)
+        : fonts(std::move(f)), settings(std::move(s)) {
         install_shape_cache();
         FcConfig* config =
             fonts->uses_system_fonts() ? FcInitLoadConfigAndFonts() : FcConfigCreate();
@@ -221,7 +222,7 @@ struct Engine::Impl {
         // threads then never make cairo open or close a file under one another.
         if (FcFontSet* own = FcConfigGetFonts(config, FcSetApplication)) {
             for (int i = 0; i < own->nfont; ++i) {
-                attach_freetype_face(own->fonts[i]);
+                attach_freetype_face(own->fonts[i], lane);
             }
         }
         font_map = make_font_map(config).release();
@@ -1071,8 +1072,8 @@ void set_layout_in_pieces(bool enabled) {
     g_pieces.store(enabled);
 }
 
-Engine::Engine(FontContext fonts, FontSettings settings)
-    : m_impl(std::make_unique<Impl>(std::move(fonts), std::move(settings))) {}
+Engine::Engine(FontContext fonts, FontSettings settings, unsigned lane)
+    : m_impl(std::make_unique<Impl>(std::move(fonts), std::move(settings), lane)) {}
 
 Engine::~Engine() = default;
 
