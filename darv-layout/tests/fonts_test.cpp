@@ -94,6 +94,36 @@ TEST(Fonts, PrivateCollectionUsesOnlyItsOwnFaces) {
     EXPECT_EQ(default_font_settings().urdu_line_height, 1.9f);
 }
 
+// Font files are read once for the whole program (their fontconfig patterns, FreeType faces and
+// HarfBuzz data alike), so each of those must notice a file replaced at the same path.
+TEST(Fonts, AFileReplacedOnDiskIsReadAgainByTheNextTypesetter) {
+    ::unsetenv("DARV_SYSTEM_FONTS");
+    FontFolder folder;
+    const fs::path file = folder.path() / "CourierPrime-Regular.ttf";
+    fs::copy_file(fs::path(DARV_FONTS_DIR) / "CourierPrime-Regular.ttf", file);
+    auto first_run = [&] {
+        Typesetter ts(setup_fonts(folder.path()), default_font_settings());
+        auto layout = ts.layout_block_text("Hello", {}, false, 432, TextAlign::Start);
+        EXPECT_FALSE(layout->lines.empty() || layout->lines[0].runs.empty());
+        return layout->lines.empty() || layout->lines[0].runs.empty()
+                   ? GlyphRun{}
+                   : layout->lines[0].runs[0];
+    };
+    const GlyphRun courier = first_run();
+    ASSERT_TRUE(courier.font);
+    EXPECT_EQ(courier.font->postscript_name(), "CourierPrime-Regular");
+    EXPECT_FLOAT_EQ(courier.width, 5 * 7.1953125f);
+
+    fs::copy_file(fs::path(DARV_FONTS_DIR) / "Gulzar-Regular.ttf", file,
+                  fs::copy_options::overwrite_existing);
+    const GlyphRun gulzar = first_run();
+    ASSERT_TRUE(gulzar.font);
+    EXPECT_EQ(gulzar.font->postscript_name(), "Gulzar-Regular");
+    // Shaped with the new file's data: Gulzar's Latin letters are not Courier's.
+    EXPECT_NE(gulzar.width, courier.width);
+    EXPECT_NE(gulzar.glyphs, courier.glyphs);
+}
+
 // A face in a lane of its own measures and draws what the shared one does.
 TEST(Fonts, EveryLaneOfAFaceHasTheSameGlyphs) {
     FontContext fonts = setup_fonts(fs::path(DARV_FONTS_DIR));
