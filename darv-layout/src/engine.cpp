@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "page_font_config.h"
+#include "shared_font_data.h"
 
 #include <darv/core/emphasis.h>
 #include <darv/core/text.h>
@@ -181,6 +182,7 @@ struct Engine::Impl {
     Impl(FontContext f, FontSettings s, unsigned lane)
         : fonts(std::move(f)), settings(std::move(s)) {
         install_shape_cache();
+        install_shared_font_data();
         FcConfig* config = page_font_config(*fonts, lane);
         font_map = make_font_map(config).release();
         FcConfigDestroy(config);
