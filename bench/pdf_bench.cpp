@@ -5,6 +5,23 @@
 // process does; the distinct form exports five copies of the script whose lower-case letters
 // are shifted by one to five places, so that no copy's words are shaped by another's.
 // Usage: pdf_bench [script.fountain] [benchmark options]
+//
+// Goal: a distinct copy opened, paginated and written on every processor within a tenth of the
+// common open-source converter's whole run on Big Fish (0.965 s), about 96 ms.
+// Figures (Release, the 8-core shared VM, medians of three repetitions, the program before and
+// after run back to back; after: shaping workers and runs of pages on FreeType faces of their
+// own, the page fonts' configuration and HarfBuzz data made once for the program, English kept
+// out of the shape cache):
+//   load 2 to 3 (before English left the shape cache): OpenPaginateWrite/0 123 ms before, 77 ms
+//   after (0.08 of the converter's run); FiveDistinct/0 137 ms a copy before, 81 ms after
+//   (0.084); WritePdf/0 57 ms before, 28 ms after; OpenPaginateWrite/1 202 ms before, 140 after.
+//   load 8 to 9, four rounds: OpenPaginateWrite/0 296 to 324 ms before, 165 to 201 ms after;
+//   FiveDistinct/0 300 to 359 ms a copy before, 171 to 186 ms after.
+// A copy costs about 150 ms of processor time on one thread: Pango's layout and HarfBuzz two
+// thirds, cairo's drawing and writing a third (zlib a twentieth); malloc and free are a sixth of
+// it all. Runs of pages are written only on processors the load leaves free, so a busy machine
+// writes on one thread; and no run can start before the whole script is shaped, since each
+// begins by drawing the first use of every glyph of the document (see pdf_writer.cpp).
 
 #include "support/script_argument.h"
 
