@@ -376,9 +376,8 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
                 shape(engine, m);
             }
         };
-        // Each worker makes its own engine the first time: an engine reads every font file, and
-        // made one after another here they held up the first pagination of a run by as much as
-        // the shaping itself.
+        // Each worker makes its own engine the first time: made one after another here, engines
+        // held up the first pagination of a run by as much as the shaping itself.
         // Worker t measures with FreeType faces of its own (lane t + 1; the calling thread's
         // engine has lane 0), so that the workers do not take turns on the faces' locks.
         auto start_work = [&](std::unique_ptr<Engine>& engine, unsigned lane) {
