@@ -5,6 +5,25 @@
 // process does; the distinct form exports five copies of the script whose lower-case letters
 // are shifted by one to five places, so that no copy's words are shaped by another's.
 // Usage: pdf_bench [script.fountain] [benchmark options]
+//
+// Goal: a distinct copy opened, paginated and written on every processor within a tenth of the
+// common open-source converter's whole run on Big Fish (0.965 s), about 96 ms.
+// Figures (Release, the 8-core shared VM, medians of three repetitions, the program before and
+// after run back to back; after: shaping workers and runs of pages on FreeType faces of their
+// own, the page fonts' configuration and HarfBuzz data made once for the program, English kept
+// out of the shape cache):
+//   load 3 to 5.5, four rounds: OpenPaginateWrite/0 126 to 145 ms before, 70 to 77 ms after
+//   (0.073 to 0.080 of the converter's run); FiveDistinct/0 123 to 156 ms a copy before, 69 to
+//   82 ms after (0.072 to 0.085); WritePdf/0 47 to 53 ms before, 26 to 33 ms after.
+//   load 8 to 9, four rounds: OpenPaginateWrite/0 296 to 324 ms before, 165 to 201 ms after;
+//   FiveDistinct/0 300 to 359 ms a copy before, 171 to 186 ms after.
+// The first export in a fresh process takes longer (at load 7 about 220 ms, 245 before): Pango,
+// fontconfig and the fonts are set up then, once for the program.
+// A copy costs about 150 ms of processor time on one thread: Pango's layout and HarfBuzz two
+// thirds, cairo's drawing and writing a third (zlib a twentieth); malloc and free are a sixth of
+// it all. Runs of pages are written only on processors the load leaves free, so a busy machine
+// writes on one thread; and no run can start before the whole script is shaped, since each
+// begins by drawing the first use of every glyph of the document (see pdf_writer.cpp).
 
 #include "support/script_argument.h"
 

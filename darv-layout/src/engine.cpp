@@ -1,6 +1,7 @@
 #include "engine.h"
 
-#include "freetype_faces.h"
+#include "page_font_config.h"
+#include "shared_font_data.h"
 
 #include <darv/core/emphasis.h>
 #include <darv/core/text.h>
@@ -23,34 +24,6 @@
 namespace darv::layout {
 
 namespace {
-
-// A bare fontconfig configuration has no generic aliases and no synthetic styles. Generic
-// families resolve to our own faces, and a family without a bold or italic face (Gulzar) gets
-// emboldened or slanted outlines, as the system's 90-synthetic.conf would do.
-constexpr const char* private_rules = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <alias binding="same"><family>monospace</family><prefer><family>Courier Prime</family></prefer></alias>
-  <alias binding="same"><family>sans-serif</family><prefer><family>Inter</family></prefer></alias>
-  <alias binding="same"><family>serif</family><prefer><family>Courier Prime</family></prefer></alias>
-  <match target="font">
-    <test name="weight" compare="less_eq"><const>medium</const></test>
-    <test target="pattern" name="weight" compare="more_eq"><const>bold</const></test>
-    <edit name="embolden" mode="assign"><bool>true</bool></edit>
-    <edit name="weight" mode="assign"><const>bold</const></edit>
-  </match>
-  <match target="font">
-    <test name="slant"><const>roman</const></test>
-    <test target="pattern" name="slant" compare="not_eq"><const>roman</const></test>
-    <edit name="matrix" mode="assign">
-      <times><name>matrix</name>
-        <matrix><double>1</double><double>0.2</double><double>0</double><double>1</double></matrix>
-      </times>
-    </edit>
-    <edit name="slant" mode="assign"><const>oblique</const></edit>
-  </match>
-</fontconfig>
-)";
 
 float from_units(int units) {
     return static_cast<float>(units) / PANGO_SCALE;
@@ -206,24 +179,11 @@ struct Engine::Impl {
     PangoContext* context = nullptr;
     std::unordered_map<PangoFont*, FontInfo> font_info;
 
-    Impl(FontContext f, FontSettings s) : fonts(std::move(f)), settings(std::move(s)) {
+    Impl(FontContext f, FontSettings s, unsigned lane)
+        : fonts(std::move(f)), settings(std::move(s)) {
         install_shape_cache();
-        FcConfig* config =
-            fonts->uses_system_fonts() ? FcInitLoadConfigAndFonts() : FcConfigCreate();
-        for (const auto& file : fonts->files()) {
-            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
-        }
-        if (!fonts->uses_system_fonts()) {
-            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(private_rules),
-                                           FcTrue);
-        }
-        // Our own faces go to cairo with the patterns (see freetype_faces.h): engines on other
-        // threads then never make cairo open or close a file under one another.
-        if (FcFontSet* own = FcConfigGetFonts(config, FcSetApplication)) {
-            for (int i = 0; i < own->nfont; ++i) {
-                attach_freetype_face(own->fonts[i]);
-            }
-        }
+        install_shared_font_data();
+        FcConfig* config = page_font_config(*fonts, lane);
         font_map = make_font_map(config).release();
         FcConfigDestroy(config);
         context = make_text_context(font_map).release();
@@ -1071,8 +1031,8 @@ void set_layout_in_pieces(bool enabled) {
     g_pieces.store(enabled);
 }
 
-Engine::Engine(FontContext fonts, FontSettings settings)
-    : m_impl(std::make_unique<Impl>(std::move(fonts), std::move(settings))) {}
+Engine::Engine(FontContext fonts, FontSettings settings, unsigned lane)
+    : m_impl(std::make_unique<Impl>(std::move(fonts), std::move(settings), lane)) {}
 
 Engine::~Engine() = default;
 

@@ -33,7 +33,9 @@ struct PriorLayout {
 
 class Engine {
 public:
-    Engine(FontContext fonts, FontSettings settings);
+    // `lane` chooses the FreeType faces the engine's fonts measure with (see freetype_faces.h):
+    // engines laying out at once on different lanes never wait on one another's face locks.
+    Engine(FontContext fonts, FontSettings settings, unsigned lane = 0);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -19,6 +19,7 @@ namespace {
 struct FileFace {
     std::string path;
     int index = 0;
+    unsigned lane = 0;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
 
@@ -41,9 +42,9 @@ Registry& registry() {
 
 } // namespace
 
-FT_Face shared_freetype_face(const std::string& path, int index) {
+FT_Face shared_freetype_face(const std::string& path, int index, unsigned lane) {
     std::error_code ec;
-    FileFace key{path, index, std::filesystem::file_size(path, ec), {}};
+    FileFace key{path, index, lane % lane_count, std::filesystem::file_size(path, ec), {}};
     if (ec)
         return nullptr;
     key.modified = std::filesystem::last_write_time(path, ec);
@@ -71,7 +72,7 @@ FT_Face shared_freetype_face(const std::string& path, int index) {
     return face;
 }
 
-bool attach_freetype_face(FcPattern* pattern) {
+bool attach_freetype_face(FcPattern* pattern, unsigned lane) {
     FT_Face existing = nullptr;
     if (FcPatternGetFTFace(pattern, FC_FT_FACE, 0, &existing) == FcResultMatch)
         return true;
@@ -80,7 +81,7 @@ bool attach_freetype_face(FcPattern* pattern) {
     if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
         return false;
     FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
-    FT_Face face = shared_freetype_face(reinterpret_cast<const char*>(file), index);
+    FT_Face face = shared_freetype_face(reinterpret_cast<const char*>(file), index, lane);
     return face != nullptr && FcPatternAddFTFace(pattern, FC_FT_FACE, face) == FcTrue;
 }
 

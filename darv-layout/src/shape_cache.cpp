@@ -120,6 +120,12 @@ std::string_view bytes_after(const char* text, std::size_t end, std::size_t leng
 
 bool build_key(std::string& key, hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
                unsigned int num_features) {
+    // Only Arabic script is worth keeping: Latin text in Courier Prime shapes about as fast as
+    // the cache looks it up, and a fresh export's English paragraphs are nearly all new to it
+    // (Big Fish: one hit for five misses), so keeping them cost a tenth of the whole export.
+    if (hb_buffer_get_script(buffer) != HB_SCRIPT_ARABIC) {
+        return false;
+    }
     // Fonts are told apart by their data and everything that scales or varies it, so that
     // every layout engine (each with fonts of its own) shares one cache.
     const std::uint64_t id = face_id(hb_font_get_face(font));

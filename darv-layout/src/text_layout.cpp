@@ -11,7 +11,8 @@ namespace darv::layout {
 
 namespace {
 
-cairo_font_face_t* make_cairo_face(const std::string& path, int index, bool embolden) {
+cairo_font_face_t* make_cairo_face(const std::string& path, int index, bool embolden,
+                                   unsigned lane = 0) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, index);
@@ -20,7 +21,7 @@ cairo_font_face_t* make_cairo_face(const std::string& path, int index, bool embo
     FcPatternAddBool(pattern, FC_HINTING, FcFalse);
     // The layout engines' face of the file, so that drawing on other threads never makes cairo
     // open or close the file (see freetype_faces.h).
-    attach_freetype_face(pattern);
+    attach_freetype_face(pattern, lane);
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
     return face;
@@ -38,6 +39,13 @@ FontFace::FontFace(std::uint64_t id, std::string path, int index, std::string fa
 FontFace::~FontFace() {
     cairo_font_face_destroy(m_cairo_face);
     cairo_font_face_destroy(m_cairo_face_bold);
+}
+
+cairo_font_face_t* FontFace::cairo_face_in_lane(unsigned lane) const {
+    if (lane % lane_count == 0) {
+        return cairo_font_face_reference(m_cairo_face);
+    }
+    return make_cairo_face(m_path, m_index, false, lane);
 }
 
 std::uint64_t next_text_layout_id() {

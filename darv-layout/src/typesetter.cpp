@@ -376,18 +376,19 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
                 shape(engine, m);
             }
         };
-        // Each worker makes its own engine the first time: an engine reads every font file, and
-        // made one after another here they held up the first pagination of a run by as much as
-        // the shaping itself.
-        auto start_work = [&](std::unique_ptr<Engine>& engine) {
+        // Each worker makes its own engine the first time: made one after another here, engines
+        // held up the first pagination of a run by as much as the shaping itself.
+        // Worker t measures with FreeType faces of its own (lane t + 1; the calling thread's
+        // engine has lane 0), so that the workers do not take turns on the faces' locks.
+        auto start_work = [&](std::unique_ptr<Engine>& engine, unsigned lane) {
             if (!engine) {
-                engine = std::make_unique<Engine>(m_impl->fonts, m_impl->settings);
+                engine = std::make_unique<Engine>(m_impl->fonts, m_impl->settings, lane);
             }
             work(*engine);
         };
         std::vector<std::jthread> workers;
         for (unsigned t = 0; t + 1 < threads; ++t) {
-            workers.emplace_back(start_work, std::ref(m_impl->worker_engines[t]));
+            workers.emplace_back(start_work, std::ref(m_impl->worker_engines[t]), t + 1);
         }
         work(m_impl->engine);
     }

@@ -1,6 +1,7 @@
 #include <darv/layout/fonts.h>
 #include <darv/layout/typesetter.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
@@ -91,6 +92,73 @@ TEST(Fonts, PrivateCollectionUsesOnlyItsOwnFaces) {
     }
     EXPECT_TRUE(urdu_shown); // the Urdu word is laid out, in the one face there is
     EXPECT_EQ(default_font_settings().urdu_line_height, 1.9f);
+}
+
+// Font files are read once for the whole program (their fontconfig patterns, FreeType faces and
+// HarfBuzz data alike), so each of those must notice a file replaced at the same path.
+TEST(Fonts, AFileReplacedOnDiskIsReadAgainByTheNextTypesetter) {
+    ::unsetenv("DARV_SYSTEM_FONTS");
+    FontFolder folder;
+    const fs::path file = folder.path() / "CourierPrime-Regular.ttf";
+    fs::copy_file(fs::path(DARV_FONTS_DIR) / "CourierPrime-Regular.ttf", file);
+    auto first_run = [&] {
+        Typesetter ts(setup_fonts(folder.path()), default_font_settings());
+        auto layout = ts.layout_block_text("Hello", {}, false, 432, TextAlign::Start);
+        EXPECT_FALSE(layout->lines.empty() || layout->lines[0].runs.empty());
+        return layout->lines.empty() || layout->lines[0].runs.empty()
+                   ? GlyphRun{}
+                   : layout->lines[0].runs[0];
+    };
+    const GlyphRun courier = first_run();
+    ASSERT_TRUE(courier.font);
+    EXPECT_EQ(courier.font->postscript_name(), "CourierPrime-Regular");
+    EXPECT_FLOAT_EQ(courier.width, 5 * 7.1953125f);
+
+    fs::copy_file(fs::path(DARV_FONTS_DIR) / "Gulzar-Regular.ttf", file,
+                  fs::copy_options::overwrite_existing);
+    const GlyphRun gulzar = first_run();
+    ASSERT_TRUE(gulzar.font);
+    EXPECT_EQ(gulzar.font->postscript_name(), "Gulzar-Regular");
+    // Shaped with the new file's data: Gulzar's Latin letters are not Courier's.
+    EXPECT_NE(gulzar.width, courier.width);
+    EXPECT_NE(gulzar.glyphs, courier.glyphs);
+}
+
+// A face in a lane of its own measures and draws what the shared one does.
+TEST(Fonts, EveryLaneOfAFaceHasTheSameGlyphs) {
+    FontContext fonts = setup_fonts(fs::path(DARV_FONTS_DIR));
+    Typesetter ts(fonts, default_font_settings());
+    auto layout = ts.layout_block_text("Hello یہ", {}, false, 432, TextAlign::Start);
+    ASSERT_FALSE(layout->lines.empty());
+    for (const GlyphRun& run : layout->lines[0].runs) {
+        SCOPED_TRACE(run.font->postscript_name());
+        std::vector<cairo_glyph_t> glyphs;
+        for (const Glyph& g : run.glyphs)
+            if (is_drawable_glyph(g.id))
+                glyphs.push_back({g.id, g.x, 0});
+        auto extents_in = [&](unsigned lane) {
+            cairo_font_face_t* face = run.font->cairo_face_in_lane(lane);
+            cairo_matrix_t size;
+            cairo_matrix_init_scale(&size, run.size, run.size);
+            cairo_matrix_t identity;
+            cairo_matrix_init_identity(&identity);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, options);
+            cairo_text_extents_t extents{};
+            cairo_scaled_font_glyph_extents(font, glyphs.data(), int(glyphs.size()), &extents);
+            EXPECT_EQ(cairo_scaled_font_status(font), CAIRO_STATUS_SUCCESS);
+            EXPECT_EQ(face == run.font->cairo_face(), lane == 0);
+            cairo_scaled_font_destroy(font);
+            cairo_font_options_destroy(options);
+            cairo_font_face_destroy(face);
+            return std::vector<double>{extents.x_bearing, extents.y_bearing, extents.width,
+                                       extents.height, extents.x_advance};
+        };
+        const std::vector<double> shared = extents_in(0);
+        EXPECT_GT(shared[2], 0);
+        for (unsigned lane : {1u, 2u, 7u})
+            EXPECT_EQ(extents_in(lane), shared) << "lane " << lane;
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "support/fonts.h"
+#include "support/same_layout.h"
 #include "support/scripts.h"
 
 #include <darv/layout/locate.h>
 #include <darv/layout/pagination.h>
+#include <darv/layout/shape_cache.h>
 #include <darv/layout/typesetter.h>
 
 #include <gtest/gtest.h>
@@ -500,6 +502,39 @@ TEST(PaginationTallCue, EveryLineLiesInTheTextAreaOfSomePage) {
             EXPECT_EQ(placed[b], p.layouts[b]->lines.size()) << "block " << b;
         }
         EXPECT_GE(p.pages.size(), 2u);
+    }
+}
+
+// The workers of a fresh typesetter (each with a font map and FreeType faces of its own) shape
+// a script into the very pagination one thread makes: the same pages, items and layouts.
+TEST(PaginationOnWorkers, EqualsThePaginationOfOneThread) {
+    core::Script script;
+    for (int scene = 0; scene < 30; ++scene) {
+        const std::string n = std::to_string(scene);
+        script.blocks.push_back(block(BlockKind::SceneHeading, "INT. HOUSE " + n + " - DAY"));
+        script.blocks.push_back(block(BlockKind::Action, action_lines(1 + scene % 5) + n));
+        core::Block cue = block(BlockKind::Character, scene % 3 ? "EDWARD" : "عمران");
+        script.blocks.push_back(cue);
+        core::Block line = block(BlockKind::Dialogue, scene % 3 ? dialogue_lines(2 + scene % 7)
+                                                                : "یہ ایک مثال ہے " + n);
+        line.marks.push_back({{0, 6}, {scene % 2 == 0, scene % 4 == 1, scene % 5 == 2}});
+        script.blocks.push_back(line);
+    }
+    auto paginated_on = [&](unsigned threads) {
+        // Each shapes everything itself rather than take the other's results from the cache.
+        clear_shape_cache();
+        Typesetter ts = make_typesetter();
+        ts.set_worker_threads(threads);
+        return paginate(ts, script);
+    };
+    const PaginatedScript one = paginated_on(1);
+    const PaginatedScript many = paginated_on(8);
+    ASSERT_GE(one.pages.size(), 6u);
+    EXPECT_EQ(many.pages, one.pages);
+    ASSERT_EQ(many.layouts.size(), one.layouts.size());
+    for (std::size_t i = 0; i < one.layouts.size(); ++i) {
+        SCOPED_TRACE(i);
+        testing::expect_same_layout(*one.layouts[i], *many.layouts[i]);
     }
 }
 

@@ -193,9 +193,14 @@ TEST(Typesetter, ParallelLayoutMatchesSerialLayout) {
         texts.push_back(i % 2 ? "یہ ایک مثال ہے " + std::to_string(i)
                               : "Line number " + std::to_string(i) + " of many.");
     }
+    // Plain, bold, italic and underlined, so that the workers meet every face.
+    const std::vector<core::Mark> styles[] = {
+        {}, {{{0, 4}, {true, false, false}}}, {{{2, 10}, {false, true, false}}},
+        {{{0, 6}, {true, true, true}}}};
     std::vector<LayoutRequest> requests;
-    for (const std::string& t : texts) {
-        requests.push_back({t, nullptr, t[0] != 'L', 252, TextAlign::Start});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = texts[i];
+        requests.push_back({t, &styles[(i / 2) % 4], t[0] != 'L', 252, TextAlign::Start});
     }
     requests.push_back(requests.front()); // a duplicate is shaped once
     const auto one = serial.layout_block_texts(requests);
@@ -203,11 +208,11 @@ TEST(Typesetter, ParallelLayoutMatchesSerialLayout) {
     ASSERT_EQ(one.size(), many.size());
     EXPECT_EQ(many.front(), many.back());
     EXPECT_EQ(parallel.layouts_built(), texts.size());
+    // The workers measure with FreeType faces of their own: every glyph, line and box of theirs
+    // is still the calling thread's.
     for (std::size_t i = 0; i < one.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(one[i]->lines.size(), many[i]->lines.size());
-        EXPECT_EQ(one[i]->width, many[i]->width);
-        EXPECT_EQ(one[i]->lines[0].runs.size(), many[i]->lines[0].runs.size());
+        testing::expect_same_layout(*one[i], *many[i]);
         EXPECT_EQ(one[i]->lines[0].runs[0].font, many[i]->lines[0].runs[0].font);
     }
 }

@@ -12,9 +12,13 @@ PdfFontCache::~PdfFontCache() {
 cairo_font_face_t* PdfFontCache::face(const layout::FontFace& font) {
     if (auto found = m_faces.find(font.id()); found != m_faces.end())
         return found->second;
-    cairo_font_face_t* face = font.cairo_face();
-    if (!face || cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
+    cairo_font_face_t* face = font.cairo_face_in_lane(m_lane);
+    if (!face)
         return nullptr;
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        return nullptr;
+    }
     // A face whose file cannot be read fails only when it is first scaled; try that here, so
     // the failure is reported instead of drawing nothing.
     cairo_matrix_t identity;
@@ -24,9 +28,11 @@ cairo_font_face_t* PdfFontCache::face(const layout::FontFace& font) {
     bool usable = cairo_scaled_font_status(probe) == CAIRO_STATUS_SUCCESS;
     cairo_scaled_font_destroy(probe);
     cairo_font_options_destroy(options);
-    if (!usable)
+    if (!usable) {
+        cairo_font_face_destroy(face);
         return nullptr;
-    m_faces.emplace(font.id(), cairo_font_face_reference(face));
+    }
+    m_faces.emplace(font.id(), face);
     return face;
 }
 

@@ -186,11 +186,12 @@ Result<void, PdfError> draw_first_uses(cairo_t* cr, const layout::PaginatedScrip
     return {};
 }
 
-// Pages [first, end) as a PDF of their own, after a page drawing `font_order` when given.
+// Pages [first, end) as a PDF of their own, after a page drawing `font_order` when given, with
+// the fonts of one lane of FreeType faces (see `PdfFontCache`).
 Result<PdfBytes, PdfError> write_pages(const layout::PaginatedScript& pages, std::size_t first,
                                        std::size_t end, const PdfInput& input,
                                        const layout::TextLayout* watermark,
-                                       const std::vector<PlacedLine>* font_order) {
+                                       const std::vector<PlacedLine>* font_order, unsigned lane) {
     float w = pages.page_width, h = pages.page_height;
     PdfBytes bytes;
     render::CairoSurfacePtr surface(
@@ -200,7 +201,7 @@ Result<PdfBytes, PdfError> write_pages(const layout::PaginatedScript& pages, std
     cairo_pdf_surface_restrict_to_version(surface.get(), CAIRO_PDF_VERSION_1_5);
     set_metadata(surface.get(), input);
 
-    PdfFontCache fonts;
+    PdfFontCache fonts(lane);
     {
         render::CairoPtr cr(cairo_create(surface.get()));
         if (font_order) {
@@ -245,8 +246,9 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
     if (workers == all_processors)
         workers = render::idle_processors();
     const std::size_t runs = std::min<std::size_t>(workers, page_count / min_pages_per_run);
+    // Lane 0 is the one the screen's pages are drawn through: the export keeps off it.
     if (runs <= 1)
-        return write_pages(pages, 0, page_count, input, watermark, nullptr);
+        return write_pages(pages, 0, page_count, input, watermark, nullptr, 1);
 
     std::vector<std::size_t> starts;
     for (std::size_t r = 0; r <= runs; ++r)
@@ -262,10 +264,12 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
         for (const PlacedLine& use : uses)
             if (draws_new_glyph(use.text_line(), seen))
                 font_order.push_back(use);
-    // 3. The runs, in parallel, each after the same page of first uses.
+    // 3. The runs, in parallel, each after the same page of first uses and each in a lane of
+    // its own: on shared faces they took turns for nearly every glyph.
     std::vector<std::optional<Result<PdfBytes, PdfError>>> written(runs);
     render::run_jobs(runs, unsigned(runs), [&](std::size_t r) {
-        written[r] = write_pages(pages, starts[r], starts[r + 1], input, watermark, &font_order);
+        written[r] = write_pages(pages, starts[r], starts[r + 1], input, watermark, &font_order,
+                                 unsigned(r + 1));
     });
     std::vector<PdfBytes> parts;
     for (auto& run : written) {
@@ -279,7 +283,7 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
     // The join reads only what the writing layer writes; should the layer ever write something
     // else, the document is still written, in one piece.
     assert(!"the runs of pages could not be joined");
-    return write_pages(pages, 0, page_count, input, watermark, nullptr);
+    return write_pages(pages, 0, page_count, input, watermark, nullptr, 1);
 }
 
 } // namespace darv::pdf

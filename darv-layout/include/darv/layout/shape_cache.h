@@ -4,7 +4,8 @@
 // Urdu word between spaces is one item: the spaces carry attributes of their own) through
 // `hb_shape`; this cache answers a call it has seen before with the glyphs HarfBuzz gave then,
 // so a keystroke re-shapes the word it changed rather than its whole paragraph. Nastaliq shaping
-// is slow enough that this is most of the cost of laying out Urdu.
+// is slow enough that this is most of the cost of laying out Urdu; text in other scripts is
+// shaped by HarfBuzz every time, about as fast as the cache could answer it.
 //
 // A result is reused only when everything HarfBuzz reads is the same: the font (by an id that is
 // never reused, and its change serial), the buffer's characters, cluster values relative to the

@@ -43,6 +43,11 @@ public:
     // pointers, valid while this object lives; apply a run's skew through the font matrix.
     cairo_font_face_t* cairo_face() const { return m_cairo_face; }
     cairo_font_face_t* cairo_face_emboldened() const { return m_cairo_face_bold; }
+    // A cairo face of the file without synthesis, drawing through FreeType faces of their own,
+    // numbered `lane`: threads drawing at once on different lanes never wait on one another's
+    // face locks, as they do on `cairo_face`. A new reference, for the caller to destroy; lane 0
+    // is `cairo_face` itself.
+    cairo_font_face_t* cairo_face_in_lane(unsigned lane) const;
 
 private:
     std::uint64_t m_id = 0;

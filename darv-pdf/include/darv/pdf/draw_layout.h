@@ -18,10 +18,12 @@ namespace darv::pdf {
 
 // The fonts of one document: each distinct face is checked once and then embedded once by the
 // writing layer, with only the glyphs used. Keyed by the face's identity (its font data and
-// face index; the layouts carry no variation settings).
+// face index; the layouts carry no variation settings). The faces draw through the lane of
+// FreeType faces given (see `FontFace::cairo_face_in_lane`): documents written at once on
+// different lanes do not take turns on the faces' locks.
 class PdfFontCache {
 public:
-    PdfFontCache() = default;
+    explicit PdfFontCache(unsigned lane = 0) : m_lane(lane) {}
     ~PdfFontCache();
     PdfFontCache(const PdfFontCache&) = delete;
     PdfFontCache& operator=(const PdfFontCache&) = delete;
@@ -35,6 +37,7 @@ public:
     render::BlankGlyphCache& blanks() { return m_blanks; }
 
 private:
+    unsigned m_lane = 0;
     std::unordered_map<std::uint64_t, cairo_font_face_t*> m_faces;
     render::BlankGlyphCache m_blanks;
 };
