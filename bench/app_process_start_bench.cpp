@@ -5,11 +5,21 @@
 // time is taken from just before the fork to that line, and the process is then ended.
 //
 // Figures (Release, the 8-core shared VM, Mesa llvmpipe; interleaved starts of the bare window,
-// the program before and the program after the shaping workers made their engines side by
-// side, the icon waited for the first frame, the frame surfaces lay on huge pages and the
-// interface faces were warmed):
-//   14 rounds at load 12 to 18, means: bare 964 ms, before 1946 ms (2.02), after 1847 ms (1.92);
-//   12 rounds at load 7 to 11, medians: bare 687 ms, before 1471 ms (2.14), after 1320 ms (1.92).
+// the program before and the program after the first frame stopped waiting for the two pages
+// kept ready below the one in view and for the SVG library's start):
+//   8 rounds at load 8 to 12, medians: bare 661 ms, before 1643 ms (2.49), after 1488 ms (2.25);
+//   12 rounds at load 5 to 6, medians: bare 318 ms, before 696 ms (2.19), after 646 ms (2.03);
+//   12 rounds at load 4.5, medians: bare 238 ms, before 528 ms (2.22), after 505 ms (2.13);
+//   this benchmark alone at load 4.8: bare 244 ms, program 501 ms (median ratio 2.05).
+// Where the rest goes, at load 4 to 7 (debug log and perf): the program's 89 libraries bring
+// main 40 to 50 ms later than the bare window's (the bare window with them preloaded is as
+// late, and its renderer no slower); the renderer takes 110 to 170 ms longer to make than the
+// bare window's while the boot and interface-font threads run beside it (lowering their
+// priority did not shorten it: most likely they slow it through the process's memory, which
+// they fault in while it maps and relocates llvmpipe); after it the main thread spends about
+// 180 ms: the frame surfaces 20, the first view's text and layout 35, and the first frame 125,
+// of which creating the page texture (llvmpipe clears its 13.8 MB) is 40 to 60 and compiling
+// llvmpipe's shaders at the first present 60 to 100. The bare window draws no texture.
 // On this machine every new 4 KiB page costs a fault of several microseconds, so memory first
 // written before the first frame (page images, textures, frame surfaces) weighs as much as the
 // drawing; set SPDLOG_LEVEL=debug to see each step of a start in the program's log.

@@ -2,6 +2,8 @@
 
 #include "darv/ui/font.h"
 
+#include <utility>
+
 namespace darv::ui {
 
 Driver::Driver(Host& host, FontSystem& fonts, std::unique_ptr<ErasedProgram> program,
@@ -161,6 +163,12 @@ void Driver::appearance_changed(Appearance appearance, Instant now) {
 }
 
 void Driver::tick(Instant now) {
+    if (std::exchange(m_frame_drawn, false)) {
+        for (const auto& source : m_subscription.sources)
+            if (auto* after = std::get_if<Subscription<std::any>::AfterFrames>(&source))
+                m_queue.push_back(after->to_message(now));
+        process(now);
+    }
     std::vector<std::size_t> due = m_timers.take_due(now);
     if (!due.empty()) {
         std::vector<const Subscription<std::any>::Every*> timers;
@@ -200,9 +208,20 @@ void Driver::end_frame() {
     for (const auto& source : m_subscription.sources)
         if (std::holds_alternative<Subscription<std::any>::Frames>(source))
             m_needs_redraw = true;
+    m_frame_drawn = wants_after_frames();
+}
+
+bool Driver::wants_after_frames() const {
+    for (const auto& source : m_subscription.sources)
+        if (std::holds_alternative<Subscription<std::any>::AfterFrames>(source))
+            return true;
+    return false;
 }
 
 std::optional<Instant> Driver::next_wakeup() const {
+    // The messages after a drawn frame are due at once.
+    if (m_frame_drawn)
+        return Instant{};
     std::optional<Instant> next = m_timers.next_deadline();
     if (m_redraw_at && (!next || *m_redraw_at < *next))
         next = m_redraw_at;

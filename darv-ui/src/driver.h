@@ -74,6 +74,7 @@ private:
     void run_task(const Task<std::any>& task, Instant now);
     void refresh(Instant now);
     void absorb(Shell& shell);
+    bool wants_after_frames() const;
 
     Host& m_host;
     FontSystem& m_fonts;
@@ -91,6 +92,9 @@ private:
     bool m_dirty = true;
     bool m_needs_redraw = true;
     bool m_in_process = false;
+    // A frame was drawn since the after-frame messages were last sent; they go out at the
+    // next tick, once the frame is on screen.
+    bool m_frame_drawn = false;
     std::optional<Instant> m_redraw_at;
     std::optional<Appearance> m_appearance;
 };

@@ -89,3 +89,35 @@ TEST(Frames, AKeyDrawsOnItsPressAndNotAgainOnItsRelease) {
     EXPECT_FALSE(h.needs_redraw()) << "the release changed nothing";
     EXPECT_EQ(h.messages().size(), 2u);
 }
+
+// Work held back from a frame arrives after it: never before the first frame is drawn, then
+// one message after each frame (each one handled draws the next), and none once the program
+// stops asking.
+TEST(Frames, AfterFrameMessagesComeOnlyOnceAFrameIsDrawn) {
+    Program<AppState, Message> p = program_with([](const AppState&) {
+        return Element(text("page"));
+    });
+    p.subscription = [](const AppState& s) {
+        if (s.presses >= 3)
+            return Subscription<Message>::none();
+        return Subscription<Message>::after_frames(
+            [](Instant) { return Message(Pressed{"after frame"}); });
+    };
+    Harness<AppState, Message> h({300, 100}, std::move(p), options());
+    h.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(h.state().presses, 0) << "no frame was drawn yet";
+    h.render();
+    EXPECT_EQ(h.state().presses, 0) << "the frame's own drawing sends nothing";
+    EXPECT_FALSE(h.needs_redraw());
+    // The first message's frame is drawn on the way, the second's is still to come.
+    h.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(h.state().presses, 2);
+    EXPECT_TRUE(h.needs_redraw());
+    h.render();
+    h.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(h.state().presses, 3);
+    h.render();
+    h.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(h.state().presses, 3) << "the program stopped asking";
+    EXPECT_FALSE(h.needs_redraw());
+}

@@ -8,6 +8,7 @@
 #include "app/subscription.h"
 #include "app/title.h"
 #include "app/view.h"
+#include "kit/icons.h"
 
 #include <darv/platform/appearance.h>
 #include <darv/ui/runtime.h>
@@ -39,7 +40,14 @@ int main(int argc, char** argv) {
     ui::WindowSettings window = app::window_settings(fonts);
 
     ui::Program<app::App, app::Message> program;
-    program.boot = [] { return app::App::boot(); };
+    program.boot = [] {
+        auto booted = app::App::boot();
+        // Parsed here, beside the window's making, rather than in the first frame's view: the
+        // first icon also starts the SVG library.
+        app::icon(app::IconId{});
+        spdlog::debug("boot: icons parsed");
+        return booted;
+    };
     program.update = [](app::App& state, app::Message message) {
         return state.update(std::move(message));
     };

@@ -169,6 +169,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     const unsigned workers =
         context.available_parallelism == 0 ? 0 : std::min(context.available_parallelism - 1, 4u);
     app.pages.page_renderer.set_worker_threads(static_cast<std::uint16_t>(workers));
+    // The first frame shows the pages in view; those below are drawn after it, one a frame.
+    app.pages.ahead_limit = 0;
     spdlog::debug("boot: typesetter made");
 
     // 4-6. Activity, this run's recovery file and the tour.

@@ -112,6 +112,7 @@ struct Message {
     using ZoomBy = navigation::ZoomBy;
     using ZoomReset = navigation::ZoomReset;
     using ToggleRail = navigation::ToggleRail;
+    using DrawPagesAhead = navigation::DrawPagesAhead;
     // overlays
     using SetDailyGoal = overlays::SetDailyGoal;
     using SetNightPage = overlays::SetNightPage;

@@ -44,6 +44,8 @@ ui::Subscription<Message> app_subscription(const App& app, ui::Instant now) {
         list.push_back(Sub::every(autosave_period, tick<Message::AutosaveTick>()));
     if (app.side.pending_text)
         list.push_back(Sub::frames(tick<Message::TypePendingText>()));
+    if (app.pages.ahead_limit)
+        list.push_back(Sub::after_frames(tick<Message::DrawPagesAhead>()));
     if (app.qa)
         list.push_back(Sub::every(qa_step_period, tick<Message::QaStep>()));
     else if (caret_blink_wanted(app, now))

@@ -137,6 +137,11 @@ Task on(App& app, const ToggleRail&) {
     app.main.rail_visible = !app.main.rail_visible;
     return Task::none();
 }
+// One page a frame: a key pressed meanwhile waits for one page's drawing at most.
+Task on(App& app, const DrawPagesAhead&) {
+    pages::draw_next_page_ahead(app.pages);
+    return Task::none();
+}
 Task on(App& app, const ToggleFocusMode&) {
     overlays::close_overlays(app);
     app.main.focus_mode = !app.main.focus_mode;

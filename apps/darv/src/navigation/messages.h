@@ -56,6 +56,8 @@ struct PagesScrolled { ui::Viewport viewport; bool operator==(const PagesScrolle
 struct ZoomBy { float factor = 1; bool operator==(const ZoomBy&) const = default; };
 struct ZoomReset { bool operator==(const ZoomReset&) const = default; };
 struct ToggleRail { bool operator==(const ToggleRail&) const = default; };
+// After a frame while pages below the view are held back from a start.
+struct DrawPagesAhead { bool operator==(const DrawPagesAhead&) const = default; };
 // clang-format on
 
 using NavigationMessage =
@@ -63,7 +65,8 @@ using NavigationMessage =
                  HoverScene, RailScrolled, RailRowPressed, RailPointerMoved, PointerLeftList,
                  DragEnded, ShowBoard, BoardCardPressed, OpenSceneFromBoard, BoardPointerMoved,
                  BoardScrolled, ToggleFocusMode, ToggleTypewriter, NextCueOfCharacter,
-                 CentreOnCaret, GoToScene, PagesScrolled, ZoomBy, ZoomReset, ToggleRail>;
+                 CentreOnCaret, GoToScene, PagesScrolled, ZoomBy, ZoomReset, ToggleRail,
+                 DrawPagesAhead>;
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, NavigationMessage message);

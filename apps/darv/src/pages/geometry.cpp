@@ -60,6 +60,18 @@ PageRange rendered_pages(const PageGeometry& g, float scroll_y, float viewport_h
     return range;
 }
 
+PageRange pages_in_view(const PageGeometry& g, float scroll_y, float viewport_height) {
+    if (!(g.pitch > 0))
+        return {};
+    PageRange range;
+    range.first = page_index(std::floor((scroll_y - page_gap) / g.pitch));
+    // Page k's top lies at 32 + k × pitch: it shows while that is above the bottom edge.
+    const std::size_t below =
+        page_index(std::ceil((scroll_y + viewport_height - page_gap) / g.pitch));
+    range.last = std::max(range.first, below > 0 ? below - 1 : 0);
+    return range;
+}
+
 core::RowBand band_rows(std::uint32_t height, std::size_t band) {
     std::uint32_t each = (height / 8) & ~1u;
     std::uint32_t top = std::uint32_t(band) * each;

@@ -57,6 +57,9 @@ struct PageRange {
     bool operator==(const PageRange&) const = default;
 };
 PageRange rendered_pages(const PageGeometry& geometry, float scroll_y, float viewport_height);
+// The pages that show some part of themselves in the view: from the first drawn page to the
+// last whose top lies above the view's bottom edge. Not clamped to the number of pages.
+PageRange pages_in_view(const PageGeometry& geometry, float scroll_y, float viewport_height);
 
 // Rows of band `band` (0 to 7) of a page image `height` rows high: seven bands of an even
 // number of rows and the remainder in the last.

@@ -104,6 +104,10 @@ void render_visible_pages(PageViewState& view, const layout::PaginatedScript* sh
     std::uint32_t width = render::page_pixel_width(view.paginated, scale);
     std::uint32_t height = render::page_pixel_height(view.paginated, scale);
     PageRange range = rendered_pages(g, view.scroll_y, view.viewport_height);
+    if (view.ahead_limit)
+        range.last = std::min(range.last,
+                              pages_in_view(g, view.scroll_y, view.viewport_height).last +
+                                  *view.ahead_limit);
 
     std::size_t keep_first = range.first > kept_pages_around ? range.first - kept_pages_around : 0;
     std::size_t keep_last = range.last + kept_pages_around;
@@ -125,6 +129,18 @@ void render_visible_pages(PageViewState& view, const layout::PaginatedScript* sh
                                i < stale.size() ? shown : nullptr,
                                i < stale.size() ? stale[i] : std::array<bool, bands_per_page>{});
     }
+}
+
+void draw_next_page_ahead(PageViewState& view) {
+    if (!view.ahead_limit)
+        return;
+    const PageGeometry g = page_geometry(view);
+    const PageRange drawn = rendered_pages(g, view.scroll_y, view.viewport_height);
+    const PageRange shown = pages_in_view(g, view.scroll_y, view.viewport_height);
+    view.ahead_limit = *view.ahead_limit + 1;
+    if (shown.last + *view.ahead_limit >= drawn.last)
+        view.ahead_limit.reset();
+    render_visible_pages(view);
 }
 
 void resize_slots(PageViewState& view) {

@@ -31,6 +31,10 @@ void render_visible_pages(PageViewState& view);
 void render_visible_pages(PageViewState& view, const layout::PaginatedScript* shown,
                           const std::vector<std::array<bool, bands_per_page>>& stale);
 
+// Draws one more of the pages held back below the view (see `ahead_limit`); once the drawn range
+// is whole again, none are held back any more.
+void draw_next_page_ahead(PageViewState& view);
+
 // One slot per laid-out page: new slots start empty and clean, removed ones release their image.
 void resize_slots(PageViewState& view);
 

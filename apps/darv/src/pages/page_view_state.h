@@ -65,6 +65,10 @@ struct PageViewState {
     // Vertical pixel position of each scene heading in the column, in block order.
     std::vector<float> scene_positions;
     std::uint64_t raster_version = 0;
+    // How many pages below those in view are drawn ahead of a scroll: all that `rendered_pages`
+    // names when none. A start draws only the pages in view (0) for its first frame and then
+    // one more after each frame, so the window shows before pages nobody sees yet are drawn.
+    std::optional<std::size_t> ahead_limit;
     // The dark or sepia page colours last applied; none for the plain white page.
     std::optional<render::PageColours> page_colours;
 

@@ -1,11 +1,14 @@
 #include "app/boot.h"
 
 #include "app/builtin_scripts.h"
+#include "app/subscription.h"
 #include "app/title.h"
 #include "app_fixture.h"
 #include "documents/recovery.h"
+#include "pages/geometry.h"
 
 #include <darv/formats/fountain.h>
+#include <darv/render/page_renderer.h>
 #include <darv/store/document.h>
 
 #include <gtest/gtest.h>
@@ -236,6 +239,77 @@ TEST(Boot, ResetForANewScriptLeavesNothingOfTheOldDocument) {
     EXPECT_FALSE(app.main.report_open);
     EXPECT_EQ(app.pages.scroll_y, 0);
     EXPECT_EQ(app.document.document_generation, generation + 1);
+}
+
+
+bool asks_after_frames(const App& app) {
+    for (const auto& source : app_subscription(app).sources)
+        if (std::holds_alternative<ui::Subscription<Message>::AfterFrames>(source))
+            return true;
+    return false;
+}
+
+// A start draws the page in view for its first frame and the pages kept ready below it only
+// after frames, one a frame: once they are drawn the writer sees what a start that drew them
+// all at once showed, and the document is as it was.
+TEST(Boot, PagesBelowTheViewAreDrawnAfterTheFirstFrames) {
+    BootSetup setup;
+    auto [app, task] = setup.boot();
+    const pages::PageGeometry g = pages::page_geometry(app.pages);
+    const pages::PageRange drawn =
+        pages::rendered_pages(g, app.pages.scroll_y, app.pages.viewport_height);
+    const pages::PageRange shown =
+        pages::pages_in_view(g, app.pages.scroll_y, app.pages.viewport_height);
+    ASSERT_GT(drawn.last, shown.last);
+    ASSERT_GT(app.pages.slots.size(), drawn.last) << "the welcome script is long enough";
+    for (std::size_t page = 0; page <= drawn.last; ++page)
+        EXPECT_EQ(bool(app.pages.slots[page].raster), page <= shown.last) << "page " << page;
+    EXPECT_TRUE(asks_after_frames(app));
+
+    const core::Script before = app.editor.script();
+    const std::uint64_t changes = app.editor.change_count();
+    std::size_t frames = 0;
+    while (app.pages.ahead_limit && frames < 10) {
+        (void)app.update(Message(Message::DrawPagesAhead{}));
+        ++frames;
+        EXPECT_TRUE(app.pages.slots[shown.last + frames].raster) << "after frame " << frames;
+    }
+    EXPECT_EQ(frames, drawn.last - shown.last);
+    EXPECT_FALSE(asks_after_frames(app));
+    for (std::size_t page = 0; page <= drawn.last; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        ASSERT_TRUE(app.pages.slots[page].raster);
+        const render::BandImage fresh =
+            render::render_page(app.pages.page_renderer, app.pages.paginated, page, g.render_scale);
+        EXPECT_TRUE(app.pages.slots[page].raster->rgba == fresh.rgba);
+    }
+    EXPECT_EQ(app.editor.script(), before);
+    EXPECT_EQ(app.editor.change_count(), changes);
+    EXPECT_EQ(app.editor.saved_change_count(), changes);
+
+    // A late message changes nothing.
+    (void)app.update(Message(Message::DrawPagesAhead{}));
+    EXPECT_FALSE(app.pages.ahead_limit);
+}
+
+// Scrolling before the held-back pages are drawn draws what comes into view at once.
+TEST(Boot, AScrollBeforeThePagesAheadAreDrawnStillDrawsThePagesInView) {
+    BootSetup setup;
+    auto [app, task] = setup.boot();
+    const pages::PageGeometry g = pages::page_geometry(app.pages);
+    ASSERT_GT(app.pages.slots.size(), 3u);
+    ui::Viewport viewport;
+    viewport.offset.y = g.page_top(2) + 10;
+    viewport.bounds.width = app.pages.viewport_width;
+    viewport.bounds.height = app.pages.viewport_height;
+    viewport.content_bounds.height = g.page_top(app.pages.slots.size());
+    (void)app.update(Message(Message::PagesScrolled{viewport}));
+    const pages::PageRange shown =
+        pages::pages_in_view(g, app.pages.scroll_y, app.pages.viewport_height);
+    ASSERT_EQ(shown.first, 2u);
+    for (std::size_t page = shown.first; page <= shown.last; ++page)
+        EXPECT_TRUE(app.pages.slots[page].raster) << "page " << page;
+    EXPECT_TRUE(app.pages.ahead_limit) << "the pages below are still to come";
 }
 
 } // namespace

@@ -106,5 +106,32 @@ TEST(PageImagesJourney, UrduPagesInViewAreDrawnAfreshAfterEnterAndScrolling) {
     j.snapshot("page-images-urdu");
 }
 
+// A start shows the page in view first; the pages below it are drawn in the moments after,
+// and scrolling down to them then finds them drawn as they would be afresh, the script as it
+// was opened.
+TEST(PageImagesJourney, PagesBelowTheFirstAreDrawnSoonAfterTheStart) {
+    Journey j;
+    const auto path = j.documents() / "big-fish.fountain";
+    write_file(path, read_file(corpus_file("fountain/big-fish.fountain")));
+    j.restart({path.string()});
+    const core::Script opened = j.script();
+    const pages::PageViewState& view = j.app().pages;
+    ASSERT_GT(view.slots.size(), 3u) << j.where();
+    EXPECT_TRUE(view.slots[0].raster) << j.where();
+    EXPECT_FALSE(view.slots[2].raster) << j.where() << ": drawn before the first frame";
+    j.wait_seconds(1);
+    EXPECT_FALSE(view.ahead_limit) << j.where();
+    const pages::PageGeometry g = pages::page_geometry(view);
+    const pages::PageRange range = pages::rendered_pages(g, view.scroll_y, view.viewport_height);
+    for (std::size_t page = 0; page <= range.last; ++page)
+        EXPECT_TRUE(view.slots[page].raster) << j.where() << ", page " << page;
+    for (int step = 0; step < 4; ++step) {
+        j.scroll("pages", -10);
+        expect_view_drawn_afresh(j);
+    }
+    EXPECT_EQ(j.script(), opened) << j.where();
+    EXPECT_FALSE(j.app().document.autosaved_revision) << j.where();
+}
+
 } // namespace
 } // namespace darv::app::journeys

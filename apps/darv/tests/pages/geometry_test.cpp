@@ -51,6 +51,31 @@ TEST(PageGeometry, DrawnRangeRunsFromTheTopPageToOnePastTheBottom) {
     EXPECT_EQ(rendered_pages(g, at_100, 800), (PageRange{100, 102}));
 }
 
+TEST(PageGeometry, PagesInViewAreThoseWithSomeRowOnScreen) {
+    // Pages 1056 pixels high at 32 + k × 1088.
+    const PageGeometry g = page_geometry(1.0f, 2000, 612, 792);
+    struct Case {
+        std::string_view name;
+        float scroll_y, height;
+        PageRange expected;
+    };
+    const Case cases[] = {
+        {"the first page alone at the top", 0, 800, {0, 0}},
+        {"the second page's top just in view", 0, g.page_top(1) + 1, {0, 1}},
+        {"the second page's top just below the edge", 0, g.page_top(1), {0, 0}},
+        {"scrolled into the gap below a page", g.page_top(1) - 8, 800, {0, 1}},
+        {"a tall view over three pages", g.page_top(4) + 100, 2400, {4, 6}},
+        {"scrolled above the column", -1000, 800, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pages_in_view(g, c.scroll_y, c.height), c.expected);
+        const PageRange drawn = rendered_pages(g, c.scroll_y, c.height);
+        EXPECT_LE(drawn.first, c.expected.first);
+        EXPECT_GE(drawn.last, c.expected.last);
+    }
+}
+
 TEST(PageGeometry, BandsAreEvenRowsWithTheRemainderLast) {
     EXPECT_EQ(band_rows(2112, 0), (core::RowBand{0, 264}));
     EXPECT_EQ(band_rows(2112, 7), (core::RowBand{1848, 2112}));

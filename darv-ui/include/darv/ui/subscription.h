@@ -29,12 +29,18 @@ struct Subscription {
     struct Frames {
         std::function<M(Instant)> to_message;
     };
+    // One message after each drawn frame, handled once that frame is on screen: work that
+    // must not hold up the frame it follows (a start's first frame above all).
+    struct AfterFrames {
+        std::function<M(Instant)> to_message;
+    };
     // Ticks every period; the first one period after the timer starts.
     struct Every {
         Duration period{};
         std::function<M(Instant)> to_message;
     };
-    using Source = std::variant<Events, CloseRequests, AppearanceChanges, Frames, Every>;
+    using Source =
+        std::variant<Events, CloseRequests, AppearanceChanges, Frames, AfterFrames, Every>;
 
     std::vector<Source> sources;
 
@@ -61,6 +67,10 @@ struct Subscription {
     template <typename F>
     static Subscription frames(F f) {
         return Subscription{{Source(Frames{std::move(f)})}};
+    }
+    template <typename F>
+    static Subscription after_frames(F f) {
+        return Subscription{{Source(AfterFrames{std::move(f)})}};
     }
     template <typename F>
     static Subscription every(Duration period, F f) {
@@ -104,6 +114,9 @@ struct Subscription {
                             [g = src.to_message, f](Appearance a) { return N(f(g(a))); }});
                     else if constexpr (std::is_same_v<T, Frames>)
                         out.sources.push_back(typename S::Frames{
+                            [g = src.to_message, f](Instant i) { return N(f(g(i))); }});
+                    else if constexpr (std::is_same_v<T, AfterFrames>)
+                        out.sources.push_back(typename S::AfterFrames{
                             [g = src.to_message, f](Instant i) { return N(f(g(i))); }});
                     else
                         out.sources.push_back(typename S::Every{
