@@ -1,5 +1,7 @@
 #include "freetype_faces.h"
 
+#include "file_state.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -7,8 +9,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cstdint>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -17,11 +17,9 @@ namespace darv::layout {
 namespace {
 
 struct FileFace {
-    std::string path;
+    FileState file;
     int index = 0;
     unsigned lane = 0;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified{};
 
     auto operator<=>(const FileFace&) const = default;
 };
@@ -44,10 +42,7 @@ Registry& registry() {
 
 FT_Face shared_freetype_face(const std::string& path, int index, unsigned lane) {
     std::error_code ec;
-    FileFace key{path, index, lane % lane_count, std::filesystem::file_size(path, ec), {}};
-    if (ec)
-        return nullptr;
-    key.modified = std::filesystem::last_write_time(path, ec);
+    FileFace key{file_state(path, ec), index, lane % lane_count};
     if (ec)
         return nullptr;
 

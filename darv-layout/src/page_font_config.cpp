@@ -1,13 +1,12 @@
 #include "page_font_config.h"
 
+#include "file_state.h"
 #include "freetype_faces.h"
 
 #include <darv/layout/fonts.h>
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdint>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -65,24 +64,12 @@ FcConfig* make_config(const FontCollection& fonts, unsigned lane) {
     return config;
 }
 
-// A file as it was when a configuration read it: one replaced on disk makes a new key.
-struct FileState {
-    std::string path;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified{};
-
-    auto operator<=>(const FileState&) const = default;
-};
-
 std::vector<FileState> file_states(const FontCollection& fonts) {
     std::vector<FileState> states;
     for (const auto& file : fonts.files()) {
+        // A file that cannot be read keys as it stands; fontconfig skips it.
         std::error_code ec;
-        FileState state{file.string(), std::filesystem::file_size(file, ec), {}};
-        if (!ec) {
-            state.modified = std::filesystem::last_write_time(file, ec);
-        }
-        states.push_back(std::move(state));
+        states.push_back(file_state(file.string(), ec));
     }
     return states;
 }

@@ -1,12 +1,12 @@
 #include "shared_font_data.h"
 
+#include "file_state.h"
+
 #include <dlfcn.h>
 #include <hb.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,14 +41,6 @@ FaceCreate real_face_create() {
     return function;
 }
 
-struct FileState {
-    std::string path;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified{};
-
-    auto operator<=>(const FileState&) const = default;
-};
-
 // Every blob and face here holds a reference of the table's own, so none is ever destroyed:
 // a blob's address is never reused for other data while the table may be asked about it.
 struct Table {
@@ -78,11 +70,7 @@ extern "C" {
 hb_blob_t* hb_blob_create_from_file(const char* file_name) {
     using namespace darv::layout;
     std::error_code ec;
-    FileState key{file_name != nullptr ? file_name : "", 0, {}};
-    key.size = std::filesystem::file_size(key.path, ec);
-    if (!ec) {
-        key.modified = std::filesystem::last_write_time(key.path, ec);
-    }
+    FileState key = file_state(file_name != nullptr ? file_name : "", ec);
     if (ec) {
         return real_blob_from_file()(file_name); // HarfBuzz's empty blob, or its own reading
     }
