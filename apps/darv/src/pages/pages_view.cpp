@@ -59,24 +59,18 @@ PageOverlay page_overlay_of(const PagesViewInput& input, std::uint64_t page) {
 }
 
 PageWindow built_pages(const PagesViewInput& input, std::size_t count) {
-    const float pitch = input.page_height + page_gap;
-    if (!input.view || !(pitch > 0))
+    if (!input.view)
+        return {0, count};
+    const PageGeometry g = page_geometry(*input.view);
+    if (!(g.pitch > 0))
         return {0, count};
     // A view's height above and two below, so that a scroll, or a taller window before its
     // size is reported, finds its pages built.
     const float height = std::max(input.view->viewport_height, 0.0f);
-    const float top = input.view->scroll_y - height - page_gap;
-    const float bottom = input.view->scroll_y + 2 * height - page_gap;
-    // Page i spans [page_gap + i * pitch, page_gap + i * pitch + page_height).
-    auto page_at = [&](float y) {
-        const float i = std::floor(y / pitch);
-        if (!(i > 0))
-            return std::size_t(0);
-        return i >= float(count) ? count : std::size_t(i);
-    };
+    const PageRange near = pages_in_view(g, input.view->scroll_y - height, 3 * height);
     PageWindow window;
-    window.first = page_at(top);
-    window.last = std::max(window.first, std::min(count, page_at(bottom) + 1));
+    window.first = std::min(near.first, count);
+    window.last = std::max(window.first, std::min(count, near.last + 1));
     return window;
 }
 
