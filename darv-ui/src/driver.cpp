@@ -205,17 +205,13 @@ void Driver::end_frame() {
     m_fonts.trim_cache();
     // A per-frame source keeps frames coming.
     m_needs_redraw = false;
-    for (const auto& source : m_subscription.sources)
+    m_frame_drawn = false;
+    for (const auto& source : m_subscription.sources) {
         if (std::holds_alternative<Subscription<std::any>::Frames>(source))
             m_needs_redraw = true;
-    m_frame_drawn = wants_after_frames();
-}
-
-bool Driver::wants_after_frames() const {
-    for (const auto& source : m_subscription.sources)
-        if (std::holds_alternative<Subscription<std::any>::AfterFrames>(source))
-            return true;
-    return false;
+        else if (std::holds_alternative<Subscription<std::any>::AfterFrames>(source))
+            m_frame_drawn = true;
+    }
 }
 
 std::optional<Instant> Driver::next_wakeup() const {

@@ -74,7 +74,6 @@ private:
     void run_task(const Task<std::any>& task, Instant now);
     void refresh(Instant now);
     void absorb(Shell& shell);
-    bool wants_after_frames() const;
 
     Host& m_host;
     FontSystem& m_fonts;
