@@ -1,6 +1,33 @@
 # Shared helpers for the component CMakeLists files.
 find_package(PkgConfig REQUIRED)
 
+# Precompiled headers. Most of each unit's compile time went into parsing the same ~80,000
+# lines of the standard library (and GoogleTest in every test file) over again: each target
+# parses them once into a precompiled header instead. Only headers that leave every unit's
+# meaning unchanged belong here: the standard library and third-party headers without macros
+# that could clash with our names.
+option(DARV_PCH "Precompile the standard library and third-party headers of each target" ON)
+set(DARV_PCH_STD
+  <algorithm> <any> <array> <atomic> <cassert> <charconv> <chrono> <cmath> <compare>
+  <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem>
+  <fstream> <functional> <iterator> <limits> <map> <memory> <mutex> <optional> <set> <span>
+  <sstream> <string> <string_view> <system_error> <thread> <tuple> <type_traits>
+  <unordered_map> <utility> <variant> <vector>)
+# What each component's public headers bring in beyond the standard library.
+set(DARV_PCH_layout <cairo.h>)
+set(DARV_PCH_render <cairo.h>)
+set(DARV_PCH_pdf <cairo.h>)
+set(DARV_PCH_ui <cairo.h> <spdlog/spdlog.h>)
+set(DARV_PCH_app <cairo.h> <spdlog/spdlog.h>)
+set(DARV_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# darv_precompile(TARGET [HEADERS...]): the standard headers and HEADERS, precompiled for TARGET.
+function(darv_precompile target)
+  if(DARV_PCH)
+    target_precompile_headers(${target} PRIVATE ${DARV_PCH_STD} ${ARGN})
+  endif()
+endfunction()
+
 # darv_component(NAME core SOURCES ... PUBLIC_DEPS ... PRIVATE_DEPS ...)
 # Makes the static library darv-<name> with include/ as its public include folder.
 function(darv_component)
@@ -10,6 +37,7 @@ function(darv_component)
                                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(darv-${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_definitions(darv-${ARG_NAME} PRIVATE DARV_FONTS_DIR="${DARV_FONTS_DIR}")
+  darv_precompile(darv-${ARG_NAME} ${DARV_PCH_${ARG_NAME}})
 endfunction()
 
 # darv_tests(LABEL core SOURCES ... DEPS ... [BY_SUITE])
@@ -34,6 +62,7 @@ function(darv_tests)
     DARV_FONTS_DIR="${DARV_FONTS_DIR}"
     DARV_CORPUS_DIR="${DARV_CORPUS_DIR}"
     DARV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  darv_precompile(${target} ${DARV_PCH_${ARG_LABEL}} ${DARV_PCH_TESTS})
   if(ARG_BY_SUITE)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
     string(CONCAT include_text

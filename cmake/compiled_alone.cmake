@@ -1,0 +1,77 @@
+# Sources compiled on their own instead of in a batch with their neighbours (see DARV_UNITY).
+#
+# In a batch, the files' anonymous namespaces and static functions share one unit. Each file
+# below defines a file-local helper or type under the same name as one in a file it would share
+# a batch with: with the same signature the batch would not compile, and with another one the
+# two would become overloads of each other, so a call could quietly reach its neighbour's.
+set(DARV_COMPILED_ALONE
+  # It includes the library's headers with NDEBUG defined: they must not have been read before.
+  darv-core/tests/result_test.cpp
+  # is_valid_utf8, make_valid_utf8
+  darv-core/src/text.cpp
+  # is_ascii
+  darv-editor/src/find.cpp
+  # write_title_page, Align
+  darv-formats/src/fdx_writer.cpp
+  darv-formats/src/fountain_writer.cpp
+  darv-formats/src/text.cpp
+  # script_of
+  darv-formats/tests/fdx_writer_test.cpp
+  darv-formats/tests/fountain_writer_test.cpp
+  # system_error, write_all
+  darv-platform/src/files.cpp
+  # Pixel
+  darv-render/tests/page_renderer_test.cpp
+  # write_block
+  darv-store/src/script_rows.cpp
+  # offset_of
+  darv-ui/tests/virtual_column_test.cpp
+  # repaginate, set_zoom and the other page helpers of app_pages.cpp
+  apps/darv/src/pages/page_images.cpp
+  # Slot, CardInput
+  apps/darv/src/panels/alternates_panel.cpp
+  apps/darv/src/panels/comment_cards.cpp
+  apps/darv/src/panels/comments_panel.cpp
+  apps/darv/src/panels/rename_panel.cpp
+  apps/darv/src/panels/scene_note_panel.cpp
+  # reads_rtl
+  apps/darv/src/panels/scene_list.cpp
+  # unix_now
+  apps/darv/src/versions/versions_panel.cpp
+  # Folder
+  apps/darv/tests/documents/recovery_test.cpp
+  # ctrl
+  apps/darv/tests/input/key_handler_test.cpp
+  # PaletteGuard
+  apps/darv/tests/kit/palette_test.cpp
+  # options
+  apps/darv/tests/pages/pages_view_test.cpp
+  # texts_under
+  apps/darv/tests/pane/editor_pane_test.cpp
+  # two_scenes, panel_program, scenes, headings_of, named, today
+  apps/darv/tests/panels/notes_test.cpp
+  apps/darv/tests/panels/panels_view_test.cpp
+  apps/darv/tests/panels/rail_test.cpp
+  apps/darv/tests/panels/report_test.cpp
+  apps/darv/tests/panels/stats_test.cpp
+  # three_episodes, texts_of
+  apps/darv/tests/serial/serial_commands_test.cpp
+  apps/darv/tests/serial/serial_figures_test.cpp
+  # digest
+  apps/darv/tests/updates/update_flow_test.cpp
+  # long_script
+  apps/darv/tests/window/side_panels_test.cpp
+)
+
+foreach(file ${DARV_COMPILED_ALONE})
+  # The property belongs to the folder whose CMakeLists makes the file's target.
+  if(file MATCHES "^apps/darv/")
+    set(folder apps/darv)
+  else()
+    string(REGEX REPLACE "/.*" "" folder ${file})
+  endif()
+  if(EXISTS ${DARV_SOURCE_ROOT}/${file} AND EXISTS ${DARV_SOURCE_ROOT}/${folder}/CMakeLists.txt)
+    set_source_files_properties(${DARV_SOURCE_ROOT}/${file} DIRECTORY ${DARV_SOURCE_ROOT}/${folder}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endforeach()
