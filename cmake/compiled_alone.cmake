@@ -7,6 +7,17 @@
 set(DARV_COMPILED_ALONE
   # It includes the library's headers with NDEBUG defined: they must not have been read before.
   darv-core/tests/result_test.cpp
+  # They include X11's headers, whose macros (None, Status, Bool, True) would rename what the
+  # files after them in a batch declare.
+  darv-ui/src/sdl_window.cpp
+  darv-ui/src/x11_full_screen.cpp
+  darv-ui/src/x11_move.cpp
+  apps/darv/tests/app/window_test.cpp
+  # Inside namespace darv they name GoogleTest's `testing`, which the tests' own
+  # darv::<component>::testing hides in the files after one that declares it.
+  darv-platform/tests/captured_run_test.cpp
+  darv-render/tests/pixels_test.cpp
+  darv-render/tests/workers_test.cpp
   # is_valid_utf8, make_valid_utf8
   darv-core/src/text.cpp
   # is_ascii
