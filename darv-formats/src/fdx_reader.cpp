@@ -331,8 +331,8 @@ void audit_title_page(pugi::xml_node content, const std::vector<TitleLine>& line
         std::string_view value = field.value;
         while (true) {
             const std::size_t lf = value.find('\n');
-            written.push_back({std::string(value.substr(0, lf)),
-                               detail::fdx_title_alignment(field.key)});
+            written.push_back(
+                {std::string(value.substr(0, lf)), detail::fdx_title_alignment(field.key)});
             if (lf == std::string_view::npos)
                 break;
             value.remove_prefix(lf + 1);
@@ -629,7 +629,8 @@ std::optional<std::array<std::uint8_t, 3>> parse_fdx_colour(std::string_view tex
             value = value * 16 + static_cast<unsigned>(d);
         }
         // A 16-bit channel rounds to the nearest 8-bit value (0xFFFF to 0xFF, 0x8080 to 0x80).
-        rgb[channel] = static_cast<std::uint8_t>(width == 2 ? value : (value * 255 + 32767) / 65535);
+        rgb[channel] =
+            static_cast<std::uint8_t>(width == 2 ? value : (value * 255 + 32767) / 65535);
     }
     return rgb;
 }
@@ -711,7 +712,8 @@ FdxText read_fdx_text(pugi::xml_node paragraph, FdxAudit* audit) {
         }
         keep_if(audit, run, "Style", is_known_style);
         keep_if(audit, run, "Font", is_courier);
-        keep_if(audit, run, "Size", [](std::string_view size) { return size.empty() || size == "12"; });
+        keep_if(audit, run, "Size",
+                [](std::string_view size) { return size.empty() || size == "12"; });
         keep_if(audit, run, "Color", is_black);
         keep_if(audit, run, "Background", is_white);
         keep_if(audit, run, "AdornmentStyle", is_zero_or_empty);
@@ -765,8 +767,7 @@ std::optional<Block> read_fdx_paragraph(pugi::xml_node paragraph, FdxAudit* audi
     }
     // The alignment each kind is written and shown with carries nothing more.
     keep_if(audit, paragraph, "Alignment", [&block](std::string_view alignment) {
-        return alignment.empty() ||
-               (alignment == "Center" && block.kind == BlockKind::Centered) ||
+        return alignment.empty() || (alignment == "Center" && block.kind == BlockKind::Centered) ||
                (alignment == "Right" && block.kind == BlockKind::Transition) ||
                (alignment == "Left" && block.kind != BlockKind::Transition &&
                 block.kind != BlockKind::Centered);
@@ -1002,7 +1003,8 @@ core::Script read_fdx_tree(pugi::xml_node root, FdxAudit* audit) {
         // The page size is kept as the script's paper; margins, header and footer are not.
         bool only_size = layout.first_attribute().empty();
         for (pugi::xml_node inner : layout.children())
-            only_size &= inner.type() != pugi::node_element || local_name(inner.name()) == "PageSize";
+            only_size &=
+                inner.type() != pugi::node_element || local_name(inner.name()) == "PageSize";
         if (audit != nullptr && only_size)
             audit->keep_all(layout);
     }

@@ -72,8 +72,7 @@ std::optional<core::TagColour> tag_of_scene_colour(const std::array<std::uint8_t
 std::array<std::uint8_t, 3> scene_colour_of_tag(core::TagColour tag);
 
 FdxText read_fdx_text(pugi::xml_node paragraph, FdxAudit* audit = nullptr);
-std::optional<core::Block> read_fdx_paragraph(pugi::xml_node paragraph,
-                                              FdxAudit* audit = nullptr);
+std::optional<core::Block> read_fdx_paragraph(pugi::xml_node paragraph, FdxAudit* audit = nullptr);
 std::vector<TitleLine> title_lines(pugi::xml_node content);
 // The key each title line gets, in order (see title_fields).
 std::vector<std::string_view> title_line_keys(const std::vector<TitleLine>& lines);

@@ -123,9 +123,9 @@ void write_revisions(std::string& out, const core::Script& script) {
 // page's own indents and spacing.
 void open_title_paragraph(std::string& out, detail::TitleAlignment alignment) {
     out += "      <Paragraph Alignment=\"";
-    out += alignment == detail::TitleAlignment::Centre ? "Center"
+    out += alignment == detail::TitleAlignment::Centre  ? "Center"
            : alignment == detail::TitleAlignment::Right ? "Right"
-                                                         : "Left";
+                                                        : "Left";
     out += "\" FirstIndent=\"0.00\" Leading=\"Regular\" LeftIndent=\"1.00\" "
            "RightIndent=\"7.50\" SpaceBefore=\"0\" Spacing=\"1\" StartsNewPage=\"No\">";
 }

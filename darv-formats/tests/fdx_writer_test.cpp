@@ -146,12 +146,13 @@ TEST(FdxWriter, WritesTitlePageFields) {
                std::string(runs) + "</Paragraph>\n";
     };
     const std::string empty = line("Left", "<Text></Text>");
-    EXPECT_THAT(text, HasSubstr("  <TitlePage>\n    <Content>\n" +
-                                line("Center", "<Text>My </Text><Text Style=\"Bold\">*Film*</Text>") +
-                                empty + line("Left", "<Text>1 Road</Text>") +
-                                line("Left", "<Text>555</Text>") + empty +
-                                line("Right", "<Text>May</Text>") + empty + empty + empty +
-                                "    </Content>\n  </TitlePage>\n</FinalDraft>\n"));
+    EXPECT_THAT(text,
+                HasSubstr("  <TitlePage>\n    <Content>\n" +
+                          line("Center", "<Text>My </Text><Text Style=\"Bold\">*Film*</Text>") +
+                          empty + line("Left", "<Text>1 Road</Text>") +
+                          line("Left", "<Text>555</Text>") + empty +
+                          line("Right", "<Text>May</Text>") + empty + empty + empty +
+                          "    </Content>\n  </TitlePage>\n</FinalDraft>\n"));
 }
 
 TEST(FdxWriter, WritesNotesAndSceneColours) {
@@ -179,23 +180,23 @@ TEST(FdxWriter, WritesNotesAndSceneColours) {
 // comes back with every line in its place: read, written and read again, the fields are the
 // same and the second file is the first.
 TEST(FdxWriter, KeepsNotesColoursAndTitlePagePlacesThroughAFile) {
-    core::Script script = script_of({block(BlockKind::SceneHeading, "INT. A - DAY"),
-                                     block(BlockKind::Action, "Rain."),
-                                     block(BlockKind::Character, "ZARA"),
-                                     block(BlockKind::Dialogue, "Hi.")});
+    core::Script script = script_of(
+        {block(BlockKind::SceneHeading, "INT. A - DAY"), block(BlockKind::Action, "Rain."),
+         block(BlockKind::Character, "ZARA"), block(BlockKind::Dialogue, "Hi.")});
     script.blocks[0].note = "Zara finds the letter.\n\nShe keeps it.";
     script.blocks[1].note = "Check the rain.";
     script.blocks[3].note = "Softer?";
-    for (const core::TagColour tag : {core::TagColour::Rose, core::TagColour::Orange,
-                                      core::TagColour::Green, core::TagColour::Blue,
-                                      core::TagColour::Violet}) {
+    for (const core::TagColour tag :
+         {core::TagColour::Rose, core::TagColour::Orange, core::TagColour::Green,
+          core::TagColour::Blue, core::TagColour::Violet}) {
         script.blocks[0].tag = tag;
         const auto back = read_fdx(write_fdx(script));
         ASSERT_TRUE(back.has_value()) << back.error().text();
         EXPECT_EQ(back->blocks, script.blocks);
     }
 
-    const std::string final_draft = R"(<FinalDraft><Content><Paragraph Type="Action"><Text>x</Text></Paragraph></Content><TitlePage><Content>
+    const std::string final_draft =
+        R"(<FinalDraft><Content><Paragraph Type="Action"><Text>x</Text></Paragraph></Content><TitlePage><Content>
 <Paragraph Alignment="Center"><Text>BIG</Text></Paragraph>
 <Paragraph Alignment="Center"><Text>FISH</Text></Paragraph>
 <Paragraph Alignment="Center"><Text></Text></Paragraph>

@@ -1,8 +1,8 @@
+#include "support/scripts.h"
+
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/reading.h>
-
-#include "support/scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,7 @@ TEST(FdxFacts, WhatFinalDraftKeepsBesideTheScriptIsNamed) {
     ASSERT_TRUE(script) << script.error().text();
     EXPECT_EQ(script->settings.paper, core::Paper::A4);
     const FdxFacts facts = fdx_facts(file, *script);
-    EXPECT_EQ(facts.losses,
-              (std::vector<L>{L::SceneNumbers, L::OtherSettings, L::SceneTitles}));
+    EXPECT_EQ(facts.losses, (std::vector<L>{L::SceneNumbers, L::OtherSettings, L::SceneTitles}));
     EXPECT_EQ(facts.paper, core::Paper::A4);
 }
 
@@ -123,154 +122,202 @@ TEST(FdxFacts, EveryKindOfContentIsKeptOrNamed) {
     const Case cases[] = {
         // Notes and summaries are kept as the notes of their blocks.
         {"a script note inside a paragraph",
-         in_content("<Paragraph Type=\"Action\">" + note + "<Text>Rain.</Text></Paragraph>"), {},
+         in_content("<Paragraph Type=\"Action\">" + note + "<Text>Rain.</Text></Paragraph>"),
+         {},
          "A: Rain. [[Check the rain.|Again.]]\n"},
         {"a note on an empty paragraph goes to the block before",
          in_content(action + "<Paragraph Type=\"Action\">" + note + "<Text></Text></Paragraph>"),
-         {}, "A: Rain. [[Check the rain.|Again.]]\n"},
-        {"a note before the first paragraph goes to the first block", in_content(note + action),
-         {}, "A: Rain. [[Check the rain.|Again.]]\n"},
+         {},
+         "A: Rain. [[Check the rain.|Again.]]\n"},
+        {"a note before the first paragraph goes to the first block",
+         in_content(note + action),
+         {},
+         "A: Rain. [[Check the rain.|Again.]]\n"},
         {"two notes of one block are both kept",
          in_content("<Paragraph Type=\"Action\">" + note + note + "<Text>Rain.</Text></Paragraph>"),
-         {}, "A: Rain. [[Check the rain.|Again.||Check the rain.|Again.]]\n"},
+         {},
+         "A: Rain. [[Check the rain.|Again.||Check the rain.|Again.]]\n"},
         {"a note with no paragraph to hold it", in_content(note), {L::OtherContent}, ""},
         {"a scene summary, set in its own font",
          in_content(heading_with("<SceneProperties Length=\"1/8\" Page=\"1\" Title=\"\"><Summary>"
                                  "<Paragraph Alignment=\"Left\"><Text Font=\"Arial\" Size=\"10\">"
                                  "Zara finds the letter.</Text></Paragraph></Summary>"
                                  "</SceneProperties>")),
-         {}, "H: INT. ROOM - DAY [[Zara finds the letter.]]\n"},
+         {},
+         "H: INT. ROOM - DAY [[Zara finds the letter.]]\n"},
         // Scene colours and titles.
         {"a red scene colour is the rose tag",
-         in_content(heading_with("<SceneProperties Color=\"#FFFF00000000\"/>")), {},
-         "H: INT. ROOM - DAY\n", core::TagColour::Rose},
+         in_content(heading_with("<SceneProperties Color=\"#FFFF00000000\"/>")),
+         {},
+         "H: INT. ROOM - DAY\n",
+         core::TagColour::Rose},
         {"a blue one in the 8-bit form",
-         in_content(heading_with("<SceneProperties Color=\"#3366CC\"/>")), {},
-         "H: INT. ROOM - DAY\n", core::TagColour::Blue},
+         in_content(heading_with("<SceneProperties Color=\"#3366CC\"/>")),
+         {},
+         "H: INT. ROOM - DAY\n",
+         core::TagColour::Blue},
         {"a yellow scene colour has no tag",
          in_content(heading_with("<SceneProperties Color=\"#FFFFFFFF0000\"/>")),
-         {L::SceneColours}, "H: INT. ROOM - DAY\n"},
+         {L::SceneColours},
+         "H: INT. ROOM - DAY\n"},
         {"an unreadable scene colour",
-         in_content(heading_with("<SceneProperties Color=\"#FFFF0000\"/>")), {L::SceneColours},
+         in_content(heading_with("<SceneProperties Color=\"#FFFF0000\"/>")),
+         {L::SceneColours},
          "H: INT. ROOM - DAY\n"},
         {"a grey scene colour",
          in_content(heading_with("<SceneProperties Color=\"#808080808080\"/>")),
-         {L::SceneColours}, "H: INT. ROOM - DAY\n"},
-        {"a scene title", in_content(heading_with("<SceneProperties Title=\"The letter\"/>")),
-         {L::SceneTitles}, "H: INT. ROOM - DAY\n"},
+         {L::SceneColours},
+         "H: INT. ROOM - DAY\n"},
+        {"a scene title",
+         in_content(heading_with("<SceneProperties Title=\"The letter\"/>")),
+         {L::SceneTitles},
+         "H: INT. ROOM - DAY\n"},
         {"story beats with text",
          in_content(heading_with("<SceneProperties><SceneArcBeats><CharacterArcBeat Name=\"ZARA\">"
                                  "<Paragraph><Text>She decides.</Text></Paragraph>"
                                  "</CharacterArcBeat></SceneArcBeats></SceneProperties>")),
-         {L::SceneProperties}, "H: INT. ROOM - DAY\n"},
+         {L::SceneProperties},
+         "H: INT. ROOM - DAY\n"},
         {"empty story beats carry nothing",
          in_content(heading_with("<SceneProperties><SceneArcBeats><CharacterArcBeat Name=\"ZARA\">"
                                  "<Paragraph><Text></Text></Paragraph></CharacterArcBeat>"
                                  "</SceneArcBeats></SceneProperties>")),
-         {}, "H: INT. ROOM - DAY\n"},
+         {},
+         "H: INT. ROOM - DAY\n"},
         {"scene properties inside dual dialogue",
          in_content("<Paragraph><DualDialogue><Paragraph Type=\"Character\"><SceneProperties "
                     "Title=\"Duel\"><Summary><Paragraph><Text>Both at once.</Text></Paragraph>"
                     "</Summary></SceneProperties><Text>A</Text></Paragraph>"
                     "<Paragraph Type=\"Character\"><Text>B</Text></Paragraph></DualDialogue>"
                     "</Paragraph>"),
-         {L::SceneTitles}, "C: A [[Both at once.]]\nC^: B\n"},
+         {L::SceneTitles},
+         "C: A [[Both at once.]]\nC^: B\n"},
         // Paragraph types Darv has no kind for.
-        {"New Act", in_content("<Paragraph Type=\"New Act\"><Text>ACT ONE</Text></Paragraph>"),
-         {L::ParagraphTypes}, "A: ACT ONE\n"},
-        {"General", in_content("<Paragraph Type=\"General\"><Text>Notes</Text></Paragraph>"),
-         {L::ParagraphTypes}, "A: Notes\n"},
-        {"Cast List", in_content("<Paragraph Type=\"Cast List\"><Text>ZARA</Text></Paragraph>"),
-         {L::ParagraphTypes}, "A: ZARA\n"},
+        {"New Act",
+         in_content("<Paragraph Type=\"New Act\"><Text>ACT ONE</Text></Paragraph>"),
+         {L::ParagraphTypes},
+         "A: ACT ONE\n"},
+        {"General",
+         in_content("<Paragraph Type=\"General\"><Text>Notes</Text></Paragraph>"),
+         {L::ParagraphTypes},
+         "A: Notes\n"},
+        {"Cast List",
+         in_content("<Paragraph Type=\"Cast List\"><Text>ZARA</Text></Paragraph>"),
+         {L::ParagraphTypes},
+         "A: ZARA\n"},
         {"a blank paragraph of any type is an empty line",
          in_content(action + "<Paragraph Type=\"New Act\" LeftIndent=\"3\"><Text Style=\"AllCaps\">"
                              " </Text></Paragraph>"),
-         {}, "A: Rain.\n"},
+         {},
+         "A: Rain.\n"},
         // Styles, colours and fonts of the text.
         {"all caps",
-         in_content("<Paragraph Type=\"Action\"><Text Style=\"Bold+AllCaps\">loud</Text></Paragraph>"),
-         {L::TextStyles}, "A: loud\n"},
+         in_content(
+             "<Paragraph Type=\"Action\"><Text Style=\"Bold+AllCaps\">loud</Text></Paragraph>"),
+         {L::TextStyles},
+         "A: loud\n"},
         {"strikeout",
          in_content("<Paragraph Type=\"Action\"><Text Style=\"Strikeout\">gone</Text></Paragraph>"),
-         {L::TextStyles}, "A: gone\n"},
+         {L::TextStyles},
+         "A: gone\n"},
         {"an adornment",
          in_content("<Paragraph Type=\"Action\"><Text AdornmentStyle=\"-1\">x</Text></Paragraph>"),
-         {L::TextStyles}, "A: x\n"},
+         {L::TextStyles},
+         "A: x\n"},
         {"coloured text",
          in_content("<Paragraph Type=\"Action\"><Text Color=\"#FFFF00000000\">red</Text>"
                     "</Paragraph>"),
-         {L::TextColours}, "A: red\n"},
+         {L::TextColours},
+         "A: red\n"},
         {"highlighted text",
          in_content("<Paragraph Type=\"Action\"><Text Background=\"#FFFFFFFF0000\">lit</Text>"
                     "</Paragraph>"),
-         {L::TextColours}, "A: lit\n"},
+         {L::TextColours},
+         "A: lit\n"},
         {"another font and size",
          in_content("<Paragraph Type=\"Action\"><Text Font=\"Arial\" Size=\"14\">big</Text>"
                     "</Paragraph>"),
-         {L::Fonts}, "A: big\n"},
+         {L::Fonts},
+         "A: big\n"},
         {"Courier 12, black on white, as every Final Draft run says",
-         in_content("<Paragraph Type=\"Action\"><Text AdornmentStyle=\"0\" Background=\"#FFFFFFFFFFFF\""
-                    " Color=\"#000000000000\" Font=\"Courier Final Draft\" RevisionID=\"0\""
-                    " Size=\"12\" Style=\"\">plain</Text></Paragraph>"),
-         {}, "A: plain\n"},
+         in_content(
+             "<Paragraph Type=\"Action\"><Text AdornmentStyle=\"0\" Background=\"#FFFFFFFFFFFF\""
+             " Color=\"#000000000000\" Font=\"Courier Final Draft\" RevisionID=\"0\""
+             " Size=\"12\" Style=\"\">plain</Text></Paragraph>"),
+         {},
+         "A: plain\n"},
         // Paragraph formatting and content in places the reader does not look.
         {"an indent set on one paragraph",
          in_content("<Paragraph Type=\"Action\" LeftIndent=\"2.00\"><Text>in</Text></Paragraph>"),
-         {L::ParagraphFormatting}, "A: in\n"},
+         {L::ParagraphFormatting},
+         "A: in\n"},
         {"an action aligned to the right",
          in_content("<Paragraph Type=\"Action\" Alignment=\"Right\"><Text>r</Text></Paragraph>"),
-         {L::ParagraphFormatting}, "A: r\n"},
+         {L::ParagraphFormatting},
+         "A: r\n"},
         {"alignments the kinds have anyway",
          in_content("<Paragraph Type=\"Transition\" Alignment=\"Right\"><Text>CUT TO:</Text>"
                     "</Paragraph><Paragraph Type=\"Action\" Alignment=\"Center\"><Text>END</Text>"
                     "</Paragraph><Paragraph Type=\"Dialogue\" Alignment=\"Left\"><Text>Hi</Text>"
                     "</Paragraph>"),
-         {}, "T: CUT TO:\nZ: END\nD: Hi\n"},
+         {},
+         "T: CUT TO:\nZ: END\nD: Hi\n"},
         {"a paragraph deeper than the reader looks",
          in_content("<Other><Paragraph><Text>deeper</Text></Paragraph></Other>" + action),
-         {L::OtherContent}, "A: Rain.\n"},
+         {L::OtherContent},
+         "A: Rain.\n"},
         {"text outside the text runs",
          in_content("<Paragraph Type=\"Action\">stray<Text>Rain.</Text></Paragraph>"),
-         {L::OtherContent}, "A: Rain.\n"},
+         {L::OtherContent},
+         "A: Rain.\n"},
         {"text of a dual-dialogue wrapper",
          in_content("<Paragraph><Text>lost</Text><DualDialogue><Paragraph Type=\"Character\">"
                     "<Text>A</Text></Paragraph></DualDialogue></Paragraph>"),
-         {L::OtherContent}, "C: A\n"},
+         {L::OtherContent},
+         "C: A\n"},
         {"runs of several revision levels",
          in_content("<Paragraph Type=\"Action\"><Text RevisionID=\"2\">a</Text>"
                     "<Text RevisionID=\"5\">b</Text></Paragraph>"),
-         {L::RevisionSets}, "A: ab\n"},
+         {L::RevisionSets},
+         "A: ab\n"},
         {"a revised run beside an unrevised one",
          in_content("<Paragraph Type=\"Action\"><Text RevisionID=\"2\">a</Text><Text>b</Text>"
                     "</Paragraph>"),
-         {L::RevisionSets}, "A: ab\n"},
+         {L::RevisionSets},
+         "A: ab\n"},
         {"one level over the whole paragraph",
          in_content("<Paragraph Type=\"Action\"><Text RevisionID=\"2\">a</Text>"
                     "<Text RevisionID=\"2\" Style=\"Bold\">b</Text></Paragraph>"),
-         {}, "A: ab\n"},
-        {"a template", "<FinalDraft DocumentType=\"Script\" Template=\"Yes\"/>",
-         {L::OtherSettings}, ""},
+         {},
+         "A: ab\n"},
+        {"a template",
+         "<FinalDraft DocumentType=\"Script\" Template=\"Yes\"/>",
+         {L::OtherSettings},
+         ""},
         // Title pages: each line keeps its text and alignment; the page keeps its places when
         // it is laid out as the writer lays it (a line after each field's lines).
         {"title-page lines where the writer puts them",
-         in_title_page(title_line("Center", "My Film") + blank + title_line("Center", "Written by") +
-                       blank + title_line("Center", "A. Writer") + blank +
-                       title_line("Center", "Based on a story") + blank +
-                       title_line("Right", "Draft 3") + blank + title_line("Left", "1 Road") +
-                       title_line("", "555 0100") + blank),
+         in_title_page(
+             title_line("Center", "My Film") + blank + title_line("Center", "Written by") + blank +
+             title_line("Center", "A. Writer") + blank + title_line("Center", "Based on a story") +
+             blank + title_line("Right", "Draft 3") + blank + title_line("Left", "1 Road") +
+             title_line("", "555 0100") + blank),
          {},
          "Title=My Film\nCredit=Written by\nAuthor=A. Writer\nSource=Based on a story\n"
          "Draft date=Draft 3\nContact=1 Road|555 0100\nA: x\n"},
         {"blank lines above the title",
-         in_title_page(blank + blank + title_line("Center", "My Film")), {L::TitlePageLayout},
+         in_title_page(blank + blank + title_line("Center", "My Film")),
+         {L::TitlePageLayout},
          "Title=My Film\nA: x\n"},
         {"a title aligned to the left",
-         in_title_page(title_line("Left", "My Film")), {L::TitlePageLayout},
+         in_title_page(title_line("Left", "My Film")),
+         {L::TitlePageLayout},
          "Title=My Film\nA: x\n"},
         {"a title of two lines, and groups of contact lines",
          in_title_page(title_line("Center", "My") + title_line("Center", "Film") + blank +
                        title_line("", "1 Road") + blank + title_line("Left", "555 0100") + blank),
-         {}, "Title=My|Film\nContact=1 Road\nContact=555 0100\nA: x\n"},
+         {},
+         "Title=My|Film\nContact=1 Road\nContact=555 0100\nA: x\n"},
         {"centred lines on both sides of the contact lines",
          in_title_page(title_line("Center", "My Film") + blank + title_line("Center", "Based on") +
                        blank + title_line("", "555 0100") + blank +
@@ -278,9 +325,10 @@ TEST(FdxFacts, EveryKindOfContentIsKeptOrNamed) {
          {L::TitlePageLayout},
          "Title=My Film\nSource=Based on|Draft 2\nContact=555 0100\nA: x\n"},
         {"styled title text",
-         in_title_page(
-             "<Paragraph Alignment=\"Center\"><Text Style=\"Strikeout\">My Film</Text></Paragraph>"),
-         {L::TextStyles}, "Title=My Film\nA: x\n"},
+         in_title_page("<Paragraph Alignment=\"Center\"><Text Style=\"Strikeout\">My "
+                       "Film</Text></Paragraph>"),
+         {L::TextStyles},
+         "Title=My Film\nA: x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,15 +28,17 @@ enum class ReadLoss : std::uint8_t {
     RevisionSets = 8,    // Final Draft's revision names, marks and colours
     SceneNumbers = 9,    // Final Draft's scene numbers
     OtherSettings = 10,  // anything else a Final Draft file keeps beside the script
-    ParagraphTypes = 11, // Final Draft paragraph types Darv has no kind for (read as Action)
-    TextStyles = 12,     // styles other than bold, italic and underline (all caps, strikeout)
-    TextColours = 13,    // coloured or highlighted text
-    SceneTitles = 14,    // Final Draft's scene titles
-    SceneColours = 15,   // scene colours that match no Darv scene colour
+
+    // Further parts of a Final Draft file that its reading does not keep.
+    ParagraphTypes = 11,      // Final Draft paragraph types Darv has no kind for (read as Action)
+    TextStyles = 12,          // styles other than bold, italic and underline (all caps, strikeout)
+    TextColours = 13,         // coloured or highlighted text
+    SceneTitles = 14,         // Final Draft's scene titles
+    SceneColours = 15,        // scene colours that match no Darv scene colour
     ParagraphFormatting = 16, // alignment, indents and spacing set on single paragraphs
-    Fonts = 17,          // fonts and sizes other than Courier 12 set on text
-    OtherContent = 18,   // text in places Darv does not read, such as notes with no paragraph
-    TitlePageLayout = 19, // title-page lines that would move: blank lines, order, alignment
+    Fonts = 17,               // fonts and sizes other than Courier 12 set on text
+    OtherContent = 18,        // text in places Darv does not read, such as notes with no paragraph
+    TitlePageLayout = 19,     // title-page lines that would move: blank lines, order, alignment
 };
 
 enum class TextSource : std::uint8_t { Utf8, Windows1252, Mended };
