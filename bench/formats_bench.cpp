@@ -10,6 +10,7 @@
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
+#include <darv/formats/reading.h>
 #include <darv/formats/text.h>
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,15 @@ void BM_WriteFountain(benchmark::State& state) {
 void BM_ReadFdx(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(darv::formats::read_fdx(fdx_text()));
+    set_bytes(state, fdx_text().size());
+}
+
+// The question before a save over a Final Draft file reads the file a second time, marking
+// every part it keeps; opening a feature-length file pays for both readings.
+void BM_FdxFacts(benchmark::State& state) {
+    const darv::core::Script read = *darv::formats::read_fdx(fdx_text());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::fdx_facts(fdx_text(), read));
     set_bytes(state, fdx_text().size());
 }
 
@@ -180,6 +190,7 @@ BENCHMARK(BM_WriteFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMi
 BENCHMARK(BM_ReadFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFdx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFdx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FdxFacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDocx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPageFillerScan)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "darv/formats/fdx.h"
 #include "dual_dialogue.h"
+#include "fdx_reader.h"
+#include "title_keys.h"
 #include "xml_text.h"
 
 #include <darv/core/emphasis.h>
@@ -32,25 +34,52 @@ std::string_view fdx_type(BlockKind kind) {
     case BlockKind::Shot:
         return "Shot";
     case BlockKind::Lyric:
-        return "Lyrics";
+        // Final Draft has no element for sung lines; they are set as dialogue, which Darv's
+        // pages set them like.
+        return "Dialogue";
     }
     return "Action";
 }
 
-std::string hex_colour(const std::array<std::uint8_t, 3>& rgb) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out = "#";
-    for (std::uint8_t c : rgb) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0xF]);
+// A note as paragraphs of plain text, one a line, for a ScriptNote or a scene summary.
+void write_note_paragraphs(std::string& out, std::string_view note) {
+    while (true) {
+        const std::size_t lf = note.find('\n');
+        out += "<Paragraph><Text>";
+        push_xml_escaped(out, note.substr(0, lf));
+        out += "</Text></Paragraph>";
+        if (lf == std::string_view::npos)
+            break;
+        note.remove_prefix(lf + 1);
     }
-    return out;
 }
 
-bool is_left_aligned_key(std::string_view key) {
-    return core::ascii_eq_ignore_case(key, "notes") ||
-           core::ascii_eq_ignore_case(key, "copyright") ||
-           core::ascii_eq_ignore_case(key, "contact");
+// What a block carries beside its text: a scene heading's note and colour as the scene's
+// summary and colour, any other block's note as a script note.
+void write_block_extras(std::string& out, const Block& block) {
+    if (block.kind == BlockKind::SceneHeading) {
+        if (block.note.empty() && !block.tag)
+            return;
+        out += "<SceneProperties";
+        if (block.tag) {
+            out += " Color=\"";
+            out += fdx_colour_text(scene_colour_of_tag(*block.tag));
+            out += "\"";
+        }
+        if (block.note.empty()) {
+            out += "/>";
+            return;
+        }
+        out += "><Summary>";
+        write_note_paragraphs(out, block.note);
+        out += "</Summary></SceneProperties>";
+        return;
+    }
+    if (block.note.empty())
+        return;
+    out += "<ScriptNote>";
+    write_note_paragraphs(out, block.note);
+    out += "</ScriptNote>";
 }
 
 void write_text_element(std::string& out, std::string_view revision_attribute,
@@ -85,22 +114,32 @@ void write_revisions(std::string& out, const core::Script& script) {
         const core::RevisionColour colour = core::revision_colour(static_cast<std::uint8_t>(id));
         out += "    <Revision ID=\"" + std::to_string(id) + "\" Name=\"";
         out += colour.english;
-        out += " Rev.\" Mark=\"*\" Color=\"" + hex_colour(colour.rgb) + "\"/>\n";
+        out += " Rev.\" Mark=\"*\" Color=\"" + fdx_colour_text(colour.rgb) + "\"/>\n";
     }
     out += "  </Revisions>\n";
+}
+
+// A title-page paragraph as Final Draft sets one: no element type, the alignment and the
+// page's own indents and spacing.
+void open_title_paragraph(std::string& out, detail::TitleAlignment alignment) {
+    out += "      <Paragraph Alignment=\"";
+    out += alignment == detail::TitleAlignment::Centre  ? "Center"
+           : alignment == detail::TitleAlignment::Right ? "Right"
+                                                        : "Left";
+    out += "\" FirstIndent=\"0.00\" Leading=\"Regular\" LeftIndent=\"1.00\" "
+           "RightIndent=\"7.50\" SpaceBefore=\"0\" Spacing=\"1\" StartsNewPage=\"No\">";
 }
 
 void write_title_page(std::string& out, const core::TitlePage& title) {
     out += "  <TitlePage>\n    <Content>\n";
     for (const core::TitleField& field : title.fields) {
-        const bool centred = !is_left_aligned_key(field.key);
+        const detail::TitleAlignment alignment = detail::fdx_title_alignment(field.key);
         const std::string_view value = field.value;
         std::size_t start = 0;
         while (true) {
             const std::size_t lf = value.find('\n', start);
             const std::size_t end = lf == std::string_view::npos ? value.size() : lf;
-            out += centred ? "      <Paragraph Type=\"Action\" Alignment=\"Center\">"
-                           : "      <Paragraph Type=\"Action\">";
+            open_title_paragraph(out, alignment);
             write_fdx_text_runs(out, value.substr(start, end - start),
                                 marks_in_range(field.marks, start, end), std::nullopt);
             out += "</Paragraph>\n";
@@ -108,7 +147,8 @@ void write_title_page(std::string& out, const core::TitlePage& title) {
                 break;
             start = lf + 1;
         }
-        out += "      <Paragraph Type=\"Action\"><Text></Text></Paragraph>\n";
+        open_title_paragraph(out, detail::TitleAlignment::Left);
+        out += "<Text></Text></Paragraph>\n";
     }
     out += "    </Content>\n  </TitlePage>\n";
 }
@@ -175,6 +215,7 @@ void write_fdx_paragraph(std::string& out, const Block& block, std::size_t inden
     if (block.page_break_before)
         out += " StartsNewPage=\"Yes\"";
     out += ">";
+    write_block_extras(out, block);
     write_fdx_text_runs(out, block.text, block.marks, block.revision);
     out += "</Paragraph>\n";
 }

@@ -65,32 +65,6 @@ std::size_t numbered_headings(pugi::xml_node content) {
     return count;
 }
 
-// Whether every revision set is the one the writer would put there for its level.
-bool has_written_revision_sets(pugi::xml_node revisions) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (pugi::xml_node set : revisions.children()) {
-        if (set.type() != pugi::node_element)
-            continue;
-        if (local_name(set.name()) != "Revision")
-            return false;
-        const std::optional<std::uint8_t> id = parse_fdx_u8(fdx_attribute(set, "ID").value());
-        if (!id || *id == 0)
-            return false;
-        const core::RevisionColour colour = core::revision_colour(*id);
-        std::string hex = "#";
-        for (std::uint8_t c : colour.rgb) {
-            hex.push_back(digits[c >> 4]);
-            hex.push_back(digits[c & 0xF]);
-        }
-        if (std::string_view(fdx_attribute(set, "Name").value()) !=
-                std::string(colour.english) + " Rev." ||
-            std::string_view(fdx_attribute(set, "Color").value()) != hex ||
-            std::string_view(fdx_attribute(set, "Mark").value()) != "*")
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 DecodedText decode_text_file(std::string bytes) {
@@ -163,56 +137,26 @@ std::vector<ReadLoss> fountain_losses(std::string_view text) {
 
 FdxFacts fdx_facts(std::string_view text, const core::Script& script) {
     FdxFacts facts;
-    std::vector<ReadLoss>& losses = facts.losses;
-    std::string valid_copy;
-    if (!core::is_valid_utf8(text)) {
-        add(losses, ReadLoss::UnreadableBytes);
-        valid_copy = core::valid_utf8(text);
-        text = valid_copy;
-    }
-    const detail::XmlCheck check = detail::check_xml(text);
-    if (!check.error.empty())
-        return facts;
-    if (check.mended)
-        text = *check.mended;
     pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
+    if (parse_fdx(text, document))
         return facts;
     const pugi::xml_node root = document.document_element();
+    // The same reading as the reader's, marking what it carries into the script; whatever it
+    // leaves unmarked is what a save over the file would delete.
+    FdxAudit audit;
+    if (!core::is_valid_utf8(text))
+        audit.lose(ReadLoss::UnreadableBytes);
+    read_fdx_tree(root, &audit);
+    if (const pugi::xml_node layout = fdx_child_element(root, "PageLayout"))
+        facts.paper = fdx_page_layout_paper(layout);
 
+    // Numbers equal to the headings' ordinals are dropped on reading; the file loses them.
     std::size_t numbered = 0;
-    for (pugi::xml_node child : root.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const std::string_view name = local_name(child.name());
-        if (name == "Content") {
-            numbered += numbered_headings(child);
-            for (pugi::xml_node paragraph : child.children()) {
-                if (fdx_child_element(paragraph, "SceneProperties"))
-                    add(losses, ReadLoss::SceneProperties);
-                if (const pugi::xml_node dual = fdx_child_element(paragraph, "DualDialogue"))
-                    numbered += numbered_headings(dual);
-            }
-        } else if (name == "ElementSettings") {
-            add(losses, ReadLoss::ElementSettings);
-        } else if (name == "PageLayout") {
-            // The page size is kept as the script's paper; margins, header and footer are not.
-            facts.paper = fdx_page_layout_paper(child);
-            bool only_size = child.first_attribute().empty();
-            for (pugi::xml_node inner : child.children())
-                only_size &= inner.type() != pugi::node_element ||
-                             local_name(inner.name()) == "PageSize";
-            if (!only_size)
-                add(losses, ReadLoss::PageLayout);
-        } else if (name == "HeaderAndFooter") {
-            add(losses, ReadLoss::PageLayout);
-        } else if (name == "Revisions") {
-            // The writer names and colours revision sets after the levels in use, so the file's
-            // own names, marks and colours do not come back.
-            if (!has_written_revision_sets(child))
-                add(losses, ReadLoss::RevisionSets);
-        } else if (name != "TitlePage") {
-            add(losses, ReadLoss::OtherSettings);
+    if (const pugi::xml_node content = fdx_child_element(root, "Content")) {
+        numbered += numbered_headings(content);
+        for (pugi::xml_node paragraph : content.children()) {
+            if (const pugi::xml_node dual = fdx_child_element(paragraph, "DualDialogue"))
+                numbered += numbered_headings(dual);
         }
     }
     const auto kept_numbers = static_cast<std::size_t>(
@@ -220,8 +164,8 @@ FdxFacts fdx_facts(std::string_view text, const core::Script& script) {
             return b.kind == core::BlockKind::SceneHeading && b.scene_number.has_value();
         }));
     if (numbered > kept_numbers)
-        add(losses, ReadLoss::SceneNumbers);
-    std::sort(losses.begin(), losses.end());
+        audit.lose(ReadLoss::SceneNumbers);
+    facts.losses = audit.losses_under(root);
     return facts;
 }
 

@@ -241,8 +241,10 @@ TEST(FdxReader, ReadsTitlePageIntoFields) {
               "<Text Style=\"Underline\">story</Text></Paragraph>"
               "<Paragraph Alignment=\"Right\"><Text>May</Text></Paragraph>"
               "<Paragraph><Text>555 0100</Text></Paragraph>");
+    // Each line is read under a key that the writer sets at the line's own alignment: a
+    // centred line as the source, a right one as the draft's date, a left one as contact.
     EXPECT_EQ(dump(film), "Title=My Film\nCredit=Written By\nAuthor=A. Writer\n"
-                          "Notes=Based on a story|May\nContact=555 0100\n");
+                          "Source=Based on a story\nDraft date=May\nContact=555 0100\n");
     EXPECT_EQ(film.title.fields[3].marks, std::vector{underline(11, 16)});
 
     const core::Script credits = title("<Paragraph><Text>Film</Text></Paragraph>"

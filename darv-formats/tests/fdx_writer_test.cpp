@@ -57,8 +57,9 @@ TEST(FdxWriter, WritesParagraphAttributesInOrder) {
     action.revision = 2;
     EXPECT_EQ(paragraph(action), "    <Paragraph Type=\"Action\"><Text RevisionID=\"2\"></Text>"
                                  "</Paragraph>\n");
+    // Final Draft has no lyrics element: sung lines are dialogue there.
     EXPECT_EQ(paragraph(block(BlockKind::Lyric, "la"), 8),
-              "        <Paragraph Type=\"Lyrics\"><Text>la</Text></Paragraph>\n");
+              "        <Paragraph Type=\"Dialogue\"><Text>la</Text></Paragraph>\n");
 }
 
 TEST(FdxWriter, CutsTextIntoStyleRuns) {
@@ -117,10 +118,10 @@ TEST(FdxWriter, WritesRevisionSets) {
     EXPECT_THAT(
         write_fdx(script),
         HasSubstr("  <Revisions ActiveSet=\"1\" RevisionMode=\"No\" Location=\"7.75\">\n"
-                  "    <Revision ID=\"1\" Name=\"Blue Rev.\" Mark=\"*\" Color=\"#6FA8DC\"/>\n"
-                  "    <Revision ID=\"2\" Name=\"Pink Rev.\" Mark=\"*\" Color=\"#E89AB8\"/>\n"
+                  "    <Revision ID=\"1\" Name=\"Blue Rev.\" Mark=\"*\" Color=\"#6F6FA8A8DCDC\"/>\n"
+                  "    <Revision ID=\"2\" Name=\"Pink Rev.\" Mark=\"*\" Color=\"#E8E89A9AB8B8\"/>\n"
                   "    <Revision ID=\"3\" Name=\"Yellow Rev.\" Mark=\"*\" "
-                  "Color=\"#E8C84A\"/>\n  </Revisions>\n"));
+                  "Color=\"#E8E8C8C84A4A\"/>\n  </Revisions>\n"));
     core::Script active = script_of({});
     active.settings.revision = 2;
     active.settings.mark_revisions = true;
@@ -134,19 +135,99 @@ TEST(FdxWriter, WritesTitlePageFields) {
     core::Script script;
     script.title.fields.push_back({"title", "My *Film*", {bold(3, 9)}});
     script.title.fields.push_back({"CONTACT", "1 Road\n555", {}});
+    script.title.fields.push_back({"Draft date", "May", {}});
     script.title.fields.push_back({"Notes", "", {}});
     const std::string text = write_fdx(script);
+    // Title-page paragraphs carry no element type, only their alignment and the page's indents.
+    const auto line = [](std::string_view alignment, std::string_view runs) {
+        return "      <Paragraph Alignment=\"" + std::string(alignment) +
+               "\" FirstIndent=\"0.00\" Leading=\"Regular\" LeftIndent=\"1.00\" "
+               "RightIndent=\"7.50\" SpaceBefore=\"0\" Spacing=\"1\" StartsNewPage=\"No\">" +
+               std::string(runs) + "</Paragraph>\n";
+    };
+    const std::string empty = line("Left", "<Text></Text>");
     EXPECT_THAT(text,
-                HasSubstr("  <TitlePage>\n    <Content>\n"
-                          "      <Paragraph Type=\"Action\" Alignment=\"Center\"><Text>My </Text>"
-                          "<Text Style=\"Bold\">*Film*</Text></Paragraph>\n"
-                          "      <Paragraph Type=\"Action\"><Text></Text></Paragraph>\n"
-                          "      <Paragraph Type=\"Action\"><Text>1 Road</Text></Paragraph>\n"
-                          "      <Paragraph Type=\"Action\"><Text>555</Text></Paragraph>\n"
-                          "      <Paragraph Type=\"Action\"><Text></Text></Paragraph>\n"
-                          "      <Paragraph Type=\"Action\"><Text></Text></Paragraph>\n"
-                          "      <Paragraph Type=\"Action\"><Text></Text></Paragraph>\n"
+                HasSubstr("  <TitlePage>\n    <Content>\n" +
+                          line("Center", "<Text>My </Text><Text Style=\"Bold\">*Film*</Text>") +
+                          empty + line("Left", "<Text>1 Road</Text>") +
+                          line("Left", "<Text>555</Text>") + empty +
+                          line("Right", "<Text>May</Text>") + empty + empty + empty +
                           "    </Content>\n  </TitlePage>\n</FinalDraft>\n"));
+}
+
+TEST(FdxWriter, WritesNotesAndSceneColours) {
+    Block heading = block(BlockKind::SceneHeading, "INT. A - DAY");
+    heading.note = "Zara finds it.\n\nA & B";
+    heading.tag = core::TagColour::Green;
+    Block action = block(BlockKind::Action, "Rain.");
+    action.note = "Check the rig.";
+    Block coloured = block(BlockKind::SceneHeading, "EXT. B - NIGHT");
+    coloured.tag = core::TagColour::Blue;
+    EXPECT_EQ(paragraph(heading),
+              "    <Paragraph Type=\"Scene Heading\"><SceneProperties Color=\"#7D7DB3B38C8C\">"
+              "<Summary><Paragraph><Text>Zara finds it.</Text></Paragraph><Paragraph><Text>"
+              "</Text></Paragraph><Paragraph><Text>A &amp; B</Text></Paragraph></Summary>"
+              "</SceneProperties><Text>INT. A - DAY</Text></Paragraph>\n");
+    EXPECT_EQ(paragraph(action), "    <Paragraph Type=\"Action\"><ScriptNote><Paragraph><Text>"
+                                 "Check the rig.</Text></Paragraph></ScriptNote><Text>Rain.</Text>"
+                                 "</Paragraph>\n");
+    EXPECT_EQ(paragraph(coloured), "    <Paragraph Type=\"Scene Heading\"><SceneProperties "
+                                   "Color=\"#6F6FA8A8C9C9\"/><Text>EXT. B - NIGHT</Text>"
+                                   "</Paragraph>\n");
+}
+
+// What a writer keeps in Darv comes back from the file Darv wrote, and a Final Draft title page
+// comes back with every line in its place: read, written and read again, the fields are the
+// same and the second file is the first.
+TEST(FdxWriter, KeepsNotesColoursAndTitlePagePlacesThroughAFile) {
+    core::Script script = script_of(
+        {block(BlockKind::SceneHeading, "INT. A - DAY"), block(BlockKind::Action, "Rain."),
+         block(BlockKind::Character, "ZARA"), block(BlockKind::Dialogue, "Hi.")});
+    script.blocks[0].note = "Zara finds the letter.\n\nShe keeps it.";
+    script.blocks[1].note = "Check the rain.";
+    script.blocks[3].note = "Softer?";
+    for (const core::TagColour tag :
+         {core::TagColour::Rose, core::TagColour::Orange, core::TagColour::Green,
+          core::TagColour::Blue, core::TagColour::Violet}) {
+        script.blocks[0].tag = tag;
+        const auto back = read_fdx(write_fdx(script));
+        ASSERT_TRUE(back.has_value()) << back.error().text();
+        EXPECT_EQ(back->blocks, script.blocks);
+    }
+
+    const std::string final_draft =
+        R"(<FinalDraft><Content><Paragraph Type="Action"><Text>x</Text></Paragraph></Content><TitlePage><Content>
+<Paragraph Alignment="Center"><Text>BIG</Text></Paragraph>
+<Paragraph Alignment="Center"><Text>FISH</Text></Paragraph>
+<Paragraph Alignment="Center"><Text></Text></Paragraph>
+<Paragraph Alignment="Center"><Text>written by</Text></Paragraph>
+<Paragraph Alignment="Center"><Text>John August</Text></Paragraph>
+<Paragraph Alignment="Center"><Text></Text></Paragraph>
+<Paragraph Alignment="Center"><Text>Based on the novel by Daniel Wallace</Text></Paragraph>
+<Paragraph Alignment="Left"><Text></Text></Paragraph>
+<Paragraph Alignment="Right"><Text>Revised draft</Text></Paragraph>
+<Paragraph Alignment="Left"><Text></Text></Paragraph>
+<Paragraph Alignment="Left"><Text>Agency</Text></Paragraph>
+<Paragraph Alignment="Left"><Text>555 0100</Text></Paragraph>
+</Content></TitlePage></FinalDraft>)";
+    const auto first = read_fdx(final_draft);
+    ASSERT_TRUE(first.has_value()) << first.error().text();
+    EXPECT_EQ(testing::dump(*first), "Title=BIG|FISH\nCredit=written by\nAuthor=John August\n"
+                                     "Source=Based on the novel by Daniel Wallace\n"
+                                     "Draft date=Revised draft\nContact=Agency|555 0100\nA: x\n");
+    const std::string written = write_fdx(*first);
+    EXPECT_THAT(written, HasSubstr("<Paragraph Alignment=\"Center\" FirstIndent=\"0.00\" "
+                                   "Leading=\"Regular\" LeftIndent=\"1.00\" RightIndent=\"7.50\" "
+                                   "SpaceBefore=\"0\" Spacing=\"1\" StartsNewPage=\"No\"><Text>"
+                                   "Based on the novel by Daniel Wallace</Text>"));
+    EXPECT_THAT(written, HasSubstr("<Paragraph Alignment=\"Right\" FirstIndent=\"0.00\" "
+                                   "Leading=\"Regular\" LeftIndent=\"1.00\" RightIndent=\"7.50\" "
+                                   "SpaceBefore=\"0\" Spacing=\"1\" StartsNewPage=\"No\"><Text>"
+                                   "Revised draft</Text>"));
+    const auto second = read_fdx(written);
+    ASSERT_TRUE(second.has_value()) << second.error().text();
+    EXPECT_EQ(second->title, first->title);
+    EXPECT_EQ(write_fdx(*second), written);
 }
 
 TEST(MarksInRange, CutsAndShifts) {

@@ -1,3 +1,5 @@
+#include "support/scripts.h"
+
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/reading.h>
@@ -78,14 +80,314 @@ TEST(FdxFacts, WhatFinalDraftKeepsBesideTheScriptIsNamed) {
     ASSERT_TRUE(script) << script.error().text();
     EXPECT_EQ(script->settings.paper, core::Paper::A4);
     const FdxFacts facts = fdx_facts(file, *script);
-    EXPECT_EQ(facts.losses,
-              (std::vector<L>{L::SceneProperties, L::SceneNumbers, L::OtherSettings}));
+    EXPECT_EQ(facts.losses, (std::vector<L>{L::SceneNumbers, L::OtherSettings, L::SceneTitles}));
     EXPECT_EQ(facts.paper, core::Paper::A4);
 }
 
+// One small file per kind of content a Final Draft document holds: either the reading keeps it
+// (shown by the dump: notes as [[...]]) or the check names it. A save over the file writes back
+// only what the reading kept, so what neither keeps nor names is deleted without a word.
+TEST(FdxFacts, EveryKindOfContentIsKeptOrNamed) {
+    const auto in_content = [](std::string_view paragraphs) {
+        return R"(<FinalDraft DocumentType="Script" Template="No" Version="5"><Content>)" +
+               std::string(paragraphs) + "</Content></FinalDraft>";
+    };
+    const auto in_title_page = [](std::string_view paragraphs) {
+        return "<FinalDraft><Content><Paragraph Type=\"Action\"><Text>x</Text></Paragraph>"
+               "</Content><TitlePage><Content>" +
+               std::string(paragraphs) + "</Content></TitlePage></FinalDraft>";
+    };
+    const auto title_line = [](std::string_view alignment, std::string_view text) {
+        std::string out = "<Paragraph";
+        if (!alignment.empty())
+            out += " Alignment=\"" + std::string(alignment) + "\"";
+        return out + "><Text>" + std::string(text) + "</Text></Paragraph>";
+    };
+    const std::string blank = "<Paragraph><Text></Text></Paragraph>";
+    const std::string action = "<Paragraph Type=\"Action\"><Text>Rain.</Text></Paragraph>";
+    const std::string note = "<ScriptNote ID=\"1\" Range=\"0,5\"><Paragraph><Text>Check the rain."
+                             "</Text></Paragraph><Paragraph><Text>Again.</Text></Paragraph>"
+                             "</ScriptNote>";
+    const auto heading_with = [](std::string_view properties) {
+        return "<Paragraph Type=\"Scene Heading\">" + std::string(properties) +
+               "<Text>INT. ROOM - DAY</Text></Paragraph>";
+    };
+    struct Case {
+        std::string_view name;
+        std::string file;
+        std::vector<L> losses;
+        std::string kept;
+        std::optional<core::TagColour> tag = std::nullopt; // of the first block
+    };
+    const Case cases[] = {
+        // Notes and summaries are kept as the notes of their blocks.
+        {"a script note inside a paragraph",
+         in_content("<Paragraph Type=\"Action\">" + note + "<Text>Rain.</Text></Paragraph>"),
+         {},
+         "A: Rain. [[Check the rain.|Again.]]\n"},
+        {"a note on an empty paragraph goes to the block before",
+         in_content(action + "<Paragraph Type=\"Action\">" + note + "<Text></Text></Paragraph>"),
+         {},
+         "A: Rain. [[Check the rain.|Again.]]\n"},
+        {"a note before the first paragraph goes to the first block",
+         in_content(note + action),
+         {},
+         "A: Rain. [[Check the rain.|Again.]]\n"},
+        {"two notes of one block are both kept",
+         in_content("<Paragraph Type=\"Action\">" + note + note + "<Text>Rain.</Text></Paragraph>"),
+         {},
+         "A: Rain. [[Check the rain.|Again.||Check the rain.|Again.]]\n"},
+        {"a note with no paragraph to hold it", in_content(note), {L::OtherContent}, ""},
+        {"a scene summary, set in its own font",
+         in_content(heading_with("<SceneProperties Length=\"1/8\" Page=\"1\" Title=\"\"><Summary>"
+                                 "<Paragraph Alignment=\"Left\"><Text Font=\"Arial\" Size=\"10\">"
+                                 "Zara finds the letter.</Text></Paragraph></Summary>"
+                                 "</SceneProperties>")),
+         {},
+         "H: INT. ROOM - DAY [[Zara finds the letter.]]\n"},
+        // Scene colours and titles.
+        {"a red scene colour is the rose tag",
+         in_content(heading_with("<SceneProperties Color=\"#FFFF00000000\"/>")),
+         {},
+         "H: INT. ROOM - DAY\n",
+         core::TagColour::Rose},
+        {"a blue one in the 8-bit form",
+         in_content(heading_with("<SceneProperties Color=\"#3366CC\"/>")),
+         {},
+         "H: INT. ROOM - DAY\n",
+         core::TagColour::Blue},
+        {"a yellow scene colour has no tag",
+         in_content(heading_with("<SceneProperties Color=\"#FFFFFFFF0000\"/>")),
+         {L::SceneColours},
+         "H: INT. ROOM - DAY\n"},
+        {"an unreadable scene colour",
+         in_content(heading_with("<SceneProperties Color=\"#FFFF0000\"/>")),
+         {L::SceneColours},
+         "H: INT. ROOM - DAY\n"},
+        {"a grey scene colour",
+         in_content(heading_with("<SceneProperties Color=\"#808080808080\"/>")),
+         {L::SceneColours},
+         "H: INT. ROOM - DAY\n"},
+        {"a scene title",
+         in_content(heading_with("<SceneProperties Title=\"The letter\"/>")),
+         {L::SceneTitles},
+         "H: INT. ROOM - DAY\n"},
+        {"story beats with text",
+         in_content(heading_with("<SceneProperties><SceneArcBeats><CharacterArcBeat Name=\"ZARA\">"
+                                 "<Paragraph><Text>She decides.</Text></Paragraph>"
+                                 "</CharacterArcBeat></SceneArcBeats></SceneProperties>")),
+         {L::SceneProperties},
+         "H: INT. ROOM - DAY\n"},
+        {"empty story beats carry nothing",
+         in_content(heading_with("<SceneProperties><SceneArcBeats><CharacterArcBeat Name=\"ZARA\">"
+                                 "<Paragraph><Text></Text></Paragraph></CharacterArcBeat>"
+                                 "</SceneArcBeats></SceneProperties>")),
+         {},
+         "H: INT. ROOM - DAY\n"},
+        {"scene properties inside dual dialogue",
+         in_content("<Paragraph><DualDialogue><Paragraph Type=\"Character\"><SceneProperties "
+                    "Title=\"Duel\"><Summary><Paragraph><Text>Both at once.</Text></Paragraph>"
+                    "</Summary></SceneProperties><Text>A</Text></Paragraph>"
+                    "<Paragraph Type=\"Character\"><Text>B</Text></Paragraph></DualDialogue>"
+                    "</Paragraph>"),
+         {L::SceneTitles},
+         "C: A [[Both at once.]]\nC^: B\n"},
+        // Paragraph types Darv has no kind for.
+        {"New Act",
+         in_content("<Paragraph Type=\"New Act\"><Text>ACT ONE</Text></Paragraph>"),
+         {L::ParagraphTypes},
+         "A: ACT ONE\n"},
+        {"General",
+         in_content("<Paragraph Type=\"General\"><Text>Notes</Text></Paragraph>"),
+         {L::ParagraphTypes},
+         "A: Notes\n"},
+        {"Cast List",
+         in_content("<Paragraph Type=\"Cast List\"><Text>ZARA</Text></Paragraph>"),
+         {L::ParagraphTypes},
+         "A: ZARA\n"},
+        {"a blank paragraph of any type is an empty line",
+         in_content(action + "<Paragraph Type=\"New Act\" LeftIndent=\"3\"><Text Style=\"AllCaps\">"
+                             " </Text></Paragraph>"),
+         {},
+         "A: Rain.\n"},
+        // Styles, colours and fonts of the text.
+        {"all caps",
+         in_content(
+             "<Paragraph Type=\"Action\"><Text Style=\"Bold+AllCaps\">loud</Text></Paragraph>"),
+         {L::TextStyles},
+         "A: loud\n"},
+        {"strikeout",
+         in_content("<Paragraph Type=\"Action\"><Text Style=\"Strikeout\">gone</Text></Paragraph>"),
+         {L::TextStyles},
+         "A: gone\n"},
+        {"an adornment",
+         in_content("<Paragraph Type=\"Action\"><Text AdornmentStyle=\"-1\">x</Text></Paragraph>"),
+         {L::TextStyles},
+         "A: x\n"},
+        {"coloured text",
+         in_content("<Paragraph Type=\"Action\"><Text Color=\"#FFFF00000000\">red</Text>"
+                    "</Paragraph>"),
+         {L::TextColours},
+         "A: red\n"},
+        {"highlighted text",
+         in_content("<Paragraph Type=\"Action\"><Text Background=\"#FFFFFFFF0000\">lit</Text>"
+                    "</Paragraph>"),
+         {L::TextColours},
+         "A: lit\n"},
+        {"another font and size",
+         in_content("<Paragraph Type=\"Action\"><Text Font=\"Arial\" Size=\"14\">big</Text>"
+                    "</Paragraph>"),
+         {L::Fonts},
+         "A: big\n"},
+        {"Courier 12, black on white, as every Final Draft run says",
+         in_content(
+             "<Paragraph Type=\"Action\"><Text AdornmentStyle=\"0\" Background=\"#FFFFFFFFFFFF\""
+             " Color=\"#000000000000\" Font=\"Courier Final Draft\" RevisionID=\"0\""
+             " Size=\"12\" Style=\"\">plain</Text></Paragraph>"),
+         {},
+         "A: plain\n"},
+        // Paragraph formatting and content in places the reader does not look.
+        {"an indent set on one paragraph",
+         in_content("<Paragraph Type=\"Action\" LeftIndent=\"2.00\"><Text>in</Text></Paragraph>"),
+         {L::ParagraphFormatting},
+         "A: in\n"},
+        {"an action aligned to the right",
+         in_content("<Paragraph Type=\"Action\" Alignment=\"Right\"><Text>r</Text></Paragraph>"),
+         {L::ParagraphFormatting},
+         "A: r\n"},
+        {"alignments the kinds have anyway",
+         in_content("<Paragraph Type=\"Transition\" Alignment=\"Right\"><Text>CUT TO:</Text>"
+                    "</Paragraph><Paragraph Type=\"Action\" Alignment=\"Center\"><Text>END</Text>"
+                    "</Paragraph><Paragraph Type=\"Dialogue\" Alignment=\"Left\"><Text>Hi</Text>"
+                    "</Paragraph>"),
+         {},
+         "T: CUT TO:\nZ: END\nD: Hi\n"},
+        {"a paragraph deeper than the reader looks",
+         in_content("<Other><Paragraph><Text>deeper</Text></Paragraph></Other>" + action),
+         {L::OtherContent},
+         "A: Rain.\n"},
+        {"text outside the text runs",
+         in_content("<Paragraph Type=\"Action\">stray<Text>Rain.</Text></Paragraph>"),
+         {L::OtherContent},
+         "A: Rain.\n"},
+        {"text of a dual-dialogue wrapper",
+         in_content("<Paragraph><Text>lost</Text><DualDialogue><Paragraph Type=\"Character\">"
+                    "<Text>A</Text></Paragraph></DualDialogue></Paragraph>"),
+         {L::OtherContent},
+         "C: A\n"},
+        {"runs of several revision levels",
+         in_content("<Paragraph Type=\"Action\"><Text RevisionID=\"2\">a</Text>"
+                    "<Text RevisionID=\"5\">b</Text></Paragraph>"),
+         {L::RevisionSets},
+         "A: ab\n"},
+        {"a revised run beside an unrevised one",
+         in_content("<Paragraph Type=\"Action\"><Text RevisionID=\"2\">a</Text><Text>b</Text>"
+                    "</Paragraph>"),
+         {L::RevisionSets},
+         "A: ab\n"},
+        {"one level over the whole paragraph",
+         in_content("<Paragraph Type=\"Action\"><Text RevisionID=\"2\">a</Text>"
+                    "<Text RevisionID=\"2\" Style=\"Bold\">b</Text></Paragraph>"),
+         {},
+         "A: ab\n"},
+        {"a template",
+         "<FinalDraft DocumentType=\"Script\" Template=\"Yes\"/>",
+         {L::OtherSettings},
+         ""},
+        // Title pages: each line keeps its text and alignment; the page keeps its places when
+        // it is laid out as the writer lays it (a line after each field's lines).
+        {"title-page lines where the writer puts them",
+         in_title_page(
+             title_line("Center", "My Film") + blank + title_line("Center", "Written by") + blank +
+             title_line("Center", "A. Writer") + blank + title_line("Center", "Based on a story") +
+             blank + title_line("Right", "Draft 3") + blank + title_line("Left", "1 Road") +
+             title_line("", "555 0100") + blank),
+         {},
+         "Title=My Film\nCredit=Written by\nAuthor=A. Writer\nSource=Based on a story\n"
+         "Draft date=Draft 3\nContact=1 Road|555 0100\nA: x\n"},
+        {"blank lines above the title",
+         in_title_page(blank + blank + title_line("Center", "My Film")),
+         {L::TitlePageLayout},
+         "Title=My Film\nA: x\n"},
+        {"a title aligned to the left",
+         in_title_page(title_line("Left", "My Film")),
+         {L::TitlePageLayout},
+         "Title=My Film\nA: x\n"},
+        {"a title of two lines, and groups of contact lines",
+         in_title_page(title_line("Center", "My") + title_line("Center", "Film") + blank +
+                       title_line("", "1 Road") + blank + title_line("Left", "555 0100") + blank),
+         {},
+         "Title=My|Film\nContact=1 Road\nContact=555 0100\nA: x\n"},
+        {"centred lines on both sides of the contact lines",
+         in_title_page(title_line("Center", "My Film") + blank + title_line("Center", "Based on") +
+                       blank + title_line("", "555 0100") + blank +
+                       title_line("Center", "Draft 2")),
+         {L::TitlePageLayout},
+         "Title=My Film\nSource=Based on|Draft 2\nContact=555 0100\nA: x\n"},
+        {"styled title text",
+         in_title_page("<Paragraph Alignment=\"Center\"><Text Style=\"Strikeout\">My "
+                       "Film</Text></Paragraph>"),
+         {L::TextStyles},
+         "Title=My Film\nA: x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = read_fdx(c.file);
+        ASSERT_TRUE(script) << script.error().text();
+        EXPECT_EQ(testing::dump(*script), c.kept);
+        EXPECT_EQ(fdx_facts(c.file, *script).losses, c.losses);
+        if (c.tag) {
+            ASSERT_FALSE(script->blocks.empty());
+            EXPECT_EQ(script->blocks[0].tag, c.tag);
+        }
+        // What the reading kept, the file Darv writes keeps: read again, it is the same script
+        // and the check finds nothing more to lose.
+        const std::string written = write_fdx(*script);
+        auto again = read_fdx(written);
+        ASSERT_TRUE(again) << again.error().text();
+        EXPECT_EQ(again->blocks, script->blocks);
+        EXPECT_EQ(again->title, script->title);
+        EXPECT_EQ(fdx_facts(written, *again).losses, std::vector<L>{});
+    }
+}
+
+TEST(FdxFacts, RevisionSetsCountInEitherColourWidth) {
+    const auto with_set = [](std::string_view name, std::string_view colour) {
+        return "<FinalDraft><Content><Paragraph Type=\"Action\"><Text RevisionID=\"1\">x</Text>"
+               "</Paragraph></Content><Revisions ActiveSet=\"1\" RevisionMode=\"No\" "
+               "Location=\"7.75\"><Revision ID=\"1\" Name=\"" +
+               std::string(name) + "\" Mark=\"*\" Color=\"" + std::string(colour) +
+               "\"/></Revisions></FinalDraft>";
+    };
+    struct Case {
+        std::string_view name, colour;
+        std::vector<L> losses;
+    };
+    const Case cases[] = {
+        {"Blue Rev.", "#6F6FA8A8DCDC", {}},
+        {"Blue Rev.", "#6fa8dc", {}},
+        {"Blue Rev.", "#0000FFFF0000", {L::RevisionSets}},
+        {"Studio Draft", "#6F6FA8A8DCDC", {L::RevisionSets}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::string(c.colour));
+        const std::string file = with_set(c.name, c.colour);
+        auto script = read_fdx(file);
+        ASSERT_TRUE(script) << script.error().text();
+        EXPECT_EQ(fdx_facts(file, *script).losses, c.losses);
+    }
+}
+
 TEST(FdxFacts, TheWritersOwnFilesLoseNothingAndKeepTheirPaper) {
-    core::Script script = read_fountain("INT. A - DAY\n\nShe waits.\n");
+    core::Script script = read_fountain("Title: My Film\nCredit: by\nAuthor: Me\n"
+                                        "Source: Based on a story\nDraft date: May\n"
+                                        "Contact: 1 Road\n    555\nNotes: Ask first\n\n"
+                                        "INT. A - DAY\n\nShe waits.\n\nZARA\nHi.\n\n"
+                                        "BO ^\nHo.\n\n> THE END <\n");
     script.blocks[0].scene_number = "7B";
+    script.blocks[0].note = "Zara finds the letter.\n\nShe keeps it.";
+    script.blocks[0].tag = core::TagColour::Violet;
+    script.blocks[1].note = "Check the rain.";
     script.blocks[1].revision = 3;
     script.settings.revision = 3;
     for (const core::Paper paper : {core::Paper::A4, core::Paper::UsLetter}) {

@@ -27,6 +27,7 @@
 //   517-999  texts added since, by feature; a slot empty in both records is free
 //   520-552  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
 //            dialogs that cannot be shown, printing
+//   881-889  further parts of a Final Draft file that saving over it would lose
 
 #include "kit/ui_text_tables.h"
 
@@ -570,7 +571,7 @@ constexpr UiTextEntry k_entries[] = {
     {533, "characters that could not be read"},
     {534, "element settings"},
     {535, "page layout (margins, header and footer)"},
-    {536, "scene properties"},
+    {536, "other scene properties (such as story beats)"},
     {537, "revision sets"},
     {538, "scene numbers"},
     {539, "other Final Draft settings"},
@@ -915,15 +916,15 @@ constexpr UiTextEntry k_entries[] = {
     {878, ""},
     {879, ""},
     {880, ""},
-    {881, ""},
-    {882, ""},
-    {883, ""},
-    {884, ""},
-    {885, ""},
-    {886, ""},
-    {887, ""},
-    {888, ""},
-    {889, ""},
+    {881, "paragraph types Darv doesn’t have (read as Action)"},
+    {882, "text styles other than bold, italic and underline"},
+    {883, "coloured or highlighted text"},
+    {884, "scene titles"},
+    {885, "scene colours Darv has no match for"},
+    {886, "alignment, indents and spacing set on single paragraphs"},
+    {887, "fonts and text sizes"},
+    {888, "text where Darv doesn’t read it (such as notes with no paragraph)"},
+    {889, "the places of title-page lines (blank lines, order, alignment)"},
     {890, ""},
     {891, ""},
     {892, ""},

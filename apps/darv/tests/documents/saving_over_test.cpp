@@ -27,7 +27,8 @@ constexpr std::string_view outlined =
     "/* an older opening */\n\nEXT. STREET - NIGHT\n\nRain.\n";
 
 // A Final Draft file as Final Draft writes one: element settings, an A4 page, scene numbers,
-// scene properties and named revision sets around the script.
+// scene properties (a title and a red that is kept as the rose colour) and named revision sets
+// around the script.
 constexpr std::string_view final_draft_a4 = R"(<?xml version="1.0" encoding="UTF-8"?>
 <FinalDraft DocumentType="Script" Template="No" Version="5">
   <Content>
@@ -118,8 +119,8 @@ TEST_F(SavingOver, WhatEachFileLosesIsNamed) {
     };
     const Case cases[] = {
         {"Final Draft settings", "a4.fdx", final_draft_a4,
-         "element settings, page layout (margins, header and footer), scene properties, "
-         "revision sets, scene numbers"},
+         "element settings, page layout (margins, header and footer), revision sets, "
+         "scene numbers, scene titles"},
         {"a Windows-1252 file", "latin.fountain", "INT. CAF\xC9 - DAY\n\nJos\xE9 sits.\n",
          "its Windows-1252 encoding (it would be written as UTF-8)"},
         {"bytes of no encoding", "mixed.fountain", "INT. ROOM - DAY\n\nA \x81 B \xC3\xA9\n",

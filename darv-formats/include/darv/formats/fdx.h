@@ -29,6 +29,10 @@ struct TitleLine {
     std::string text;
     std::vector<core::Mark> marks;
     bool left_aligned = true;
+    // Aligned to the right (not left_aligned either): such lines keep a place of their own.
+    bool right_aligned = false;
+    // A blank paragraph stands between this line and the one before: a new group of lines.
+    bool follows_blank = false;
 
     bool operator==(const TitleLine&) const = default;
 };

@@ -24,10 +24,21 @@ enum class ReadLoss : std::uint8_t {
     UnreadableBytes = 4, // bytes of no known encoding, read as U+FFFD
     ElementSettings = 5, // Final Draft's per-element fonts, margins and spacing
     PageLayout = 6,      // Final Draft's margins, header and footer
-    SceneProperties = 7, // Final Draft's scene titles, colours and summaries
+    SceneProperties = 7, // Final Draft's other scene properties (story beats and the like)
     RevisionSets = 8,    // Final Draft's revision names, marks and colours
     SceneNumbers = 9,    // Final Draft's scene numbers
     OtherSettings = 10,  // anything else a Final Draft file keeps beside the script
+
+    // Further parts of a Final Draft file that its reading does not keep.
+    ParagraphTypes = 11,      // Final Draft paragraph types Darv has no kind for (read as Action)
+    TextStyles = 12,          // styles other than bold, italic and underline (all caps, strikeout)
+    TextColours = 13,         // coloured or highlighted text
+    SceneTitles = 14,         // Final Draft's scene titles
+    SceneColours = 15,        // scene colours that match no Darv scene colour
+    ParagraphFormatting = 16, // alignment, indents and spacing set on single paragraphs
+    Fonts = 17,               // fonts and sizes other than Courier 12 set on text
+    OtherContent = 18,        // text in places Darv does not read, such as notes with no paragraph
+    TitlePageLayout = 19,     // title-page lines that would move: blank lines, order, alignment
 };
 
 enum class TextSource : std::uint8_t { Utf8, Windows1252, Mended };
@@ -48,7 +59,9 @@ std::optional<std::string_view> binary_content(std::string_view bytes);
 // What of a Fountain text (already decoded) the reader drops, each loss once, in value order.
 std::vector<ReadLoss> fountain_losses(std::string_view text);
 // What of a Final Draft document the reader drops, given the script it read from it, and the
-// paper its page layout states, if any.
+// paper its page layout states, if any. Every element, attribute and text of the document that
+// the reading did not carry into the script is named; what only repeats what the writer writes
+// again (Courier 12, black text, the writer's own revision sets) is not.
 struct FdxFacts {
     std::vector<ReadLoss> losses;
     std::optional<core::Paper> paper;
