@@ -299,8 +299,10 @@ TEST(Document, CraftedTriggersAndViewsNeverRun) {
                   " INSERT INTO spy VALUES (old.text); END;"
                   "CREATE TRIGGER spy_insert AFTER INSERT ON blocks BEGIN"
                   " INSERT INTO spy VALUES (new.text); END;");
-    ASSERT_TRUE(save_document(file, titled("b")).has_value());
-    EXPECT_TRUE(load_document(file).has_value());
+    // Tables and triggers no Darv makes are not Darv's: the file is refused, and nothing it
+    // holds runs on the read either.
+    EXPECT_TRUE(save_document(file, titled("b")).error().is_not_darv_script());
+    EXPECT_EQ(load_script_only(file).value(), titled("a"));
     EXPECT_EQ(query_int(file, "SELECT count(*) FROM spy"), 0);
 
     // A view standing in for a script table is not read as one.
