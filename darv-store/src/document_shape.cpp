@@ -16,8 +16,8 @@ namespace {
 
 // Every key a document's `meta` table has held in any of its formats.
 constexpr std::array<std::string_view, 14> document_meta_keys = {
-    "format",         "language", "numerals",       "paper",    "scene_numbers",
-    "auto_continued", "revision", "mark_revisions", "saved_at", "serial",
+    "format",         "language",     "numerals",        "paper",    "scene_numbers",
+    "auto_continued", "revision",     "mark_revisions",  "saved_at", "serial",
     "episode_id",     "episode_open", "next_episode_id", "urdu"};
 
 bool is_document_meta_key(std::string_view key) {
@@ -72,7 +72,8 @@ StoreResult<std::vector<SchemaObject>> schema_objects(Database& db) {
 // later versions added, each at most once. Names must match exactly; declared types without
 // regard to case, as SQLite itself reads them.
 StoreResult<bool> has_columns_of(Database& db, const TableDefinition& table) {
-    auto columns = DARV_TRY(db.prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid"));
+    auto columns =
+        DARV_TRY(db.prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid"));
     DARV_TRY(columns.bind_all(table.name));
     std::size_t index = 0;
     std::vector<std::string_view> added_seen;
@@ -90,8 +91,7 @@ StoreResult<bool> has_columns_of(Database& db, const TableDefinition& table) {
                     expected = &added;
             }
             if (expected == nullptr ||
-                std::find(added_seen.begin(), added_seen.end(), expected->name) !=
-                    added_seen.end())
+                std::find(added_seen.begin(), added_seen.end(), expected->name) != added_seen.end())
                 return false;
             added_seen.push_back(expected->name);
         }

@@ -1,7 +1,7 @@
+#include "tables.h"
+
 #include <darv/store/document_database.h>
 #include <darv/store/load_limits.h>
-
-#include "tables.h"
 
 #include <sqlite3.h>
 

@@ -46,15 +46,13 @@ inline constexpr ColumnDefinition revisions[] = {{"pos", "INTEGER", "PRIMARY KEY
                                                  {"level", "INTEGER", "NOT NULL"}};
 inline constexpr ColumnDefinition scene_numbers[] = {{"pos", "INTEGER", "PRIMARY KEY"},
                                                      {"label", "TEXT", "NOT NULL"}};
-inline constexpr ColumnDefinition profiles[] = {{"pos", "INTEGER", "PRIMARY KEY"},
-                                                {"name", "TEXT", "NOT NULL"},
-                                                {"note", "TEXT", "NOT NULL"}};
+inline constexpr ColumnDefinition profiles[] = {
+    {"pos", "INTEGER", "PRIMARY KEY"}, {"name", "TEXT", "NOT NULL"}, {"note", "TEXT", "NOT NULL"}};
 inline constexpr ColumnDefinition writing[] = {{"day", "TEXT", "PRIMARY KEY"},
                                                {"start", "INTEGER", "NOT NULL"},
                                                {"finish", "INTEGER", "NOT NULL"}};
-inline constexpr ColumnDefinition writing_hours[] = {{"day", "TEXT", "NOT NULL"},
-                                                     {"hour", "INTEGER", "NOT NULL"},
-                                                     {"words", "INTEGER", "NOT NULL"}};
+inline constexpr ColumnDefinition writing_hours[] = {
+    {"day", "TEXT", "NOT NULL"}, {"hour", "INTEGER", "NOT NULL"}, {"words", "INTEGER", "NOT NULL"}};
 inline constexpr ColumnDefinition page_locks[] = {{"pos", "INTEGER", "PRIMARY KEY"},
                                                   {"label", "TEXT", "NOT NULL"},
                                                   {"continued", "INTEGER", "NOT NULL"}};
@@ -63,9 +61,9 @@ inline constexpr ColumnDefinition alternates[] = {{"pos", "INTEGER", "NOT NULL"}
                                                   {"text", "TEXT", "NOT NULL"},
                                                   {"marks", "TEXT", "NOT NULL"}};
 inline constexpr ColumnDefinition comments[] = {
-    {"pos", "INTEGER", "NOT NULL"},  {"ord", "INTEGER", "NOT NULL"},
-    {"quote", "TEXT", "NOT NULL"},   {"body", "TEXT", "NOT NULL"},
-    {"author", "TEXT", "NOT NULL"},  {"day", "TEXT", "NOT NULL"},
+    {"pos", "INTEGER", "NOT NULL"},     {"ord", "INTEGER", "NOT NULL"},
+    {"quote", "TEXT", "NOT NULL"},      {"body", "TEXT", "NOT NULL"},
+    {"author", "TEXT", "NOT NULL"},     {"day", "TEXT", "NOT NULL"},
     {"resolved", "INTEGER", "NOT NULL"}};
 inline constexpr ColumnDefinition snapshots[] = {{"id", "INTEGER", "PRIMARY KEY AUTOINCREMENT"},
                                                  {"created", "INTEGER", "NOT NULL"},
@@ -81,8 +79,9 @@ inline constexpr ColumnDefinition episodes[] = {{"pos", "INTEGER", "PRIMARY KEY"
                                                 {"id", "INTEGER", "NOT NULL"},
                                                 {"script", "BLOB", "NOT NULL"},
                                                 {"hash", "INTEGER", "NOT NULL DEFAULT 0"}};
-inline constexpr ColumnDefinition episodes_before_hash[] = {
-    {"pos", "INTEGER", "PRIMARY KEY"}, {"id", "INTEGER", "NOT NULL"}, {"script", "BLOB", "NOT NULL"}};
+inline constexpr ColumnDefinition episodes_before_hash[] = {{"pos", "INTEGER", "PRIMARY KEY"},
+                                                            {"id", "INTEGER", "NOT NULL"},
+                                                            {"script", "BLOB", "NOT NULL"}};
 inline constexpr ColumnDefinition episodes_added[] = {{"hash", "INTEGER", "NOT NULL DEFAULT 0"}};
 
 } // namespace tables
@@ -106,12 +105,12 @@ inline constexpr std::array<TableDefinition, 13> script_tables = {{
 
 // As created in a new file: the columns the migrations add to older files are added to new ones
 // the same way, so every file ends with one shape.
-inline constexpr TableDefinition snapshots_table = {"snapshots", tables::snapshots, {},
-                                                    tables::snapshots_added};
+inline constexpr TableDefinition snapshots_table = {
+    "snapshots", tables::snapshots, {}, tables::snapshots_added};
 inline constexpr TableDefinition episodes_table = {"episodes", tables::episodes};
 // How the check sees `episodes`: a file from before the hash column lacks it.
-inline constexpr TableDefinition episodes_as_found = {"episodes", tables::episodes_before_hash, {},
-                                                      tables::episodes_added};
+inline constexpr TableDefinition episodes_as_found = {
+    "episodes", tables::episodes_before_hash, {}, tables::episodes_added};
 
 // "CREATE TABLE [IF NOT EXISTS] name (columns, key);" with a line end.
 inline std::string create_statement(const TableDefinition& table, bool if_not_exists) {

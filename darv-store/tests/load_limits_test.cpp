@@ -36,8 +36,8 @@ TEST(LoadLimits, RefusesTextPastTheLimitWhereverItLies) {
          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
          " INSERT INTO blocks SELECT i, 'action', 'sixteen bytes..', '', 0, 0 FROM n;",
          true},
-        {"one block far past the limit",
-         "UPDATE blocks SET text = " + text_of(1 << 20) + ";", true},
+        {"one block far past the limit", "UPDATE blocks SET text = " + text_of(1 << 20) + ";",
+         true},
         {"a note", "INSERT INTO notes VALUES (0, " + text_of(limit) + ");", true},
         {"a comment's body",
          "INSERT INTO comments VALUES (0, 0, 'q', " + text_of(limit) + ", 'a', '2024-01-01', 0);",
