@@ -176,10 +176,11 @@ bool holds_what_a_save_writes(const fs::path& file, bool is_journal) {
     if (info.st_size == 0)
         return true;
     std::array<unsigned char, 16> head{};
-    if (::read(fd.get(), head.data(), head.size()) != static_cast<ssize_t>(head.size()))
-        return false;
+    const ssize_t got = ::read(fd.get(), head.data(), head.size());
     if (!is_journal)
-        return std::memcmp(head.data(), "SQLite format 3", 16) == 0;
+        return got == 16 && std::memcmp(head.data(), "SQLite format 3", 16) == 0;
+    if (got < 8)
+        return false;
     constexpr std::array<unsigned char, 8> journal_magic = {0xd9, 0xd5, 0x05, 0xf9,
                                                             0x20, 0xa1, 0x63, 0xd7};
     return std::equal(journal_magic.begin(), journal_magic.end(), head.begin()) ||

@@ -69,33 +69,45 @@ TEST(NewFile, AppearsWholeOrNotAtAllAndNeverReplacesAFile) {
 
 core::Script long_script() {
     std::string text = "INT. ARCHIVE - NIGHT\n\n";
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 1000; ++i)
         text += "Pages of letters nobody reads, stacked to the ceiling, number " +
                 std::to_string(i) + ".\n\n";
     return formats::read_fountain(text);
 }
 
 // A Save As killed at any moment leaves only whole documents: each name the writer chose holds a
-// document that opens, and nothing else lies beside them.
+// document that opens, and nothing else lies beside them. The kills fall at different moments of
+// a save: the child says when each save has finished, and the kill comes a varying time after
+// the first or the second.
 TEST(NewFile, ASaveAsKilledAtAnyMomentLeavesNothingBeside) {
     Folder folder;
     const core::Script script = long_script();
     for (int round = 0; round < 6; ++round) {
+        int finished[2];
+        ASSERT_EQ(::pipe(finished), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i)
+            ::close(finished[0]);
+            for (int i = 0;; ++i) {
                 (void)save_as_kind(
                     folder / ("draft-" + std::to_string(round) + "-" + std::to_string(i) + ".darv"),
                     script, std::nullopt);
+                (void)::write(finished[1], "s", 1);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150 + 37 * round));
+        ::close(finished[1]);
+        char done = 0;
+        for (int saves = 0; saves < 1 + round % 2; ++saves)
+            ASSERT_EQ(::read(finished[0], &done, 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(17 * round));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(finished[0]);
     }
     const auto names = names_in(folder.path());
-    ASSERT_FALSE(names.empty()) << "no save finished before its kill";
+    ASSERT_GE(names.size(), 9u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(name.starts_with("draft-") && name.ends_with(".darv"));
