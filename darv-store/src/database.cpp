@@ -147,6 +147,10 @@ bool Statement::is_integer(int column) const {
     return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
 }
 
+bool Statement::is_text(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_TEXT;
+}
+
 StoreResult<std::string> Statement::text(int column) const {
     const int type = sqlite3_column_type(m_statement, column);
     if (type != SQLITE_TEXT)

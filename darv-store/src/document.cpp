@@ -1,5 +1,6 @@
 #include <darv/store/document.h>
 #include <darv/store/document_database.h>
+#include <darv/store/load_limits.h>
 #include <darv/store/script_rows.h>
 
 #include <algorithm>
@@ -89,28 +90,9 @@ StoreResult<void> write_episodes(Database& db, const std::optional<Serial>& seri
     return {};
 }
 
-} // namespace
-
-StoreResult<Document> load_document(const std::filesystem::path& path) {
-    auto db = DARV_TRY(open_existing(path));
-    // One read transaction, so a save by another connection cannot mix old and new rows.
-    auto reading = DARV_TRY(ReadTransaction::begin(db));
-    Document document;
-    document.script = DARV_TRY(read_script(db));
-    if (DARV_TRY(meta_value(db, "serial")) != "1")
-        return document;
-    document.serial = DARV_TRY(read_serial(db));
-    return document;
-}
-
-StoreResult<core::Script> load_script_only(const std::filesystem::path& path) {
-    auto document = DARV_TRY(load_document(path));
-    return std::move(document.script);
-}
-
-StoreResult<void> save_document(const std::filesystem::path& path, const core::Script& script,
-                                const std::optional<Serial>& serial) {
-    auto db = DARV_TRY(open_document(path));
+// The rows of a whole document in one transaction on an open connection whose tables exist.
+StoreResult<void> write_document(Database& db, const core::Script& script,
+                                 const std::optional<Serial>& serial) {
     auto transaction = DARV_TRY(Transaction::begin(db));
     DARV_TRY(write_script(db, script));
     auto set_meta =
@@ -127,6 +109,42 @@ StoreResult<void> save_document(const std::filesystem::path& path, const core::S
             DARV_TRY(set_meta.run_with("format", "2"));
     }
     return transaction.commit();
+}
+
+} // namespace
+
+StoreResult<Document> load_document(const std::filesystem::path& path, const LoadLimits& limits) {
+    auto db = DARV_TRY(open_existing(path));
+    // One read transaction, so a save by another connection cannot mix old and new rows.
+    auto reading = DARV_TRY(ReadTransaction::begin(db));
+    // A file that is no document, or a newer one, is told as that, whatever its size.
+    DARV_TRY(check_format(db));
+    DARV_TRY(check_load_limits(db, limits));
+    Document document;
+    document.script = DARV_TRY(read_script(db));
+    if (DARV_TRY(meta_value(db, "serial")) != "1")
+        return document;
+    document.serial = DARV_TRY(read_serial(db));
+    return document;
+}
+
+StoreResult<core::Script> load_script_only(const std::filesystem::path& path) {
+    auto document = DARV_TRY(load_document(path));
+    return std::move(document.script);
+}
+
+StoreResult<void> save_document(const std::filesystem::path& path, const core::Script& script,
+                                const std::optional<Serial>& serial) {
+    auto db = DARV_TRY(open_document(path));
+    return write_document(db, script, serial);
+}
+
+StoreResult<Bytes> document_image(const core::Script& script,
+                                  const std::optional<Serial>& serial) {
+    auto db = DARV_TRY(Database::open_memory());
+    DARV_TRY(create_document_tables(db));
+    DARV_TRY(write_document(db, script, serial));
+    return db.serialize();
 }
 
 } // namespace darv::store

@@ -134,18 +134,6 @@ StoreResult<core::ScriptSettings> read_settings(Database& db) {
     return settings;
 }
 
-StoreResult<void> check_format(Database& db) {
-    const auto format = DARV_TRY(meta_value(db, "format"));
-    if (!format)
-        return darv::unexpected(StoreError::not_darv_script());
-    const auto number = parse_meta_integer(*format);
-    if (!number)
-        return darv::unexpected(StoreError::not_darv_script());
-    if (*number > newest_format)
-        return darv::unexpected(StoreError::newer_format(*number));
-    return {};
-}
-
 // The block a per-block row belongs to, or null for a position outside the list.
 Block* block_at(std::vector<Block>& blocks, std::int64_t pos) {
     if (pos < 0 || static_cast<std::uint64_t>(pos) >= blocks.size())
@@ -285,6 +273,18 @@ StoreResult<void> read_writing_log(Database& db, std::vector<core::WritingDay>& 
 }
 
 } // namespace
+
+StoreResult<void> check_format(Database& db) {
+    const auto format = DARV_TRY(meta_value(db, "format"));
+    if (!format)
+        return darv::unexpected(StoreError::not_darv_script());
+    const auto number = parse_meta_integer(*format);
+    if (!number)
+        return darv::unexpected(StoreError::not_darv_script());
+    if (*number > newest_format)
+        return darv::unexpected(StoreError::newer_format(*number));
+    return {};
+}
 
 StoreResult<void> write_script(Database& db, const Script& given) {
     // Reading refuses text that is not UTF-8. A script holding some (an import the readers did

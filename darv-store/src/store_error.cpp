@@ -25,6 +25,14 @@ StoreError StoreError::not_darv_script() {
     return error;
 }
 
+StoreError StoreError::too_large(LoadLimit exceeded, std::uint64_t limit) {
+    StoreError error;
+    error.kind = Kind::TooLarge;
+    error.exceeded = exceeded;
+    error.limit = limit;
+    return error;
+}
+
 std::string StoreError::message() const {
     switch (kind) {
     case Kind::Sqlite:
@@ -34,6 +42,18 @@ std::string StoreError::message() const {
                ")";
     case Kind::NotDarvScript:
         return "this is not a Darv script";
+    case Kind::TooLarge:
+        switch (exceeded) {
+        case LoadLimit::TextBytes: {
+            constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+            return "its text is longer than " +
+                   (limit % mebibyte == 0 ? std::to_string(limit / mebibyte) + " MB"
+                                          : std::to_string(limit) + " bytes");
+        }
+        case LoadLimit::Blocks:
+            return "it has more than " + std::to_string(limit) + " blocks";
+        }
+        break;
     }
     return {};
 }

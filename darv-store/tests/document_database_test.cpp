@@ -155,11 +155,24 @@ TEST(OpenExisting, ReadsAFileThatMayNotBeWritten) {
     EXPECT_EQ(problem, "");
 }
 
+// The tables of a document as Darv writes them, for cases that change one thing of it.
+const std::string darv_meta = "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+const std::string darv_blocks =
+    "CREATE TABLE blocks (pos INTEGER PRIMARY KEY, kind TEXT NOT NULL, text TEXT NOT NULL,"
+    " marks TEXT NOT NULL, dual INTEGER NOT NULL, page_break INTEGER NOT NULL);";
+const std::string darv_settings =
+    "INSERT INTO meta VALUES ('format', '1'), ('language', 'en'), ('paper', 'a4');";
+
+std::string file_bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(OpenDocument, RefusesAnotherProgramsDatabaseAndLeavesItAlone) {
     TempDir dir;
     struct Case {
-        const char* name;
-        const char* sql;
+        std::string name;
+        std::string sql;
         bool accepted;
     };
     const Case cases[] = {
@@ -168,39 +181,89 @@ TEST(OpenDocument, RefusesAnotherProgramsDatabaseAndLeavesItAlone) {
          "INSERT INTO accounts VALUES (1, 'me');",
          false},
         {"store names with rows but no format",
-         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-         "CREATE TABLE blocks (pos INTEGER PRIMARY KEY, kind TEXT NOT NULL, text TEXT NOT NULL,"
-         " marks TEXT NOT NULL, dual INTEGER NOT NULL, page_break INTEGER NOT NULL);"
-         "INSERT INTO blocks VALUES (0, 'action', 'precious', '', 0, 0);",
+         darv_meta + darv_blocks + "INSERT INTO blocks VALUES (0, 'action', 'precious', '', 0, 0);",
          false},
-        {"a view",
+        {"a view", darv_meta + "CREATE VIEW v AS SELECT 1;", false},
+        {"a meta table with a format and a language row, and its own keys",
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-         "CREATE VIEW v AS SELECT 1;",
+         "INSERT INTO meta VALUES ('format', '1'), ('language', 'en'), ('owner', 'accounts');",
          false},
-        {"empty store tables", "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
-         true},
-        {"a document",
-         "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-         "CREATE TABLE other (v); INSERT INTO other VALUES (1);"
-         "INSERT INTO meta VALUES ('format', '1');",
+        {"document-like keys beside its own tables",
+         darv_meta + darv_settings + "CREATE TABLE accounts (id INTEGER, owner TEXT);"
+                                     "INSERT INTO accounts VALUES (1, 'me');",
+         false},
+        {"Darv's tables and a key Darv never writes",
+         darv_meta + darv_blocks + darv_settings + "INSERT INTO meta VALUES ('owner', 'me');",
+         false},
+        {"document keys without a blocks table", darv_meta + darv_settings, false},
+        {"a blocks table with other columns",
+         darv_meta + darv_settings +
+             "CREATE TABLE blocks (pos INTEGER PRIMARY KEY, kind TEXT, body BLOB);",
+         false},
+        {"a blocks table with a column more",
+         darv_meta + darv_settings +
+             "CREATE TABLE blocks (pos INTEGER PRIMARY KEY, kind TEXT NOT NULL, text TEXT NOT"
+             " NULL, marks TEXT NOT NULL, dual INTEGER NOT NULL, page_break INTEGER NOT NULL,"
+             " owner TEXT);",
+         false},
+        {"a meta table whose value is a number column",
+         "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER);" + darv_blocks +
+             "INSERT INTO meta VALUES ('format', 1);",
+         false},
+        {"a format that is no number", darv_meta + darv_blocks +
+                                           "INSERT INTO meta VALUES ('format', 'one');",
+         false},
+        {"an index of its own", darv_meta + darv_blocks + darv_settings +
+                                    "CREATE INDEX by_text ON blocks (text);",
+         false},
+        {"empty store tables", darv_meta, true},
+        {"a document with only meta and blocks", darv_meta + darv_blocks + darv_settings, true},
+        {"a document written in lower-case types",
+         "CREATE TABLE meta (key text PRIMARY KEY, value text NOT NULL);" + darv_blocks +
+             darv_settings,
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto file = dir.file(std::string(c.name) + ".db");
+        const auto file = dir.file(c.name + ".db");
         run_sql(file, c.sql);
-        const auto schema = schema_of(file);
+        const auto before = file_bytes(file);
         const auto saved = save_document(file, testing::full_script());
         EXPECT_EQ(saved.has_value(), c.accepted);
         if (!c.accepted) {
-            EXPECT_TRUE(saved.error().is_not_darv_script());
-            EXPECT_EQ(schema_of(file), schema);
+            EXPECT_TRUE(saved.error().is_not_darv_script()) << saved.error().message();
+            EXPECT_EQ(file_bytes(file), before);
         }
     }
-    EXPECT_EQ(query_text(dir.file("other tables.db"), "SELECT owner FROM accounts"), "me");
-    EXPECT_EQ(
-        query_text(dir.file("store names with rows but no format.db"), "SELECT text FROM blocks"),
-        "precious");
+}
+
+TEST(OpenDocument, RefusesANewerDocumentAsNewerWhateverItHolds) {
+    TempDir dir;
+    const auto file = dir.file("future.darv");
+    run_sql(file, darv_meta + darv_blocks +
+                      "CREATE TABLE scenes (id INTEGER PRIMARY KEY, title TEXT);"
+                      "INSERT INTO meta VALUES ('format', '3'), ('palette', 'dusk');");
+    const auto before = file_bytes(file);
+    const auto saved = save_document(file, testing::full_script());
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), StoreError::newer_format(3));
+    EXPECT_EQ(file_bytes(file), before);
+}
+
+TEST(OpenDocument, WritesIntoDocumentsOfEarlierVersions) {
+    // Older files lack tables and the columns added since; they are still Darv's.
+    TempDir dir;
+    const auto format1 = dir.file("format1.darv");
+    std::filesystem::copy_file(std::filesystem::path(DARV_TEST_DATA_DIR) / "format1.darv", format1);
+    const auto old_versions = dir.file("old.darv");
+    run_sql(old_versions, old_snapshots_schema);
+    for (const auto& file : {format1, old_versions}) {
+        SCOPED_TRACE(file.filename().string());
+        const auto saved = save_document(file, testing::full_script());
+        ASSERT_TRUE(saved.has_value()) << saved.error().message();
+        EXPECT_EQ(load_script_only(file).value(), testing::full_script());
+        ASSERT_TRUE(save_document(file, testing::long_script(3)).has_value());
+    }
 }
 
 TEST(OpenDocument, ReportsAFileThatIsNoDatabase) {

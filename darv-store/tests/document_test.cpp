@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace darv::store {
@@ -49,6 +50,39 @@ TEST(Document, SavesAndLoadsAPlainScript) {
 
     ASSERT_TRUE(save_document(file, titled("no alternates")).has_value());
     EXPECT_EQ(meta(file, "format"), "1");
+}
+
+// A new file made in memory is the file a save into a new path makes: the same tables and
+// columns, the same rows, and a document the store reads and writes again like any other.
+TEST(Document, ImageOfANewDocumentIsTheFileASaveMakes) {
+    TempDir dir;
+    Serial serial;
+    serial.before.push_back(episode("first", 4));
+    serial.episode_id = 7;
+    serial.next_episode_id = 9;
+    const auto script = testing::full_script();
+
+    const auto saved = dir.file("saved.darv");
+    ASSERT_TRUE(save_document(saved, script, serial).has_value());
+    const auto image = document_image(script, serial);
+    ASSERT_TRUE(image.has_value()) << image.error().message();
+    const auto written = dir.file("written.darv");
+    {
+        std::ofstream out(written, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image->data()),
+                  static_cast<std::streamsize>(image->size()));
+    }
+    const std::string schema = "SELECT group_concat(name || ':' || sql, '|') FROM "
+                               "(SELECT name, sql FROM sqlite_master ORDER BY name)";
+    EXPECT_EQ(query_text(written, schema), query_text(saved, schema));
+    for (const char* key : {"format", "serial", "episode_id", "episode_open", "next_episode_id"})
+        EXPECT_EQ(meta(written, key), meta(saved, key)) << key;
+    const auto loaded = load_document(written);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    EXPECT_EQ(loaded->script, script);
+    EXPECT_EQ(loaded->serial, serial);
+    EXPECT_EQ(query_text(written, "PRAGMA journal_mode"), "delete");
+    EXPECT_TRUE(save_document(written, titled("again")).has_value());
 }
 
 // Text that is not UTF-8 (a surrogate as an old Final Draft import made it, a stray byte) is
@@ -299,8 +333,10 @@ TEST(Document, CraftedTriggersAndViewsNeverRun) {
                   " INSERT INTO spy VALUES (old.text); END;"
                   "CREATE TRIGGER spy_insert AFTER INSERT ON blocks BEGIN"
                   " INSERT INTO spy VALUES (new.text); END;");
-    ASSERT_TRUE(save_document(file, titled("b")).has_value());
-    EXPECT_TRUE(load_document(file).has_value());
+    // Tables and triggers no Darv makes are not Darv's: the file is refused, and nothing it
+    // holds runs on the read either.
+    EXPECT_TRUE(save_document(file, titled("b")).error().is_not_darv_script());
+    EXPECT_EQ(load_script_only(file).value(), titled("a"));
     EXPECT_EQ(query_int(file, "SELECT count(*) FROM spy"), 0);
 
     // A view standing in for a script table is not read as one.

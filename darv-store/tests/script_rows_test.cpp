@@ -291,7 +291,7 @@ TEST(ScriptRows, RewritingReplacesEveryOldRow) {
     TempDir dir;
     const auto file = dir.file("twice.darv");
     ASSERT_TRUE(save_document(file, testing::full_script()).has_value());
-    run_sql(file, "INSERT INTO meta VALUES ('serial', '1'), ('unknown', 'x');");
+    run_sql(file, "INSERT INTO meta VALUES ('serial', '1'), ('episode_open', '0');");
     ASSERT_TRUE(save_document(file, blocks_script(1)).has_value());
     EXPECT_EQ(query_int(file, "SELECT count(*) FROM meta"), 9);
     EXPECT_EQ(query_text(file, "SELECT value FROM meta WHERE key = 'format'"), "1");

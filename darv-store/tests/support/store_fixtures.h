@@ -7,7 +7,17 @@
 #include <darv/store/database.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+
+namespace darv::store {
+
+// Failed expectations show the error's text rather than its bytes.
+inline void PrintTo(const StoreError& error, std::ostream* out) {
+    *out << "StoreError(" << error.message() << ")";
+}
+
+} // namespace darv::store
 
 namespace darv::store::testing {
 

@@ -4,6 +4,7 @@
 #include "documents/document_actions.h"
 #include "documents/document_claim.h"
 #include "documents/recovery.h"
+#include "documents/new_file.h"
 
 #include "app/builtin_scripts.h"
 #include "app/notices.h"
@@ -218,6 +219,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         app.pages.page_renderer.set_page_colours(app.pages.page_colours);
         app.prefs.prefs_path = prefs_path;
         app.prefs.saved_prefs = std::move(loaded);
+        documents::clear_stray_saves(
+            documents::stray_save_folders(app.prefs.recent_files, app.document.documents_folder));
 
         // 12. The first document: the argument, else the most recent file, else the welcome.
         std::optional<std::filesystem::path> candidate;

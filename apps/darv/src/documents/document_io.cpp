@@ -4,6 +4,7 @@
 #include "app/counts.h"
 #include "documents/file_kind.h"
 #include "documents/file_limits.h"
+#include "documents/new_file.h"
 
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
@@ -54,6 +55,15 @@ std::uint64_t script_text_size(const core::Script& script) {
     return size;
 }
 
+// The store's refusal of a ".darv" as the writer is told it: a document past the text limit in
+// the words of a script found past it once read, anything else in the store's own words.
+std::string store_refusal(const store::StoreError& error, const UiText& texts) {
+    if (error.is_too_large() && error.exceeded == store::LoadLimit::TextBytes)
+        return std::string(texts.get(912)) + size_text(texts, error.limit) +
+               std::string(texts.get(913));
+    return error.message();
+}
+
 Result<void, std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
     auto written = platform::write_file_atomically(path, bytes);
     if (!written)
@@ -76,9 +86,11 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         if (!error && size > darv_file_limit)
             return unexpected(too_large(texts, darv_file_limit));
-        auto document = store::load_document(path);
+        // The text is measured from the database before its rows are read, so a file holding
+        // far more than any script is refused without being loaded whole.
+        auto document = store::load_document(path, {.text_bytes = script_text_limit});
         if (!document)
-            return unexpected(document.error().message());
+            return unexpected(store_refusal(document.error(), texts));
         read.script = std::move(document->script);
         read.serial = std::move(document->serial);
         return read;
@@ -160,37 +172,29 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     case FileKind::Unknown:
         break;
     }
-    // A new document is written beside its name and renamed into place: a full disk or any
-    // other failure then leaves no empty or half-made file under the name the writer chose. An
-    // existing one is rewritten in one transaction, which keeps it whole on failure.
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) || ec) {
+    // An existing document is rewritten in one transaction, which keeps it whole on failure.
+    const auto save_into = [&]() -> Result<void, std::string> {
         auto saved = store::save_document(path, script, serial);
         if (!saved)
             return unexpected(saved.error().message());
         return {};
-    }
-    std::filesystem::path fresh = path;
-    fresh += ".new-" + std::to_string(::getpid());
-    const auto remove_fresh = [&fresh] {
-        std::error_code ignored;
-        std::filesystem::remove(fresh, ignored);
-        std::filesystem::path journal = fresh;
-        journal += "-journal";
-        std::filesystem::remove(journal, ignored);
     };
-    remove_fresh();
-    auto saved = store::save_document(fresh, script, serial);
-    if (!saved) {
-        remove_fresh();
-        return unexpected(saved.error().message());
-    }
-    std::filesystem::rename(fresh, path, ec);
-    if (ec) {
-        remove_fresh();
-        return unexpected(ec.message());
-    }
-    return {};
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || ec)
+        return save_into();
+    // A new document is made whole in memory and given its name in one step: a kill, a full disk
+    // or any other failure then leaves neither a half-made file under the name the writer chose
+    // nor a temporary one beside it.
+    auto image = store::document_image(script, serial);
+    if (!image)
+        return unexpected(image.error().message());
+    auto created = create_new_file(
+        path, std::string_view(reinterpret_cast<const char*>(image->data()), image->size()));
+    // A file that appeared under the name meanwhile is never replaced: it is written into like
+    // any existing one, which refuses it unless it is a Darv document.
+    if (!created && created.error() == new_file_exists)
+        return save_into();
+    return created;
 }
 
 } // namespace darv::app::documents

@@ -44,8 +44,8 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
 
 // Fountain, Final Draft and Word replace the file in one step (a crash or a full disk leaves the
 // old file whole); every other extension writes a ".darv" database under that name, a new one
-// through a sibling that is renamed into place, so a failed save leaves no file behind. The
-// serial goes only into a ".darv" database.
+// made whole in memory and given its name in one step (documents/new_file.h), so a failed or
+// killed save leaves no file behind. The serial goes only into a ".darv" database.
 Result<void, std::string> save_as_kind(const std::filesystem::path& path,
                                        const core::Script& script,
                                        const std::optional<store::Serial>& serial);

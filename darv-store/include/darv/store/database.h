@@ -81,6 +81,8 @@ public:
     StoreResult<Bytes> blob(int column) const;
     // Whether the column holds an integer, for callers that read "an integer or absent".
     bool is_integer(int column) const;
+    // Whether the column holds text, for callers that judge a value they do not require.
+    bool is_text(int column) const;
 
 private:
     friend class Database;

@@ -5,6 +5,7 @@
 // episode rows that changed.
 
 #include <darv/core/script.h>
+#include <darv/store/load_limits.h>
 #include <darv/store/script_image.h>
 
 #include <filesystem>
@@ -32,10 +33,18 @@ struct Document {
     bool operator==(const Document&) const = default;
 };
 
-StoreResult<Document> load_document(const std::filesystem::path& path);
+// Reads the document; one past a limit is refused with TooLarge before its rows are read.
+StoreResult<Document> load_document(const std::filesystem::path& path,
+                                    const LoadLimits& limits = {});
 StoreResult<core::Script> load_script_only(const std::filesystem::path& path);
 
 StoreResult<void> save_document(const std::filesystem::path& path, const core::Script& script,
                                 const std::optional<Serial>& serial = std::nullopt);
+
+// The bytes of a new ".darv" file holding what `save_document` writes into a new file, made in
+// memory: a caller can then put the file on disk in one step, so that no half-written database
+// or journal ever lies under a name the writer sees.
+StoreResult<Bytes> document_image(const core::Script& script,
+                                  const std::optional<Serial>& serial = std::nullopt);
 
 } // namespace darv::store

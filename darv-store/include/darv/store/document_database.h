@@ -16,10 +16,15 @@ namespace darv::store {
 inline constexpr std::int64_t newest_format = 2;
 
 // Opens or creates a document for writing: busy timeout, rollback journal, full sync, the fifteen
-// tables and the column migrations. An existing database that holds anything but empty store
-// tables and has no format row in `meta` is another program's file: it is refused with
-// NotDarvScript and left exactly as it was.
+// tables and the column migrations. A database that is neither empty nor made of what Darv
+// writes (its tables, their columns, its meta keys and format number) is another program's
+// file: it is refused with NotDarvScript, or NewerFormat for a newer document, and left exactly
+// as it was.
 StoreResult<Database> open_document(const std::filesystem::path& path);
+
+// Creates the fifteen tables where missing and adds the columns older files lack, as
+// `open_document` does after its checks.
+StoreResult<void> create_document_tables(Database& db);
 
 // Opens an existing document for reading (read-write when allowed, else read-only) and checks
 // that it has `meta` and `blocks` tables. Changes nothing in the file.
