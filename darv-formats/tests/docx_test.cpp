@@ -35,16 +35,17 @@ std::string document_of(const core::Script& script) {
     return entries.size() == 6 ? entries[5].second : std::string();
 }
 
-// The body between <w:body> and the section properties.
+// The body between <w:body> and the script's section properties (a title page's own section
+// ends inside the body).
 std::string body_of(const core::Script& script) {
     const std::string document = document_of(script);
     const std::size_t start = document.find("<w:body>") + 8;
-    return document.substr(start, document.find("<w:sectPr>") - start);
+    return document.substr(start, document.rfind("<w:sectPr>") - start);
 }
 
 std::string section_of(const core::Script& script) {
     const std::string document = document_of(script);
-    const std::size_t start = document.find("<w:sectPr>");
+    const std::size_t start = document.rfind("<w:sectPr>");
     return document.substr(start, document.find("</w:sectPr>") + 11 - start);
 }
 
@@ -134,7 +135,7 @@ TEST(DocxWriter, WritesElementStyles) {
         styles,
         HasSubstr("<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Character\">"
                   "<w:name w:val=\"Character\"/><w:basedOn w:val=\"Normal\"/><w:qFormat/>"
-                  "<w:pPr><w:keepNext/><w:spacing w:before=\"240\" w:after=\"0\"/>"
+                  "<w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"240\" w:after=\"0\"/>"
                   "<w:ind w:start=\"3168\" w:end=\"720\"/><w:jc w:val=\"start\"/></w:pPr>"
                   "<w:rPr><w:caps/></w:rPr></w:style>"));
     EXPECT_THAT(styles,
@@ -148,6 +149,14 @@ TEST(DocxWriter, WritesElementStyles) {
                           "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:before=\"240\" "
                           "w:after=\"0\"/><w:ind w:start=\"0\" w:end=\"0\"/><w:jc "
                           "w:val=\"start\"/></w:pPr><w:rPr></w:rPr></w:style>"));
+    // Lines at exact distances as on the pages, not at each face's own line height, and
+    // Urdu at the pages' 12 pt, so that it wraps where they wrap it.
+    EXPECT_THAT(styles, HasSubstr("<w:szCs w:val=\"24\"/>"));
+    EXPECT_THAT(styles, HasSubstr("<w:pPrDefault><w:pPr><w:widowControl/><w:spacing w:after=\"0\" "
+                                  "w:line=\"240\" w:lineRule=\"exact\"/></w:pPr></w:pPrDefault>"));
+    // Shots stay with what follows; only action, dialogue and lyrics break between lines.
+    EXPECT_THAT(styles, HasSubstr("w:styleId=\"Shot\"><w:name w:val=\"Shot\"/><w:basedOn "
+                                  "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/>"));
 }
 
 TEST(DocxWriter, EmptyScriptHasOnlySectionProperties) {
@@ -156,7 +165,7 @@ TEST(DocxWriter, EmptyScriptHasOnlySectionProperties) {
               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
               "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
               "w:bottom=\"1440\" w:left=\"2160\" w:header=\"720\" w:footer=\"720\" "
-              "w:gutter=\"0\"/></w:sectPr>");
+              "w:gutter=\"0\"/><w:titlePg/></w:sectPr>");
 }
 
 TEST(DocxWriter, UrduA4SwapsTheMargins) {
@@ -166,7 +175,7 @@ TEST(DocxWriter, UrduA4SwapsTheMargins) {
     EXPECT_THAT(section_of(script),
                 HasSubstr("<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
                           "w:right=\"2160\" w:bottom=\"1440\" w:left=\"1106\" w:header=\"720\" "
-                          "w:footer=\"720\" w:gutter=\"0\"/><w:bidi/></w:sectPr>"));
+                          "w:footer=\"720\" w:gutter=\"0\"/><w:titlePg/><w:bidi/></w:sectPr>"));
 }
 
 TEST(DocxWriter, WritesTitlePage) {
@@ -187,8 +196,15 @@ TEST(DocxWriter, WritesTitlePage) {
               "555</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"240\"/>"
               "<w:jc w:val=\"start\"/></w:pPr></w:p>"
-              "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
-    EXPECT_THAT(section_of(script), HasSubstr("<w:titlePg/>"));
+              // The title page is a section of its own, without a header...
+              "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar "
+              "w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"2160\" "
+              "w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/><w:titlePg/></w:sectPr>"
+              "</w:pPr></w:p>");
+    // ...so that the script's pages count from 1 after it, and page 1 shows no number: the
+    // first script page is not "2.", nor any page one higher than on the pages.
+    EXPECT_THAT(section_of(script), HasSubstr("<w:pgNumType w:start=\"1\"/><w:titlePg/>"));
+    EXPECT_THAT(section_of({}), Not(HasSubstr("pgNumType")));
 }
 
 // The right-to-left cue keeps the left-to-right values: inside a <w:bidi/> paragraph consumers
@@ -199,19 +215,23 @@ TEST(DocxWriter, WritesBlockParagraphs) {
     Block urdu_cue = block(BlockKind::Character, "احمد");
     urdu_cue.page_break_before = true;
     const std::string body = body_of(script_of({first, urdu_cue}));
+    // Before a forced break nothing keeps with the next page; the page's first line has no
+    // blank above it, and a paragraph of Urdu has the pages' taller exact line.
     EXPECT_EQ(body,
-              "<w:p><w:pPr><w:pStyle w:val=\"SceneHeading\"/><w:keepNext/>"
+              "<w:p><w:pPr><w:pStyle w:val=\"SceneHeading\"/><w:keepNext w:val=\"0\"/>"
               "<w:spacing w:before=\"480\" w:after=\"0\"/><w:ind w:left=\"0\" w:right=\"0\"/>"
               "<w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">"
               "INT. X - DAY</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:pStyle w:val=\"Character\"/><w:keepNext/><w:pageBreakBefore/>"
-              "<w:bidi/><w:spacing w:before=\"240\" w:after=\"0\"/>"
+              "<w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"456\" "
+              "w:lineRule=\"exact\"/>"
               "<w:ind w:left=\"3168\" w:right=\"720\"/><w:jc w:val=\"left\"/></w:pPr>"
               "<w:r><w:rPr><w:rtl/></w:rPr><w:t xml:space=\"preserve\">احمد</w:t></w:r></w:p>");
 
+    // The first block begins its page anyway: after a title page, at its section's start.
     core::Script titled = script_of({first});
     titled.title.fields = {{"Title", "T", {}}};
-    EXPECT_THAT(body_of(titled), HasSubstr("<w:pageBreakBefore/>"));
+    EXPECT_THAT(body_of(titled), Not(HasSubstr("<w:pageBreakBefore/>")));
     EXPECT_THAT(body_of(script_of({block(BlockKind::Transition, "CUT TO:")})),
                 HasSubstr("<w:jc w:val=\"right\"/>"));
 }
@@ -232,7 +252,7 @@ TEST(DocxWriter, WritesDualDialogueAsATable) {
         "<w:left w:val=\"nil\"/><w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/>"
         "<w:insideH w:val=\"nil\"/><w:insideV w:val=\"nil\"/></w:tblBorders>"
         "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4320\"/>"
-        "<w:gridCol w:w=\"4320\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" "
+        "<w:gridCol w:w=\"4320\"/></w:tblGrid><w:tr><w:trPr><w:cantSplit/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"2500\" "
         "w:type=\"pct\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"Character\"/>"
         "<w:ind w:start=\"0\" w:end=\"0\"/><w:jc w:val=\"center\"/></w:pPr>"))
         << body;
