@@ -266,6 +266,78 @@ TEST(DocxWriter, WritesDualDialogueAsATable) {
         Not(HasSubstr("w:tbl")));
 }
 
+std::string body_with_starts(const core::Script& script, std::vector<DocxPageStart> starts) {
+    const auto entries = testing::stored_entries(write_docx(script, DocxFaces{}, starts));
+    const std::string document = entries.size() == 6 ? entries[5].second : std::string();
+    const std::size_t start = document.find("<w:body>") + 8;
+    return document.substr(start, document.rfind("<w:sectPr>") - start);
+}
+
+// Given the pages' own breaks, the file breaks exactly there: a block the pages cut is one
+// paragraph per page, the part on the new page without blank lines above it, and a speech cut
+// by a page ends with "(MORE)" and goes on under its repeated cue.
+TEST(DocxWriter, BreaksPagesWhereThePagesBreak) {
+    Block action = block(BlockKind::Action, "First line here\nsecond line there");
+    action.marks = {bold(6, 22)};
+    Block forced = block(BlockKind::Action, "Forced.");
+    forced.page_break_before = true; // the pages' breaks stand for the block's own
+    const core::Script script = script_of({
+        block(BlockKind::SceneHeading, "INT. X"),
+        action,
+        block(BlockKind::Character, "ALI"),
+        block(BlockKind::Dialogue, "One two three four"),
+        forced,
+    });
+    DocxPageStart mid_action;
+    mid_action.block = 1;
+    mid_action.offset = 16; // after the line feed
+    DocxPageStart mid_speech;
+    mid_speech.block = 3;
+    mid_speech.offset = 8;
+    mid_speech.more = "(MORE)";
+    mid_speech.continued_cue = "ALI (CONT'D)";
+    const std::string body = body_with_starts(script, {mid_action, mid_speech});
+
+    const std::string action_para = "<w:p><w:pPr><w:pStyle w:val=\"Action\"/>";
+    const std::string cue_para = "<w:p><w:pPr><w:pStyle w:val=\"Character\"/>";
+    EXPECT_THAT(body,
+                HasSubstr(action_para +
+                          "<w:spacing w:before=\"240\" w:after=\"0\"/><w:ind w:left=\"0\" "
+                          "w:right=\"0\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr>"
+                          "<w:t xml:space=\"preserve\">First </w:t></w:r><w:r><w:rPr><w:b/>"
+                          "<w:bCs/></w:rPr><w:t xml:space=\"preserve\">line here</w:t></w:r></w:p>"
+                          + action_para +
+                          "<w:pageBreakBefore/><w:spacing w:before=\"0\" w:after=\"0\"/><w:ind "
+                          "w:left=\"0\" w:right=\"0\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr>"
+                          "<w:b/><w:bCs/></w:rPr><w:t xml:space=\"preserve\">second</w:t></w:r>"
+                          "<w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\"> line there</w:t>"
+                          "</w:r></w:p>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr("One two </w:t></w:r></w:p>" + cue_para +
+                                "<w:keepNext w:val=\"0\"/><w:spacing w:before=\"0\" "
+                                "w:after=\"0\"/><w:ind w:left=\"3168\" w:right=\"720\"/><w:jc "
+                                "w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr><w:t "
+                                "xml:space=\"preserve\">(MORE)</w:t></w:r></w:p>" +
+                                cue_para +
+                                "<w:keepNext/><w:pageBreakBefore/><w:spacing w:before=\"0\" "
+                                "w:after=\"0\"/>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr("ALI (CONT'D)</w:t></w:r></w:p><w:p><w:pPr><w:pStyle "
+                                "w:val=\"Dialogue\"/><w:spacing w:before=\"0\" w:after=\"0\"/>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr(">three four</w:t>"));
+    // Two page breaks, the cut action's and the repeated cue's; the block's own break is left
+    // to the pages, which had room for it.
+    std::size_t breaks = 0;
+    for (std::size_t at = body.find("<w:pageBreakBefore/>"); at != std::string::npos;
+         at = body.find("<w:pageBreakBefore/>", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 2u);
+    // No start inside a block's text, or none at all: the blocks' own breaks.
+    EXPECT_EQ(body_with_starts(script, {}).find("<w:pageBreakBefore/>"), std::string::npos);
+    EXPECT_THAT(body_of(script), HasSubstr("<w:pageBreakBefore/>"));
+}
+
 TEST(DocxWriter, CutsRunsByEmphasisAndDirection) {
     EXPECT_EQ(runs(""), "");
     EXPECT_EQ(runs("Hello سلام"),
