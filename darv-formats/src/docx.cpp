@@ -514,8 +514,15 @@ std::string_view docx_package_relationships() {
 std::string_view docx_document_relationships() {
     return document_relationships;
 }
-std::string_view docx_header(core::Numerals numerals) {
-    return numerals == core::Numerals::Urdu ? urdu_header : header;
+std::string docx_header(core::Numerals numerals, core::Language language) {
+    std::string out(numerals == core::Numerals::Urdu ? urdu_header : header);
+    // An Urdu script's pages show the number at the left margin. The paragraph stays left to
+    // right, aligned left: run right to left, "2." would read ".2".
+    if (language == core::Language::Urdu) {
+        constexpr std::string_view style = "<w:pStyle w:val=\"Header\"/>";
+        out.insert(out.find(style) + style.size(), "<w:jc w:val=\"left\"/>");
+    }
+    return out;
 }
 
 std::string docx_styles() {
@@ -748,7 +755,8 @@ std::vector<std::uint8_t> write_docx(const core::Script& script, const DocxFaces
     zip.add_file("word/_rels/document.xml.rels",
                  with_faces ? document_relationships_with_font : document_relationships);
     zip.add_file("word/styles.xml", docx_styles());
-    zip.add_file("word/header1.xml", docx_header(script.settings.numerals));
+    zip.add_file("word/header1.xml",
+                 docx_header(script.settings.numerals, script.settings.language));
     zip.add_file("word/document.xml", document_part(script, page_starts));
     if (with_faces) {
         zip.add_file("word/fontTable.xml", font_table(embedded, faces.nastaliq_family));

@@ -112,7 +112,7 @@ TEST(DocxWriter, PageNumbersFollowTheScriptsNumerals) {
         EXPECT_TRUE(doc.load_string(header.c_str())) << header;
         EXPECT_THAT(header, HasSubstr("<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"));
         if (!c.urdu_digits) {
-            EXPECT_EQ(header, docx_header());
+            EXPECT_EQ(header, docx_header(core::Numerals::Western, c.language));
             continue;
         }
         EXPECT_THAT(header, HasSubstr("<w:t>\u06f1</w:t>"));
@@ -126,6 +126,21 @@ TEST(DocxWriter, PageNumbersFollowTheScriptsNumerals) {
             ++marked;
         EXPECT_EQ(marked, 5u) << header;
         EXPECT_EQ(header.find("<w:r><w:fldChar"), std::string::npos) << header;
+    }
+}
+
+// As on the pages, an Urdu script's page number stands at the left, whichever the numerals; the
+// paragraph itself stays left to right, so that "2." does not read ".2".
+TEST(DocxWriter, UrduScriptsNumberPagesAtTheLeft) {
+    for (const core::Numerals numerals : {core::Numerals::Western, core::Numerals::Urdu}) {
+        core::Script script;
+        script.settings.numerals = numerals;
+        script.settings.language = core::Language::Urdu;
+        const auto entries = testing::stored_entries(write_docx(script));
+        ASSERT_EQ(entries[4].first, "word/header1.xml");
+        EXPECT_THAT(entries[4].second,
+                    HasSubstr("<w:pPr><w:pStyle w:val=\"Header\"/><w:jc w:val=\"left\"/></w:pPr>"));
+        EXPECT_THAT(docx_header(numerals), Not(HasSubstr("<w:jc")));
     }
 }
 

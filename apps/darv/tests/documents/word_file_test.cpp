@@ -53,10 +53,33 @@ std::string page_number_of(const fs::path& pdf, unsigned page) {
                                 text.string() + "'";
     if (std::system(command.c_str()) != 0)
         return "(pdftotext failed)";
-    const std::string content = read_text(text);
+    // pdftotext wraps right-to-left lines in embedding marks (U+202A to U+202E).
+    std::string content = read_text(text);
+    for (std::size_t at = content.find("\xE2\x80"); at != std::string::npos;
+         at = content.find("\xE2\x80", at)) {
+        const auto third = static_cast<unsigned char>(at + 2 < content.size() ? content[at + 2] : 0);
+        if (third >= 0xAA && third <= 0xAE)
+            content.erase(at, 3);
+        else
+            at += 3;
+    }
     std::smatch match;
     static const std::regex number(R"((^|\n)\s*([0-9]+\.?)\s*(\n|$))");
     return std::regex_search(content, match, number) ? match[2].str() : std::string();
+}
+
+// Where the page number of one page starts across the page, in points; negative without one.
+double page_number_x(const fs::path& pdf, unsigned page) {
+    const fs::path boxes = pdf.parent_path() / "boxes.html";
+    const std::string command = "pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf.string() + "' '" +
+                                boxes.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    const std::string content = read_text(boxes);
+    std::smatch match;
+    static const std::regex number(R"re(<word xMin="([0-9.]+)"[^>]*>[0-9]+\.</word>)re");
+    return std::regex_search(content, match, number) ? std::stod(match[1].str()) : -1;
 }
 
 // The starts the Word file is cut at come from the pages themselves: one per numbered page
@@ -73,8 +96,9 @@ TEST(WordFile, TakesItsPageStartsFromThePages) {
         const formats::DocxPageStart& start = starts[i];
         SCOPED_TRACE(i);
         ASSERT_LT(start.block, script.blocks.size());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(start.block, starts[i - 1].block);
+        }
         if (!start.continued_cue.empty()) {
             cut_speech = true;
             EXPECT_EQ(start.more, "(MORE)");
@@ -140,8 +164,16 @@ TEST(WordFile, LibreOfficePaginatesItLikeThePages) {
         EXPECT_EQ(page_number_of(pdf, first + 1), "2.");
         EXPECT_EQ(page_number_of(pdf, static_cast<unsigned>(pages.pages.size())),
                   std::to_string(pages.pages.back().number) + ".");
-        if (titled)
+        if (titled) {
             EXPECT_EQ(page_number_of(pdf, 1), "");
+        }
+        // At the right margin, or for Urdu at the left one, as on the pages.
+        const double x = page_number_x(pdf, first + 1);
+        if (c.language == core::Language::Urdu) {
+            EXPECT_LT(x, 144);
+        } else {
+            EXPECT_GT(x, 612 - 144);
+        }
     }
     // The screenplay faces come from the file itself where the system lacks them.
     if (has_program("pdffonts")) {

@@ -77,7 +77,9 @@ std::string_view docx_content_types();
 std::string_view docx_package_relationships();
 std::string_view docx_document_relationships();
 // The page-number header: the fixed one ("2."), or for Urdu numerals the number in Urdu digits.
-std::string_view docx_header(core::Numerals numerals = core::Numerals::Western);
+// An Urdu script's header paragraph is aligned left, where its pages show the number.
+std::string docx_header(core::Numerals numerals = core::Numerals::Western,
+                        core::Language language = core::Language::English);
 // The styles part: document defaults, "Normal", "Header" and one style per element kind.
 std::string docx_styles();
 // Word's font obfuscation: the first 32 bytes of the font XORed with the 16 bytes of the font
