@@ -82,6 +82,27 @@ void BM_WriteDocx(benchmark::State& state) {
         benchmark::DoNotOptimize(darv::formats::write_docx(script()));
 }
 
+// The Word file as the program writes it: the four screenplay faces carried and a page start
+// every 25 blocks, a third of them inside a block's text (what a feature's pages give).
+void BM_WriteDocxWithFacesAndPageStarts(benchmark::State& state) {
+    const std::vector<std::uint8_t> face(70000, 0x5A);
+    darv::formats::DocxFaces faces;
+    faces.regular = faces.bold = faces.italic = faces.bold_italic = face;
+    std::vector<darv::formats::DocxPageStart> starts;
+    const auto& blocks = script().blocks;
+    for (std::size_t i = 25; i < blocks.size(); i += 25) {
+        darv::formats::DocxPageStart start;
+        start.block = i;
+        if (i % 75 == 0)
+            start.offset = blocks[i].text.find(' ') == std::string::npos
+                               ? 0
+                               : blocks[i].text.find(' ') + 1;
+        starts.push_back(start);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_docx(script(), faces, starts));
+}
+
 void BM_WritePlainText(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(darv::formats::write_plain_text(script()));
@@ -192,6 +213,7 @@ BENCHMARK(BM_ReadFdx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFdx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FdxFacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDocx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocxWithFacesAndPageStarts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPageFillerScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadInPageTinyRecords)->Unit(benchmark::kMillisecond);

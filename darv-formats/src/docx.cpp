@@ -108,15 +108,13 @@ constexpr std::string_view document_relationships_with_font = DARV_XML_DECLARATI
     "Target=\"fontTable.xml\"/>"
     "</Relationships>";
 
-constexpr std::string_view font_table_relationships = DARV_XML_DECLARATION
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rIdFont1\" Type=\"" DARV_R_NAMESPACE "/font\" "
-    "Target=\"fonts/font1.odttf\"/>"
-    "</Relationships>";
 
 enum class Align : std::uint8_t { Start, End, Center };
 
-// The paragraph style of one element kind.
+// The paragraph style of one element kind. Keeping with the next paragraph and breaking only
+// between lines follow the pages' own rules, so that Word and LibreOffice break pages where the
+// program does: headings, cues, parentheticals and shots stay with what follows, and only action,
+// dialogue and lyrics break inside (widow control keeps two lines on each side, as the pages do).
 struct KindStyle {
     std::string_view name;
     unsigned spacing_before;
@@ -124,21 +122,27 @@ struct KindStyle {
     unsigned end;
     Align align;
     bool keep_next;
+    bool keep_lines;
     bool caps;
     bool italic;
 };
 
 constexpr std::array<KindStyle, 9> kind_styles = {{
-    {"SceneHeading", 480, 0, 0, Align::Start, true, true, false},
-    {"Action", 240, 0, 0, Align::Start, false, false, false},
-    {"Character", 240, 3168, 720, Align::Start, true, true, false},
-    {"Parenthetical", 0, 2304, 2880, Align::Start, true, false, false},
-    {"Dialogue", 0, 1440, 2160, Align::Start, false, false, false},
-    {"Transition", 240, 0, 0, Align::End, false, true, false},
-    {"Shot", 240, 0, 0, Align::Start, false, true, false},
-    {"Centered", 240, 0, 0, Align::Center, false, false, false},
-    {"Lyric", 0, 1440, 2160, Align::Start, false, false, true},
+    {"SceneHeading", 480, 0, 0, Align::Start, true, true, true, false},
+    {"Action", 240, 0, 0, Align::Start, false, false, false, false},
+    {"Character", 240, 3168, 720, Align::Start, true, true, true, false},
+    {"Parenthetical", 0, 2304, 2880, Align::Start, true, true, false, false},
+    {"Dialogue", 0, 1440, 2160, Align::Start, false, false, false, false},
+    {"Transition", 240, 0, 0, Align::End, false, true, true, false},
+    {"Shot", 240, 0, 0, Align::Start, true, true, true, false},
+    {"Centered", 240, 0, 0, Align::Center, false, true, false, false},
+    {"Lyric", 0, 1440, 2160, Align::Start, false, false, false, true},
 }};
+
+// Lines are set at exact distances, as on the pages: 12 pt (the default), and 22.8 pt (1.9 lines) in a
+// paragraph holding Arabic script, whose Nastaliq needs the room. Word's "auto" rule would take
+// each face's own line height instead (13.5 pt for Courier Prime), some eight lines a page fewer.
+constexpr unsigned urdu_line_twips = 456;
 
 const KindStyle& style_of(BlockKind kind) {
     return kind_styles[static_cast<std::size_t>(kind)];
@@ -193,6 +197,30 @@ bool is_rtl_letter(char32_t c) {
            (c >= 0xFE70 && c <= 0xFEFF);
 }
 
+bool has_urdu(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const core::DecodedChar d = core::decode_utf8(text, i);
+        if (is_rtl_letter(d.code_point))
+            return true;
+        i += d.length;
+    }
+    return false;
+}
+
+// The spacing of a paragraph: blank room before it, none after, and for a paragraph holding
+// Arabic script its taller exact line (the shorter one is the document default).
+void write_spacing(std::string& out, std::optional<unsigned> before, std::string_view text) {
+    out += "<w:spacing";
+    if (before)
+        attribute(out, "w:before", *before);
+    out += " w:after=\"0\"";
+    if (has_urdu(text)) {
+        attribute(out, "w:line", urdu_line_twips);
+        out += " w:lineRule=\"exact\"";
+    }
+    out += "/>";
+}
+
 void write_segment(std::string& body, std::string_view text, core::Emphasis emphasis, bool rtl) {
     body += "<w:r><w:rPr>";
     if (emphasis.bold)
@@ -229,6 +257,8 @@ void write_cell(std::string& body, const std::vector<Block>& blocks, std::size_t
         style_paragraph(body, block.kind);
         if (block.is_rtl(false))
             body += "<w:bidi/>";
+        if (has_urdu(block.text))
+            write_spacing(body, std::nullopt, block.text);
         body += "<w:ind w:start=\"0\" w:end=\"0\"/><w:jc w:val=\"";
         body += block.kind == BlockKind::Character ? "center" : "start";
         body += "\"/></w:pPr>";
@@ -244,43 +274,124 @@ void write_dual_table(std::string& body, const std::vector<Block>& blocks, std::
             "<w:top w:val=\"nil\"/><w:left w:val=\"nil\"/><w:bottom w:val=\"nil\"/>"
             "<w:right w:val=\"nil\"/><w:insideH w:val=\"nil\"/><w:insideV w:val=\"nil\"/>"
             "</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr>"
-            "<w:tblGrid><w:gridCol w:w=\"4320\"/><w:gridCol w:w=\"4320\"/></w:tblGrid><w:tr>";
+            "<w:tblGrid><w:gridCol w:w=\"4320\"/><w:gridCol w:w=\"4320\"/></w:tblGrid>"
+            // The pages never break a dual speech.
+            "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
     write_cell(body, blocks, first, pair.second_cue);
     write_cell(body, blocks, pair.second_cue, pair.end);
     body += "</w:tr></w:tbl>";
 }
 
-void write_block(std::string& body, const Block& block, bool page_break) {
-    const KindStyle& style = style_of(block.kind);
-    const bool rtl = block.is_rtl(false);
+// How one paragraph of a block stands towards the pages around it.
+struct Placement {
+    bool page_break = false;  // it opens a page
+    bool keep_next = false;   // beyond its kind's own rule: a transition follows
+    bool page_follows = false; // the next paragraph opens a page, so nothing keeps with it
+    bool continues = false;    // it goes on with a block or speech from the line above
+};
+
+// One paragraph of `kind`: a whole block, or the part of one that a page break cut off.
+void write_paragraph(std::string& body, BlockKind kind, bool rtl, std::string_view text,
+                     const std::vector<core::Mark>& marks, const Placement& placement) {
+    const KindStyle& style = style_of(kind);
     body += "<w:p><w:pPr>";
-    style_paragraph(body, block.kind);
-    if (style.keep_next)
+    style_paragraph(body, kind);
+    if (placement.page_follows) {
+        // A forced break follows: keeping with it would only carry this paragraph over too.
+        if (style.keep_next)
+            body += "<w:keepNext w:val=\"0\"/>";
+    } else if (style.keep_next || placement.keep_next) {
         body += "<w:keepNext/>";
-    if (page_break)
+    }
+    if (placement.page_break)
         body += "<w:pageBreakBefore/>";
     if (rtl)
         body += "<w:bidi/>";
-    body += "<w:spacing";
-    attribute(body, "w:before", style.spacing_before);
+    // The pages leave no blank lines above the first line of a page.
+    write_spacing(body, placement.page_break || placement.continues ? 0 : style.spacing_before,
+                  text);
     // In a paragraph marked <w:bidi/>, Word and LibreOffice read w:left, w:right and the "left"
     // and "right" alignments from the paragraph's own start side, so the values are those of a
     // left-to-right paragraph: a right-to-left cue then sits 3168 from the right edge and 720 from
     // the left, aligned right. Swapping them would mirror the layout back to the left.
-    body += " w:after=\"0\"/><w:ind";
+    body += "<w:ind";
     attribute(body, "w:left", style.start);
     attribute(body, "w:right", style.end);
     body += "/><w:jc";
     attribute(body, "w:val", start_side_align(style.align));
     body += "/></w:pPr>";
-    write_docx_runs(body, block.text, block.marks);
+    write_docx_runs(body, text, marks);
     body += "</w:p>";
+}
+
+// The page starts that fall inside one block, in order of offset.
+using StartsOfBlock = std::span<const DocxPageStart>;
+
+// A speech cut by a page: "(MORE)" under the last line of the page, at the cue's place, and
+// the cue repeated at the top of the next page.
+void write_speech_cut(std::string& body, const DocxPageStart& start, bool rtl) {
+    write_paragraph(body, BlockKind::Character, rtl, start.more, {},
+                    {.page_follows = true, .continues = true});
+    write_paragraph(body, BlockKind::Character, rtl, start.continued_cue, {}, {.page_break = true});
+}
+
+// A block as one paragraph, or one per page it runs over where the pages cut it.
+void write_block(std::string& body, const Block& block, StartsOfBlock starts, bool keep_next,
+                 bool page_follows) {
+    const bool rtl = block.is_rtl(false);
+    const std::string_view text = block.text;
+    std::size_t from = 0;
+    bool page_break = false;
+    bool cue_written = false;
+    std::size_t s = 0;
+    if (s < starts.size() && starts[s].offset == 0) {
+        if (!starts[s].continued_cue.empty()) {
+            write_speech_cut(body, starts[s], rtl);
+            cue_written = true;
+        }
+        page_break = !cue_written;
+        ++s;
+    }
+    while (true) {
+        // The next cut inside the text; offsets at or past its end cut nothing.
+        while (s < starts.size() && (starts[s].offset <= from || starts[s].offset >= text.size()))
+            ++s;
+        const std::size_t to = s < starts.size() ? starts[s].offset : text.size();
+        std::string_view piece = text.substr(from, to - from);
+        // A page that begins after a line feed: the feed is the page break itself.
+        if (to < text.size() && piece.ends_with('\n'))
+            piece.remove_suffix(1);
+        Placement placement;
+        placement.page_break = page_break;
+        placement.keep_next = keep_next && to == text.size();
+        placement.page_follows = to < text.size() || page_follows;
+        // After a repeated cue the speech goes on under it, with no blank line.
+        placement.continues = from > 0 || cue_written;
+        write_paragraph(body, block.kind, rtl, piece,
+                        from == 0 && to == text.size() ? block.marks
+                                                       : marks_in_range(block.marks, from, to),
+                        placement);
+        if (to == text.size())
+            break;
+        from = to;
+        page_break = starts[s].continued_cue.empty();
+        cue_written = !page_break;
+        if (cue_written)
+            write_speech_cut(body, starts[s], rtl);
+        ++s;
+    }
 }
 
 using detail::is_named_title_key;
 using detail::named_title_keys;
 
-void write_title_page(std::string& body, const core::TitlePage& title) {
+enum class Section : std::uint8_t { TitlePage, Script };
+
+void write_section(std::string& body, const core::ScriptSettings& settings, Section section,
+                   bool after_title_page);
+
+void write_title_page(std::string& body, const core::Script& script) {
+    const core::TitlePage& title = script.title;
     bool first = true;
     for (std::string_view name : named_title_keys) {
         if (const core::TitleField* field = title.field(name)) {
@@ -295,16 +406,27 @@ void write_title_page(std::string& body, const core::TitlePage& title) {
         write_docx_title_field(body, field.value, field.marks, false, first ? 2880 : 240);
         first = false;
     }
-    body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    // The title page is a section of its own, so that the script's pages count from 1 after it
+    // as on the pages, where the title page has no number.
+    body += "<w:p><w:pPr>";
+    write_section(body, script.settings, Section::TitlePage, false);
+    body += "</w:pPr></w:p>";
 }
 
-void write_section(std::string& body, const core::ScriptSettings& settings, bool title_page) {
+// The title page's section shows no header. The script's section numbers its pages from 1 and
+// shows no number on its first page (titlePg: the first-page header is undefined, hence empty),
+// since the pages show none on page 1.
+void write_section(std::string& body, const core::ScriptSettings& settings, Section section,
+                   bool after_title_page) {
     const bool a4 = settings.paper == core::Paper::A4;
     const unsigned width = a4 ? 11906 : 12240;
     const unsigned height = a4 ? 16838 : 15840;
     const unsigned narrow = width - 10800;
     const bool urdu = settings.language == core::Language::Urdu;
-    body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/><w:pgSz";
+    body += "<w:sectPr>";
+    if (section == Section::Script)
+        body += "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>";
+    body += "<w:pgSz";
     attribute(body, "w:w", width);
     attribute(body, "w:h", height);
     body += "/><w:pgMar w:top=\"1440\"";
@@ -312,34 +434,71 @@ void write_section(std::string& body, const core::ScriptSettings& settings, bool
     body += " w:bottom=\"1440\"";
     attribute(body, "w:left", urdu ? narrow : 2160);
     body += " w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
-    if (title_page)
-        body += "<w:titlePg/>";
+    if (after_title_page)
+        body += "<w:pgNumType w:start=\"1\"/>";
+    body += "<w:titlePg/>";
     if (urdu)
         body += "<w:bidi/>";
     body += "</w:sectPr>";
 }
 
-std::string document_part(const core::Script& script) {
+std::string document_part(const core::Script& script,
+                          const std::optional<std::vector<DocxPageStart>>& page_starts) {
     std::string body;
     body.reserve(1024 + script.blocks.size() * 200);
     body += DARV_XML_DECLARATION "<w:document xmlns:w=\"" DARV_W_NAMESPACE
                                  "\" xmlns:r=\"" DARV_R_NAMESPACE "\"><w:body>";
     const bool title_page = !script.title.fields.empty();
     if (title_page)
-        write_title_page(body, script.title);
+        write_title_page(body, script);
     const std::vector<Block>& blocks = script.blocks;
+    // Without the pages' own breaks, a block's forced break stands for them; a break before
+    // the first block would only repeat the one that begins the script's pages.
+    std::vector<DocxPageStart> forced;
+    if (!page_starts) {
+        for (std::size_t i = 1; i < blocks.size(); ++i)
+            if (blocks[i].page_break_before) {
+                DocxPageStart start;
+                start.block = i;
+                forced.push_back(std::move(start));
+            }
+    }
+    const std::span<const DocxPageStart> starts = page_starts ? std::span(*page_starts)
+                                                              : std::span(forced);
+    std::size_t next = 0; // the first page start not yet written
+    const auto starts_of = [&](std::size_t first, std::size_t end) {
+        while (next < starts.size() && starts[next].block < first)
+            ++next;
+        std::size_t last = next;
+        while (last < starts.size() && starts[last].block < end)
+            ++last;
+        const std::span<const DocxPageStart> out = starts.subspan(next, last - next);
+        next = last;
+        return out;
+    };
+    const auto page_at = [&](std::size_t block) {
+        std::size_t k = next;
+        while (k < starts.size() && starts[k].block < block)
+            ++k;
+        return k < starts.size() && starts[k].block == block && starts[k].offset == 0;
+    };
     for (std::size_t i = 0; i < blocks.size();) {
         if (i + 1 < blocks.size()) {
             if (const std::optional<detail::DualPair> pair = detail::dual_pair_at(blocks, i)) {
+                // The pages never break a dual speech, and the table's unbreakable row moves
+                // to the next page where they move it.
+                (void)starts_of(i, pair->end);
                 write_dual_table(body, blocks, i, *pair);
                 i = pair->end;
                 continue;
             }
         }
-        write_block(body, blocks[i], blocks[i].page_break_before && (i > 0 || title_page));
+        const bool keep_next = i + 1 < blocks.size() && blocks[i + 1].kind == BlockKind::Transition;
+        const StartsOfBlock own = starts_of(i, i + 1);
+        write_block(body, blocks[i], own, keep_next, page_at(i + 1));
         ++i;
     }
-    write_section(body, script.settings, title_page);
+    write_section(body, script.settings, Section::Script, title_page);
     body += "</w:body></w:document>";
     return body;
 }
@@ -355,8 +514,15 @@ std::string_view docx_package_relationships() {
 std::string_view docx_document_relationships() {
     return document_relationships;
 }
-std::string_view docx_header(core::Numerals numerals) {
-    return numerals == core::Numerals::Urdu ? urdu_header : header;
+std::string docx_header(core::Numerals numerals, core::Language language) {
+    std::string out(numerals == core::Numerals::Urdu ? urdu_header : header);
+    // An Urdu script's pages show the number at the left margin. The paragraph stays left to
+    // right, aligned left: run right to left, "2." would read ".2".
+    if (language == core::Language::Urdu) {
+        constexpr std::string_view style = "<w:pStyle w:val=\"Header\"/>";
+        out.insert(out.find(style) + style.size(), "<w:jc w:val=\"left\"/>");
+    }
+    return out;
 }
 
 std::string docx_styles() {
@@ -364,9 +530,10 @@ std::string docx_styles() {
         "<w:styles xmlns:w=\"" DARV_W_NAMESPACE "\">"
         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Courier Prime\" "
         "w:hAnsi=\"Courier Prime\" w:eastAsia=\"Courier Prime\" w:cs=\"Jameel Noori Nastaleeq\"/>"
-        "<w:sz w:val=\"24\"/><w:szCs w:val=\"28\"/><w:lang w:val=\"en-US\" w:bidi=\"ur-PK\"/>"
-        "</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
-        "<w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+        // Urdu is 12 pt as on the pages, so that its lines wrap where theirs do.
+        "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/><w:lang w:val=\"en-US\" w:bidi=\"ur-PK\"/>"
+        "</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:widowControl/>"
+        "<w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"exact\"/>"
         "</w:pPr></w:pPrDefault></w:docDefaults>"
         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
         "<w:name w:val=\"Normal\"/></w:style>"
@@ -380,6 +547,8 @@ std::string docx_styles() {
         out += "/><w:basedOn w:val=\"Normal\"/><w:qFormat/><w:pPr>";
         if (style.keep_next)
             out += "<w:keepNext/>";
+        if (style.keep_lines)
+            out += "<w:keepLines/>";
         out += "<w:spacing";
         attribute(out, "w:before", style.spacing_before);
         out += " w:after=\"0\"/><w:ind";
@@ -411,6 +580,10 @@ void write_docx_title_field(std::string& body, std::string_view value,
             body += "<w:bidi/>";
         body += "<w:spacing";
         attribute(body, "w:before", start == 0 ? spacing_before : 0);
+        if (has_urdu(line)) {
+            attribute(body, "w:line", urdu_line_twips);
+            body += " w:lineRule=\"exact\"";
+        }
         body += "/><w:jc";
         attribute(body, "w:val", centred ? "center" : "start");
         body += "/></w:pPr>";
@@ -451,16 +624,6 @@ void write_docx_runs(std::string& body, std::string_view text,
 
 namespace {
 
-bool has_urdu(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const core::DecodedChar d = core::decode_utf8(text, i);
-        if (is_rtl_letter(d.code_point))
-            return true;
-        i += d.length;
-    }
-    return false;
-}
-
 bool script_has_urdu(const core::Script& script) {
     for (const core::TitleField& field : script.title.fields)
         if (has_urdu(field.value))
@@ -471,21 +634,85 @@ bool script_has_urdu(const core::Script& script) {
     return false;
 }
 
-// The font table: the Urdu font, known also by the carried face's family, with that face
-// embedded. LibreOffice registers an embedded face under the table's name and ignores
-// alternative names, so the face stands under the name the runs use.
-std::string font_table(std::string_view face_family) {
+// One embedded face: its relationship id, its part (under word/) and the element of the font
+// table that names it.
+struct EmbeddedFace {
+    std::string_view id;
+    std::string_view part;
+    std::string_view element;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The faces a package embeds: the Nastaliq face only where the script holds Urdu, then the
+// screenplay faces given. The ids and parts are fixed per face, so a face always lands in the
+// same part whichever others come with it.
+std::vector<EmbeddedFace> embedded_faces(const DocxFaces& faces, bool urdu) {
+    std::vector<EmbeddedFace> out;
+    if (urdu && !faces.nastaliq.empty())
+        out.push_back({"rIdFont1", "fonts/font1.odttf", "embedRegular", faces.nastaliq});
+    const EmbeddedFace latin[] = {
+        {"rIdFont2", "fonts/font2.odttf", "embedRegular", faces.regular},
+        {"rIdFont3", "fonts/font3.odttf", "embedBold", faces.bold},
+        {"rIdFont4", "fonts/font4.odttf", "embedItalic", faces.italic},
+        {"rIdFont5", "fonts/font5.odttf", "embedBoldItalic", faces.bold_italic},
+    };
+    for (const EmbeddedFace& face : latin)
+        if (!face.bytes.empty())
+            out.push_back(face);
+    return out;
+}
+
+void write_embeds(std::string& out, const std::vector<EmbeddedFace>& faces, bool nastaliq) {
+    for (const EmbeddedFace& face : faces) {
+        if ((face.id == "rIdFont1") != nastaliq)
+            continue;
+        out += "<w:";
+        out += face.element;
+        attribute(out, "r:id", face.id);
+        attribute(out, "w:fontKey", docx_font_key);
+        out += "/>";
+    }
+}
+
+// The font table. The screenplay font names Courier New, a fixed-pitch face every office has,
+// as its alternative, so that a reader that neither has Courier Prime nor takes the embedded
+// faces still sets the script in a fixed pitch, close to its pages, not in a proportional face.
+// The Urdu font is known also by the carried face's family. LibreOffice registers an embedded
+// face under the table's name and ignores alternative names, so each face stands under the name
+// the runs use.
+std::string font_table(const std::vector<EmbeddedFace>& faces, std::string_view face_family) {
     std::string out = DARV_XML_DECLARATION "<w:fonts xmlns:w=\"" DARV_W_NAMESPACE
-                                           "\" xmlns:r=\"" DARV_R_NAMESPACE "\"><w:font";
-    attribute(out, "w:name", docx_urdu_font);
-    out += "><w:altName";
-    std::string family;
-    detail::append_xml_text(family, face_family, detail::LineFeeds::Drop);
-    attribute(out, "w:val", family);
-    out += "/><w:charset w:val=\"B2\"/><w:family w:val=\"auto\"/><w:pitch w:val=\"variable\"/>"
-           "<w:embedRegular r:id=\"rIdFont1\"";
-    attribute(out, "w:fontKey", docx_font_key);
-    out += "/></w:font></w:fonts>";
+                                           "\" xmlns:r=\"" DARV_R_NAMESPACE "\">";
+    out += "<w:font w:name=\"Courier Prime\"><w:altName w:val=\"Courier New\"/>"
+           "<w:charset w:val=\"00\"/><w:family w:val=\"modern\"/><w:pitch w:val=\"fixed\"/>";
+    write_embeds(out, faces, false);
+    out += "</w:font>";
+    if (!faces.empty() && faces.front().id == "rIdFont1") {
+        out += "<w:font";
+        attribute(out, "w:name", docx_urdu_font);
+        out += "><w:altName";
+        std::string family;
+        detail::append_xml_text(family, face_family, detail::LineFeeds::Drop);
+        attribute(out, "w:val", family);
+        out += "/><w:charset w:val=\"B2\"/><w:family w:val=\"auto\"/><w:pitch w:val=\"variable\"/>";
+        write_embeds(out, faces, true);
+        out += "</w:font>";
+    }
+    out += "</w:fonts>";
+    return out;
+}
+
+std::string font_table_relationships(const std::vector<EmbeddedFace>& faces) {
+    std::string out = DARV_XML_DECLARATION
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (const EmbeddedFace& face : faces) {
+        out += "<Relationship";
+        attribute(out, "Id", face.id);
+        out += " Type=\"" DARV_R_NAMESPACE "/font\"";
+        attribute(out, "Target", face.part);
+        out += "/>";
+    }
+    out += "</Relationships>";
     return out;
 }
 
@@ -518,24 +745,36 @@ std::vector<std::uint8_t> docx_obfuscate_font(std::span<const std::uint8_t> font
     return out;
 }
 
+std::vector<std::uint8_t> write_docx(const core::Script& script, const DocxFaces& faces,
+                                     const std::optional<std::vector<DocxPageStart>>& page_starts) {
+    const std::vector<EmbeddedFace> embedded = embedded_faces(faces, script_has_urdu(script));
+    const bool with_faces = !embedded.empty();
+    ZipWriter zip;
+    zip.add_file("[Content_Types].xml", with_faces ? content_types_with_font : content_types);
+    zip.add_file("_rels/.rels", package_relationships);
+    zip.add_file("word/_rels/document.xml.rels",
+                 with_faces ? document_relationships_with_font : document_relationships);
+    zip.add_file("word/styles.xml", docx_styles());
+    zip.add_file("word/header1.xml",
+                 docx_header(script.settings.numerals, script.settings.language));
+    zip.add_file("word/document.xml", document_part(script, page_starts));
+    if (with_faces) {
+        zip.add_file("word/fontTable.xml", font_table(embedded, faces.nastaliq_family));
+        zip.add_file("word/_rels/fontTable.xml.rels", font_table_relationships(embedded));
+        for (const EmbeddedFace& face : embedded)
+            zip.add_file("word/" + std::string(face.part),
+                         docx_obfuscate_font(face.bytes, docx_font_key));
+    }
+    return std::move(zip).finish();
+}
+
 std::vector<std::uint8_t> write_docx(const core::Script& script,
                                      std::span<const std::uint8_t> nastaliq_face,
                                      std::string_view face_family) {
-    const bool with_face = !nastaliq_face.empty() && script_has_urdu(script);
-    ZipWriter zip;
-    zip.add_file("[Content_Types].xml", with_face ? content_types_with_font : content_types);
-    zip.add_file("_rels/.rels", package_relationships);
-    zip.add_file("word/_rels/document.xml.rels",
-                 with_face ? document_relationships_with_font : document_relationships);
-    zip.add_file("word/styles.xml", docx_styles());
-    zip.add_file("word/header1.xml", docx_header(script.settings.numerals));
-    zip.add_file("word/document.xml", document_part(script));
-    if (with_face) {
-        zip.add_file("word/fontTable.xml", font_table(face_family));
-        zip.add_file("word/_rels/fontTable.xml.rels", font_table_relationships);
-        zip.add_file("word/fonts/font1.odttf", docx_obfuscate_font(nastaliq_face, docx_font_key));
-    }
-    return std::move(zip).finish();
+    DocxFaces faces;
+    faces.nastaliq = nastaliq_face;
+    faces.nastaliq_family = face_family;
+    return write_docx(script, faces, std::nullopt);
 }
 
 } // namespace darv::formats

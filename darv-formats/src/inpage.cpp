@@ -35,8 +35,11 @@ constexpr std::array<std::uint8_t, 6> text_marker = {0x0D, 0, 0, 0, 0, 0};
 // The character of each code byte after the lead byte 0x04; 0 marks codes without one.
 constexpr std::array<char32_t, 256> code_table = [] {
     std::array<char32_t, 256> t{};
-    for (unsigned c = 0x09; c <= 0x0D; ++c)
-        t[c] = c;
+    t[0x09] = U'\t';
+    // InPage's line, column and paragraph breaks, as the public decoders read them: a control
+    // character left in the text would reach the page as an invisible mark.
+    for (unsigned c = 0x0A; c <= 0x0D; ++c)
+        t[c] = U'\n';
     t[0x20] = 0x0020;
     t[0x3A] = 0x005E;
     const char32_t letters[] = {
@@ -49,6 +52,7 @@ constexpr std::array<char32_t, 256> code_table = [] {
     };
     for (unsigned i = 0; i < std::size(letters); ++i)
         t[0x81 + i] = letters[i];
+    t[0xB1] = 0x0652; // jazm, the Urdu sukun, as InPage's own keyboard types it
     t[0xB3] = 0x0653;
     t[0xB4] = 0x0652;
     t[0xB5] = 0x064C;

@@ -35,16 +35,17 @@ std::string document_of(const core::Script& script) {
     return entries.size() == 6 ? entries[5].second : std::string();
 }
 
-// The body between <w:body> and the section properties.
+// The body between <w:body> and the script's section properties (a title page's own section
+// ends inside the body).
 std::string body_of(const core::Script& script) {
     const std::string document = document_of(script);
     const std::size_t start = document.find("<w:body>") + 8;
-    return document.substr(start, document.find("<w:sectPr>") - start);
+    return document.substr(start, document.rfind("<w:sectPr>") - start);
 }
 
 std::string section_of(const core::Script& script) {
     const std::string document = document_of(script);
-    const std::size_t start = document.find("<w:sectPr>");
+    const std::size_t start = document.rfind("<w:sectPr>");
     return document.substr(start, document.find("</w:sectPr>") + 11 - start);
 }
 
@@ -111,7 +112,7 @@ TEST(DocxWriter, PageNumbersFollowTheScriptsNumerals) {
         EXPECT_TRUE(doc.load_string(header.c_str())) << header;
         EXPECT_THAT(header, HasSubstr("<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"));
         if (!c.urdu_digits) {
-            EXPECT_EQ(header, docx_header());
+            EXPECT_EQ(header, docx_header(core::Numerals::Western, c.language));
             continue;
         }
         EXPECT_THAT(header, HasSubstr("<w:t>\u06f1</w:t>"));
@@ -128,13 +129,28 @@ TEST(DocxWriter, PageNumbersFollowTheScriptsNumerals) {
     }
 }
 
+// As on the pages, an Urdu script's page number stands at the left, whichever the numerals; the
+// paragraph itself stays left to right, so that "2." does not read ".2".
+TEST(DocxWriter, UrduScriptsNumberPagesAtTheLeft) {
+    for (const core::Numerals numerals : {core::Numerals::Western, core::Numerals::Urdu}) {
+        core::Script script;
+        script.settings.numerals = numerals;
+        script.settings.language = core::Language::Urdu;
+        const auto entries = testing::stored_entries(write_docx(script));
+        ASSERT_EQ(entries[4].first, "word/header1.xml");
+        EXPECT_THAT(entries[4].second,
+                    HasSubstr("<w:pPr><w:pStyle w:val=\"Header\"/><w:jc w:val=\"left\"/></w:pPr>"));
+        EXPECT_THAT(docx_header(numerals), Not(HasSubstr("<w:jc")));
+    }
+}
+
 TEST(DocxWriter, WritesElementStyles) {
     const std::string styles = docx_styles();
     EXPECT_THAT(
         styles,
         HasSubstr("<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Character\">"
                   "<w:name w:val=\"Character\"/><w:basedOn w:val=\"Normal\"/><w:qFormat/>"
-                  "<w:pPr><w:keepNext/><w:spacing w:before=\"240\" w:after=\"0\"/>"
+                  "<w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"240\" w:after=\"0\"/>"
                   "<w:ind w:start=\"3168\" w:end=\"720\"/><w:jc w:val=\"start\"/></w:pPr>"
                   "<w:rPr><w:caps/></w:rPr></w:style>"));
     EXPECT_THAT(styles,
@@ -148,6 +164,14 @@ TEST(DocxWriter, WritesElementStyles) {
                           "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:before=\"240\" "
                           "w:after=\"0\"/><w:ind w:start=\"0\" w:end=\"0\"/><w:jc "
                           "w:val=\"start\"/></w:pPr><w:rPr></w:rPr></w:style>"));
+    // Lines at exact distances as on the pages, not at each face's own line height, and
+    // Urdu at the pages' 12 pt, so that it wraps where they wrap it.
+    EXPECT_THAT(styles, HasSubstr("<w:szCs w:val=\"24\"/>"));
+    EXPECT_THAT(styles, HasSubstr("<w:pPrDefault><w:pPr><w:widowControl/><w:spacing w:after=\"0\" "
+                                  "w:line=\"240\" w:lineRule=\"exact\"/></w:pPr></w:pPrDefault>"));
+    // Shots stay with what follows; only action, dialogue and lyrics break between lines.
+    EXPECT_THAT(styles, HasSubstr("w:styleId=\"Shot\"><w:name w:val=\"Shot\"/><w:basedOn "
+                                  "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/>"));
 }
 
 TEST(DocxWriter, EmptyScriptHasOnlySectionProperties) {
@@ -156,7 +180,7 @@ TEST(DocxWriter, EmptyScriptHasOnlySectionProperties) {
               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
               "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
               "w:bottom=\"1440\" w:left=\"2160\" w:header=\"720\" w:footer=\"720\" "
-              "w:gutter=\"0\"/></w:sectPr>");
+              "w:gutter=\"0\"/><w:titlePg/></w:sectPr>");
 }
 
 TEST(DocxWriter, UrduA4SwapsTheMargins) {
@@ -166,7 +190,7 @@ TEST(DocxWriter, UrduA4SwapsTheMargins) {
     EXPECT_THAT(section_of(script),
                 HasSubstr("<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
                           "w:right=\"2160\" w:bottom=\"1440\" w:left=\"1106\" w:header=\"720\" "
-                          "w:footer=\"720\" w:gutter=\"0\"/><w:bidi/></w:sectPr>"));
+                          "w:footer=\"720\" w:gutter=\"0\"/><w:titlePg/><w:bidi/></w:sectPr>"));
 }
 
 TEST(DocxWriter, WritesTitlePage) {
@@ -187,8 +211,15 @@ TEST(DocxWriter, WritesTitlePage) {
               "555</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:pStyle w:val=\"Action\"/><w:spacing w:before=\"240\"/>"
               "<w:jc w:val=\"start\"/></w:pPr></w:p>"
-              "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
-    EXPECT_THAT(section_of(script), HasSubstr("<w:titlePg/>"));
+              // The title page is a section of its own, without a header...
+              "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar "
+              "w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"2160\" "
+              "w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/><w:titlePg/></w:sectPr>"
+              "</w:pPr></w:p>");
+    // ...so that the script's pages count from 1 after it, and page 1 shows no number: the
+    // first script page is not "2.", nor any page one higher than on the pages.
+    EXPECT_THAT(section_of(script), HasSubstr("<w:pgNumType w:start=\"1\"/><w:titlePg/>"));
+    EXPECT_THAT(section_of({}), Not(HasSubstr("pgNumType")));
 }
 
 // The right-to-left cue keeps the left-to-right values: inside a <w:bidi/> paragraph consumers
@@ -199,19 +230,23 @@ TEST(DocxWriter, WritesBlockParagraphs) {
     Block urdu_cue = block(BlockKind::Character, "احمد");
     urdu_cue.page_break_before = true;
     const std::string body = body_of(script_of({first, urdu_cue}));
+    // Before a forced break nothing keeps with the next page; the page's first line has no
+    // blank above it, and a paragraph of Urdu has the pages' taller exact line.
     EXPECT_EQ(body,
-              "<w:p><w:pPr><w:pStyle w:val=\"SceneHeading\"/><w:keepNext/>"
+              "<w:p><w:pPr><w:pStyle w:val=\"SceneHeading\"/><w:keepNext w:val=\"0\"/>"
               "<w:spacing w:before=\"480\" w:after=\"0\"/><w:ind w:left=\"0\" w:right=\"0\"/>"
               "<w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">"
               "INT. X - DAY</w:t></w:r></w:p>"
               "<w:p><w:pPr><w:pStyle w:val=\"Character\"/><w:keepNext/><w:pageBreakBefore/>"
-              "<w:bidi/><w:spacing w:before=\"240\" w:after=\"0\"/>"
+              "<w:bidi/><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"456\" "
+              "w:lineRule=\"exact\"/>"
               "<w:ind w:left=\"3168\" w:right=\"720\"/><w:jc w:val=\"left\"/></w:pPr>"
               "<w:r><w:rPr><w:rtl/></w:rPr><w:t xml:space=\"preserve\">احمد</w:t></w:r></w:p>");
 
+    // The first block begins its page anyway: after a title page, at its section's start.
     core::Script titled = script_of({first});
     titled.title.fields = {{"Title", "T", {}}};
-    EXPECT_THAT(body_of(titled), HasSubstr("<w:pageBreakBefore/>"));
+    EXPECT_THAT(body_of(titled), Not(HasSubstr("<w:pageBreakBefore/>")));
     EXPECT_THAT(body_of(script_of({block(BlockKind::Transition, "CUT TO:")})),
                 HasSubstr("<w:jc w:val=\"right\"/>"));
 }
@@ -232,7 +267,7 @@ TEST(DocxWriter, WritesDualDialogueAsATable) {
         "<w:left w:val=\"nil\"/><w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/>"
         "<w:insideH w:val=\"nil\"/><w:insideV w:val=\"nil\"/></w:tblBorders>"
         "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4320\"/>"
-        "<w:gridCol w:w=\"4320\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" "
+        "<w:gridCol w:w=\"4320\"/></w:tblGrid><w:tr><w:trPr><w:cantSplit/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"2500\" "
         "w:type=\"pct\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"Character\"/>"
         "<w:ind w:start=\"0\" w:end=\"0\"/><w:jc w:val=\"center\"/></w:pPr>"))
         << body;
@@ -244,6 +279,78 @@ TEST(DocxWriter, WritesDualDialogueAsATable) {
     EXPECT_THAT(
         body_of(script_of({block(BlockKind::Character, "A"), block(BlockKind::Dialogue, "One.")})),
         Not(HasSubstr("w:tbl")));
+}
+
+std::string body_with_starts(const core::Script& script, std::vector<DocxPageStart> starts) {
+    const auto entries = testing::stored_entries(write_docx(script, DocxFaces{}, starts));
+    const std::string document = entries.size() == 6 ? entries[5].second : std::string();
+    const std::size_t start = document.find("<w:body>") + 8;
+    return document.substr(start, document.rfind("<w:sectPr>") - start);
+}
+
+// Given the pages' own breaks, the file breaks exactly there: a block the pages cut is one
+// paragraph per page, the part on the new page without blank lines above it, and a speech cut
+// by a page ends with "(MORE)" and goes on under its repeated cue.
+TEST(DocxWriter, BreaksPagesWhereThePagesBreak) {
+    Block action = block(BlockKind::Action, "First line here\nsecond line there");
+    action.marks = {bold(6, 22)};
+    Block forced = block(BlockKind::Action, "Forced.");
+    forced.page_break_before = true; // the pages' breaks stand for the block's own
+    const core::Script script = script_of({
+        block(BlockKind::SceneHeading, "INT. X"),
+        action,
+        block(BlockKind::Character, "ALI"),
+        block(BlockKind::Dialogue, "One two three four"),
+        forced,
+    });
+    DocxPageStart mid_action;
+    mid_action.block = 1;
+    mid_action.offset = 16; // after the line feed
+    DocxPageStart mid_speech;
+    mid_speech.block = 3;
+    mid_speech.offset = 8;
+    mid_speech.more = "(MORE)";
+    mid_speech.continued_cue = "ALI (CONT'D)";
+    const std::string body = body_with_starts(script, {mid_action, mid_speech});
+
+    const std::string action_para = "<w:p><w:pPr><w:pStyle w:val=\"Action\"/>";
+    const std::string cue_para = "<w:p><w:pPr><w:pStyle w:val=\"Character\"/>";
+    EXPECT_THAT(body,
+                HasSubstr(action_para +
+                          "<w:spacing w:before=\"240\" w:after=\"0\"/><w:ind w:left=\"0\" "
+                          "w:right=\"0\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr>"
+                          "<w:t xml:space=\"preserve\">First </w:t></w:r><w:r><w:rPr><w:b/>"
+                          "<w:bCs/></w:rPr><w:t xml:space=\"preserve\">line here</w:t></w:r></w:p>"
+                          + action_para +
+                          "<w:pageBreakBefore/><w:spacing w:before=\"0\" w:after=\"0\"/><w:ind "
+                          "w:left=\"0\" w:right=\"0\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr>"
+                          "<w:b/><w:bCs/></w:rPr><w:t xml:space=\"preserve\">second</w:t></w:r>"
+                          "<w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\"> line there</w:t>"
+                          "</w:r></w:p>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr("One two </w:t></w:r></w:p>" + cue_para +
+                                "<w:keepNext w:val=\"0\"/><w:spacing w:before=\"0\" "
+                                "w:after=\"0\"/><w:ind w:left=\"3168\" w:right=\"720\"/><w:jc "
+                                "w:val=\"left\"/></w:pPr><w:r><w:rPr></w:rPr><w:t "
+                                "xml:space=\"preserve\">(MORE)</w:t></w:r></w:p>" +
+                                cue_para +
+                                "<w:keepNext/><w:pageBreakBefore/><w:spacing w:before=\"0\" "
+                                "w:after=\"0\"/>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr("ALI (CONT'D)</w:t></w:r></w:p><w:p><w:pPr><w:pStyle "
+                                "w:val=\"Dialogue\"/><w:spacing w:before=\"0\" w:after=\"0\"/>"))
+        << body;
+    EXPECT_THAT(body, HasSubstr(">three four</w:t>"));
+    // Two page breaks, the cut action's and the repeated cue's; the block's own break is left
+    // to the pages, which had room for it.
+    std::size_t breaks = 0;
+    for (std::size_t at = body.find("<w:pageBreakBefore/>"); at != std::string::npos;
+         at = body.find("<w:pageBreakBefore/>", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 2u);
+    // No start inside a block's text, or none at all: the blocks' own breaks.
+    EXPECT_EQ(body_with_starts(script, {}).find("<w:pageBreakBefore/>"), std::string::npos);
+    EXPECT_THAT(body_of(script), HasSubstr("<w:pageBreakBefore/>"));
 }
 
 TEST(DocxWriter, CutsRunsByEmphasisAndDirection) {

@@ -1,3 +1,4 @@
+#include "support/inpage_bytes.h"
 #include "support/scripts.h"
 
 #include <darv/core/text.h>
@@ -5,31 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace darv::formats {
 namespace {
 
 using testing::dump;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
-const Bytes marker = {0x0D, 0, 0, 0, 0, 0};
+const Bytes marker = testing::inpage_marker();
 
 Bytes filler() {
-    Bytes b(2048, 0);
-    for (std::uint8_t n = 1; n <= 20; ++n)
-        b[(n - 1) * 4] = n;
-    b[80] = 0xFE;
-    for (std::size_t i = 81; i < 512; ++i)
-        b[i] = 0xFF;
-    return b;
+    return testing::inpage_filler();
 }
 
-// A record: the u32 length header (high half set to show it is ignored) and the data.
 Bytes record(const Bytes& data) {
-    const auto n = static_cast<std::uint32_t>(data.size());
-    Bytes out = {static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8), 0x12,
-                 0x34};
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    return testing::inpage_record(data);
 }
 
 Bytes text_bytes(std::string_view text, bool paragraph = true) {
@@ -39,12 +32,7 @@ Bytes text_bytes(std::string_view text, bool paragraph = true) {
     return out;
 }
 
-Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using testing::join;
 
 std::vector<std::string> paragraphs_of(const Bytes& bytes) {
     auto result = inpage_paragraphs(std::span<const std::uint8_t>(bytes));
@@ -120,7 +108,29 @@ TEST(InPageDecoder, DecodesBytesAndCodes) {
     EXPECT_EQ(decode_inpage_text(std::string_view("Ab\xE9\x01\xFF\t")), "Abé\t");
     EXPECT_EQ(decode_inpage_text(std::string_view("\x04\x92\x04\xD5\x04\x21\x04")), "س۵\uFFFD");
     EXPECT_EQ(decode_inpage_text(std::string_view("a\rb")), "a\nb");
-    EXPECT_EQ(decode_inpage_text(std::string_view("\x04\xF3\x04\xA6\x04\x0D")), "۔ہ\r");
+    EXPECT_EQ(decode_inpage_text(std::string_view("\x04\xF3\x04\xA6")), "۔ہ");
+}
+
+// InPage's breaks are line breaks, not control characters left in the text; jazm is a sukun.
+TEST(InPageDecoder, ReadsBreaksAsLineFeedsAndJazmAsSukun) {
+    const struct Case {
+        std::string_view name, bytes, text;
+    } cases[] = {
+        {"line break 04 0B", "a\x04\x0B" "b", "a\nb"},
+        {"column break 04 0C", "a\x04\x0C" "b", "a\nb"},
+        {"paragraph break 04 0D", "a\x04\x0D" "b", "a\nb"},
+        {"line feed 04 0A", "a\x04\x0A" "b", "a\nb"},
+        {"tab 04 09 stays", "a\x04\x09" "b", "a\tb"},
+        {"jazm 04 B1", "\x04\x9F\x04\xB1", "م\u0652"},
+        {"sukun 04 B4", "\x04\x9F\x04\xB4", "م\u0652"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_inpage_text(c.bytes), c.text);
+    }
+    // In a file a break ends the paragraph, as a 0D inside a record does.
+    EXPECT_EQ(paragraphs_of(join({marker, record(text_bytes("one\x04\x0Btwo"))})),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // Every byte and every code after the lead byte decodes to well-formed UTF-8, so no InPage file
@@ -217,6 +227,63 @@ TEST(InPagePaste, DecodesOnlyTextWithTheLeadByte) {
     EXPECT_EQ(encode_windows_1252("a\u20AC\u0081\u00FF\u0100"), (Bytes{'a', 0x80, 0x81, 0xFF}));
     EXPECT_EQ(windows_1252_byte(U'\u0178'), 0x9F);
     EXPECT_EQ(windows_1252_byte(U'\u0080'), std::nullopt);
+}
+
+// The corpus's InPage sample is made by this writer of test bytes; the test both checks that
+// the file is still what the writer makes and reads it. DARV_WRITE_INPAGE_SAMPLE=1 writes the
+// file anew after a change to it here.
+Bytes inpage_sample() {
+    using testing::inpage_paragraph;
+    using testing::inpage_text;
+    const Bytes speech = inpage_paragraph("علی: (آہستہ سے) بیٹھ جاؤ۔");
+    const Bytes speech_head(speech.begin(), speech.begin() + 10);
+    const Bytes speech_tail(speech.begin() + 10, speech.end());
+    return join({
+        Bytes(16, 0), // stands for the container's header, which the reader skips
+        marker,
+        record(inpage_paragraph("منظر ۱۔ کمرہ - رات")),
+        record(inpage_paragraph("بارش ہو رہی ہے۔")),
+        // A line break, a column break and a paragraph break inside one record.
+        record(join({inpage_text("کمرے میں اندھیرا ہے۔"), {0x04, 0x0B},
+                     inpage_text("دروازہ بند ہے۔"), {0x04, 0x0C}, inpage_text("INT. HOUSE - NIGHT"),
+                     {0x04, 0x0D}, inpage_paragraph("Sara: (quietly) Who is there?")})),
+        // Jazm (04 B1) over the mim of "کمْرہ".
+        record(join({inpage_text("ک"), inpage_text("م"), {0x04, 0xB1}, inpage_paragraph("رہ")})),
+        // A record cut by a filler block, as the container's sectors cut long text.
+        {static_cast<std::uint8_t>(speech.size()), 0, 0, 0},
+        speech_head,
+        filler(),
+        speech_tail,
+        {0xFF, 0xFF, 0xFF, 0xFF},
+    });
+}
+
+TEST(InPageCorpus, ReadsTheSampleMadeByTheTestWriter) {
+    const std::string path = DARV_CORPUS_DIR "/inpage/barish.inp";
+    const Bytes made = inpage_sample();
+    if (std::getenv("DARV_WRITE_INPAGE_SAMPLE") != nullptr) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(made.data()),
+                   static_cast<std::streamsize>(made.size()));
+    }
+    const std::string file = testing::corpus_file("inpage/barish.inp");
+    ASSERT_EQ(Bytes(file.begin(), file.end()), made);
+    const auto script = read_inpage(std::string_view(file));
+    ASSERT_TRUE(script.has_value());
+    EXPECT_EQ(dump(*script), "H: منظر ۱۔ کمرہ - رات\n"
+                             "A: بارش ہو رہی ہے۔\n"
+                             "A: کمرے میں اندھیرا ہے۔\n"
+                             "A: دروازہ بند ہے۔\n"
+                             "H: INT. HOUSE - NIGHT\n"
+                             "C: Sara\nP: (quietly)\nD: Who is there?\n"
+                             "A: کمْرہ\n"
+                             "C: علی\nP: (آہستہ سے)\nD: بیٹھ جاؤ۔\n");
+    // Nothing undecodable and no control character reaches the script.
+    for (const core::Block& block : script->blocks) {
+        EXPECT_EQ(block.text.find("\uFFFD"), std::string::npos) << block.text;
+        for (unsigned char c : block.text)
+            EXPECT_TRUE(c >= 0x20) << block.text;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <darv/core/script.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,43 @@ namespace darv::formats {
 
 // The name Urdu text is set in: what Urdu offices have installed.
 inline constexpr std::string_view docx_urdu_font = "Jameel Noori Nastaleeq";
+
+// The faces a Word file carries, each as the bytes of a TrueType file; an empty one is left out.
+// The four screenplay faces are embedded under "Courier Prime", the name the runs use, so that
+// the file sets in the very faces of the pages wherever the reader takes embedded fonts, and
+// paginates like them.
+struct DocxFaces {
+    std::span<const std::uint8_t> regular;
+    std::span<const std::uint8_t> bold;
+    std::span<const std::uint8_t> italic;
+    std::span<const std::uint8_t> bold_italic;
+    std::span<const std::uint8_t> nastaliq; // embedded only where the script holds Urdu
+    std::string_view nastaliq_family = "Gulzar";
+};
+
+// Where a page of the script after its first begins, as the program's own pagination placed it.
+struct DocxPageStart {
+    std::size_t block = 0;  // the block whose line opens the page
+    std::size_t offset = 0; // the byte offset of that line in the block's text; 0 for its first
+    // Set where the page cuts a speech: the "(MORE)" that ends the page before, and the cue
+    // repeated with its continuation marker that opens this one, as the pages show them.
+    std::string more;
+    std::string continued_cue;
+
+    bool operator==(const DocxPageStart&) const = default;
+};
+
+// With faces, the package has three parts more than the six and one per face: the font table,
+// its relationships and the obfuscated faces.
+//
+// With `page_starts` (in order), every page begins where the pages begin one: a block the pages
+// cut is written as one paragraph per page, and a cut speech gets its "(MORE)" and repeated cue,
+// so that the file has the pages' very page count and page numbers wherever its faces are used.
+// The blocks' forced breaks are then left to the page starts. Without them, the reader breaks
+// the pages itself by the same keeping rules, and the count can differ by a page or two.
+std::vector<std::uint8_t>
+write_docx(const core::Script& script, const DocxFaces& faces,
+           const std::optional<std::vector<DocxPageStart>>& page_starts = std::nullopt);
 
 // With `nastaliq_face` (the bytes of a TrueType Nastaliq face) and Urdu anywhere in the script,
 // the package also carries that face, embedded as Word embeds fonts (obfuscated, in the font
@@ -39,7 +77,9 @@ std::string_view docx_content_types();
 std::string_view docx_package_relationships();
 std::string_view docx_document_relationships();
 // The page-number header: the fixed one ("2."), or for Urdu numerals the number in Urdu digits.
-std::string_view docx_header(core::Numerals numerals = core::Numerals::Western);
+// An Urdu script's header paragraph is aligned left, where its pages show the number.
+std::string docx_header(core::Numerals numerals = core::Numerals::Western,
+                        core::Language language = core::Language::English);
 // The styles part: document defaults, "Normal", "Header" and one style per element kind.
 std::string docx_styles();
 // Word's font obfuscation: the first 32 bytes of the font XORed with the 16 bytes of the font
