@@ -116,18 +116,26 @@ std::string joined(const std::vector<std::string>& lines) {
 // breaks), reads "~" lines as lyrics and bracketed lines as parentheticals, and ends the speech
 // at a blank line; an empty line is kept as a line of two spaces, or as the empty pair when it
 // is the first line.
+//
+// A dialogue line in brackets would read as a parenthetical, emphasis or not ("*(3)*" is one
+// too), so it always gets the empty pair, which the reader takes as the sign of dialogue.
 std::string speech_text(const Block& block) {
     const bool dialogue = block.kind == BlockKind::Dialogue;
+    const auto in_brackets = [&](std::string_view plain) {
+        const std::string_view t = core::trim_white_space(plain);
+        return dialogue && t.size() >= 2 && t.front() == '(' && t.back() == ')';
+    };
     MarkedLines lines = marked_lines(block, [&](std::size_t, std::string_view plain) {
         const std::string_view t = core::trim_white_space(plain);
         return !t.empty() && (t.front() == '#' || t.front() == '=' || t.front() == '~' ||
-                              (dialogue && t.front() == '(' && t.size() >= 2 && t.back() == ')'));
+                              in_brackets(plain));
     });
     for (std::size_t i = 0; i < lines.marked.size(); ++i) {
         // A line of two spaces right after a cue would leave the cue without its speech.
         if (core::trim_white_space(lines.plain[i]).empty())
             lines.marked[i] = i == 0 ? std::string(empty_pair) : "  ";
-        else if (lines.guarded[i] && !starts_with_markup(lines.marked[i]))
+        else if (lines.guarded[i] &&
+                 (in_brackets(lines.plain[i]) || !starts_with_markup(lines.marked[i])))
             lines.marked[i].insert(0, empty_pair);
     }
     return joined(lines.marked);
@@ -159,21 +167,23 @@ std::string action_text(const Block& block, bool first_of_script) {
     return joined(lines.marked);
 }
 
+// A heading is written as it is only where the reader recognises it on the written line,
+// markup included: "*INT. HOUSE - DAY*" and "**ABOUT THE CAT**" need the forcing dot. The dot
+// forces nothing before white space or another dot, so a heading that begins with either has
+// the empty pair between them, which reads back as nothing.
 std::string heading_line(const Block& block, bool first_of_script) {
     const std::string m = emphasis_markup(block.text, block.marks);
+    const bool plain_start = m.empty() || !core::is_white_space(core::decode_utf8(m, 0).code_point);
     std::string line;
-    if (core::looks_like_scene_heading(m) && !(first_of_script && parse_title_line(m))) {
+    if (plain_start && core::looks_like_scene_heading(m) &&
+        !(first_of_script && parse_title_line(m))) {
         line = m;
+    } else if (m.empty()) {
+        line = ".";
+    } else if (!plain_start || m.front() == '.') {
+        line = "." + std::string(empty_pair) + m;
     } else {
-        // A dot forces a heading only before a letter or digit; a heading that starts with
-        // anything else cannot be forced and comes back as action, with its text unchanged.
-        const std::string_view rest = core::trim_white_space_start(m);
-        if (rest.empty()) {
-            line = ".";
-        } else {
-            const char32_t c = core::decode_utf8(rest, 0).code_point;
-            line = core::is_alphabetic(c) || core::is_numeric(c) ? "." + std::string(rest) : m;
-        }
+        line = "." + m;
     }
     // An empty label would read back as part of the heading text.
     if (block.scene_number && !block.scene_number->empty())
@@ -266,6 +276,26 @@ std::vector<std::string_view> note_lines(std::string_view note) {
     return out;
 }
 
+// A note ends at its first "]]", and Fountain has no escape for one inside it; the brackets are
+// kept apart by a space there.
+std::string note_text(std::string_view line) {
+    std::string out(line);
+    for (std::size_t at = out.find("]]"); at != std::string::npos; at = out.find("]]", at + 2))
+        out.insert(at + 1, " ");
+    return out;
+}
+
+// One line of a heading's note on a line of its own. A line holding "]]" is written as a
+// synopsis instead, which the reader keeps as the heading's note too, unless it would read as
+// a page break or hold a note of its own.
+std::string heading_note_line(std::string_view line) {
+    if (line.find("]]") != std::string_view::npos && line.find("[[") == std::string_view::npos &&
+        !line.starts_with('='))
+        return "= " + std::string(line) + "\n";
+    // A bracket ending the note would close it one character early.
+    return "[[" + note_text(line) + (line.ends_with(']') ? " ]]\n" : "]]\n");
+}
+
 void write_title_page(const core::TitlePage& title, std::string& out) {
     for (std::size_t k = 0; k < title.fields.size(); ++k) {
         const core::TitleField& field = title.fields[k];
@@ -336,7 +366,7 @@ std::string write_fountain(const core::Script& script) {
             for (std::size_t n = 0; n < note.size(); ++n) {
                 if (n > 0)
                     text += "\n";
-                text += note[n];
+                text += note_text(note[n]);
             }
             text += note.back().ends_with(']') ? " ]]" : "]]";
         }
@@ -348,10 +378,8 @@ std::string write_fountain(const core::Script& script) {
         out += "\n";
         if (block.kind == BlockKind::SceneHeading) {
             for (std::string_view line : note) {
-                out += "\n[[";
-                out += line;
-                // A bracket ending the note would close it one character early.
-                out += line.ends_with(']') ? " ]]\n" : "]]\n";
+                out += "\n";
+                out += heading_note_line(line);
             }
         }
         previous = block.kind;
