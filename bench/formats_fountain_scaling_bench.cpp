@@ -4,6 +4,12 @@
 // about twice the time for twice the text, so the time per byte stays level across a shape's
 // runs.
 //
+// The C library hands buffers above a threshold (at most 32 MB) back to the system when they are
+// freed, and each run then pays again for the first touch of every page; a size just past the
+// threshold would look several times slower than the one before for no fault of the reader's.
+// With DARV_BENCH_SYSTEM_MALLOC unset, every buffer comes from the heap and stays there, so that
+// every size measures the reader's own work.
+//
 //   formats_fountain_scaling_bench [benchmark options]
 
 #include <darv/formats/fountain.h>
@@ -11,7 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -38,6 +47,10 @@ const Shape shapes[] = {
     {"headings", [](std::size_t n) { return repeated("INT. HOUSE - DAY\n\n", n); }},
     {"speeches", [](std::size_t n) { return repeated("BOB\n(quietly)\nHello there.\n\n", n); }},
     {"star_runs", [](std::size_t n) { return repeated("*a **b _c ", n); }},
+    {"markers_only", [](std::size_t n) { return std::string(n, '_'); }},
+    {"backslashes", [](std::size_t n) { return std::string(n, '\\'); }},
+    {"lyrics", [](std::size_t n) { return repeated("~la\n", n); }},
+    {"cr_line_ends", [](std::size_t n) { return repeated("a\r\r", n); }},
     {"paired_emphasis", [](std::size_t n) { return repeated("*a* **b** _c_ ", n); }},
     {"open_boneyards", [](std::size_t n) { return repeated("x /* y\n", n); }},
     {"closed_boneyards", [](std::size_t n) { return repeated("x /* y */ z\n", n); }},
@@ -67,6 +80,10 @@ void BM_FountainLossesScaling(benchmark::State& state, const Shape* shape) {
 }
 
 const int registered = [] {
+    if (!std::getenv("DARV_BENCH_SYSTEM_MALLOC")) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
     for (const Shape& shape : shapes) {
         benchmark::RegisterBenchmark((std::string("BM_ReadFountainScaling/") + shape.name).c_str(),
                                      BM_ReadFountainScaling, &shape)

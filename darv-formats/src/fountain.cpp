@@ -655,6 +655,9 @@ core::Script detail::read_fountain(std::string_view input, FountainDrops& drops)
     // emphasis pass makes its new texts.
     std::string().swap(owned);
     for (Block& block : script.blocks) {
+        // Most blocks hold no markup, and their text stays as it is rather than be copied.
+        if (block.text.find_first_of("*_\\") == std::string::npos)
+            continue;
         EmphasisParse parsed = parse_emphasis(block.text);
         block.text = std::move(parsed.text);
         block.marks = std::move(parsed.marks);
