@@ -153,6 +153,7 @@ std::string action_text(const Block& block, bool first_of_script) {
     const std::string_view plain = lines.plain[0];
     const bool forced = core::trim_white_space(plain).empty() ||
                         core::looks_like_scene_heading(plain) || is_character_name(plain) ||
+                        is_character_name(first) ||
                         starts_with_marker(plain) || (first_of_script && parse_title_line(first));
     if (forced) {
         const bool leading_space = !first.empty() && first != core::trim_white_space_start(first);
@@ -185,9 +186,13 @@ std::string heading_line(const Block& block, bool first_of_script) {
     } else {
         line = "." + m;
     }
-    // An empty label would read back as part of the heading text.
+    // An empty label would read back as part of the heading text. A heading whose own text
+    // ends like a label ("ROOM #2#") ends with the empty pair instead, or its end would be
+    // taken for one.
     if (block.scene_number && !block.scene_number->empty())
         line += " #" + *block.scene_number + "#";
+    else if (split_scene_number(line).label)
+        line += empty_pair;
     return line;
 }
 
@@ -208,12 +213,15 @@ std::string block_text(const Block& block, bool first_of_script, bool has_speech
     case BlockKind::Character: {
         const std::string m = emphasis_markup(block.text, block.marks);
         std::string line;
-        if (!has_speech || !is_character_name(block.text) || starts_with_marker(block.text) ||
-            (first_of_script && parse_title_line(m)))
+        // The reader tests the written line, markup included: "BOB *(beat)*" is no cue there.
+        if (!has_speech || !is_character_name(block.text) || !is_character_name(m) ||
+            starts_with_marker(block.text) || (first_of_script && parse_title_line(m)))
             line = "@";
         line += m;
         if (block.dual)
             line += " ^";
+        else if (core::trim_white_space_end(m).ends_with('^'))
+            line += empty_pair; // or its own caret would make it a dual cue
         return line;
     }
     case BlockKind::Parenthetical:
@@ -221,10 +229,15 @@ std::string block_text(const Block& block, bool first_of_script, bool has_speech
         return speech_text(block);
     case BlockKind::Transition: {
         const std::string m = emphasis_markup(block.text, block.marks);
-        if (is_to_transition(m) && !starts_with_marker(m) &&
+        // Between blank lines the reader tries a heading first.
+        if (is_to_transition(m) && !starts_with_marker(m) && !core::looks_like_scene_heading(m) &&
             !(first_of_script && parse_title_line(m)))
             return m;
-        return "> " + m;
+        // A line ending in '<' would be a centred one.
+        std::string line = "> " + m;
+        if (core::trim_white_space_end(m).ends_with('<'))
+            line += empty_pair;
+        return line;
     }
     case BlockKind::Centered: {
         // One centred line per line of the text; the reader joins centred lines in a row.
@@ -276,11 +289,21 @@ std::vector<std::string_view> note_lines(std::string_view note) {
     return out;
 }
 
-// A note ends at its first "]]", and Fountain has no escape for one inside it; the brackets are
-// kept apart by a space there.
+// Fountain has no escape inside a note: a "]]" would end it early and a "/*" open a boneyard
+// that swallows the rest of the script, so each is kept apart by a space.
 std::string note_text(std::string_view line) {
     std::string out(line);
-    for (std::size_t at = out.find("]]"); at != std::string::npos; at = out.find("]]", at + 2))
+    for (std::string_view pair : {"]]", "/*"}) {
+        for (std::size_t at = out.find(pair); at != std::string::npos; at = out.find(pair, at + 2))
+            out.insert(at + 1, " ");
+    }
+    return out;
+}
+
+// A synopsis keeps "]]" but not a "/*".
+std::string note_text_in_synopsis(std::string_view line) {
+    std::string out(line);
+    for (std::size_t at = out.find("/*"); at != std::string::npos; at = out.find("/*", at + 2))
         out.insert(at + 1, " ");
     return out;
 }
@@ -291,7 +314,7 @@ std::string note_text(std::string_view line) {
 std::string heading_note_line(std::string_view line) {
     if (line.find("]]") != std::string_view::npos && line.find("[[") == std::string_view::npos &&
         !line.starts_with('='))
-        return "= " + std::string(line) + "\n";
+        return "= " + note_text_in_synopsis(line) + "\n";
     // A bracket ending the note would close it one character early.
     return "[[" + note_text(line) + (line.ends_with(']') ? " ]]\n" : "]]\n");
 }

@@ -290,14 +290,14 @@ TEST(FountainWriter, KeepsNotesOfEveryBlockAndClosingBrackets) {
                                      block(BlockKind::Character, "BOB"),
                                      block(BlockKind::Dialogue, "Hi.")});
     script.blocks[0].note = "see [[this]] page\nends ]] here\nlast]";
-    script.blocks[1].note = "one\ntwo ]] three";
+    script.blocks[1].note = "one\ntwo ]] three /* four";
     script.blocks[3].note = "softer";
     const std::string text = write_fountain(script);
     EXPECT_EQ(text, "INT. A - DAY\n\n[[see [[this] ] page]]\n\n= ends ]] here\n\n[[last] ]]\n\n"
-                    "Text. [[one\ntwo ] ] three]]\n\nBOB\nHi. [[softer]]\n");
+                    "Text. [[one\ntwo ] ] three / * four]]\n\nBOB\nHi. [[softer]]\n");
     const core::Script back = read_fountain(text);
     EXPECT_EQ(dump(back), "H: INT. A - DAY [[see [[this] ] page|ends ]] here|last]]]\n"
-                          "A: Text. [[one|two ] ] three]]\nC: BOB\nD: Hi. [[softer]]\n");
+                          "A: Text. [[one|two ] ] three / * four]]\nC: BOB\nD: Hi. [[softer]]\n");
 }
 
 TEST(FountainWriter, WritesTitleValuesThatReadBackWhole) {
