@@ -180,7 +180,9 @@ std::string heading_line(const Block& block, bool first_of_script) {
         !(first_of_script && parse_title_line(m))) {
         line = m;
     } else if (m.empty()) {
-        line = ".";
+        // A label right after the dot would stand after white space.
+        const bool has_label = block.scene_number && !block.scene_number->empty();
+        line = has_label ? "." + std::string(empty_pair) : ".";
     } else if (!plain_start || m.front() == '.') {
         line = "." + std::string(empty_pair) + m;
     } else {
