@@ -16,7 +16,6 @@
 #include <darv/formats/reading.h>
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "darv/formats/fountain.h"
+
 #include "fountain_read.h"
 
 #include <darv/core/heading.h>
@@ -515,7 +516,7 @@ private:
 
     std::vector<Block>& m_blocks;
     detail::FountainDrops& m_drops;
-    std::string m_pending_note; // notes read before the first block
+    std::string m_pending_note;           // notes read before the first block
     std::optional<std::size_t> m_heading; // the last scene heading
     bool m_section_since_heading = false;
     const BodyText* m_body = nullptr;

@@ -127,8 +127,8 @@ std::string speech_text(const Block& block) {
     };
     MarkedLines lines = marked_lines(block, [&](std::size_t, std::string_view plain) {
         const std::string_view t = core::trim_white_space(plain);
-        return !t.empty() && (t.front() == '#' || t.front() == '=' || t.front() == '~' ||
-                              in_brackets(plain));
+        return !t.empty() &&
+               (t.front() == '#' || t.front() == '=' || t.front() == '~' || in_brackets(plain));
     });
     for (std::size_t i = 0; i < lines.marked.size(); ++i) {
         // A line of two spaces right after a cue would leave the cue without its speech.
@@ -153,8 +153,8 @@ std::string action_text(const Block& block, bool first_of_script) {
     const std::string_view plain = lines.plain[0];
     const bool forced = core::trim_white_space(plain).empty() ||
                         core::looks_like_scene_heading(plain) || is_character_name(plain) ||
-                        is_character_name(first) ||
-                        starts_with_marker(plain) || (first_of_script && parse_title_line(first));
+                        is_character_name(first) || starts_with_marker(plain) ||
+                        (first_of_script && parse_title_line(first));
     if (forced) {
         const bool leading_space = !first.empty() && first != core::trim_white_space_start(first);
         first.insert(0, leading_space ? "!" + std::string(empty_pair) : "!");

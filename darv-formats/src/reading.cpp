@@ -94,9 +94,9 @@ DecodedText decode_text_file(std::string bytes) {
     if (core::is_valid_utf8(bytes))
         return {std::move(bytes), TextSource::Utf8};
     // A file of another encoding holds few well-formed UTF-8 sequences (an accented letter is
-    // one byte, usually before an ASCII one); a UTF-8 file with a damaged stretch holds at least as
-    // many of them as broken ones. Windows-1252 leaves five bytes undefined, and one of them in a file
-    // says nothing about the rest: it is replaced, and every other byte decoded.
+    // one byte, usually before an ASCII one); a UTF-8 file with a damaged stretch holds at least
+    // as many of them as broken ones. Windows-1252 leaves five bytes undefined, and one of them
+    // in a file says nothing about the rest: it is replaced, and every other byte decoded.
     std::size_t well_formed = 0;
     std::size_t broken = 0;
     for (std::size_t i = 0; i < bytes.size();) {

@@ -117,13 +117,15 @@ TEST(FountainReader, KeepsNotesAndSynopsesWithTheirBlocks) {
     const Case cases[] = {
         {"note after an action", "Action.\n\n[[kept]]", "A: Action. [[kept]]\n"},
         {"note under a capitalised line", "\nBANG!\n[[loud]]\n\n", "A: BANG! [[loud]]\n"},
-        {"note inside a speech", "BOB\nHi.\n[[softer]]\nThere.", "C: BOB\nD: Hi.|There. [[softer]]\n"},
+        {"note inside a speech", "BOB\nHi.\n[[softer]]\nThere.",
+         "C: BOB\nD: Hi.|There. [[softer]]\n"},
         {"note before the first block", "[[draft two]]\n\nINT. A - DAY\n\nText. [[x]]",
          "H: INT. A - DAY [[draft two]]\nA: Text. [[x]]\n"},
         {"note on a section line", "Text.\n\n# Act [[cut?]]\n", "A: Text. [[cut?]]\n"},
         {"synopsis under a heading", "\nINT. HOUSE - DAY\n= They meet.\n\nText.\n\n= Later.",
          "H: INT. HOUSE - DAY [[They meet.|Later.]]\nA: Text.\n"},
-        {"synopsis with a note", "\nINT. A - DAY\n\n[[rain]]\n== Gist", "H: INT. A - DAY [[rain|Gist]]\n"},
+        {"synopsis with a note", "\nINT. A - DAY\n\n[[rain]]\n== Gist",
+         "H: INT. A - DAY [[rain|Gist]]\n"},
         // An act's synopsis sums up no scene.
         {"synopsis after a section", "\nINT. A - DAY\n\n# Act two\n\n= The fall.\n\nText.",
          "H: INT. A - DAY\nA: Text.\n"},

@@ -133,10 +133,10 @@ TEST(FountainRoundTrip, KeepsEveryScriptTheReaderMakes) {
 // Words that each trip some rule of the reader or the writer when a line begins or ends with
 // them, or when markup touches them.
 constexpr std::string_view tricky_words[] = {
-    "rain", "ZARA",  "INT.", "EXT.",   "CUT", "TO:", "(beat)", "*",    "_",  "\\",   "**",
-    "[[",   "]]",    "/*",   "*/",     "#1#", "#",   "=",      "===",  "@",  "~",    ">",
-    "<",    "!",     ".",    "...",    "^",   ":",   "Title:", "اندرونی", "بارش", "JOSÉ", "é",
-    "(",    ")",     "\"THE", "ROOF\"", "a*b", "x_y", "[",      "]",    "/",  "\\*", "FADE",
+    "rain",  "ZARA",   "INT.", "EXT.", "CUT", "TO:", "(beat)", "*",    "_",    "\\",      "**",
+    "[[",    "]]",     "/*",   "*/",   "#1#", "#",   "=",      "===",  "@",    "~",       ">",
+    "<",     "!",      ".",    "...",  "^",   ":",   "Title:", "JOSÉ", "é",    "(",       ")",
+    "\"THE", "ROOF\"", "a*b",  "x_y",  "[",   "]",   "/",      "\\*",  "FADE", "اندرونی", "بارش",
 };
 
 class ScriptMaker {

@@ -267,8 +267,8 @@ TEST(FountainWriter, WritesSpeechLinesInBracketsByTheirKind) {
     };
     const SpeechCase cases[] = {
         {"parenthetical", block(BlockKind::Parenthetical, "(quietly)"), "(quietly)"},
-        {"emphasised parenthetical",
-         marked(BlockKind::Parenthetical, "(quietly)", {italic(0, 9)}), "*(quietly)*"},
+        {"emphasised parenthetical", marked(BlockKind::Parenthetical, "(quietly)", {italic(0, 9)}),
+         "*(quietly)*"},
         {"parenthetical with an emphasised word",
          marked(BlockKind::Parenthetical, "(very quietly)", {underline(1, 5)}), "(_very_ quietly)"},
         {"dialogue in brackets", block(BlockKind::Dialogue, "(3)"), "****(3)"},
@@ -285,10 +285,9 @@ TEST(FountainWriter, WritesSpeechLinesInBracketsByTheirKind) {
 }
 
 TEST(FountainWriter, KeepsNotesOfEveryBlockAndClosingBrackets) {
-    core::Script script = script_of({block(BlockKind::SceneHeading, "INT. A - DAY"),
-                                     block(BlockKind::Action, "Text."),
-                                     block(BlockKind::Character, "BOB"),
-                                     block(BlockKind::Dialogue, "Hi.")});
+    core::Script script = script_of(
+        {block(BlockKind::SceneHeading, "INT. A - DAY"), block(BlockKind::Action, "Text."),
+         block(BlockKind::Character, "BOB"), block(BlockKind::Dialogue, "Hi.")});
     script.blocks[0].note = "see [[this]] page\nends ]] here\nlast]";
     script.blocks[1].note = "one\ntwo ]] three /* four";
     script.blocks[3].note = "softer";

@@ -1,8 +1,8 @@
+#include "support/scripts.h"
+
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/reading.h>
-
-#include "support/scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,10 @@ TEST(TextDecoding, Utf8IsKeptWindows1252IsDecodedAndTheRestMended) {
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFJos\xC3\xA9", "\xEF\xBB\xBFJos\xC3\xA9",
          TextSource::Utf8},
         {"Latin-1 accents", "Caf\xE9 na\xEFve", "Café naïve", TextSource::Windows1252},
-        {"Windows quotes, dash and euro", "\x93Hi\x94 \x96 \x80" "5", "“Hi” – €5",
-         TextSource::Windows1252},
+        {"Windows quotes, dash and euro",
+         "\x93Hi\x94 \x96 \x80"
+         "5",
+         "“Hi” – €5", TextSource::Windows1252},
         // One of the five undefined bytes costs that byte alone, not every accent of the file.
         {"a byte Windows-1252 leaves undefined", "a\x81\xE9", "a\xEF\xBF\xBD\xC3\xA9",
          TextSource::Windows1252, 1},
@@ -52,10 +54,14 @@ TEST(FountainFile, NamesTheEncodingAndTheBytesItCouldNotRead) {
     const Case cases[] = {
         {"UTF-8", "Caf\xC3\xA9.", "A: Café.\n", {}},
         {"Windows-1252", "Caf\xE9.", "A: Café.\n", {L::Encoding}},
-        {"Windows-1252 with an undefined byte", "Caf\xE9\x9D.", "A: Café\xEF\xBF\xBD.\n",
+        {"Windows-1252 with an undefined byte",
+         "Caf\xE9\x9D.",
+         "A: Café\xEF\xBF\xBD.\n",
          {L::Encoding, L::UnreadableBytes}},
         {"damaged UTF-8", "Caf\xC3\xA9\xC3.", "A: Café\xEF\xBF\xBD.\n", {L::UnreadableBytes}},
-        {"Windows-1252 with a section", "# Act\n\nCaf\xE9.", "A: Café.\n",
+        {"Windows-1252 with a section",
+         "# Act\n\nCaf\xE9.",
+         "A: Café.\n",
          {L::Sections, L::Encoding}},
     };
     for (const Case& c : cases) {
@@ -95,10 +101,12 @@ TEST(FountainLosses, NamesWhatTheScriptHasNoPlaceFor) {
     };
     const Case cases[] = {
         {"page breaks and labels", "INT. A - DAY\n\n===\n\nB.\n\nINT. B - NIGHT #12A#\n", {}},
-        {"section, act synopsis, boneyard", "  ## Act\n\n= sum\n/* gone */\n",
+        {"section, act synopsis, boneyard",
+         "  ## Act\n\n= sum\n/* gone */\n",
          {L::Sections, L::Synopses, L::Boneyard}},
         {"a scene's synopsis is kept", "\nINT. A - DAY\n\n= They meet.\n", {}},
-        {"a synopsis after a section is the act's", "\nINT. A - DAY\n\n# Two\n= The fall.",
+        {"a synopsis after a section is the act's",
+         "\nINT. A - DAY\n\n# Two\n= The fall.",
          {L::Sections, L::Synopses}},
         {"synopsis before any scene", "= Prologue.\n\nText.", {L::Synopses}},
         {"empty section, synopsis and boneyard", "#\n\n==\n\nText. /* */", {}},
