@@ -13,6 +13,17 @@ namespace darv::app::documents {
 
 namespace {
 
+// The catalogue slot naming a loss: the first eleven stand with the question's own texts, the
+// later ones in slots of their own.
+std::size_t read_loss_slot(formats::ReadLoss loss) {
+    const auto value = static_cast<std::size_t>(loss);
+    if (value <= 10)
+        return 529 + value;
+    if (value >= 20 && value <= 29)
+        return 840 + value;
+    return 529 + static_cast<std::size_t>(formats::ReadLoss::OtherSettings);
+}
+
 platform::Dialogs*& dialogs_override() {
     static platform::Dialogs* dialogs = nullptr;
     return dialogs;
@@ -152,7 +163,7 @@ platform::MessageDialogRequest overwrite_request(const App& app, const std::file
         for (formats::ReadLoss loss : app.document.read_losses) {
             if (!lost.empty())
                 lost += t.get(540);
-            lost += t.get(529 + static_cast<std::size_t>(loss));
+            lost += t.get(read_loss_slot(loss));
         }
         request.title = std::string(t.get(522)) + name + std::string(t.get(523));
         request.message = std::string(t.get(524)) + lost + std::string(t.get(525));
