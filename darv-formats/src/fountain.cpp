@@ -642,14 +642,23 @@ core::Script detail::read_fountain(std::string_view input, FountainDrops& drops)
     {
         const BodyText body_text = cut_notes(std::move(lines));
         // Blocks are large and growing the list one reallocation at a time dominates reading a
-        // long script; paragraphs (a line after a blank one) times two is a close upper
-        // estimate. Room never used is never touched either, so it takes no memory.
-        std::size_t paragraphs = 0;
+        // long script. A block begins after a blank line (a cue with its speech makes two), or
+        // on a line whose first character can start one without (a parenthetical, a forced
+        // element, a page break, emphasis around either), with the speech after it: twice
+        // their count is a close upper estimate. Room never used is never touched either, so
+        // it takes no memory.
+        std::size_t starts = 0;
         for (std::size_t i = 0; i < body_text.lines.size(); ++i) {
-            if ((i == 0 || body_text.lines[i - 1].is_blank()) && !body_text.lines[i].is_blank())
-                ++paragraphs;
+            const BodyLine& line = body_text.lines[i];
+            if (line.is_blank())
+                continue;
+            const std::string_view t = core::trim_white_space_start(line.text);
+            if ((i == 0 || body_text.lines[i - 1].is_blank()) ||
+                (!t.empty() &&
+                 std::string_view("(.>@~!=*_").find(t.front()) != std::string_view::npos))
+                ++starts;
         }
-        script.blocks.reserve(2 * paragraphs);
+        script.blocks.reserve(2 * starts);
         BodyReader(script.blocks, drops).read(body_text);
     }
     // The blocks hold their own texts now: the lines and the file's copy go before the
