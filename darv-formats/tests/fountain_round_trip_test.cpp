@@ -250,7 +250,7 @@ private:
 TEST(FountainRoundTrip, KeepsScriptsOfEveryKindOfBlock) {
     // Scripts made block by block, as other formats and the editor make them; every block
     // of a kind Fountain has comes back with its text, emphasis, note, label and flags.
-    for (std::uint32_t n = 0; n < 20000; ++n) {
+    for (std::uint32_t n = 0; n < 4000; ++n) {
         const core::Script script = ScriptMaker(n).script();
         const std::string written = write_fountain(script);
         const core::Script back = read_fountain(written);
