@@ -1,5 +1,7 @@
 #include "darv/formats/fountain.h"
 
+#include "fountain_read.h"
+
 #include <darv/core/heading.h>
 #include <darv/core/text.h>
 
@@ -9,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <utility>
 
 namespace darv::formats {
 
@@ -33,7 +37,7 @@ bool is_two_spaces(std::string_view line) {
 //
 // The result views the input itself when none of this changes it, and `owned` otherwise: a file
 // is copied at most once, and then mended in place, since each step only ever shortens it.
-std::string_view prepare(std::string_view input, std::string& owned) {
+std::string_view prepare(std::string_view input, std::string& owned, detail::FountainDrops& drops) {
     std::string_view text = input;
     if (!core::is_valid_utf8(text)) {
         owned = core::valid_utf8(text);
@@ -76,6 +80,9 @@ std::string_view prepare(std::string_view input, std::string& owned) {
             if (open == std::string_view::npos)
                 break;
             const std::size_t close = joined.find("*/", open);
+            const std::size_t bone_end = close == std::string_view::npos ? size : close;
+            if (open + 2 < bone_end && !is_blank(joined.substr(open + 2, bone_end - open - 2)))
+                drops.boneyard = true;
             if (close == std::string_view::npos)
                 break;
             pos = close + 2;
@@ -250,16 +257,33 @@ BodyText cut_notes(std::vector<BodyLine> lines) {
     return body;
 }
 
+// A line of a speech in brackets, emphasis markers around or inside them included: "(quietly)",
+// "*(quietly)*". A line that begins with an empty pair of markers ("****(3)") is the writer's
+// way of keeping a bracketed line dialogue.
+bool is_parenthetical_line(std::string_view t) {
+    if (t.size() >= 2 && t.front() == '(' && t.back() == ')')
+        return true;
+    const auto is_marker = [](char c) { return c == '*' || c == '_'; };
+    if (t.starts_with("****") || !(is_marker(t.front()) || is_marker(t.back())))
+        return false;
+    const std::string plain = parse_emphasis(t).text;
+    return plain.size() >= 2 && plain.front() == '(' && plain.back() == ')';
+}
+
 // The body walk: one instance per read, holding the states and the blocks made so far.
 class BodyReader {
 public:
-    explicit BodyReader(std::vector<Block>& blocks) : m_blocks(blocks) {}
+    BodyReader(std::vector<Block>& blocks, detail::FountainDrops& drops)
+        : m_blocks(blocks), m_drops(drops) {}
 
     void read(const BodyText& body) {
         m_body = &body;
         m_lines = &body.lines;
         for (std::size_t i = 0; i < m_lines->size(); ++i)
             read_line(i);
+        // Notes in a text without a single block have nowhere to go.
+        if (!m_pending_note.empty())
+            m_drops.notes = true;
     }
 
 private:
@@ -282,15 +306,42 @@ private:
         const bool after_centered = m_centered_line;
         m_centered_line = false;
         if (body_line.note_only) {
-            // A note on its own belongs to the scene heading before it, if any.
-            if (!m_blocks.empty() && m_blocks.back().kind == BlockKind::SceneHeading)
-                add_note_text(m_blocks.back().note, m_body->note(body_line));
+            keep_note(m_body->note(body_line));
             return;
         }
-        // A note inside a line belongs to the block that line made or went into.
+        // A note inside a line belongs to the block that line made or went into, or, on a line
+        // that made none (a section, a page break), to the block before it.
         const std::string_view note = m_body->note(body_line);
-        if (read_text(i, body_line.text, after_centered) && !note.empty())
-            add_note_text(m_blocks.back().note, note);
+        read_text(i, body_line.text, after_centered);
+        keep_note(note);
+    }
+
+    // A note belongs to the block it follows; one before the first block waits for it.
+    void keep_note(std::string_view note) {
+        if (note.empty())
+            return;
+        add_note_text(m_blocks.empty() ? m_pending_note : m_blocks.back().note, note);
+    }
+
+    // A synopsis sums up the scene it stands in, and is kept as its heading's note. One after a
+    // section, or before the first scene, sums up an act or sequence, which has no place.
+    void keep_synopsis(std::string_view t) {
+        const std::size_t start = t.find_first_not_of('=');
+        if (start == std::string_view::npos)
+            return;
+        const std::string_view text = core::trim_white_space(t.substr(start));
+        if (text.empty())
+            return;
+        if (m_heading && !m_section_since_heading)
+            add_note_text(m_blocks[*m_heading].note, text);
+        else
+            m_drops.synopses = true;
+    }
+
+    void section(std::string_view t) {
+        m_section_since_heading = true;
+        if (t.find_first_not_of("# \t") != std::string_view::npos)
+            m_drops.sections = true;
     }
 
     // Reads one line of text; false when the line made no block and went into none.
@@ -309,8 +360,14 @@ private:
             m_speech = false;
             return false;
         }
-        if (t.front() == '#' || t.front() == '=')
-            return false; // section or synopsis
+        if (t.front() == '#') {
+            section(t);
+            return false;
+        }
+        if (t.front() == '=') {
+            keep_synopsis(t);
+            return false;
+        }
         if (m_speech) {
             read_speech_line(t);
             return true;
@@ -329,7 +386,7 @@ private:
     }
 
     void read_speech_line(std::string_view t) {
-        if (t.front() == '(' && t.size() >= 2 && t.back() == ')') {
+        if (is_parenthetical_line(t)) {
             push_speech(BlockKind::Parenthetical, t);
         } else if (t.front() == '~') {
             push_speech(BlockKind::Lyric, core::trim_white_space(t.substr(1)));
@@ -352,10 +409,11 @@ private:
                 push(BlockKind::SceneHeading, "");
                 return true;
             }
-            // Only a letter or digit after the dot forces a heading, so that lines beginning
-            // with an ellipsis (". . ." or "...") stay what they are.
+            // A dot before white space or another dot forces nothing, so that lines beginning
+            // with an ellipsis (". . ." or "...") stay what they are; before anything else,
+            // emphasis and quotes among them, it does.
             const char32_t c = core::decode_utf8(t, 1).code_point;
-            if (!core::is_alphabetic(c) && !core::is_numeric(c))
+            if (c == '.' || core::is_white_space(c))
                 return false;
             SceneNumberSplit split = split_scene_number(rest);
             push(BlockKind::SceneHeading, split.heading).scene_number = std::move(split.label);
@@ -437,21 +495,30 @@ private:
 
     // A block outside a speech: takes the pending page break.
     Block& push(BlockKind kind, std::string_view text) {
-        Block& block = m_blocks.emplace_back();
-        block.kind = kind;
-        block.text = std::string(text);
+        Block& block = push_speech(kind, text);
         block.page_break_before = m_page_break;
         m_page_break = false;
+        if (kind == BlockKind::SceneHeading) {
+            m_heading = m_blocks.size() - 1;
+            m_section_since_heading = false;
+        }
         return block;
     }
 
-    void push_speech(BlockKind kind, std::string_view text) {
+    Block& push_speech(BlockKind kind, std::string_view text) {
         Block& block = m_blocks.emplace_back();
         block.kind = kind;
         block.text = std::string(text);
+        if (!m_pending_note.empty())
+            block.note = std::exchange(m_pending_note, {});
+        return block;
     }
 
     std::vector<Block>& m_blocks;
+    detail::FountainDrops& m_drops;
+    std::string m_pending_note;           // notes read before the first block
+    std::optional<std::size_t> m_heading; // the last scene heading
+    bool m_section_since_heading = false;
     const BodyText* m_body = nullptr;
     const std::vector<BodyLine>* m_lines = nullptr;
     bool m_speech = false;
@@ -538,9 +605,14 @@ bool is_character_name(std::string_view text) {
 }
 
 core::Script read_fountain(std::string_view input) {
+    detail::FountainDrops drops;
+    return detail::read_fountain(input, drops);
+}
+
+core::Script detail::read_fountain(std::string_view input, FountainDrops& drops) {
     core::Script script;
     std::string owned;
-    const std::string_view text = prepare(input, owned);
+    const std::string_view text = prepare(input, owned, drops);
     std::vector<BodyLine> lines = split_lines(text);
 
     std::size_t body = 0;
@@ -570,20 +642,32 @@ core::Script read_fountain(std::string_view input) {
     {
         const BodyText body_text = cut_notes(std::move(lines));
         // Blocks are large and growing the list one reallocation at a time dominates reading a
-        // long script; paragraphs (a line after a blank one) times two is a close upper
-        // estimate. Room never used is never touched either, so it takes no memory.
-        std::size_t paragraphs = 0;
+        // long script. A block begins after a blank line (a cue with its speech makes two), or
+        // on a line whose first character can start one without (a parenthetical, a forced
+        // element, a page break, emphasis around either), with the speech after it: twice
+        // their count is a close upper estimate. Room never used is never touched either, so
+        // it takes no memory.
+        std::size_t starts = 0;
         for (std::size_t i = 0; i < body_text.lines.size(); ++i) {
-            if ((i == 0 || body_text.lines[i - 1].is_blank()) && !body_text.lines[i].is_blank())
-                ++paragraphs;
+            const BodyLine& line = body_text.lines[i];
+            if (line.is_blank())
+                continue;
+            const std::string_view t = core::trim_white_space_start(line.text);
+            if ((i == 0 || body_text.lines[i - 1].is_blank()) ||
+                (!t.empty() &&
+                 std::string_view("(.>@~!=*_").find(t.front()) != std::string_view::npos))
+                ++starts;
         }
-        script.blocks.reserve(2 * paragraphs);
-        BodyReader(script.blocks).read(body_text);
+        script.blocks.reserve(2 * starts);
+        BodyReader(script.blocks, drops).read(body_text);
     }
     // The blocks hold their own texts now: the lines and the file's copy go before the
     // emphasis pass makes its new texts.
     std::string().swap(owned);
     for (Block& block : script.blocks) {
+        // Most blocks hold no markup, and their text stays as it is rather than be copied.
+        if (block.text.find_first_of("*_\\") == std::string::npos)
+            continue;
         EmphasisParse parsed = parse_emphasis(block.text);
         block.text = std::move(parsed.text);
         block.marks = std::move(parsed.marks);

@@ -20,13 +20,17 @@ namespace darv::formats {
 
 namespace {
 
-enum class Token : std::uint8_t { Literal, Bold, Italic, Underline };
+enum class Token : std::uint8_t { Escape, Bold, Italic, Underline };
 
+// A marker or an escape at a byte offset of the text; the text between them is literal. A file
+// can be one long run of markers, so this is kept small: no copy of the text, no view.
 struct Piece {
+    std::size_t at;
     Token token;
-    std::string_view text;
     bool can_open = false;
     bool can_close = false;
+
+    std::size_t length() const { return token == Token::Bold ? 2 : token == Token::Escape ? 2 : 1; }
 };
 
 bool space_after(std::string_view text, std::size_t at) {
@@ -39,30 +43,27 @@ bool space_before(std::string_view text, std::size_t at) {
 
 std::vector<Piece> tokens(std::string_view text) {
     std::vector<Piece> pieces;
+    pieces.reserve(static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c == '*' || c == '_'; })));
     const auto marker = [&](Token token, std::size_t at, std::size_t length) {
-        pieces.push_back({token, text.substr(at, length), !space_after(text, at + length),
-                          !space_before(text, at)});
+        pieces.push_back({at, token, !space_after(text, at + length), !space_before(text, at)});
     };
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = text.find_first_of("*_\\"); i < text.size();
+         i = text.find_first_of("*_\\", i)) {
         const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '_')) {
-            pieces.push_back({Token::Literal, text.substr(i + 1, 1)});
-            i += 2;
+        if (c == '\\') {
+            if (i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '_')) {
+                pieces.push_back({i, Token::Escape});
+                i += 2;
+            } else {
+                ++i; // a backslash before anything else is a literal
+            }
         } else if (c == '*' && i + 1 < text.size() && text[i + 1] == '*') {
             marker(Token::Bold, i, 2);
             i += 2;
-        } else if (c == '*') {
-            marker(Token::Italic, i, 1);
-            ++i;
-        } else if (c == '_') {
-            marker(Token::Underline, i, 1);
-            ++i;
         } else {
-            std::size_t j = i + 1;
-            while (j < text.size() && text[j] != '*' && text[j] != '_' && text[j] != '\\')
-                ++j;
-            pieces.push_back({Token::Literal, text.substr(i, j - i)});
-            i = j;
+            marker(c == '*' ? Token::Italic : Token::Underline, i, 1);
+            ++i;
         }
     }
     return pieces;
@@ -143,7 +144,7 @@ EmphasisParse parse_emphasis(std::string_view text) {
     std::array<std::optional<std::size_t>, 3> open{};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
-        if (piece.token == Token::Literal)
+        if (piece.token == Token::Escape)
             continue;
         std::optional<std::size_t>& pending = open[static_cast<std::size_t>(piece.token) - 1];
         if (pending && piece.can_close) {
@@ -159,10 +160,17 @@ EmphasisParse parse_emphasis(std::string_view text) {
     EmphasisParse out;
     out.text.reserve(text.size());
     std::array<std::uint64_t, 3> opened_at{};
+    std::size_t done = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
-        if (piece.token == Token::Literal || roles[i] == Role::Text) {
-            out.text.append(piece.text);
+        out.text.append(text.substr(done, piece.at - done));
+        done = piece.at + piece.length();
+        if (piece.token == Token::Escape) {
+            out.text.push_back(text[piece.at + 1]);
+            continue;
+        }
+        if (roles[i] == Role::Text) {
+            out.text.append(text.substr(piece.at, piece.length()));
             continue;
         }
         const std::size_t kind = static_cast<std::size_t>(piece.token) - 1;
@@ -177,6 +185,7 @@ EmphasisParse parse_emphasis(std::string_view text) {
             out.marks.push_back(mark);
         }
     }
+    out.text.append(text.substr(done));
     return out;
 }
 

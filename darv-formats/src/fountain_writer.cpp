@@ -116,18 +116,26 @@ std::string joined(const std::vector<std::string>& lines) {
 // breaks), reads "~" lines as lyrics and bracketed lines as parentheticals, and ends the speech
 // at a blank line; an empty line is kept as a line of two spaces, or as the empty pair when it
 // is the first line.
+//
+// A dialogue line in brackets would read as a parenthetical, emphasis or not ("*(3)*" is one
+// too), so it always gets the empty pair, which the reader takes as the sign of dialogue.
 std::string speech_text(const Block& block) {
     const bool dialogue = block.kind == BlockKind::Dialogue;
+    const auto in_brackets = [&](std::string_view plain) {
+        const std::string_view t = core::trim_white_space(plain);
+        return dialogue && t.size() >= 2 && t.front() == '(' && t.back() == ')';
+    };
     MarkedLines lines = marked_lines(block, [&](std::size_t, std::string_view plain) {
         const std::string_view t = core::trim_white_space(plain);
-        return !t.empty() && (t.front() == '#' || t.front() == '=' || t.front() == '~' ||
-                              (dialogue && t.front() == '(' && t.size() >= 2 && t.back() == ')'));
+        return !t.empty() &&
+               (t.front() == '#' || t.front() == '=' || t.front() == '~' || in_brackets(plain));
     });
     for (std::size_t i = 0; i < lines.marked.size(); ++i) {
         // A line of two spaces right after a cue would leave the cue without its speech.
         if (core::trim_white_space(lines.plain[i]).empty())
             lines.marked[i] = i == 0 ? std::string(empty_pair) : "  ";
-        else if (lines.guarded[i] && !starts_with_markup(lines.marked[i]))
+        else if (lines.guarded[i] &&
+                 (in_brackets(lines.plain[i]) || !starts_with_markup(lines.marked[i])))
             lines.marked[i].insert(0, empty_pair);
     }
     return joined(lines.marked);
@@ -145,7 +153,8 @@ std::string action_text(const Block& block, bool first_of_script) {
     const std::string_view plain = lines.plain[0];
     const bool forced = core::trim_white_space(plain).empty() ||
                         core::looks_like_scene_heading(plain) || is_character_name(plain) ||
-                        starts_with_marker(plain) || (first_of_script && parse_title_line(first));
+                        is_character_name(first) || starts_with_marker(plain) ||
+                        (first_of_script && parse_title_line(first));
     if (forced) {
         const bool leading_space = !first.empty() && first != core::trim_white_space_start(first);
         first.insert(0, leading_space ? "!" + std::string(empty_pair) : "!");
@@ -159,25 +168,33 @@ std::string action_text(const Block& block, bool first_of_script) {
     return joined(lines.marked);
 }
 
+// A heading is written as it is only where the reader recognises it on the written line,
+// markup included: "*INT. HOUSE - DAY*" and "**ABOUT THE CAT**" need the forcing dot. The dot
+// forces nothing before white space or another dot, so a heading that begins with either has
+// the empty pair between them, which reads back as nothing.
 std::string heading_line(const Block& block, bool first_of_script) {
     const std::string m = emphasis_markup(block.text, block.marks);
+    const bool plain_start = m.empty() || !core::is_white_space(core::decode_utf8(m, 0).code_point);
     std::string line;
-    if (core::looks_like_scene_heading(m) && !(first_of_script && parse_title_line(m))) {
+    if (plain_start && core::looks_like_scene_heading(m) &&
+        !(first_of_script && parse_title_line(m))) {
         line = m;
+    } else if (m.empty()) {
+        // A label right after the dot would stand after white space.
+        const bool has_label = block.scene_number && !block.scene_number->empty();
+        line = has_label ? "." + std::string(empty_pair) : ".";
+    } else if (!plain_start || m.front() == '.') {
+        line = "." + std::string(empty_pair) + m;
     } else {
-        // A dot forces a heading only before a letter or digit; a heading that starts with
-        // anything else cannot be forced and comes back as action, with its text unchanged.
-        const std::string_view rest = core::trim_white_space_start(m);
-        if (rest.empty()) {
-            line = ".";
-        } else {
-            const char32_t c = core::decode_utf8(rest, 0).code_point;
-            line = core::is_alphabetic(c) || core::is_numeric(c) ? "." + std::string(rest) : m;
-        }
+        line = "." + m;
     }
-    // An empty label would read back as part of the heading text.
+    // An empty label would read back as part of the heading text. A heading whose own text
+    // ends like a label ("ROOM #2#") ends with the empty pair instead, or its end would be
+    // taken for one.
     if (block.scene_number && !block.scene_number->empty())
         line += " #" + *block.scene_number + "#";
+    else if (split_scene_number(line).label)
+        line += empty_pair;
     return line;
 }
 
@@ -198,12 +215,15 @@ std::string block_text(const Block& block, bool first_of_script, bool has_speech
     case BlockKind::Character: {
         const std::string m = emphasis_markup(block.text, block.marks);
         std::string line;
-        if (!has_speech || !is_character_name(block.text) || starts_with_marker(block.text) ||
-            (first_of_script && parse_title_line(m)))
+        // The reader tests the written line, markup included: "BOB *(beat)*" is no cue there.
+        if (!has_speech || !is_character_name(block.text) || !is_character_name(m) ||
+            starts_with_marker(block.text) || (first_of_script && parse_title_line(m)))
             line = "@";
         line += m;
         if (block.dual)
             line += " ^";
+        else if (core::trim_white_space_end(m).ends_with('^'))
+            line += empty_pair; // or its own caret would make it a dual cue
         return line;
     }
     case BlockKind::Parenthetical:
@@ -211,10 +231,15 @@ std::string block_text(const Block& block, bool first_of_script, bool has_speech
         return speech_text(block);
     case BlockKind::Transition: {
         const std::string m = emphasis_markup(block.text, block.marks);
-        if (is_to_transition(m) && !starts_with_marker(m) &&
+        // Between blank lines the reader tries a heading first.
+        if (is_to_transition(m) && !starts_with_marker(m) && !core::looks_like_scene_heading(m) &&
             !(first_of_script && parse_title_line(m)))
             return m;
-        return "> " + m;
+        // A line ending in '<' would be a centred one.
+        std::string line = "> " + m;
+        if (core::trim_white_space_end(m).ends_with('<'))
+            line += empty_pair;
+        return line;
     }
     case BlockKind::Centered: {
         // One centred line per line of the text; the reader joins centred lines in a row.
@@ -264,6 +289,36 @@ std::vector<std::string_view> note_lines(std::string_view note) {
             out.push_back(t);
     }
     return out;
+}
+
+// Fountain has no escape inside a note: a "]]" would end it early and a "/*" open a boneyard
+// that swallows the rest of the script, so each is kept apart by a space.
+std::string note_text(std::string_view line) {
+    std::string out(line);
+    for (std::string_view pair : {"]]", "/*"}) {
+        for (std::size_t at = out.find(pair); at != std::string::npos; at = out.find(pair, at + 2))
+            out.insert(at + 1, " ");
+    }
+    return out;
+}
+
+// A synopsis keeps "]]" but not a "/*".
+std::string note_text_in_synopsis(std::string_view line) {
+    std::string out(line);
+    for (std::size_t at = out.find("/*"); at != std::string::npos; at = out.find("/*", at + 2))
+        out.insert(at + 1, " ");
+    return out;
+}
+
+// One line of a heading's note on a line of its own. A line holding "]]" is written as a
+// synopsis instead, which the reader keeps as the heading's note too, unless it would read as
+// a page break or hold a note of its own.
+std::string heading_note_line(std::string_view line) {
+    if (line.find("]]") != std::string_view::npos && line.find("[[") == std::string_view::npos &&
+        !line.starts_with('='))
+        return "= " + note_text_in_synopsis(line) + "\n";
+    // A bracket ending the note would close it one character early.
+    return "[[" + note_text(line) + (line.ends_with(']') ? " ]]\n" : "]]\n");
 }
 
 void write_title_page(const core::TitlePage& title, std::string& out) {
@@ -336,7 +391,7 @@ std::string write_fountain(const core::Script& script) {
             for (std::size_t n = 0; n < note.size(); ++n) {
                 if (n > 0)
                     text += "\n";
-                text += note[n];
+                text += note_text(note[n]);
             }
             text += note.back().ends_with(']') ? " ]]" : "]]";
         }
@@ -348,10 +403,8 @@ std::string write_fountain(const core::Script& script) {
         out += "\n";
         if (block.kind == BlockKind::SceneHeading) {
             for (std::string_view line : note) {
-                out += "\n[[";
-                out += line;
-                // A bracket ending the note would close it one character early.
-                out += line.ends_with(']') ? " ]]\n" : "]]\n";
+                out += "\n";
+                out += heading_note_line(line);
             }
         }
         previous = block.kind;

@@ -1,6 +1,7 @@
 #include "darv/formats/reading.h"
 
 #include "fdx_reader.h"
+#include "fountain_read.h"
 #include "xml_check.h"
 
 #include <darv/core/text.h>
@@ -45,10 +46,6 @@ void add(std::vector<ReadLoss>& losses, ReadLoss loss) {
         losses.push_back(loss);
 }
 
-bool is_page_break(std::string_view t) {
-    return t.size() >= 3 && t.find_first_not_of('=') == std::string_view::npos;
-}
-
 // Counts the scene headings of a Final Draft content element that carry a number, dual
 // dialogue's inner paragraphs included.
 std::size_t numbered_headings(pugi::xml_node content) {
@@ -70,17 +67,55 @@ std::size_t numbered_headings(pugi::xml_node content) {
 DecodedText decode_text_file(std::string bytes) {
     if (core::is_valid_utf8(bytes))
         return {std::move(bytes), TextSource::Utf8};
-    const bool all_defined = std::none_of(bytes.begin(), bytes.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x80 && byte <= 0x9F && windows_1252_high[byte - 0x80] == 0;
-    });
-    if (!all_defined)
+    // A file of another encoding holds few well-formed UTF-8 sequences (an accented letter is
+    // one byte, usually before an ASCII one); a UTF-8 file with a damaged stretch holds at least
+    // as many of them as broken ones. Windows-1252 leaves five bytes undefined, and one of them
+    // in a file says nothing about the rest: it is replaced, and every other byte decoded.
+    std::size_t well_formed = 0;
+    std::size_t broken = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const core::DecodedChar d = core::decode_utf8(bytes, i);
+        const bool is_replacement_char = d.length == 3 && bytes.compare(i, 3, "\xEF\xBF\xBD") == 0;
+        if (d.code_point == 0xFFFD && !is_replacement_char)
+            ++broken;
+        else
+            ++well_formed;
+        i += d.length;
+    }
+    if (well_formed > 0 && well_formed >= broken)
         return {core::valid_utf8(bytes), TextSource::Mended};
-    std::string text;
+    DecodedText decoded{{}, TextSource::Windows1252};
+    std::string& text = decoded.text;
     text.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes)
-        append_utf8(text, windows_1252_char(static_cast<unsigned char>(c)));
-    return {std::move(text), TextSource::Windows1252};
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char32_t decoded_char = windows_1252_char(byte);
+        if (decoded_char == 0 && byte != 0) {
+            append_utf8(text, 0xFFFD);
+            ++decoded.undefined_bytes;
+        } else {
+            append_utf8(text, decoded_char);
+        }
+    }
+    return decoded;
+}
+
+std::vector<ReadLoss> text_losses(const DecodedText& decoded) {
+    switch (decoded.source) {
+    case TextSource::Utf8:
+        return {};
+    case TextSource::Windows1252:
+        if (decoded.undefined_bytes > 0)
+            return {ReadLoss::Encoding, ReadLoss::UnreadableBytes};
+        return {ReadLoss::Encoding};
+    case TextSource::Mended:
+        return {ReadLoss::UnreadableBytes};
+    }
+    return {};
 }
 
 std::optional<std::string_view> binary_content(std::string_view bytes) {
@@ -117,22 +152,40 @@ std::optional<std::string_view> binary_content(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::vector<ReadLoss> fountain_losses(std::string_view text) {
+namespace {
+
+// What the reader left out, as it reported it while reading: nothing it drops goes unnamed.
+std::vector<ReadLoss> drop_losses(const detail::FountainDrops& drops) {
     std::vector<ReadLoss> losses;
-    if (text.find("/*") != std::string_view::npos)
-        add(losses, ReadLoss::Boneyard);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = core::trim_white_space(text.substr(start, end - start));
-        if (line.starts_with('#'))
-            add(losses, ReadLoss::Sections);
-        else if (line.starts_with('=') && !is_page_break(line))
-            add(losses, ReadLoss::Synopses);
-        start = end + 1;
-    }
-    std::sort(losses.begin(), losses.end());
+    if (drops.sections)
+        losses.push_back(ReadLoss::Sections);
+    if (drops.synopses)
+        losses.push_back(ReadLoss::Synopses);
+    if (drops.boneyard)
+        losses.push_back(ReadLoss::Boneyard);
+    if (drops.notes)
+        losses.push_back(ReadLoss::Notes);
     return losses;
+}
+
+} // namespace
+
+std::vector<ReadLoss> fountain_losses(std::string_view text) {
+    detail::FountainDrops drops;
+    (void)detail::read_fountain(text, drops);
+    return drop_losses(drops);
+}
+
+FountainFile read_fountain_file(std::string bytes) {
+    const DecodedText decoded = decode_text_file(std::move(bytes));
+    FountainFile file;
+    detail::FountainDrops drops;
+    file.script = detail::read_fountain(decoded.text, drops);
+    file.losses = drop_losses(drops);
+    for (ReadLoss loss : text_losses(decoded))
+        add(file.losses, loss);
+    std::sort(file.losses.begin(), file.losses.end());
+    return file;
 }
 
 FdxFacts fdx_facts(std::string_view text, const core::Script& script) {

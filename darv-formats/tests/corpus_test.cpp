@@ -95,7 +95,8 @@ TEST(Corpus, OtherToolsSampleReadsAsItsWriterMeant) {
     const core::Script script = read_fountain(other_tools_sample());
     EXPECT_TRUE(script.title.fields.empty());
     EXPECT_EQ(dump(script), "A: FADE IN:\n"
-                            "H: EXT. TEA STALL - NIGHT\n"
+                            "H: EXT. TEA STALL - NIGHT"
+                            " [[Zoë and José meet for the first time.]]\n"
                             "A: Rain hammers the tin roof.|. . . and the kettle whistles."
                             " [[check the rain rig]]\n"
                             "C: ZOË (O.S.)\n"
@@ -104,7 +105,8 @@ TEST(Corpus, OtherToolsSampleReadsAsItsWriterMeant) {
                             "L: Chai, chai, garam chai\n"
                             "L: Sweet as the rain\n"
                             "D: We're closing.\n"
-                            "A: THE DOOR (which is red) swings open.|A stray cat slips in.\n"
+                            "A: THE DOOR (which is red) swings open.|A stray cat slips in."
+                            " [[A note over lines|that the page never shows]]\n"
                             "Z: THE|END\n"
                             "C^: ИВАН\n"
                             "P: (quietly)\n"
@@ -129,6 +131,26 @@ TEST(Corpus, FountainSamplesSurviveWritingAndReading) {
         const core::Script back = normalise(read_fountain(write_fountain(script)));
         EXPECT_EQ(dump(back), dump(expected));
         EXPECT_EQ(back, expected);
+    }
+}
+
+TEST(Corpus, FinalDraftSamplesSurviveFountain) {
+    // A script that came from Final Draft comes back from its Fountain text block for block.
+    for (std::string_view name : fdx_samples) {
+        SCOPED_TRACE(name);
+        auto script = read_fdx(corpus_file(name));
+        ASSERT_TRUE(script.has_value()) << script.error().text();
+        core::Script expected = normalise(*script);
+        const std::string written = write_fountain(*script);
+        const core::Script back = normalise(read_fountain(written));
+        EXPECT_EQ(dump(back), dump(expected)) << written;
+        ASSERT_EQ(back.blocks.size(), expected.blocks.size());
+        for (std::size_t i = 0; i < back.blocks.size(); ++i) {
+            EXPECT_EQ(back.blocks[i].kind, expected.blocks[i].kind) << i;
+            EXPECT_EQ(back.blocks[i].text, expected.blocks[i].text) << i;
+            EXPECT_EQ(back.blocks[i].marks, expected.blocks[i].marks) << i;
+            EXPECT_EQ(back.blocks[i].note, expected.blocks[i].note) << i;
+        }
     }
 }
 

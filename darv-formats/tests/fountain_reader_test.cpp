@@ -58,7 +58,6 @@ TEST(FountainReader, ReadsElementsByTheirRules) {
         {"lyrics stay apart", "~La la\n~Lo lo", "L: La la\nL: Lo lo\n"},
         {"notes on headings", "\nINT. A - DAY\n\n[[first]]\n[[ second ]]\n",
          "H: INT. A - DAY [[first|second]]\n"},
-        {"note after action dropped", "Action.\n\n[[gone]]", "A: Action.\n"},
         {"synopsis and page break", "==\n\n===\n\nText.", "A=: Text.\n"},
         {"scene label", ".INT. HOUSE #12A#", "H: INT. HOUSE {12A}\n"},
         {"label with a space stays", "\nINT. HOUSE #12 A#\n\n", "H: INT. HOUSE #12 A#\n"},
@@ -91,21 +90,45 @@ TEST(FountainReader, ReadsFountainAsOtherToolsWriteIt) {
          "H: INT. A - DAY [[night shoot]]\n"},
         {"note over lines",
          "Text.\n[[A note\n  \nover lines]]\nMore.\n\nINT. B - DAY\n\n[[one\ntwo]]",
-         "A: Text.|More.\nH: INT. B - DAY [[one|two]]\n"},
+         "A: Text.|More. [[A note|over lines]]\nH: INT. B - DAY [[one|two]]\n"},
         {"two notes with text between", "Text.\n[[a]] more [[b]]", "A: Text.| more [[a|b]]\n"},
         {"unclosed note before a blank line is text", "[[open\n\nText.", "A: [[open\nA: Text.\n"},
-        {"synopsis under a heading", "\nINT. HOUSE - DAY\n= They meet.\n\nText.",
-         "H: INT. HOUSE - DAY\nA: Text.\n"},
         {"note under a heading", "\nINT. HOUSE - DAY\n[[rain]]\n\n",
          "H: INT. HOUSE - DAY [[rain]]\n"},
-        {"note under a capitalised line", "\nBANG!\n[[loud]]\n\n", "A: BANG!\n"},
-        {"ellipsis is no forced heading", ". . . and waits.\n\n.2ND FLOOR",
-         "A: . . . and waits.\nH: 2ND FLOOR\n"},
+        {"ellipsis is no forced heading", ". . . and waits.\n\n.2ND FLOOR\n\n...later",
+         "A: . . . and waits.\nH: 2ND FLOOR\nA: ...later\n"},
+        {"forced heading in emphasis or quotes", ".**ABOUT THE CAT**\n\n.\"THE ROOF\"",
+         "H: ABOUT THE CAT\nH: \"THE ROOF\"\n"},
+        {"emphasised parenthetical", "BOB\n*(quietly)*\n_(beat)_ Yes.\n****(3)",
+         "C: BOB\nP: (quietly)\nD: (beat) Yes.|(3)\n"},
         {"centred lines in a row", "> A <\n> B <\n\n> C <", "Z: A|B\nZ: C\n"},
         {"bracket inside a sentence", "THE DOOR (which is red) swings open.\nA man enters.",
          "A: THE DOOR (which is red) swings open.|A man enters.\n"},
         {"extension with dual mark", "BOB (on the phone) ^\nYes.",
          "C^: BOB (on the phone)\nD: Yes.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dump(read_fountain(c.text)), c.blocks);
+    }
+}
+
+TEST(FountainReader, KeepsNotesAndSynopsesWithTheirBlocks) {
+    const Case cases[] = {
+        {"note after an action", "Action.\n\n[[kept]]", "A: Action. [[kept]]\n"},
+        {"note under a capitalised line", "\nBANG!\n[[loud]]\n\n", "A: BANG! [[loud]]\n"},
+        {"note inside a speech", "BOB\nHi.\n[[softer]]\nThere.",
+         "C: BOB\nD: Hi.|There. [[softer]]\n"},
+        {"note before the first block", "[[draft two]]\n\nINT. A - DAY\n\nText. [[x]]",
+         "H: INT. A - DAY [[draft two]]\nA: Text. [[x]]\n"},
+        {"note on a section line", "Text.\n\n# Act [[cut?]]\n", "A: Text. [[cut?]]\n"},
+        {"synopsis under a heading", "\nINT. HOUSE - DAY\n= They meet.\n\nText.\n\n= Later.",
+         "H: INT. HOUSE - DAY [[They meet.|Later.]]\nA: Text.\n"},
+        {"synopsis with a note", "\nINT. A - DAY\n\n[[rain]]\n== Gist",
+         "H: INT. A - DAY [[rain|Gist]]\n"},
+        // An act's synopsis sums up no scene.
+        {"synopsis after a section", "\nINT. A - DAY\n\n# Act two\n\n= The fall.\n\nText.",
+         "H: INT. A - DAY\nA: Text.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

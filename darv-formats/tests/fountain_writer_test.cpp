@@ -216,15 +216,87 @@ TEST(FountainWriter, GuardsEveryLineTheReaderWouldMisread) {
           block(BlockKind::Lyric, "La\nLo")},
          "BOB\nHi.\n~La\n~Lo\n"},
         {"centred lines", {block(BlockKind::Centered, "A\nB")}, "> A <\n> B <\n"},
-        {"heading that cannot be forced",
-         {block(BlockKind::SceneHeading, "(FLASHBACK)")},
-         "(FLASHBACK)\n"},
     };
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = write_fountain(script_of(c.blocks));
         EXPECT_EQ(text, c.text);
     }
+}
+
+TEST(FountainWriter, ForcesEveryHeadingTheReaderWouldNotRecognise) {
+    struct HeadingCase {
+        std::string_view text;
+        std::vector<core::Mark> marks;
+        std::string_view line;
+    };
+    const HeadingCase cases[] = {
+        {"INT. HOUSE - DAY", {}, "INT. HOUSE - DAY"},
+        {"ABOUT THE CAT", {bold(0, 13)}, ".**ABOUT THE CAT**"},
+        {"INT. HOUSE - DAY", {italic(0, 16)}, ".*INT. HOUSE - DAY*"},
+        {"\"THE ROOF\"", {}, ".\"THE ROOF\""},
+        {"(FLASHBACK)", {}, ".(FLASHBACK)"},
+        // A dot before a dot or white space forces nothing; the empty pair comes between.
+        {"...LATER", {}, ".****...LATER"},
+        {"  INT. YARD", {}, ".****  INT. YARD"},
+        {"", {}, "."},
+    };
+    for (const HeadingCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        core::Block heading = block(BlockKind::SceneHeading, std::string(c.text));
+        heading.marks = c.marks;
+        const core::Script script = script_of({heading, block(BlockKind::Action, "Text.")});
+        const std::string text = write_fountain(script);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.line);
+        EXPECT_EQ(read_fountain(text), script);
+    }
+}
+
+TEST(FountainWriter, WritesSpeechLinesInBracketsByTheirKind) {
+    // A parenthetical reads back as one whatever its emphasis; a dialogue line in brackets
+    // stays dialogue, emphasis or not.
+    struct SpeechCase {
+        std::string_view name;
+        core::Block line;
+        std::string_view written;
+    };
+    const auto marked = [](BlockKind kind, std::string text, std::vector<core::Mark> marks) {
+        core::Block b = block(kind, std::move(text));
+        b.marks = std::move(marks);
+        return b;
+    };
+    const SpeechCase cases[] = {
+        {"parenthetical", block(BlockKind::Parenthetical, "(quietly)"), "(quietly)"},
+        {"emphasised parenthetical", marked(BlockKind::Parenthetical, "(quietly)", {italic(0, 9)}),
+         "*(quietly)*"},
+        {"parenthetical with an emphasised word",
+         marked(BlockKind::Parenthetical, "(very quietly)", {underline(1, 5)}), "(_very_ quietly)"},
+        {"dialogue in brackets", block(BlockKind::Dialogue, "(3)"), "****(3)"},
+        {"emphasised dialogue in brackets", marked(BlockKind::Dialogue, "(3)", {bold(0, 3)}),
+         "******(3)**"},
+    };
+    for (const SpeechCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Script script = script_of({block(BlockKind::Character, "BOB"), c.line});
+        const std::string text = write_fountain(script);
+        EXPECT_EQ(text, "BOB\n" + std::string(c.written) + "\n");
+        EXPECT_EQ(read_fountain(text), script);
+    }
+}
+
+TEST(FountainWriter, KeepsNotesOfEveryBlockAndClosingBrackets) {
+    core::Script script = script_of(
+        {block(BlockKind::SceneHeading, "INT. A - DAY"), block(BlockKind::Action, "Text."),
+         block(BlockKind::Character, "BOB"), block(BlockKind::Dialogue, "Hi.")});
+    script.blocks[0].note = "see [[this]] page\nends ]] here\nlast]";
+    script.blocks[1].note = "one\ntwo ]] three /* four";
+    script.blocks[3].note = "softer";
+    const std::string text = write_fountain(script);
+    EXPECT_EQ(text, "INT. A - DAY\n\n[[see [[this] ] page]]\n\n= ends ]] here\n\n[[last] ]]\n\n"
+                    "Text. [[one\ntwo ] ] three / * four]]\n\nBOB\nHi. [[softer]]\n");
+    const core::Script back = read_fountain(text);
+    EXPECT_EQ(dump(back), "H: INT. A - DAY [[see [[this] ] page|ends ]] here|last]]]\n"
+                          "A: Text. [[one|two ] ] three / * four]]\nC: BOB\nD: Hi. [[softer]]\n");
 }
 
 TEST(FountainWriter, WritesTitleValuesThatReadBackWhole) {

@@ -15,21 +15,60 @@ TEST(TextDecoding, Utf8IsKeptWindows1252IsDecodedAndTheRestMended) {
     struct Case {
         std::string_view name, bytes, text;
         TextSource source;
+        std::size_t undefined_bytes = 0;
     };
     const Case cases[] = {
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFJos\xC3\xA9", "\xEF\xBB\xBFJos\xC3\xA9",
          TextSource::Utf8},
         {"Latin-1 accents", "Caf\xE9 na\xEFve", "Café naïve", TextSource::Windows1252},
-        {"Windows quotes, dash and euro", "\x93Hi\x94 \x96 \x80" "5", "“Hi” – €5",
-         TextSource::Windows1252},
-        {"a byte Windows-1252 leaves undefined", "a\x81\xE9", "a\xEF\xBF\xBD\xEF\xBF\xBD",
+        {"Windows quotes, dash and euro",
+         "\x93Hi\x94 \x96 \x80"
+         "5",
+         "“Hi” – €5", TextSource::Windows1252},
+        // One of the five undefined bytes costs that byte alone, not every accent of the file.
+        {"a byte Windows-1252 leaves undefined", "a\x81\xE9", "a\xEF\xBF\xBD\xC3\xA9",
+         TextSource::Windows1252, 1},
+        {"all five undefined bytes", "\x81\x8D\x8F\x90\x9D Caf\xE9 \x93x\x94",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD Café “x”",
+         TextSource::Windows1252, 5},
+        // UTF-8 with a damaged byte is still UTF-8: its accents are not read as Windows-1252.
+        {"UTF-8 with one broken byte", "Caf\xC3\xA9 \xFF na\xC3\xAFve", "Café \xEF\xBF\xBD naïve",
          TextSource::Mended},
+        {"a replacement character is well-formed", "\xEF\xBF\xBD\xEF\xBF\xBD \xE9t\xE9",
+         "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBDt\xEF\xBF\xBD", TextSource::Mended},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DecodedText decoded = decode_text_file(std::string(c.bytes));
         EXPECT_EQ(decoded.text, c.text);
         EXPECT_EQ(decoded.source, c.source);
+        EXPECT_EQ(decoded.undefined_bytes, c.undefined_bytes);
+    }
+}
+
+TEST(FountainFile, NamesTheEncodingAndTheBytesItCouldNotRead) {
+    struct Case {
+        std::string_view name, bytes, first_block;
+        std::vector<L> losses;
+    };
+    const Case cases[] = {
+        {"UTF-8", "Caf\xC3\xA9.", "A: Café.\n", {}},
+        {"Windows-1252", "Caf\xE9.", "A: Café.\n", {L::Encoding}},
+        {"Windows-1252 with an undefined byte",
+         "Caf\xE9\x9D.",
+         "A: Café\xEF\xBF\xBD.\n",
+         {L::Encoding, L::UnreadableBytes}},
+        {"damaged UTF-8", "Caf\xC3\xA9\xC3.", "A: Café\xEF\xBF\xBD.\n", {L::UnreadableBytes}},
+        {"Windows-1252 with a section",
+         "# Act\n\nCaf\xE9.",
+         "A: Café.\n",
+         {L::Sections, L::Encoding}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FountainFile file = read_fountain_file(std::string(c.bytes));
+        EXPECT_EQ(testing::dump(file.script), c.first_block);
+        EXPECT_EQ(file.losses, c.losses);
     }
 }
 
@@ -55,11 +94,31 @@ TEST(BinaryContent, KnownSignaturesAndNulBytesAreNotText) {
     }
 }
 
-TEST(FountainLosses, SectionsSynopsesAndBoneyardsButNotPageBreaks) {
-    EXPECT_EQ(fountain_losses("INT. A - DAY\n\n===\n\nB.\n\nINT. B - NIGHT #12A#\n"),
-              std::vector<L>{});
-    EXPECT_EQ(fountain_losses("  ## Act\n\n= sum\n/* gone */\n"),
-              (std::vector<L>{L::Sections, L::Synopses, L::Boneyard}));
+TEST(FountainLosses, NamesWhatTheScriptHasNoPlaceFor) {
+    struct Case {
+        std::string_view name, text;
+        std::vector<L> losses;
+    };
+    const Case cases[] = {
+        {"page breaks and labels", "INT. A - DAY\n\n===\n\nB.\n\nINT. B - NIGHT #12A#\n", {}},
+        {"section, act synopsis, boneyard",
+         "  ## Act\n\n= sum\n/* gone */\n",
+         {L::Sections, L::Synopses, L::Boneyard}},
+        {"a scene's synopsis is kept", "\nINT. A - DAY\n\n= They meet.\n", {}},
+        {"a synopsis after a section is the act's",
+         "\nINT. A - DAY\n\n# Two\n= The fall.",
+         {L::Sections, L::Synopses}},
+        {"synopsis before any scene", "= Prologue.\n\nText.", {L::Synopses}},
+        {"empty section, synopsis and boneyard", "#\n\n==\n\nText. /* */", {}},
+        {"notes after any block are kept", "Text.\n\n[[a]]\n\nBOB\nHi.\n[[b]]", {}},
+        {"a note before the first block is kept", "[[draft]]\n\nText.", {}},
+        {"notes with no block at all", "[[only a note]]\n\n[[and another]]", {L::Notes}},
+        {"boneyard left open", "Text.\n/* the rest", {L::Boneyard}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fountain_losses(c.text), c.losses);
+    }
     // The writer's own output loses nothing when read again.
     core::Script script = read_fountain("INT. A - DAY #4A#\n\nShe waits. [[a note]]\n\n===\n\n"
                                         "EXT. B - NIGHT\n\n= synopsis\n");

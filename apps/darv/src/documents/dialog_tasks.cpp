@@ -21,6 +21,8 @@ std::size_t read_loss_slot(formats::ReadLoss loss) {
         return 529 + value;
     if (value <= 19)
         return 870 + value;
+    if (value >= 20 && value <= 29)
+        return 840 + value;
     return 529 + static_cast<std::size_t>(formats::ReadLoss::OtherSettings);
 }
 

@@ -122,15 +122,11 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
         read.paper = facts.paper;
         return read;
     }
-    // Anything else, with any extension or none, is read as Fountain, which never fails.
-    formats::DecodedText text = formats::decode_text_file(std::move(*bytes));
-    read.losses = formats::fountain_losses(text.text);
-    if (text.source == formats::TextSource::Windows1252)
-        read.losses.push_back(formats::ReadLoss::Encoding);
-    else if (text.source == formats::TextSource::Mended)
-        read.losses.push_back(formats::ReadLoss::UnreadableBytes);
-    std::sort(read.losses.begin(), read.losses.end());
-    read.script = formats::read_fountain(text.text);
+    // Anything else, with any extension or none, is read as Fountain, which never fails. One
+    // reading gives the script and names all it leaves out.
+    formats::FountainFile file = formats::read_fountain_file(std::move(*bytes));
+    read.script = std::move(file.script);
+    read.losses = std::move(file.losses);
     return read;
 }
 

@@ -27,6 +27,7 @@
 //   517-999  texts added since, by feature; a slot empty in both records is free
 //   520-552  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
 //            dialogs that cannot be shown, printing
+//   860-869  further parts of a Fountain file that saving over it would lose
 //   881-889  further parts of a Final Draft file that saving over it would lose
 
 #include "kit/ui_text_tables.h"
@@ -895,7 +896,7 @@ constexpr UiTextEntry k_entries[] = {
     {857, ""},
     {858, ""},
     {859, ""},
-    {860, ""},
+    {860, "notes in a file with no script text to keep them"},
     {861, ""},
     {862, ""},
     {863, ""},

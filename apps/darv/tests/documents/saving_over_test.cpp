@@ -125,6 +125,12 @@ TEST_F(SavingOver, WhatEachFileLosesIsNamed) {
          "its Windows-1252 encoding (it would be written as UTF-8)"},
         {"bytes of no encoding", "mixed.fountain", "INT. ROOM - DAY\n\nA \x81 B \xC3\xA9\n",
          "characters that could not be read"},
+        {"a Windows-1252 file with a byte it leaves undefined", "latin2.fountain",
+         "INT. CAF\xC9 - DAY\n\nJos\xE9 \x9D sits.\n",
+         "its Windows-1252 encoding (it would be written as UTF-8), characters that could not "
+         "be read"},
+        {"notes and no script", "notes.fountain", "[[call Zara back]]\n",
+         "notes in a file with no script text to keep them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,6 +36,9 @@ struct EmphasisParse {
     bool operator==(const EmphasisParse&) const = default;
 };
 
+// Notes ("[[...]]") become the note of the block they stand in or follow (one before the first
+// block, of that block), and a scene's synopses ("= ...") its heading's; what has no place in a
+// script is named by fountain_losses (reading.h).
 core::Script read_fountain(std::string_view text);
 
 std::optional<TitleLineParts> parse_title_line(std::string_view line);

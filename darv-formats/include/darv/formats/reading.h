@@ -39,25 +39,41 @@ enum class ReadLoss : std::uint8_t {
     Fonts = 17,               // fonts and sizes other than Courier 12 set on text
     OtherContent = 18,        // text in places Darv does not read, such as notes with no paragraph
     TitlePageLayout = 19,     // title-page lines that would move: blank lines, order, alignment
+
+    // Further parts of a Fountain file that its reading does not keep.
+    Notes = 20,          // Fountain notes in a text with no block to keep them
 };
 
 enum class TextSource : std::uint8_t { Utf8, Windows1252, Mended };
 
-// A text file's bytes as UTF-8. Valid UTF-8 is kept (a byte-order mark too: the readers drop it);
-// otherwise bytes that are all defined in Windows-1252, which older tools write, are decoded as
-// that; otherwise every invalid sequence becomes U+FFFD.
+// A text file's bytes as UTF-8. Valid UTF-8 is kept (a byte-order mark too: the readers drop it).
+// Otherwise a file with as many well-formed UTF-8 sequences as broken ones or more is damaged
+// UTF-8, and every invalid sequence becomes U+FFFD (`Mended`); any other is Windows-1252, which
+// older tools write, and each of the five bytes it leaves undefined becomes U+FFFD.
 struct DecodedText {
     std::string text;
     TextSource source = TextSource::Utf8;
+    std::size_t undefined_bytes = 0; // Windows-1252 bytes read as U+FFFD
 };
 DecodedText decode_text_file(std::string bytes);
+// What writing the text back as UTF-8 would change: the encoding, and the bytes read as U+FFFD.
+std::vector<ReadLoss> text_losses(const DecodedText& decoded);
 
 // The name of the kind of binary file the bytes begin like ("PDF", "PNG image", ...), or "binary
 // data" for bytes holding NUL, which no script text has; none for text.
 std::optional<std::string_view> binary_content(std::string_view bytes);
 
-// What of a Fountain text (already decoded) the reader drops, each loss once, in value order.
+// What of a Fountain text (already decoded) the reader drops, each loss once, in value order:
+// what the script has no place for (sections, the synopses of acts, boneyards, notes in a text
+// without blocks). Notes are kept as their block's note, synopses as their scene heading's.
 std::vector<ReadLoss> fountain_losses(std::string_view text);
+// A Fountain file's bytes read once: the script, and everything of the file it does not keep,
+// its encoding included.
+struct FountainFile {
+    core::Script script;
+    std::vector<ReadLoss> losses;
+};
+FountainFile read_fountain_file(std::string bytes);
 // What of a Final Draft document the reader drops, given the script it read from it, and the
 // paper its page layout states, if any. Every element, attribute and text of the document that
 // the reading did not carry into the script is named; what only repeats what the writer writes
