@@ -10,6 +10,7 @@
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
 #include <darv/platform/files.h>
+#include <darv/core/text.h>
 
 #include <unistd.h>
 
@@ -52,6 +53,88 @@ std::uint64_t script_text_size(const core::Script& script) {
             size += alternate.text.size();
     }
     return size;
+}
+
+// "it has more than 100,000 paragraphs, …": the limit's two catalogue pieces around its count.
+std::string over_limit(const UiText& texts, std::size_t slot, std::uint64_t limit) {
+    return std::string(texts.get(slot)) + count_text(texts.is_urdu(), limit) +
+           std::string(texts.get(slot + 1));
+}
+
+// The number of lines holding more than white space: every paragraph of a Fountain text takes
+// at least one.
+std::uint64_t filled_lines(std::string_view text) {
+    std::uint64_t count = 0;
+    bool filled = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            count += filled ? 1 : 0;
+            filled = false;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            filled = true;
+        }
+    }
+    return count + (filled ? 1 : 0);
+}
+
+std::uint64_t occurrences(std::string_view text, std::string_view what) {
+    std::uint64_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// The length in characters of the text and of its longest run without white space.
+struct TextLengths {
+    std::uint64_t characters = 0;
+    std::uint64_t longest_word = 0;
+};
+
+TextLengths text_lengths(std::string_view text) {
+    TextLengths lengths;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        bool white = false;
+        std::size_t length = 1;
+        if (byte < 0x80) {
+            white = byte == ' ' || (byte >= '\t' && byte <= '\r');
+        } else {
+            const core::DecodedChar decoded = core::decode_utf8(text, i);
+            length = decoded.length == 0 ? 1 : decoded.length;
+            white = core::is_white_space(decoded.code_point);
+        }
+        i += length;
+        ++lengths.characters;
+        word = white ? 0 : word + 1;
+        lengths.longest_word = std::max(lengths.longest_word, word);
+    }
+    return lengths;
+}
+
+// Whether laying the script out would cost more than any screenplay does (file_limits.h).
+std::optional<std::string> cost_refusal(const core::Script& script, const UiText& texts) {
+    if (script.blocks.size() > block_limit)
+        return over_limit(texts, 930, block_limit);
+    const auto too_long = [&](std::string_view text) -> std::optional<std::string> {
+        // Each character takes at least one byte: most texts need no counting at all.
+        if (text.size() <= word_limit)
+            return std::nullopt;
+        const TextLengths lengths = text_lengths(text);
+        if (lengths.characters > paragraph_limit)
+            return over_limit(texts, 932, paragraph_limit);
+        if (lengths.longest_word > word_limit)
+            return over_limit(texts, 934, word_limit);
+        return std::nullopt;
+    };
+    for (const core::TitleField& field : script.title.fields)
+        if (auto refusal = too_long(field.value))
+            return refusal;
+    for (const core::Block& block : script.blocks)
+        if (auto refusal = too_long(block.text))
+            return refusal;
+    return std::nullopt;
 }
 
 Result<void, std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -101,6 +184,8 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
                           std::string(texts.get(521)));
     }
     if (kind == FileKind::FinalDraft) {
+        if (occurrences(*bytes, "<Paragraph") > block_limit * lines_per_block_allowance)
+            return unexpected(over_limit(texts, 930, block_limit));
         auto script = formats::read_fdx(*bytes);
         if (!script)
             return unexpected(script.error().text());
@@ -111,6 +196,8 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
         return read;
     }
     // Anything else, with any extension or none, is read as Fountain, which never fails.
+    if (filled_lines(*bytes) > block_limit * lines_per_block_allowance)
+        return unexpected(over_limit(texts, 930, block_limit));
     formats::DecodedText text = formats::decode_text_file(std::move(*bytes));
     read.losses = formats::fountain_losses(text.text);
     if (text.source == formats::TextSource::Windows1252)
@@ -135,6 +222,9 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
         if (read && script_text_size(read->script) > script_text_limit)
             return unexpected(std::string(texts.get(912)) + size_text(texts, script_text_limit) +
                               std::string(texts.get(913)));
+        if (read)
+            if (auto refusal = cost_refusal(read->script, texts))
+                return unexpected(std::move(*refusal));
         return read;
     } catch (const std::bad_alloc&) {
         return unexpected(std::string(texts.get(914)));

@@ -27,6 +27,8 @@
 //   517-999  texts added since, by feature; a slot empty in both records is free
 //   520-552  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
 //            dialogs that cannot be shown, printing
+//   930-940  opening: what a file may cost (paragraphs, paragraph and word lengths), progress,
+//            cancelling
 
 #include "kit/ui_text_tables.h"
 
@@ -964,17 +966,17 @@ constexpr UiTextEntry k_entries[] = {
     {927, ""},
     {928, ""},
     {929, ""},
-    {930, ""},
-    {931, ""},
-    {932, ""},
-    {933, ""},
-    {934, ""},
-    {935, ""},
-    {936, ""},
-    {937, ""},
-    {938, ""},
-    {939, ""},
-    {940, ""},
+    {930, "it has more than "},
+    {931, " paragraphs, more than any screenplay holds"},
+    {932, "a paragraph in it is longer than "},
+    {933, " characters, more than any screenplay needs"},
+    {934, "a word in it is longer than "},
+    {935, " characters, more than any screenplay needs"},
+    {936, "Opening "},
+    {937, "… reading the file"},
+    {938, "… laying out the pages"},
+    {939, "Cancel"},
+    {940, "Opening cancelled; the script you had stays open."},
     {941, ""},
     {942, ""},
     {943, ""},
