@@ -34,9 +34,9 @@ inline constexpr std::uint64_t script_text_limit = 16 * mebibyte;
 inline constexpr std::uint64_t block_limit = 100'000;
 inline constexpr std::uint64_t paragraph_limit = 20'000;
 inline constexpr std::uint64_t word_limit = 1'000;
-// Before a Fountain or Final Draft text is read, its lines or paragraph elements are counted
-// against this many times the paragraph limit: each paragraph takes at least one of them, and
-// a file with many more could not come under the limit once read, so the reader is spared it.
+// Before a Fountain or Final Draft text is read, its filled lines or paragraph elements are
+// counted against this many times the limit on paragraphs: every paragraph takes at least one,
+// and so many more make a file the reader would spend its time and memory on only to refuse.
 inline constexpr std::uint64_t lines_per_block_allowance = 4;
 
 } // namespace darv::app::documents
