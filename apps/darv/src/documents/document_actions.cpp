@@ -178,12 +178,15 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
         script.settings =
             settings_for_opened(script, path, app.editor.script().settings, stated_paper);
 
-    drop_document_state(app);
-    serial::open_serial(app, std::move(serial));
     const bool has_heading = std::any_of(script.blocks.begin(), script.blocks.end(), [](auto& b) {
         return b.kind == core::BlockKind::SceneHeading;
     });
-    app.editor = editor::Editor(std::move(script));
+    // Made first: the largest allocation here, and one that fails leaves the open document
+    // whole.
+    editor::Editor fresh(std::move(script));
+    drop_document_state(app);
+    serial::open_serial(app, std::move(serial));
+    app.editor = std::move(fresh);
     app.document.document_generation += 1;
     if (has_heading) {
         const auto& blocks = app.editor.script().blocks;

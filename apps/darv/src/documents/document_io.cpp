@@ -173,10 +173,17 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     if (!bytes)
         return unexpected(bytes.error());
     if (kind == FileKind::InPage) {
-        auto script = formats::read_inpage(std::string_view(*bytes));
-        if (!script)
-            return unexpected(script.error().text());
-        read.script = std::move(*script);
+        auto paragraphs = formats::inpage_paragraphs(std::string_view(*bytes));
+        if (!paragraphs)
+            return unexpected(paragraphs.error().text());
+        // Every paragraph with text becomes at least one block: counted before the blocks are
+        // made, a file of millions of tiny records costs its paragraphs' memory only.
+        const auto filled = std::count_if(paragraphs->begin(), paragraphs->end(), [](auto& p) {
+            return !core::trim_white_space(p).empty();
+        });
+        if (static_cast<std::uint64_t>(filled) > block_limit)
+            return unexpected(over_limit(texts, 930, block_limit));
+        read.script = formats::inpage_to_script(*paragraphs);
         return read;
     }
     if (auto binary = formats::binary_content(*bytes)) {

@@ -118,6 +118,9 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
         script.settings = settings_for_opened(script, request.path, request.open_settings,
                                               opened.read.paper);
         opened.laid_out_with = script.settings;
+        // The editor mends text that is not UTF-8 when it takes the script; mended here, the
+        // pages are laid out from the very text the editor will hold.
+        core::make_valid_utf8(script);
 
         begin(OpenPhase::LayingOut);
         // Shaped on this thread alone: an allocation that fails on a typesetter's worker thread
@@ -186,15 +189,24 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     OpenedDocument document = std::move(*outcome.document);
     outcome.document.reset();
     ReadFile& read = document.read;
-    recent_files_push(app.prefs.recent_files, path);
     std::optional<LaidOutPages> laid_out;
     if (document.typesetter)
         laid_out.emplace(LaidOutPages{std::move(*document.typesetter), std::move(document.pages),
                                       document.laid_out_with});
     // The settings were chosen when the open began; the open document's may have changed since
     // (a page size picked meanwhile), and then the script takes them and is laid out again.
-    Task follow = install_document(app, std::move(read.script), path, std::move(read.serial),
-                                   SettingsFrom::FileKind, read.paper, std::move(laid_out));
+    recent_files_push(app.prefs.recent_files, path);
+    Task follow;
+    try {
+        follow = install_document(app, std::move(read.script), path, std::move(read.serial),
+                                  SettingsFrom::FileKind, read.paper, std::move(laid_out));
+    } catch (const std::bad_alloc&) {
+        // The editor for the new script is made before anything of the open one changes.
+        recent_files_retain(app.prefs.recent_files, path);
+        show_open_failure(
+            app, std::string(ui_text(app.prefs.ui_language).get(ui_slot_no_memory)));
+        return Task::none();
+    }
     app.document.read_losses = std::move(read.losses);
     app.document.file_stamp = read.stamp;
     if (file_kind_from_extension(path) == FileKind::InPage)

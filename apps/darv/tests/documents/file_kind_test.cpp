@@ -237,6 +237,13 @@ std::string repeated(std::string_view piece, std::uint64_t times) {
     return out;
 }
 
+// InPage text records of one letter each, after the text marker.
+std::string inpage_of_records(std::uint64_t count) {
+    return std::string("\x0D\x00\x00\x00\x00\x00", 6) +
+           repeated(std::string_view("\x02\x00\x00\x00" "a\x0D", 6), count) +
+           std::string("\xFF\xFF\xFF\xFF", 4);
+}
+
 std::string fdx_of_paragraphs(std::uint64_t count) {
     return "<?xml version=\"1.0\"?><FinalDraft><Content>" +
            repeated("<Paragraph Type=\"Action\"><Text>a</Text></Paragraph>", count) +
@@ -264,6 +271,9 @@ TEST(DocumentFiles, FilesCostlierToLayOutThanAnyScreenplayAreRefused) {
          "it has more than 100,000 paragraphs, more than any screenplay holds"},
         {"paragraphs.fdx", fdx_of_paragraphs(block_limit + 1),
          "it has more than 100,000 paragraphs, more than any screenplay holds"},
+        {"records.inp", inpage_of_records(block_limit + 1),
+         "it has more than 100,000 paragraphs, more than any screenplay holds"},
+        {"records-at-limit.inp", inpage_of_records(block_limit), ""},
         {"word.fountain", "A" + word + "\n",
          "a word in it is longer than 1,000 characters, more than any screenplay needs"},
         {"word-at-limit.fountain", word + "\n", ""},
