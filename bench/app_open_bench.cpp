@@ -8,7 +8,8 @@
 //
 // Goals: the longest stall under 100 ms for every file (the window draws a frame at least every
 // 100 ms); peak memory within a small multiple of the file's size, or of what the limits let a
-// file hold. Counters: stall_ms, open_ms, peak_MB (growth of the peak over the process's resident
+// file hold. Counters: stall_ms (and of it install_ms, the update that installs the document, and
+// view_ms, the first view of it), open_ms, peak_MB (growth of the peak over the process's resident
 // memory before the open), file_MB, opened (1 when the file opened, 0 when it was refused).
 // In a sanitizer build run with ASAN_OPTIONS=quarantine_size_mb=0, or freed memory stays
 // resident in the quarantine; its times are several times those of a release build.
@@ -140,7 +141,7 @@ void BM_OpenCraftedFile(benchmark::State& state) {
     const std::filesystem::path path = home.root / file.file;
     file.make(path);
     const double file_mb = double(std::filesystem::file_size(path)) / (1 << 20);
-    double stall_ms = 0, open_ms = 0, peak_mb = 0, opened = 0;
+    double stall_ms = 0, open_ms = 0, peak_mb = 0, opened = 0, install_ms = 0, view_ms = 0;
     for (auto _ : state) {
         auto booted = app::boot_app(context_in(home.root, environment));
         app::App& app = booted.first;
@@ -176,8 +177,14 @@ void BM_OpenCraftedFile(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         worker.join();
+        const double before_install = longest;
+        longest = 0;
         timed([&] { return app.update(std::move(*result)); });
+        install_ms = longest;
+        longest = 0;
         timed([&] { return app::app_view(app); });
+        view_ms = longest;
+        longest = std::max({before_install, install_ms, view_ms});
         open_ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
         stall_ms = longest;
         peak_mb = double(bench::status_bytes("VmHWM") - std::min(resident, bench::status_bytes("VmHWM"))) /
@@ -189,6 +196,8 @@ void BM_OpenCraftedFile(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb;
     state.counters["file_MB"] = file_mb;
     state.counters["opened"] = opened;
+    state.counters["install_ms"] = install_ms;
+    state.counters["view_ms"] = view_ms;
 }
 
 } // namespace
