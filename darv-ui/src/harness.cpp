@@ -160,6 +160,13 @@ void HarnessCore::run_jobs() {
     }
 }
 
+void HarnessCore::run_queued_jobs() {
+    auto jobs = std::move(m_jobs);
+    m_jobs.clear();
+    for (auto& job : jobs)
+        m_driver->driver.deliver(job(), m_now);
+}
+
 const Screenshot& HarnessCore::render_frame() {
     Driver& driver = m_driver->driver;
     driver.prepare_frame(m_now);

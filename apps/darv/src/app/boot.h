@@ -45,8 +45,9 @@ void reset_for_new_script(App& app);
 // generation, a new pagination from the top of the pages.
 void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path);
 
-// Reads the file by its kind and installs it, adding it to the front of the recent files. A file
-// that cannot be read leaves the open document and shows a notice.
+// Starts reading the file by its kind in the background; once read and laid out it is installed
+// and put at the front of the recent files. A file that cannot be read leaves the open document
+// and shows a notice.
 Task open_document_at_path(App& app, const std::filesystem::path& path);
 
 // The tour's state when DARV_QA names a folder that exists or could be made.

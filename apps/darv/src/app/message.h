@@ -165,6 +165,9 @@ struct Message {
     using UnsavedPromptAnswer = documents::UnsavedPromptAnswer;
     using OverwriteAnswered = documents::OverwriteAnswered;
     using WindowCloseRequested = documents::WindowCloseRequested;
+    using FileOpened = documents::FileOpened;
+    using OpenProgressTick = documents::OpenProgressTick;
+    using CancelOpen = documents::CancelOpen;
     // versions
     using ShowVersions = versions::ShowVersions;
     using CompareWithVersion = versions::CompareWithVersion;

@@ -34,10 +34,11 @@ struct NoticeAction {
     struct RenameVersion { versions::VersionId id = 0; bool operator==(const RenameVersion&) const = default; };
     struct UndoVersionDelete { bool operator==(const UndoVersionDelete&) const = default; };
     struct SaveAsDocument { bool operator==(const SaveAsDocument&) const = default; };
+    struct CancelOpen { bool operator==(const CancelOpen&) const = default; };
     // clang-format on
     using Value = std::variant<RevealFile, RestoreRecovery, UpdateOffer, RestartToUpdate,
                                DownloadPage, RestoreCutEpisode, RenameVersion, UndoVersionDelete,
-                               SaveAsDocument>;
+                               SaveAsDocument, CancelOpen>;
     Value value;
     bool operator==(const NoticeAction&) const = default;
 };

@@ -12,6 +12,7 @@
 #include "app/message.h"
 #include "app/notices.h"
 #include "app/preferences.h"
+#include "documents/open_progress.h"
 #include "pages/page_view_state.h"
 #include "serial/export_runs.h"
 #include "updates/updater_environment.h"
@@ -165,6 +166,10 @@ struct DocumentState {
     std::optional<DeletedVersion> deleted_version;
     std::optional<DailyVersionKey> daily_version_key;
     std::optional<CompareState> compare_view;
+    // A file being read and laid out in the background; the window takes no edits meanwhile,
+    // since the document they would go into is about to be replaced.
+    std::optional<documents::OpeningFile> opening;
+    std::uint64_t last_open = 0;
 };
 
 enum class BoardMode : std::uint8_t { Board = 0, BoardWithCard = 1, Pages = 2 };

@@ -54,6 +54,9 @@ ui::Subscription<Message> app_subscription(const App& app, ui::Instant now) {
         list.push_back(Sub::every(update_check_period, tick<Message::UpdateCheckTick>()));
     if (app.sprint)
         list.push_back(Sub::every(sprint_period, tick<Message::SprintTick>()));
+    if (app.document.opening)
+        list.push_back(Sub::every(documents::open_progress_period,
+                                  tick<Message::OpenProgressTick>()));
     if (app.notice && app.notice->expires_at)
         list.push_back(Sub::every(notice_period, tick<Message::NoticeTick>()));
     return Sub::batch(std::move(list));

@@ -133,6 +133,13 @@ Task App::update(Message message) {
                 document.open_dialogs -= 1;
         } else if (document.open_dialogs > 0 && is_edit(message)) {
             return Task::none();
+        } else if (document.opening && is_edit(message)) {
+            // The document being replaced takes no edits; Escape gives up the open instead.
+            if (const auto* key = std::get_if<input::EditorKey>(
+                    std::get_if<input::InputMessage>(&message.family)))
+                if (key->key == ui::Key::named(ui::NamedKey::Escape))
+                    return dispatch_message(*this, Message(Message::CancelOpen{}));
+            return Task::none();
         }
     }
     // Before the handler, so a key that closes an overlay also restarts the blink.

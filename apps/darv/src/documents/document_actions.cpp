@@ -11,6 +11,7 @@
 #include "documents/document_io.h"
 #include "documents/exporting.h"
 #include "documents/file_kind.h"
+#include "documents/opening.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
 #include "documents/writing_progress.h"
@@ -34,37 +35,6 @@ std::string file_name_text(const std::filesystem::path& path) {
     return path.filename().u8string().empty()
                ? std::string()
                : std::string(reinterpret_cast<const char*>(path.filename().u8string().c_str()));
-}
-
-void copy_settings(core::ScriptSettings& to, const core::ScriptSettings& from) {
-    to = from;
-}
-
-std::uint64_t count_replacement_characters(const core::Script& script) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::uint64_t count = 0;
-    for (const auto& block : script.blocks)
-        for (std::size_t at = block.text.find(replacement); at != std::string::npos;
-             at = block.text.find(replacement, at + replacement.size()))
-            ++count;
-    return count;
-}
-
-std::string grouped_count(std::uint64_t n, bool urdu_digits) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (!urdu_digits && i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        if (urdu_digits) {
-            static constexpr const char* urdu_numerals[] = {"۰", "۱", "۲", "۳", "۴",
-                                                            "۵", "۶", "۷", "۸", "۹"};
-            out += urdu_numerals[digits[i] - '0'];
-        } else {
-            out += digits[i];
-        }
-    }
-    return out;
 }
 
 // "This script is open in another Darv window, so it opened here as an untitled copy. …"
@@ -172,32 +142,51 @@ core::Language language_from_blocks(const core::Script& script) {
     return core::Language::Bilingual;
 }
 
+core::ScriptSettings settings_for_opened(const core::Script& script,
+                                         const std::optional<std::filesystem::path>& path,
+                                         const core::ScriptSettings& open_settings,
+                                         std::optional<core::Paper> stated_paper) {
+    const FileKind kind = path ? file_kind_from_extension(*path) : FileKind::Unknown;
+    if (path && kind == FileKind::Darv)
+        return script.settings;
+    core::ScriptSettings settings = open_settings;
+    settings.language = language_from_blocks(script);
+    if (path && kind == FileKind::InPage && settings.language == core::Language::Urdu) {
+        settings.numerals = core::Numerals::Urdu;
+        settings.paper = core::Paper::A4;
+    }
+    if (stated_paper)
+        settings.paper = *stated_paper;
+    return settings;
+}
+
 Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
                       std::optional<store::Serial> serial, SettingsFrom settings_from,
-                      std::optional<core::Paper> stated_paper) {
+                      std::optional<core::Paper> stated_paper,
+                      std::optional<LaidOutPages> laid_out) {
+    // Whatever replaces the document now also takes the place of a file still being opened.
+    if (app.document.opening) {
+        app.document.opening->progress->cancel();
+        app.document.opening.reset();
+    }
     const auto& old_path = app.document.document_path;
     const bool same = (!path && !old_path) || (path && old_path && same_path(*path, *old_path));
     if (!same)
         app.document.deleted_version.reset();
 
-    const FileKind kind = path ? file_kind_from_extension(*path) : FileKind::Unknown;
-    if (settings_from == SettingsFrom::FileKind && (!path || kind != FileKind::Darv)) {
-        copy_settings(script.settings, app.editor.script().settings);
-        script.settings.language = language_from_blocks(script);
-        if (path && kind == FileKind::InPage && script.settings.language == core::Language::Urdu) {
-            script.settings.numerals = core::Numerals::Urdu;
-            script.settings.paper = core::Paper::A4;
-        }
-        if (stated_paper)
-            script.settings.paper = *stated_paper;
-    }
+    if (settings_from == SettingsFrom::FileKind)
+        script.settings =
+            settings_for_opened(script, path, app.editor.script().settings, stated_paper);
 
-    drop_document_state(app);
-    serial::open_serial(app, std::move(serial));
     const bool has_heading = std::any_of(script.blocks.begin(), script.blocks.end(), [](auto& b) {
         return b.kind == core::BlockKind::SceneHeading;
     });
-    app.editor = editor::Editor(std::move(script));
+    // Made first: the largest allocation here, and one that fails leaves the open document
+    // whole.
+    editor::Editor fresh(std::move(script));
+    drop_document_state(app);
+    serial::open_serial(app, std::move(serial));
+    app.editor = std::move(fresh);
     app.document.document_generation += 1;
     if (has_heading) {
         const auto& blocks = app.editor.script().blocks;
@@ -221,43 +210,22 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     app.document.work_in_recovery = false;
     app.document.recovery_notice_shown = false;
     record_writing_progress(app);
-    lay_out_from_top(app);
+    if (laid_out && laid_out->settings == app.editor.script().settings) {
+        // The layouts were made for exactly this script: the typesetter that holds them in its
+        // cache replaces the App's, so nothing is shaped twice.
+        const unsigned threads = app.typesetter.worker_threads();
+        app.typesetter = std::move(laid_out->typesetter);
+        app.typesetter.set_worker_threads(threads);
+        app.pages.scroll_y = 0;
+        pages::adopt_pagination(app, std::move(laid_out->pages));
+    } else {
+        lay_out_from_top(app);
+    }
     return Task::none();
 }
 
 Task open_document_at_path(App& app, const std::filesystem::path& path) {
-    auto read = read_document_file(path, app.prefs.ui_language);
-    if (!read) {
-        recent_files_retain(app.prefs.recent_files, path);
-        show_notice(app,
-                    [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error()); },
-                    NoticeKind::Warning);
-        return Task::none();
-    }
-    const bool inpage = file_kind_from_extension(path) == FileKind::InPage;
-    const std::uint64_t unrecognised = inpage ? count_replacement_characters(read->script) : 0;
-    recent_files_push(app.prefs.recent_files, path);
-    Task follow = install_document(app, std::move(read->script), path, std::move(read->serial),
-                                   SettingsFrom::FileKind, read->paper);
-    app.document.read_losses = std::move(read->losses);
-    app.document.file_stamp = read->stamp;
-    if (inpage) {
-        const auto text = [&](bool urdu) -> std::string {
-        if (unrecognised == 0)
-            return urdu ? "اِن پیج سے کھولا گیا۔ منظر کے عنوان اور نام دیکھ لیں، پھر دارف "
-                               "اسکرپٹ کے طور پر محفوظ کریں۔"
-                             : "Opened from InPage. Check the scene headings and names, then save "
-                               "it as a Darv script.";
-        if (urdu)
-            return "اِن پیج سے کھولا گیا۔ نہ پہچانے گئے حروف: " + grouped_count(unrecognised, true) +
-                   " (� کی صورت میں)۔";
-        return "Opened from InPage. Characters not recognised: " +
-               grouped_count(unrecognised, false) + " (shown as �).";
-        };
-        show_notice(app, text,
-                    unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);
-    }
-    return Task::batch({std::move(follow), pages::scroll_pages_task(0.0f)});
+    return start_open(app, path);
 }
 
 bool serial_has_other_episodes(const App& app) {

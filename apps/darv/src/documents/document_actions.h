@@ -7,6 +7,8 @@
 #include "documents/messages.h"
 
 #include <darv/core/script.h>
+#include <darv/layout/pagination.h>
+#include <darv/layout/typesetter.h>
 #include <darv/store/document.h>
 
 #include <cstdint>
@@ -33,14 +35,34 @@ core::Language language_from_blocks(const core::Script& script);
 // read from a Darv document (a recovery file whatever its origin) keeps its own.
 enum class SettingsFrom : std::uint8_t { FileKind, Script };
 
+// The settings a script read from a file of `path`'s kind is installed with: any other kind
+// than ".darv" (or no path) takes the open document's, with the language its blocks call for,
+// Urdu numerals on A4 for an Urdu InPage file, and a page size the file states itself.
+core::ScriptSettings settings_for_opened(const core::Script& script,
+                                         const std::optional<std::filesystem::path>& path,
+                                         const core::ScriptSettings& open_settings,
+                                         std::optional<core::Paper> stated_paper);
+
+// The pages of a script laid out away from the main thread, with the typesetter whose cache
+// holds their layouts, and the settings they were laid out with.
+struct LaidOutPages {
+    layout::Typesetter typesetter;
+    layout::PaginatedScript pages;
+    core::ScriptSettings settings;
+};
+
 // Replaces the open document; the new one counts as saved. A page size the file states itself
-// (Final Draft's) wins over the one taken from the open document.
+// (Final Draft's) wins over the one taken from the open document. Pages laid out beforehand are
+// taken over, with their typesetter, when they were laid out with the settings the script is
+// installed with; otherwise the script is laid out here.
 Task install_document(App& app, core::Script script, std::optional<std::filesystem::path> path,
                       std::optional<store::Serial> serial,
                       SettingsFrom settings_from = SettingsFrom::FileKind,
-                      std::optional<core::Paper> stated_paper = std::nullopt);
-// Reads the file by its kind and installs it; a file that cannot be read keeps the open document
-// and shows why.
+                      std::optional<core::Paper> stated_paper = std::nullopt,
+                      std::optional<LaidOutPages> laid_out = std::nullopt);
+// Starts reading the file by its kind in the background (documents/opening.h); once it is read
+// and laid out it is installed, and a file that cannot be opened keeps the open document and
+// shows why.
 Task open_document_at_path(App& app, const std::filesystem::path& path);
 // Shows that no dialog could be shown, so nothing was opened, closed or replaced.
 void show_dialog_failure(App& app, const std::string& error);

@@ -11,6 +11,7 @@
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
 #include <darv/platform/files.h>
+#include <darv/core/text.h>
 
 #include <unistd.h>
 
@@ -55,13 +56,97 @@ std::uint64_t script_text_size(const core::Script& script) {
     return size;
 }
 
+// "it has more than 100,000 paragraphs, …": the limit's two catalogue pieces around its count.
+std::string over_limit(const UiText& texts, std::size_t slot, std::uint64_t limit) {
+    return std::string(texts.get(slot)) + count_text(texts.is_urdu(), limit) +
+           std::string(texts.get(slot + 1));
+}
+
 // The store's refusal of a ".darv" as the writer is told it: a document past the text limit in
 // the words of a script found past it once read, anything else in the store's own words.
 std::string store_refusal(const store::StoreError& error, const UiText& texts) {
     if (error.is_too_large() && error.exceeded == store::LoadLimit::TextBytes)
         return std::string(texts.get(912)) + size_text(texts, error.limit) +
                std::string(texts.get(913));
+    if (error.is_too_large() && error.exceeded == store::LoadLimit::Blocks)
+        return over_limit(texts, 930, error.limit);
     return error.message();
+}
+
+// The number of lines holding more than white space: every paragraph of a Fountain text takes
+// at least one.
+std::uint64_t filled_lines(std::string_view text) {
+    std::uint64_t count = 0;
+    bool filled = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            count += filled ? 1 : 0;
+            filled = false;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            filled = true;
+        }
+    }
+    return count + (filled ? 1 : 0);
+}
+
+std::uint64_t occurrences(std::string_view text, std::string_view what) {
+    std::uint64_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// The length in characters of the text and of its longest run without white space.
+struct TextLengths {
+    std::uint64_t characters = 0;
+    std::uint64_t longest_word = 0;
+};
+
+TextLengths text_lengths(std::string_view text) {
+    TextLengths lengths;
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        bool white = false;
+        std::size_t length = 1;
+        if (byte < 0x80) {
+            white = byte == ' ' || (byte >= '\t' && byte <= '\r');
+        } else {
+            const core::DecodedChar decoded = core::decode_utf8(text, i);
+            length = decoded.length == 0 ? 1 : decoded.length;
+            white = core::is_white_space(decoded.code_point);
+        }
+        i += length;
+        ++lengths.characters;
+        word = white ? 0 : word + 1;
+        lengths.longest_word = std::max(lengths.longest_word, word);
+    }
+    return lengths;
+}
+
+// Whether laying the script out would cost more than any screenplay does (file_limits.h).
+std::optional<std::string> cost_refusal(const core::Script& script, const UiText& texts) {
+    if (script.blocks.size() > block_limit)
+        return over_limit(texts, 930, block_limit);
+    const auto too_long = [&](std::string_view text) -> std::optional<std::string> {
+        // Each character takes at least one byte: most texts need no counting at all.
+        if (text.size() <= word_limit)
+            return std::nullopt;
+        const TextLengths lengths = text_lengths(text);
+        if (lengths.characters > paragraph_limit)
+            return over_limit(texts, 932, paragraph_limit);
+        if (lengths.longest_word > word_limit)
+            return over_limit(texts, 934, word_limit);
+        return std::nullopt;
+    };
+    for (const core::TitleField& field : script.title.fields)
+        if (auto refusal = too_long(field.value))
+            return refusal;
+    for (const core::Block& block : script.blocks)
+        if (auto refusal = too_long(block.text))
+            return refusal;
+    return std::nullopt;
 }
 
 Result<void, std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -88,7 +173,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
             return unexpected(too_large(texts, darv_file_limit));
         // The text is measured from the database before its rows are read, so a file holding
         // far more than any script is refused without being loaded whole.
-        auto document = store::load_document(path, {.text_bytes = script_text_limit});
+        auto document = store::load_document(path, {.text_bytes = script_text_limit, .blocks = block_limit});
         if (!document)
             return unexpected(store_refusal(document.error(), texts));
         read.script = std::move(document->script);
@@ -102,10 +187,17 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     if (!bytes)
         return unexpected(bytes.error());
     if (kind == FileKind::InPage) {
-        auto script = formats::read_inpage(std::string_view(*bytes));
-        if (!script)
-            return unexpected(script.error().text());
-        read.script = std::move(*script);
+        auto paragraphs = formats::inpage_paragraphs(std::string_view(*bytes));
+        if (!paragraphs)
+            return unexpected(paragraphs.error().text());
+        // Every paragraph with text becomes at least one block: counted before the blocks are
+        // made, a file of millions of tiny records costs its paragraphs' memory only.
+        const auto filled = std::count_if(paragraphs->begin(), paragraphs->end(), [](auto& p) {
+            return !core::trim_white_space(p).empty();
+        });
+        if (static_cast<std::uint64_t>(filled) > block_limit)
+            return unexpected(over_limit(texts, 930, block_limit));
+        read.script = formats::inpage_to_script(*paragraphs);
         return read;
     }
     if (auto binary = formats::binary_content(*bytes)) {
@@ -113,6 +205,8 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
                           std::string(texts.get(521)));
     }
     if (kind == FileKind::FinalDraft) {
+        if (occurrences(*bytes, "<Paragraph") > block_limit * lines_per_block_allowance)
+            return unexpected(over_limit(texts, 930, block_limit));
         auto script = formats::read_fdx(*bytes);
         if (!script)
             return unexpected(script.error().text());
@@ -124,6 +218,8 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     }
     // Anything else, with any extension or none, is read as Fountain, which never fails. One
     // reading gives the script and names all it leaves out.
+    if (filled_lines(*bytes) > block_limit * lines_per_block_allowance)
+        return unexpected(over_limit(texts, 930, block_limit));
     formats::FountainFile file = formats::read_fountain_file(std::move(*bytes));
     read.script = std::move(file.script);
     read.losses = std::move(file.losses);
@@ -143,6 +239,9 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
         if (read && script_text_size(read->script) > script_text_limit)
             return unexpected(std::string(texts.get(912)) + size_text(texts, script_text_limit) +
                               std::string(texts.get(913)));
+        if (read)
+            if (auto refusal = cost_refusal(read->script, texts))
+                return unexpected(std::move(*refusal));
         return read;
     } catch (const std::bad_alloc&) {
         return unexpected(std::string(texts.get(914)));

@@ -37,7 +37,8 @@ struct ReadFile {
 
 // Files of the text kinds that hold binary data (a PDF, an image, NUL bytes) are refused with a
 // text in the interface language rather than read as pages of noise. A file past its kind's size
-// limit is refused before it is read, and a script whose text is past the text limit
+// limit is refused before it is read, and a script whose text is past the text limit, or that
+// has more paragraphs, a longer paragraph or a longer word than any screenplay
 // (documents/file_limits.h); running out of memory while reading is a refusal too.
 Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
                                                  UiLanguage language = UiLanguage::English);

@@ -25,4 +25,18 @@ inline constexpr std::uint64_t darv_file_limit = 1024 * mebibyte;
 // every kind, so that a ".darv" file made elsewhere cannot bring more than a Fountain file may.
 inline constexpr std::uint64_t script_text_limit = 16 * mebibyte;
 
+// What the first layout of a script costs follows its paragraphs and their lengths more than its
+// bytes: a small file of a million one-letter paragraphs, or one word of ten megabytes that the
+// line breaker must cut letter by letter, takes minutes and gigabytes to lay out. A feature has
+// about 2,000 paragraphs and a season of a serial in one file under 60,000; its longest
+// paragraph is a few thousand characters and its longest word (an address, a run of dashes)
+// far under a thousand. Lengths are counted in characters, so Urdu text has the same room.
+inline constexpr std::uint64_t block_limit = 100'000;
+inline constexpr std::uint64_t paragraph_limit = 20'000;
+inline constexpr std::uint64_t word_limit = 1'000;
+// Before a Fountain or Final Draft text is read, its filled lines or paragraph elements are
+// counted against this many times the limit on paragraphs: every paragraph takes at least one,
+// and so many more make a file the reader would spend its time and memory on only to refuse.
+inline constexpr std::uint64_t lines_per_block_allowance = 4;
+
 } // namespace darv::app::documents

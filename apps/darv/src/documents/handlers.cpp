@@ -4,6 +4,7 @@
 #include "documents/dialog_tasks.h"
 #include "documents/document_actions.h"
 #include "documents/exporting.h"
+#include "documents/opening.h"
 #include "app/notices.h"
 #include "documents/messages.h"
 #include "kit/ui_text.h"
@@ -33,6 +34,9 @@ Task on(App& app, const OpenPath& m) {
         return Task::none();
     return open_document_at_path(app, *m.path);
 }
+Task on(App& app, const FileOpened& m) { return on_file_opened(app, m); }
+Task on(App& app, const OpenProgressTick&) { return on_open_progress_tick(app); }
+Task on(App& app, const CancelOpen&) { return cancel_open(app); }
 Task on(App& app, const OpenRecent& m) {
     overlays::close_overlays(app);
     return unsaved_changes_prompt(app, {PendingAction::OpenPath{m.path}});

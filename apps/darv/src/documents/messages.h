@@ -177,13 +177,29 @@ struct OverwriteAnswered {
 struct WindowCloseRequested { ui::WindowId window = 0; bool operator==(const WindowCloseRequested&) const = default; };
 // clang-format on
 
+// What a background open made of a file (documents/opening.h).
+struct OpenOutcome;
+// A background open of `path` ended. The outcome is handed over, not shared: the first handler
+// takes the document out of it, so copies of the message made later (a test's record) are empty.
+struct FileOpened {
+    std::uint64_t open = 0;
+    std::filesystem::path path;
+    std::shared_ptr<OpenOutcome> outcome;
+    bool operator==(const FileOpened&) const = default;
+};
+// clang-format off
+struct OpenProgressTick { bool operator==(const OpenProgressTick&) const = default; };
+struct CancelOpen { bool operator==(const CancelOpen&) const = default; };
+// clang-format on
+
 using DocumentsMessage =
     std::variant<OpenFile, OpenPath, OpenRecent, ShowExport, SetExportFormat, SetExportAllEpisodes,
                  SerialExportFolderChosen, SerialExportDone, SerialExportPart, Print, PrintOpened, NewScript, NewFromTemplate,
                  WatermarkChanged, SetExportHighlight, AutosaveTick, AutosaveFinished, ExportAs,
                  ExportPathChosen, RestoreRecovery, ExportFromPanel, PdfPathChosen,
                  RevealInExplorer, NewBlankScript, Save, SaveAs, SaveAsPathChosen,
-                 UnsavedPromptAnswer, OverwriteAnswered, WindowCloseRequested>;
+                 UnsavedPromptAnswer, OverwriteAnswered, WindowCloseRequested, FileOpened,
+                 OpenProgressTick, CancelOpen>;
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, DocumentsMessage message);

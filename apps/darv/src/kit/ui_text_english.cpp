@@ -29,6 +29,8 @@
 //            dialogs that cannot be shown, printing
 //   860-869  further parts of a Fountain file that saving over it would lose
 //   881-889  further parts of a Final Draft file that saving over it would lose
+//   930-940  opening: what a file may cost (paragraphs, paragraph and word lengths), progress,
+//            cancelling
 
 #include "kit/ui_text_tables.h"
 
@@ -966,17 +968,17 @@ constexpr UiTextEntry k_entries[] = {
     {927, ""},
     {928, ""},
     {929, ""},
-    {930, ""},
-    {931, ""},
-    {932, ""},
-    {933, ""},
-    {934, ""},
-    {935, ""},
-    {936, ""},
-    {937, ""},
-    {938, ""},
-    {939, ""},
-    {940, ""},
+    {930, "it has more than "},
+    {931, " paragraphs, more than any screenplay holds"},
+    {932, "a paragraph in it is longer than "},
+    {933, " characters, more than any screenplay needs"},
+    {934, "a word in it is longer than "},
+    {935, " characters, more than any screenplay needs"},
+    {936, "Opening "},
+    {937, "… reading the file"},
+    {938, "… laying out the pages"},
+    {939, "Cancel"},
+    {940, "Opening cancelled; the script you had stays open."},
     {941, ""},
     {942, ""},
     {943, ""},

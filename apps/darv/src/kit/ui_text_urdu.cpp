@@ -29,6 +29,8 @@
 //   520-552  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
 //            dialogs that cannot be shown, printing
 //   881-889  further parts of a Final Draft file that saving over it would lose
+//   930-940  opening: what a file may cost (paragraphs, paragraph and word lengths), progress,
+//            cancelling
 
 #include "kit/ui_text_tables.h"
 
@@ -966,17 +968,17 @@ constexpr UiTextEntry k_entries[] = {
     {927, ""},
     {928, ""},
     {929, ""},
-    {930, ""},
-    {931, ""},
-    {932, ""},
-    {933, ""},
-    {934, ""},
-    {935, ""},
+    {930, "اس میں "},
+    {931, " سے زیادہ پیراگراف ہیں، کسی اسکرپٹ میں اتنے نہیں ہوتے"},
+    {932, "اس کا ایک پیراگراف "},
+    {933, " حروف سے لمبا ہے، کسی اسکرپٹ کو اتنا درکار نہیں"},
+    {934, "اس کا ایک لفظ "},
+    {935, " حروف سے لمبا ہے، کسی اسکرپٹ کو اتنا درکار نہیں"},
     {936, ""},
-    {937, ""},
-    {938, ""},
-    {939, ""},
-    {940, ""},
+    {937, " کھولی جا رہی ہے… فائل پڑھی جا رہی ہے"},
+    {938, " کھولی جا رہی ہے… صفحے ترتیب دیے جا رہے ہیں"},
+    {939, "روکیں"},
+    {940, "فائل کھولنا روک دیا گیا؛ پہلے والا اسکرپٹ کھلا ہے۔"},
     {941, ""},
     {942, ""},
     {943, ""},

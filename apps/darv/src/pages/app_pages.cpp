@@ -51,6 +51,12 @@ void repaginate(App& app) {
     stamp_pages(app);
 }
 
+void adopt_pagination(App& app, layout::PaginatedScript pages) {
+    app.pages.paginated = std::move(pages);
+    stamp_pages(app);
+    invalidate_page_rasters(app);
+}
+
 void invalidate_page_rasters(App& app) {
     invalidate_page_rasters(app.pages, app.editor.script());
 }

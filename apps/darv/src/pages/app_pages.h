@@ -8,6 +8,7 @@
 
 #include <darv/editor/motion.h>
 #include <darv/editor/selection.h>
+#include <darv/layout/pagination.h>
 #include <darv/ui/scrollable.h>
 #include <darv/ui/widget.h>
 
@@ -29,6 +30,8 @@ Task scroll_pages_task(std::optional<float> y);
 void render_visible_pages(App& app);
 void relayout_document(App& app);
 void repaginate(App& app);
+// Shows pages laid out elsewhere for the editor's script as it is now, and redraws them all.
+void adopt_pagination(App& app, layout::PaginatedScript pages);
 void invalidate_page_rasters(App& app);
 
 Task scroll_caret_into_view(App& app);

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace darv::app::testing {
 
@@ -44,7 +46,22 @@ struct BootSetup {
         context.available_parallelism = 1;
     }
     std::filesystem::path prefs_path() const { return home.path() / "config" / "prefs.txt"; }
-    std::pair<App, Task> boot() const { return boot_app(context); }
+    // Boots and, as the window would in its first moments, lets the background jobs boot started
+    // (the first document's open) finish: the App has its first document and the task holds
+    // what else boot and the open asked for.
+    std::pair<App, Task> boot() const {
+        auto [app, task] = boot_app(context);
+        std::vector<Task> rest;
+        for (const auto* leaf : task.leaves()) {
+            if (const auto* perform = std::get_if<Task::Perform>(leaf))
+                rest.push_back(app.update(perform->job()));
+            else
+                rest.push_back(Task(*leaf));
+        }
+        return {std::move(app), Task::batch(std::move(rest))};
+    }
+    // Boots with the background jobs still to run.
+    std::pair<App, Task> boot_pending() const { return boot_app(context); }
 };
 
 } // namespace darv::app::testing

@@ -92,7 +92,6 @@ TEST(Boot, TheFirstDocumentIsTheArgumentThenTheRecentFile) {
     const auto recent = setup.home.path() / "recent.fountain";
     testing::write_file(argument, "Title: From the argument\n\nINT. A - DAY\n");
     testing::write_file(recent, "Title: From the recent list\n\nINT. B - DAY\n");
-    testing::write_file(setup.prefs_path(), "recent=" + recent.string() + "\n");
 
     struct Case {
         std::string_view name;
@@ -107,6 +106,8 @@ TEST(Boot, TheFirstDocumentIsTheArgumentThenTheRecentFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each start writes back the recent list with the file it opened first.
+        testing::write_file(setup.prefs_path(), "recent=" + recent.string() + "\n");
         setup.context.arguments = {"darv"};
         if (!c.argument.empty())
             setup.context.arguments.push_back(c.argument);

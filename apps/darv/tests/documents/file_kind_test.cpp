@@ -221,9 +221,87 @@ TEST(DocumentFiles, AScriptOfTooMuchTextIsRefusedWhateverItsFile) {
     EXPECT_EQ(read_document_file(folder / "one-block.darv", UiLanguage::Urdu).error(),
               "اس کا متن ۱۶ ایم بی سے زیادہ ہے، کسی اسکرپٹ میں اتنا متن نہیں ہوتا");
 
-    script.blocks.front().text.resize(64 * 1024);
+    // Within every limit: a long paragraph of ordinary words.
+    script.blocks.front().text.clear();
+    while (script.blocks.front().text.size() < 16 * 1024)
+        script.blocks.front().text += "rain on the tin roof ";
     ASSERT_TRUE(store::save_document(folder / "one-block.darv", script));
     EXPECT_TRUE(read_document_file(folder / "one-block.darv").has_value());
+}
+
+std::string repeated(std::string_view piece, std::uint64_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::uint64_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// InPage text records of one letter each, after the text marker.
+std::string inpage_of_records(std::uint64_t count) {
+    return std::string("\x0D\x00\x00\x00\x00\x00", 6) +
+           repeated(std::string_view("\x02\x00\x00\x00" "a\x0D", 6), count) +
+           std::string("\xFF\xFF\xFF\xFF", 4);
+}
+
+std::string fdx_of_paragraphs(std::uint64_t count) {
+    return "<?xml version=\"1.0\"?><FinalDraft><Content>" +
+           repeated("<Paragraph Type=\"Action\"><Text>a</Text></Paragraph>", count) +
+           "</Content></FinalDraft>";
+}
+
+// What laying a script out costs follows its paragraphs and their lengths, not its bytes: small
+// files of too many paragraphs, of one paragraph or one word too long, are refused with the
+// limit they pass, in the interface language; right at each limit they open. Lengths count
+// characters, so an Urdu paragraph has the room of an English one.
+TEST(DocumentFiles, FilesCostlierToLayOutThanAnyScreenplayAreRefused) {
+    Folder folder;
+    const std::string word(word_limit, 'w');
+    const std::string urdu_letter = "\u0628";
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        std::string_view refusal; // empty: opens
+    };
+    const Case cases[] = {
+        {"paragraphs.fountain", repeated("a\n\n", block_limit + 1),
+         "it has more than 100,000 paragraphs, more than any screenplay holds"},
+        {"paragraphs-at-limit.fountain", repeated("a\n\n", block_limit), ""},
+        {"lines.fountain", repeated("a\n", block_limit * lines_per_block_allowance + 1),
+         "it has more than 100,000 paragraphs, more than any screenplay holds"},
+        {"paragraphs.fdx", fdx_of_paragraphs(block_limit + 1),
+         "it has more than 100,000 paragraphs, more than any screenplay holds"},
+        {"records.inp", inpage_of_records(block_limit + 1),
+         "it has more than 100,000 paragraphs, more than any screenplay holds"},
+        {"records-at-limit.inp", inpage_of_records(block_limit), ""},
+        {"word.fountain", "A" + word + "\n",
+         "a word in it is longer than 1,000 characters, more than any screenplay needs"},
+        {"word-at-limit.fountain", word + "\n", ""},
+        {"paragraph.fountain", repeated("tin roof ", paragraph_limit / 9 + 1) + "\n",
+         "a paragraph in it is longer than 20,000 characters, more than any screenplay needs"},
+        {"urdu-paragraph.fountain",
+         repeated(repeated(urdu_letter, 9) + " ", paragraph_limit / 10) + "\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / c.name, std::ios::binary) << c.bytes;
+        auto read = read_document_file(folder / c.name);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(read.has_value()) << read.error();
+            continue;
+        }
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error(), c.refusal);
+    }
+    EXPECT_EQ(read_document_file(folder / "word.fountain", UiLanguage::Urdu).error(),
+              "اس کا ایک لفظ ۱۰۰۰ حروف سے لمبا ہے، کسی اسکرپٹ کو اتنا درکار نہیں");
+
+    // A ".darv" file is counted the same once its rows are read.
+    core::Script script;
+    script.blocks.assign(block_limit + 1, core::make_block(core::BlockKind::Action, "a"));
+    ASSERT_TRUE(store::save_document(folder / "paragraphs.darv", script));
+    EXPECT_EQ(read_document_file(folder / "paragraphs.darv").error(),
+              "it has more than 100,000 paragraphs, more than any screenplay holds");
 }
 
 TEST(DocumentFiles, TextSaveFailureLeavesTheOldFile) {

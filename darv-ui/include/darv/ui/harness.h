@@ -66,6 +66,9 @@ public:
     void deliver(std::any message);
     // Runs the executor's pending jobs here, delivering their messages.
     void run_jobs();
+    // Runs only the jobs queued now; the jobs their messages start stay queued, as a long job
+    // stays running in the window.
+    void run_queued_jobs();
     std::size_t pending_jobs() const { return m_jobs.size(); }
 
     // Prepares and draws one frame offscreen.

@@ -202,7 +202,29 @@ std::string Journey::where() const {
     return "after step " + std::to_string(m_steps.size()) + ": " + m_steps.back();
 }
 
+void Journey::hold_long_jobs() {
+    m_hold_jobs = true;
+}
+
+void Journey::answer_dialogs() {
+    begin_step("answer_dialogs()");
+    m_harness->run_queued_jobs();
+    end_step();
+}
+
+void Journey::let_jobs_finish() {
+    begin_step("let_jobs_finish()");
+    m_hold_jobs = false;
+    end_step();
+}
+
+std::size_t Journey::jobs_running() {
+    return m_harness->pending_jobs();
+}
+
 void Journey::settle() {
+    if (m_hold_jobs)
+        return;
     for (int round = 0; m_harness->pending_jobs() > 0; ++round) {
         if (round == max_job_rounds) {
             ADD_FAILURE() << where() << ": background jobs keep starting new ones";

@@ -83,6 +83,14 @@ public:
     void restart(std::vector<std::string> arguments = {});
     // Runs background jobs until none are left (every step ends with this).
     void settle();
+    // Jobs that take longer than the steps that follow (a long file being read): from here on
+    // steps leave background jobs queued. `answer_dialogs` runs only the jobs queued now (the
+    // dialogs shown, with their scripted answers), leaving the jobs their answers start queued;
+    // `let_jobs_finish` runs what is left and ends the hold.
+    void hold_long_jobs();
+    void answer_dialogs();
+    void let_jobs_finish();
+    std::size_t jobs_running();
 
     // --- What the writer sees and has ---------------------------------------------------------
     App& app();
@@ -138,6 +146,7 @@ private:
     long m_process_id = 5000;
     std::int64_t m_unix_now = 1'800'000'000;
     ui::Screenshot m_pixels;
+    bool m_hold_jobs = false;
 };
 
 // Reads a whole file; empty when it is missing.
