@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace darv::core {
 
@@ -152,6 +153,9 @@ std::vector<SceneCard> scene_cards(const Script& script) {
 
 std::vector<PlaceStat> collect_places(const Script& script) {
     std::vector<PlaceStat> out;
+    // Each place's entry in `out` by its name: a script of thousands of places would otherwise
+    // search every place found so far for each heading.
+    std::unordered_map<std::string, std::size_t> entry_of;
     for (std::size_t i = 0; i < script.blocks.size(); ++i) {
         const Block& b = script.blocks[i];
         if (b.kind != BlockKind::SceneHeading) {
@@ -161,12 +165,11 @@ std::vector<PlaceStat> collect_places(const Script& script) {
         if (!place) {
             continue;
         }
-        auto found = std::find_if(out.begin(), out.end(),
-                                  [&](const PlaceStat& p) { return p.name == *place; });
-        if (found == out.end()) {
+        const auto [found, is_new] = entry_of.try_emplace(*place, out.size());
+        if (is_new) {
             out.push_back({std::move(*place), {i}});
         } else {
-            found->scenes.push_back(i);
+            out[found->second].scenes.push_back(i);
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const PlaceStat& a, const PlaceStat& b) {
