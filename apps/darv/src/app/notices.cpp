@@ -1,6 +1,7 @@
 #include "app/notices.h"
 
 #include "app/state.h"
+#include "kit/ui_text.h"
 
 namespace darv::app {
 
@@ -39,6 +40,9 @@ std::string_view notice_action_label(const NoticeAction& action, UiLanguage lang
         std::string_view operator()(const NoticeAction::SaveAsDocument&) const {
             // The extension is held left to right inside the Urdu sentence.
             return urdu ? "\u200E.darv\u200E میں محفوظ کریں…" : "Save as .darv…";
+        }
+        std::string_view operator()(const NoticeAction::SaveElsewhere&) const {
+            return UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(544);
         }
     };
     return std::visit(Visitor{urdu, can_install_update}, action.value);

@@ -10,6 +10,7 @@
 #include "documents/document_claim.h"
 #include "documents/document_io.h"
 #include "documents/exporting.h"
+#include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
@@ -229,8 +230,7 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     auto read = read_document_file(path, app.prefs.ui_language);
     if (!read) {
         recent_files_retain(app.prefs.recent_files, path);
-        show_notice(app,
-                    [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + read.error()); },
+        show_notice(app, file_failure_notice(FileAction::Open, path, read.error()),
                     NoticeKind::Warning);
         return Task::none();
     }
@@ -390,11 +390,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
             stamp = platform::file_stamp(path);
     });
     if (!written) {
-        show_notice(app,
-                    [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + written.error() +
-                                    "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                              : "Couldn’t save: " + written.error() +
-                                    ". Check that the folder is writable and try again."); },
+        show_notice(app, file_failure_notice(FileAction::Save, path, written.error()),
                     NoticeKind::Warning);
         return false;
     }

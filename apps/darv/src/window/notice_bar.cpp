@@ -42,6 +42,8 @@ Message action_message(const NoticeAction& action) {
                 return Message::StartVersionRename{a.id};
             else if constexpr (std::is_same_v<A, NoticeAction::UndoVersionDelete>)
                 return Message::UndoVersionDelete{};
+            else if constexpr (std::is_same_v<A, NoticeAction::SaveElsewhere>)
+                return Message::SaveAs{};
             else
                 return Message::DismissNoticeAndSaveAs{};
         },

@@ -222,14 +222,15 @@ TEST_F(SavingOver, BinaryFilesAreRefusedInTheInterfaceLanguage) {
         write_file(file(c.file), c.bytes);
         drive(Message::OpenPath{file(c.file)});
         ASSERT_TRUE(app.notice);
-        EXPECT_EQ(app.notice->text, "Couldn’t open that file: " + std::string(c.english));
+        EXPECT_EQ(app.notice->text,
+                  "Couldn’t open “" + std::string(c.file) + "”: " + std::string(c.english));
         EXPECT_TRUE(app.editor.has_unsaved_changes()) << "the open document stays";
         EXPECT_NE(app.document.document_path, file(c.file));
     }
     app.prefs.ui_language = UiLanguage::Urdu;
     drive(Message::OpenPath{file("report.fountain")});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "فائل نہیں کھل سکی: یہ اسکرپٹ نہیں بلکہ PDF فائل ہے۔ "
+    EXPECT_EQ(app.notice->text, "فائل “report.fountain\u200E” نہیں کھل سکی: یہ اسکرپٹ نہیں بلکہ PDF فائل ہے۔ "
                                 "\u200E.darv\u200E، \u200E.fdx\u200E، \u200E.fountain\u200E یا "
                                 "\u200E.inp\u200E فائل کھولیں");
 }
@@ -285,7 +286,9 @@ TEST_F(SavingOver, AFailedSaveAsLeavesNoNewFileBehind) {
         drive(Message::SaveAs{});
     }
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u) << app.notice->text;
+    EXPECT_EQ(app.notice->text,
+              "Couldn’t save “new.darv”: a file-size limit for Darv is smaller than the file. Raise "
+              "the limit and try again.");
     EXPECT_TRUE(app.editor.has_unsaved_changes());
     for (const auto& entry : fs::directory_iterator(files.path()))
         ADD_FAILURE() << "left behind: " << entry.path();
