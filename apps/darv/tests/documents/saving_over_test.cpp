@@ -320,17 +320,17 @@ TEST_F(SavingOver, ForeignDatabasesAreNeverWrittenInto) {
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO meta VALUES ('format', '1'), ('owner', 'tracker');"
          "CREATE TABLE tasks (id INTEGER);",
-         "not a Darv script"},
+         "that file belongs to another program, so Darv left it untouched"},
         {"only a meta table, another owner", "settings.darv",
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO meta VALUES ('format', '1'), ('owner', 'tracker');",
-         "not a Darv script"},
+         "that file belongs to another program, so Darv left it untouched"},
         {"a newer format", "future.darv",
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO meta VALUES ('format', '3');"
          "CREATE TABLE blocks (pos INTEGER, kind TEXT, text TEXT, marks TEXT, dual INTEGER, "
          "page_break INTEGER);",
-         "made by a newer version of Darv (format 3)"},
+         "it was made by a newer Darv, so this version left it untouched"},
     };
     type("x");
     for (const Case& c : cases) {
