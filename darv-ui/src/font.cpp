@@ -11,13 +11,15 @@
 #include <pango/pangofc-fontmap.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <unordered_map>
 
 namespace darv::ui {
@@ -285,9 +287,15 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
         std::filesystem::path path = file.path;
         if (!file.bytes.empty()) {
             auto copy = fonts->font_copy(file, index++);
-            if (!copy)
+            if (copy) {
+                path = *copy;
+            } else if (file.path.empty()) {
                 continue;
-            path = *copy;
+            } else {
+                // The shipped file draws every glyph the copy would have; only what was
+                // patched into the bytes is lost.
+                spdlog::warn("{}: using {} as shipped", file.name, file.path.string());
+            }
         }
         if (!FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
             spdlog::warn("{}: not a readable font file",
@@ -316,8 +324,20 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
 // in-memory file, reached through this process's descriptor table: it goes with the process
 // however the process ends, so a crash leaves no folder of copies behind. Where such files are
 // not available, a private folder in the temporary folder holds the copies instead.
+//
+// Both count against the process's file-size limit. A copy cut at that limit registers as a face
+// without glyphs, and every label drawn in it shows boxes; writing past the limit also raises
+// SIGXFSZ, which ends a process that does not ignore it. So a copy the limit would cut is never
+// started, and one that comes out short for any other reason is not used.
 std::optional<std::filesystem::path> FontSystem::font_copy(const FontFile& file, int index) {
-    auto write = [&](int fd) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < file.bytes.size()) {
+        spdlog::warn("{}: the file-size limit ({} bytes) is below the face's {} bytes",
+                     file.name, std::uint64_t(limit.rlim_cur), file.bytes.size());
+        return std::nullopt;
+    }
+    auto write_whole = [&](int fd) {
         const auto* data = reinterpret_cast<const char*>(file.bytes.data());
         std::size_t left = file.bytes.size();
         while (left > 0) {
@@ -329,13 +349,14 @@ std::optional<std::filesystem::path> FontSystem::font_copy(const FontFile& file,
             data += n;
             left -= std::size_t(n);
         }
-        return true;
+        struct stat written {};
+        return ::fstat(fd, &written) == 0 && std::uint64_t(written.st_size) == file.bytes.size();
     };
     int fd = ::memfd_create("darv-ui-font", MFD_CLOEXEC);
     if (fd >= 0) {
         std::filesystem::path path = "/proc/self/fd/" + std::to_string(fd);
         std::error_code ec;
-        if (write(fd) && std::filesystem::exists(path, ec)) {
+        if (write_whole(fd) && std::filesystem::exists(path, ec)) {
             m_font_fds.push_back(fd);
             return path;
         }
@@ -354,11 +375,13 @@ std::optional<std::filesystem::path> FontSystem::font_copy(const FontFile& file,
         m_private_dir = tmpl;
     }
     auto path = m_private_dir / ("font-" + std::to_string(index) + ".ttf");
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.bytes.data()),
-              std::streamsize(file.bytes.size()));
-    if (!out) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool whole = fd >= 0 && write_whole(fd);
+    const bool closed = fd >= 0 && ::close(fd) == 0;
+    if (!whole || !closed) {
         spdlog::warn("{}: cannot write the interface font copy", file.name);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
         return std::nullopt;
     }
     return path;

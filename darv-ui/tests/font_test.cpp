@@ -1,8 +1,10 @@
 #include <darv/ui/font.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -74,6 +76,47 @@ TEST(FontSystem, FacesGivenAsBytesLeaveNothingInTheTemporaryFolder) {
     else
         ::unsetenv("TMPDIR");
     std::filesystem::remove_all(temp);
+}
+
+// Under a file-size limit below a face's size no whole copy of its bytes can be made: the
+// face given as bytes falls back to its shipped file, and no write runs into the limit (whose
+// signal would end the process). The limit is set in a child process of its own.
+TEST(FontSystem, AFileSizeLimitBelowTheFacesSizeStillDrawsEveryLabel) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path dir = DARV_FONTS_DIR;
+    auto draws_labels = [&](bool with_shipped_file) {
+        struct rlimit limit {
+            64 * 1024, 64 * 1024
+        };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            std::_Exit(3);
+        std::signal(SIGXFSZ, SIG_DFL);
+        std::ifstream in(dir / "Gulzar-Regular.ttf", std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        std::ifstream inter_in(dir / "ui/Inter-Regular.ttf", std::ios::binary);
+        std::vector<std::uint8_t> inter((std::istreambuf_iterator<char>(inter_in)),
+                                        std::istreambuf_iterator<char>());
+        if (bytes.size() <= limit.rlim_cur || inter.size() <= limit.rlim_cur)
+            std::_Exit(4);
+        const std::filesystem::path shipped =
+            with_shipped_file ? dir / "Gulzar-Regular.ttf" : std::filesystem::path();
+        auto fonts = FontSystem::create(
+            {FontFile{"Gulzar-Regular.ttf", std::move(bytes), shipped},
+             FontFile{"Inter-Regular.ttf", std::move(inter), dir / "ui/Inter-Regular.ttf"}});
+        if (!fonts)
+            std::_Exit(5);
+        const auto latin = (*fonts)->paragraph(spec_of("Save"));
+        const auto urdu = (*fonts)->paragraph(spec_of("محفوظ کریں"));
+        const bool urdu_drawn = urdu->missing_glyphs() == 0 &&
+                                urdu->first_face().find("Gulzar") != std::string::npos;
+        if (latin->missing_glyphs() != 0 || latin->first_face().find("Inter") == std::string::npos)
+            std::_Exit(6);
+        std::_Exit(urdu_drawn ? 0 : 7);
+    };
+    EXPECT_EXIT(draws_labels(true), ::testing::ExitedWithCode(0), "");
+    // Without a file to fall back to, the face is left out rather than registered cut short.
+    EXPECT_EXIT(draws_labels(false), ::testing::ExitedWithCode(7), "");
 }
 
 TEST(FontSystem, TheBundledFacesDrawTheArabicPercentSignAndMissingGlyphsAreCounted) {

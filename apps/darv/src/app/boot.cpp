@@ -3,6 +3,7 @@
 #include "documents/autosave.h"
 #include "documents/document_actions.h"
 #include "documents/document_claim.h"
+#include "documents/file_failure.h"
 #include "documents/recovery.h"
 #include "documents/new_file.h"
 
@@ -207,7 +208,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
 
     std::vector<Task> tasks;
     // A path given on the command line that names no file: said once the document is settled.
-    std::optional<std::string> argument_problem;
+    // A command-line path that names no file to open, and why not.
+    std::optional<std::pair<std::filesystem::path, std::string>> argument_problem;
     if (context.folders) {
         // 11. Preferences.
         const std::filesystem::path prefs_path = context.folders->config / "prefs.txt";
@@ -227,7 +229,8 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         if (context.arguments.size() > 1 && is_existing_file(context.arguments[1]))
             candidate = std::filesystem::path(context.arguments[1]);
         else if (context.arguments.size() > 1 && !context.arguments[1].empty())
-            argument_problem = context.arguments[1] + ": " + why_not_a_file(context.arguments[1]);
+            argument_problem = std::pair{std::filesystem::path(context.arguments[1]),
+                                         why_not_a_file(context.arguments[1])};
         if (!candidate && !app.prefs.recent_files.empty() &&
             is_existing_file(app.prefs.recent_files[0]))
             candidate = app.prefs.recent_files[0];
@@ -256,9 +259,9 @@ std::pair<App, Task> boot_app(const BootContext& context) {
     // The offer of unsaved work matters more; the writer sees the path's problem otherwise.
     if (argument_problem && !app.notice)
         show_notice(app,
-                    (app.prefs.ui_language == UiLanguage::Urdu ? "فائل نہیں کھل سکی: "
-                                                               : "Couldn’t open that file: ") +
-                        *argument_problem,
+                    documents::file_failure_notice(documents::FileAction::Open,
+                                                   argument_problem->first,
+                                                   argument_problem->second),
                     NoticeKind::Warning);
 
     // 14. The daily update check, quiet unless it finds a release.

@@ -44,6 +44,9 @@ std::string_view notice_action_label(const NoticeAction& action, UiLanguage lang
         std::string_view operator()(const NoticeAction::CancelOpen&) const {
             return UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(939);
         }
+        std::string_view operator()(const NoticeAction::SaveElsewhere&) const {
+            return UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(544);
+        }
     };
     return std::visit(Visitor{urdu, can_install_update}, action.value);
 }

@@ -35,10 +35,12 @@ struct NoticeAction {
     struct UndoVersionDelete { bool operator==(const UndoVersionDelete&) const = default; };
     struct SaveAsDocument { bool operator==(const SaveAsDocument&) const = default; };
     struct CancelOpen { bool operator==(const CancelOpen&) const = default; };
+    // The plain Save As: the work is kept nowhere on disk and needs a place of the writer's choice.
+    struct SaveElsewhere { bool operator==(const SaveElsewhere&) const = default; };
     // clang-format on
     using Value = std::variant<RevealFile, RestoreRecovery, UpdateOffer, RestartToUpdate,
                                DownloadPage, RestoreCutEpisode, RenameVersion, UndoVersionDelete,
-                               SaveAsDocument, CancelOpen>;
+                               SaveAsDocument, CancelOpen, SaveElsewhere>;
     Value value;
     bool operator==(const NoticeAction&) const = default;
 };

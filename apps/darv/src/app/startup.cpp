@@ -150,19 +150,33 @@ void patch_urdu_metrics(std::vector<std::uint8_t>& font) {
 std::vector<ui::FontFile> load_ui_fonts(std::optional<std::vector<std::uint8_t>> urdu,
                                         const std::filesystem::path& folder) {
     std::vector<ui::FontFile> fonts;
+    // The patched faces carry their shipped file as well: where no whole copy of the patched
+    // bytes can be made (a file-size limit below the face's size), the shipped file draws the
+    // same glyphs with its own line metrics, which beats a label of boxes.
     if (urdu)
-        fonts.push_back(ui::FontFile{"Gulzar-Regular.ttf", std::move(*urdu), {}});
+        fonts.push_back(
+            ui::FontFile{"Gulzar-Regular.ttf", std::move(*urdu), folder / "Gulzar-Regular.ttf"});
+    // Inter is used as shipped, so it is read where it is: no copy, nothing a limit can cut.
     for (std::string_view face : {"Regular", "Medium", "SemiBold", "Bold", "MediumItalic"}) {
         const std::string name = "ui/Inter-" + std::string(face) + ".ttf";
-        if (auto bytes = read_bundled_font(folder, name))
-            fonts.push_back(ui::FontFile{name, std::move(*bytes), {}});
+        const std::filesystem::path path = folder / name;
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (std::filesystem::is_regular_file(status))
+            fonts.push_back(ui::FontFile{name, {}, path});
+        else
+            spdlog::warn("{} not bundled ({}); run scripts/fetch-fonts.sh", name,
+                         ec ? ec.message()
+                            : std::strerror(std::filesystem::is_directory(status) ? EISDIR
+                                                                                   : ENOENT));
     }
     // Last, so it only stands in for what Gulzar and Inter cannot draw: Gulzar has no Arabic
     // percent sign (U+066A), which every Urdu percentage ends with.
     // Its metrics get Gulzar's, so a sign it draws never makes an Urdu line taller.
     if (auto bytes = read_bundled_font(folder, urdu_fallback_font)) {
         patch_urdu_metrics(*bytes);
-        fonts.push_back(ui::FontFile{std::string(urdu_fallback_font), std::move(*bytes), {}});
+        fonts.push_back(ui::FontFile{std::string(urdu_fallback_font), std::move(*bytes),
+                                     folder / std::string(urdu_fallback_font)});
     }
     return fonts;
 }

@@ -43,7 +43,8 @@ inline constexpr std::string_view urdu_fallback_font = "NotoNastaliqUrdu-Regular
 
 // The interface faces: the Urdu face when present, then Inter Regular, Medium, SemiBold, Bold
 // and MediumItalic, then the Urdu fallback face with its metrics patched like Gulzar's, each
-// only when it could be read.
+// only when it could be read. Inter is named by its path in the folder; the patched faces come
+// as bytes with their shipped file to fall back to.
 std::vector<ui::FontFile> load_ui_fonts(std::optional<std::vector<std::uint8_t>> urdu,
                                         const std::filesystem::path& folder);
 

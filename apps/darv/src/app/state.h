@@ -150,6 +150,9 @@ struct DocumentState {
     // file instead; the writer has been told so once.
     bool work_in_recovery = false;
     bool recovery_notice_shown = false;
+    // Neither the own file nor the recovery copy could take the typing, and the writer has been
+    // told that it is kept nowhere; cleared when a background write succeeds again.
+    bool unkept_notice_shown = false;
     std::optional<store::Serial> serial;
     // Of the stored episodes only: the open episode's digest is made from the editor.
     std::map<std::int64_t, SharedDigest> episode_digests;

@@ -4,6 +4,7 @@
 #include "app/notices.h"
 #include "app/state.h"
 #include "documents/document_actions.h"
+#include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
@@ -23,10 +24,9 @@ namespace darv::app::documents {
 
 namespace {
 
-// "Couldn’t save: ", the error, then where the work is kept.
-constexpr std::size_t ui_slot_kept_in_recovery = 570;
 constexpr std::size_t ui_slot_recovery_found = 185;
-constexpr std::size_t ui_slot_kept_in_recovery_end = 571;
+// After why the own file failed: " Your work is kept in a recovery copy, …"
+constexpr std::size_t ui_slot_kept_in_recovery_end = 833;
 
 struct AutosaveJob {
     std::filesystem::path target;
@@ -76,6 +76,7 @@ AutosaveFinished write_darv(const AutosaveJob& job) {
     finished.generation = job.generation;
     finished.change_count = job.revision;
     finished.to_recovery_file = job.to_recovery;
+    finished.target = job.target;
     if (job.to_recovery) {
         write_recovery_copy(job, job.target, finished);
         return finished;
@@ -117,17 +118,6 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(u8.begin(), u8.end());
 }
 
-void show_save_failure(App& app, const std::string& error) {
-    show_notice(
-        app,
-        [&](bool urdu) {
-            return urdu ? "محفوظ نہیں ہو سکا: " + error + "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                        : "Couldn’t save: " + error +
-                              ". Check that the folder is writable and try again.";
-        },
-        NoticeKind::Warning);
-}
-
 // A notice that waits for the writer, built in both languages so that it follows a switch of
 // the interface language.
 Notice lasting_notice(const NoticeTextFn& text, std::optional<NoticeAction> action,
@@ -139,14 +129,23 @@ Notice lasting_notice(const NoticeTextFn& text, std::optional<NoticeAction> acti
 
 // Stays until replaced or dismissed: the writer has to know that the script's own file is not
 // being written.
-void show_kept_in_recovery(App& app, const std::string& error) {
+void show_kept_in_recovery(App& app, const std::filesystem::path& own, const std::string& error) {
+    const NoticeTextFn failure = file_failure_notice(FileAction::Autosave, own, error);
     app.notice = lasting_notice(
         [&](bool urdu) {
             const auto& text = urdu ? UiText::urdu() : UiText::english();
-            return std::string(text.get(ui_slot_kept_in_recovery)) + error +
-                   std::string(text.get(ui_slot_kept_in_recovery_end));
+            return failure(urdu) + std::string(text.get(ui_slot_kept_in_recovery_end));
         },
         std::nullopt, NoticeKind::Warning, app.prefs.ui_language);
+}
+
+// Neither the document's own file nor the recovery copy took the typing: it is in the window
+// and nowhere else. Said plainly and kept on screen, with the way out at hand; the document
+// stays unsaved, so closing still asks, and the next edits are tried again at every tick.
+void show_unkept_work(App& app, const std::filesystem::path& failed, const std::string& error) {
+    app.notice = lasting_notice(unkept_work_notice(failed, error),
+                                NoticeAction{NoticeAction::SaveElsewhere{}}, NoticeKind::Warning,
+                                app.prefs.ui_language);
 }
 
 } // namespace
@@ -201,12 +200,14 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
     doc.autosave_running = false;
     const bool missed = std::exchange(doc.autosave_tick_missed, false);
     if (result.error && !result.kept_in_recovery) {
-        if (!doc.autosave_failure_shown) {
+        if (!doc.unkept_notice_shown) {
+            doc.unkept_notice_shown = true;
             doc.autosave_failure_shown = true;
-            show_save_failure(app, *result.error);
+            show_unkept_work(app, result.target, *result.error);
         }
         return Task::none();
     }
+    doc.unkept_notice_shown = false;
     if (result.generation != doc.document_generation)
         return missed ? autosave_tick(app) : Task::none();
     doc.autosaved_revision = result.change_count;
@@ -215,7 +216,7 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
         doc.work_in_recovery = true;
         if (!doc.recovery_notice_shown) {
             doc.recovery_notice_shown = true;
-            show_kept_in_recovery(app, *result.error);
+            show_kept_in_recovery(app, result.target, *result.error);
         }
         return missed ? autosave_tick(app) : Task::none();
     }

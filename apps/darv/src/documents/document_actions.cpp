@@ -10,6 +10,7 @@
 #include "documents/document_claim.h"
 #include "documents/document_io.h"
 #include "documents/exporting.h"
+#include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "documents/opening.h"
 #include "documents/recovery.h"
@@ -358,11 +359,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
             stamp = platform::file_stamp(path);
     });
     if (!written) {
-        show_notice(app,
-                    [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + written.error() +
-                                    "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                              : "Couldn’t save: " + written.error() +
-                                    ". Check that the folder is writable and try again."); },
+        show_notice(app, file_failure_notice(FileAction::Save, path, written.error()),
                     NoticeKind::Warning);
         return false;
     }

@@ -2,6 +2,7 @@
 #include "documents/word_file.h"
 
 #include "app/counts.h"
+#include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "documents/file_limits.h"
 #include "documents/new_file.h"
@@ -231,6 +232,14 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
 Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
                                                  UiLanguage language) {
     const UiText& texts = ui_text(language);
+    // Only a regular file is read: a pipe without a writer never even opens, one with a writer
+    // and a device such as /dev/zero may never end. A folder is left to the readers' own error.
+    std::error_code type_error;
+    const auto type = std::filesystem::status(path, type_error).type();
+    using std::filesystem::file_type;
+    if (!type_error && (type == file_type::fifo || type == file_type::character ||
+                        type == file_type::block || type == file_type::socket))
+        return unexpected(not_a_file_reason(texts));
     // A file within its limit can still ask for more memory than the system has (a database of
     // many versions, a machine already short of it): that is a file that cannot be opened, and
     // the open document stays as it was, never a program that ends.

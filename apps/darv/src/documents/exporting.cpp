@@ -8,6 +8,7 @@
 #include "app/time_labels.h"
 #include "app/title.h"
 #include "documents/dialog_tasks.h"
+#include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "kit/ui_text.h"
 #include "pages/app_pages.h"
@@ -80,13 +81,8 @@ std::string export_bytes(FileKind kind, const core::Script& script) {
     }
 }
 
-void export_failed(App& app, const std::string& error) {
-    show_notice(app,
-                [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + error +
-                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                          : "Couldn’t export: " + error +
-                                ". Check that the folder is writable and try again."); },
-                NoticeKind::Warning);
+void export_failed(App& app, const std::filesystem::path& path, const std::string& error) {
+    show_notice(app, file_failure_notice(FileAction::Export, path, error), NoticeKind::Warning);
 }
 
 void export_written(App& app, const std::filesystem::path& path) {
@@ -180,7 +176,7 @@ void export_script_as(App& app, FileKind kind, const std::filesystem::path& path
     const auto written =
         platform::write_file_atomically(path, export_bytes(kind, app.editor.script()));
     if (!written) {
-        export_failed(app, written.error().message);
+        export_failed(app, path, written.error().message);
         return;
     }
     add_export_snapshot(app, format_name(kind));
@@ -253,15 +249,16 @@ Result<std::filesystem::path, std::string> private_print_folder() {
 }
 
 Task print_via_pdf(App& app) {
+    const std::string name = file_name_from_title(document_title(app)) + ".pdf";
     auto folder = private_print_folder();
     if (!folder) {
-        export_failed(app, folder.error());
+        export_failed(app, name, folder.error());
         return Task::none();
     }
-    const auto file = *folder / (file_name_from_title(document_title(app)) + ".pdf");
+    const auto file = *folder / name;
     auto written = write_pdf_file(app, file);
     if (!written) {
-        export_failed(app, written.error());
+        export_failed(app, file, written.error());
         return Task::none();
     }
     // Off the main thread: asking the desktop for its PDF program runs a program of its own.

@@ -4,6 +4,7 @@
 #include "documents/dialog_tasks.h"
 #include "documents/document_actions.h"
 #include "documents/exporting.h"
+#include "documents/file_failure.h"
 #include "documents/opening.h"
 #include "app/notices.h"
 #include "documents/messages.h"
@@ -229,11 +230,7 @@ Task on(App& app, const PdfPathChosen& m) {
     }
     const std::filesystem::path path = export_target(FileKind::Unknown, *m.path).path;
     if (auto written = write_pdf_file(app, path); !written) {
-        show_notice(app,
-                    [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + written.error() +
-                               "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                         : "Couldn’t export: " + written.error() +
-                               ". Check that the folder is writable and try again."); },
+        show_notice(app, file_failure_notice(FileAction::Export, path, written.error()),
                     NoticeKind::Warning);
         return Task::none();
     }

@@ -138,6 +138,8 @@ struct AutosaveFinished {
     std::optional<std::string> error;
     // The document's own file failed (`error`) and the work went into the recovery file.
     bool kept_in_recovery = false;
+    // The file the write was for, which `error` is about.
+    std::filesystem::path target;
     bool operator==(const AutosaveFinished&) const = default;
 };
 struct ExportAs { FileKind kind = FileKind::Fountain; bool operator==(const ExportAs&) const = default; };

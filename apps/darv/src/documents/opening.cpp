@@ -5,6 +5,7 @@
 #include "app/notices.h"
 #include "app/state.h"
 #include "documents/document_actions.h"
+#include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "pages/app_pages.h"
 
@@ -17,8 +18,6 @@ namespace darv::app::documents {
 
 namespace {
 
-// "Couldn’t open that file: "
-constexpr std::size_t ui_slot_open_failed = 479;
 // "there is not enough memory to open it"
 constexpr std::size_t ui_slot_no_memory = 914;
 // "Opening ", the name, then "… reading the file" or "… laying out the pages".
@@ -78,15 +77,10 @@ bool holds_recovery_offer(const App& app) {
            std::holds_alternative<NoticeAction::RestoreRecovery>(app.notice->action->value);
 }
 
-void show_open_failure(App& app, const std::string& error) {
+void show_open_failure(App& app, const std::filesystem::path& path, const std::string& error) {
     if (holds_recovery_offer(app))
         return;
-    show_notice(
-        app,
-        [error](bool urdu) {
-            return std::string(texts_for(urdu).get(ui_slot_open_failed)) + error;
-        },
-        NoticeKind::Warning);
+    show_notice(app, file_failure_notice(FileAction::Open, path, error), NoticeKind::Warning);
 }
 
 } // namespace
@@ -179,7 +173,7 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     const std::filesystem::path& path = opened.path;
     if (!outcome.document) {
         recent_files_retain(app.prefs.recent_files, path);
-        show_open_failure(app, outcome.error.value_or(std::string()));
+        show_open_failure(app, path, outcome.error.value_or(std::string()));
         return Task::none();
     }
     // Something changed the script while the file was read: it is not dropped unasked.
@@ -204,7 +198,7 @@ Task on_file_opened(App& app, const FileOpened& opened) {
         // The editor for the new script is made before anything of the open one changes.
         recent_files_retain(app.prefs.recent_files, path);
         show_open_failure(
-            app, std::string(ui_text(app.prefs.ui_language).get(ui_slot_no_memory)));
+            app, path, std::string(ui_text(app.prefs.ui_language).get(ui_slot_no_memory)));
         return Task::none();
     }
     app.document.read_losses = std::move(read.losses);

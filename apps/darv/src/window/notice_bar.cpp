@@ -44,6 +44,8 @@ Message action_message(const NoticeAction& action) {
                 return Message::UndoVersionDelete{};
             else if constexpr (std::is_same_v<A, NoticeAction::CancelOpen>)
                 return Message::CancelOpen{};
+            else if constexpr (std::is_same_v<A, NoticeAction::SaveElsewhere>)
+                return Message::SaveAs{};
             else
                 return Message::DismissNoticeAndSaveAs{};
         },

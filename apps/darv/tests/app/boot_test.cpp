@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace darv::app {
 namespace {
 
@@ -122,24 +124,36 @@ TEST(Boot, AnArgumentThatIsNoFileIsNamedInANotice) {
     BootSetup setup;
     const auto loop = setup.home.path() / "loop.fountain";
     std::filesystem::create_symlink(loop, loop);
+    const auto pipe = setup.home.path() / "pipe.fountain";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string_view name;
         std::filesystem::path argument;
-        std::string reason;
+        std::string text;
     };
     const Case cases[] = {
-        {"a folder", setup.home.path(), "Is a directory"},
-        {"a loop of links", loop, "Too many levels of symbolic links"},
-        {"nothing there", setup.home.path() / "gone.fountain", "No such file or directory"},
+        {"a folder", setup.home.path() / "docs",
+         "Couldn’t open “docs”: it is a folder. Open a script file inside it."},
+        {"a loop of links", loop,
+         "Couldn’t open “loop.fountain”: it is a link that leads back to itself, never to a "
+         "file."},
+        {"nothing there", setup.home.path() / "gone.fountain",
+         "Couldn’t open “gone.fountain”: it is no longer there; it may have been moved, renamed "
+         "or deleted."},
+        {"a pipe", pipe,
+         "Couldn’t open “pipe.fountain”: it is a device or a pipe, not a saved file. Open a "
+         "script file."},
+        {"a device", "/dev/zero",
+         "Couldn’t open “zero”: it is a device or a pipe, not a saved file. Open a script file."},
     };
+    std::filesystem::create_directories(setup.home.path() / "docs");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setup.context.arguments = {"darv", c.argument.string()};
         auto [app, task] = setup.boot();
         EXPECT_FALSE(app.document.document_path);
         ASSERT_TRUE(app.notice);
-        EXPECT_EQ(app.notice->text,
-                  "Couldn’t open that file: " + c.argument.string() + ": " + c.reason);
+        EXPECT_EQ(app.notice->text, c.text);
         EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
     }
 }

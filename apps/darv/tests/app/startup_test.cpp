@@ -83,6 +83,12 @@ TEST(Startup, InterfaceFacesInOrderSkippingMissingOnes) {
                                                "ui/Inter-Medium.ttf", "ui/Inter-SemiBold.ttf",
                                                "ui/Inter-MediumItalic.ttf",
                                                "NotoNastaliqUrdu-Regular.ttf"}));
+    // Inter is read where it is; the patched faces keep their shipped file to fall back to.
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.path, folder.path() / f.name);
+        EXPECT_EQ(f.bytes.empty(), f.name.starts_with("ui/"));
+    }
     EXPECT_TRUE(load_ui_fonts(std::nullopt, folder.path() / "missing").empty());
 }
 

@@ -115,7 +115,8 @@ TEST_F(DocumentFlow, AFailedAutosaveIsShownOncePerRun) {
     type("x");
     app.update(*tick_job(app));
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u);
+    EXPECT_EQ(app.notice->text.rfind("Couldn’t save “a.darv” automatically: ", 0), 0u)
+        << app.notice->text;
     app.notice.reset();
     type("y");
     app.update(*tick_job(app));
@@ -133,8 +134,9 @@ TEST_F(DocumentFlow, WorkTheOwnFileCannotTakeIsKeptInTheRecoveryFile) {
     type("Rain on the roof. ");
     app.update(*tick_job(app));
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u);
-    EXPECT_NE(app.notice->text.find("recovery copy"), std::string::npos) << app.notice->text;
+    EXPECT_EQ(app.notice->text,
+              "Couldn’t save “film.darv” automatically: the folder it goes in is no longer there. "
+              "Choose another folder. Your work is kept in a recovery copy.");
     EXPECT_FALSE(app.notice->expires_at) << "stays until dismissed";
     EXPECT_EQ(first_block_on_disk(recovery), app.editor.script().blocks.front().text);
     EXPECT_EQ(documents::read_sidecar(recovery), own.string());

@@ -23,7 +23,8 @@ TEST_F(DocumentFlow, OpeningReplacesTheDocumentAndKeepsItOnFailure) {
     drive(Message::OpenPath{file("missing.fountain")});
     EXPECT_TRUE(app.editor.has_unsaved_changes());
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t open that file: ", 0), 0u) << app.notice->text;
+    EXPECT_EQ(app.notice->text, "Couldn’t open “missing.fountain”: it is no longer there; it may "
+                                "have been moved, renamed or deleted.");
 
     drive(Message::OpenPath{file("a.fountain")});
     EXPECT_EQ(app.document.document_path, file("a.fountain"));
@@ -42,14 +43,14 @@ TEST_F(DocumentFlow, AFileTooLargeToOpenIsRefusedInTheInterfaceLanguage) {
     drive(Message::OpenPath{file("huge.fountain")});
     EXPECT_TRUE(app.editor.has_unsaved_changes());
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "Couldn’t open that file: it is larger than 16 MB, more than any "
-                                "screenplay needs");
+    EXPECT_EQ(app.notice->text, "Couldn’t open “huge.fountain”: it is larger than 16 MB, more "
+                                "than any screenplay needs");
 
     app.prefs.ui_language = UiLanguage::Urdu;
     drive(Message::OpenPath{file("huge.fountain")});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "فائل نہیں کھل سکی: یہ فائل ۱۶ ایم بی سے بڑی ہے، کسی اسکرپٹ کو "
-                                "اتنی جگہ درکار نہیں");
+    EXPECT_EQ(app.notice->text, "فائل “huge.fountain\u200E” نہیں کھل سکی: یہ فائل ۱۶ ایم بی سے "
+                                "بڑی ہے، کسی اسکرپٹ کو اتنی جگہ درکار نہیں");
     EXPECT_NE(app.editor.script().blocks.front().text.find("kept"), std::string::npos);
 }
 
@@ -168,7 +169,8 @@ TEST_F(DocumentFlow, ClosingWithUnsavedWork) {
     EXPECT_FALSE(closes_window(drive(Message::WindowCloseRequested{1})));
     EXPECT_TRUE(app.editor.has_unsaved_changes());
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u);
+    EXPECT_EQ(app.notice->text, "Couldn’t save “x.darv”: the folder it goes in is no longer there. "
+                                "Choose another folder.");
 
     // Save with a path saves, then closes and removes this run's recovery file.
     answer_button(0);

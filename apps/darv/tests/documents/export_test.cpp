@@ -77,7 +77,8 @@ TEST_F(Exports, WordFilesOfUrduScriptsCarryTheNastaliqFace) {
 TEST_F(Exports, AFolderThatCannotBeWrittenGivesTheFailureNoticeAndNoFile) {
     drive(Message::ExportPathChosen{FileKind::Fountain, file("none/x.fountain")});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t export: ", 0), 0u);
+    EXPECT_EQ(app.notice->text, "Couldn’t export “x.fountain”: the folder it goes in is no longer "
+                                "there. Choose another folder.");
     EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
     EXPECT_FALSE(fs::exists(file("none")));
 }

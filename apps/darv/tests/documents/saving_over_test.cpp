@@ -229,14 +229,15 @@ TEST_F(SavingOver, BinaryFilesAreRefusedInTheInterfaceLanguage) {
         write_file(file(c.file), c.bytes);
         drive(Message::OpenPath{file(c.file)});
         ASSERT_TRUE(app.notice);
-        EXPECT_EQ(app.notice->text, "Couldn’t open that file: " + std::string(c.english));
+        EXPECT_EQ(app.notice->text,
+                  "Couldn’t open “" + std::string(c.file) + "”: " + std::string(c.english));
         EXPECT_TRUE(app.editor.has_unsaved_changes()) << "the open document stays";
         EXPECT_NE(app.document.document_path, file(c.file));
     }
     app.prefs.ui_language = UiLanguage::Urdu;
     drive(Message::OpenPath{file("report.fountain")});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "فائل نہیں کھل سکی: یہ اسکرپٹ نہیں بلکہ PDF فائل ہے۔ "
+    EXPECT_EQ(app.notice->text, "فائل “report.fountain\u200E” نہیں کھل سکی: یہ اسکرپٹ نہیں بلکہ PDF فائل ہے۔ "
                                 "\u200E.darv\u200E، \u200E.fdx\u200E، \u200E.fountain\u200E یا "
                                 "\u200E.inp\u200E فائل کھولیں");
 }
@@ -292,7 +293,9 @@ TEST_F(SavingOver, AFailedSaveAsLeavesNoNewFileBehind) {
         drive(Message::SaveAs{});
     }
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t save: ", 0), 0u) << app.notice->text;
+    EXPECT_EQ(app.notice->text,
+              "Couldn’t save “new.darv”: a file-size limit for Darv is smaller than the file. Raise "
+              "the limit and try again.");
     EXPECT_TRUE(app.editor.has_unsaved_changes());
     for (const auto& entry : fs::directory_iterator(files.path()))
         ADD_FAILURE() << "left behind: " << entry.path();
@@ -324,17 +327,17 @@ TEST_F(SavingOver, ForeignDatabasesAreNeverWrittenInto) {
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO meta VALUES ('format', '1'), ('owner', 'tracker');"
          "CREATE TABLE tasks (id INTEGER);",
-         "not a Darv script"},
+         "that file belongs to another program, so Darv left it untouched"},
         {"only a meta table, another owner", "settings.darv",
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO meta VALUES ('format', '1'), ('owner', 'tracker');",
-         "not a Darv script"},
+         "that file belongs to another program, so Darv left it untouched"},
         {"a newer format", "future.darv",
          "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO meta VALUES ('format', '3');"
          "CREATE TABLE blocks (pos INTEGER, kind TEXT, text TEXT, marks TEXT, dual INTEGER, "
          "page_break INTEGER);",
-         "made by a newer version of Darv (format 3)"},
+         "it was made by a newer Darv, so this version left it untouched"},
     };
     type("x");
     for (const Case& c : cases) {

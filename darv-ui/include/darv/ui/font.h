@@ -65,7 +65,10 @@ struct LineHeight {
     float to_absolute(float size) const { return kind == Kind::Relative ? value * size : value; }
 };
 
-// A font file to register: its bytes, or a path when `bytes` is empty.
+// A font file to register: its bytes, or a path when `bytes` is empty. With both, the bytes (a
+// patched copy of the file, say) are registered, and the file at `path` stands in for them where
+// they cannot be: fontconfig reads only files, and the copy of the bytes it needs can be refused
+// (a file-size limit below the face's size), while the shipped file is read where it is.
 struct FontFile {
     std::string name; // for messages
     std::vector<std::uint8_t> bytes;
@@ -187,7 +190,8 @@ private:
 
 class FontSystem {
 public:
-    // Registers the files in order; files that cannot be read are skipped and logged.
+    // Registers the files in order; files that cannot be read are skipped and logged, and faces
+    // given as bytes that cannot be copied whole fall back to their path.
     // `default_family` names the family used when a request leaves it empty.
     static Result<std::unique_ptr<FontSystem>> create(const std::vector<FontFile>& files,
                                                       std::string default_family = "Inter");
@@ -227,7 +231,8 @@ private:
     std::unique_ptr<PangoContext, ObjectUnref> m_context;
     std::vector<std::string> m_families;
     std::string m_default_family;
-    // The file fontconfig reads a face given as bytes from; none after a warning.
+    // The file fontconfig reads a face given as bytes from, holding every byte; none when no
+    // whole copy can be made.
     std::optional<std::filesystem::path> font_copy(const FontFile& file, int index);
     std::vector<int> m_font_fds;
     std::filesystem::path m_private_dir;

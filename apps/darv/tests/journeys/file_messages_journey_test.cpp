@@ -1,0 +1,97 @@
+// A writer meets files that cannot be had and a system that lets nothing be written: each time
+// the window keeps working, says which file and why, and never loses what was typed.
+
+#include "journeys/support/journey.h"
+
+#include "documents/support/file_size_limit.h"
+
+#include <darv/store/document.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <sys/stat.h>
+
+namespace darv::app::journeys {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileSizeLimit;
+
+// The characters of the frame's texts that no interface face draws: each shows as a box.
+std::size_t boxes_on_screen(Journey& j) {
+    std::size_t boxes = 0;
+    std::istringstream lines(j.screen_texts());
+    for (std::string line; std::getline(lines, line);) {
+        ui::TextSpec spec;
+        spec.text = line;
+        boxes += j.harness().fonts().paragraph(spec)->missing_glyphs();
+    }
+    return boxes;
+}
+
+// Started under a file-size limit below the interface fonts' size, the window still draws its
+// labels. Nothing can be written, not even the recovery copy: the writer is told plainly that
+// the typing is on screen only, the notice stays, and Save As keeps it once there is room.
+TEST(FileSizeLimitJourney, LabelsDrawAndTypingKeptNowhereIsSaidPlainly) {
+    Journey j;
+    ASSERT_EQ(boxes_on_screen(j), 0u) << j.screen_texts();
+    std::optional<FileSizeLimit> limit(std::in_place, 16 * 1024);
+    j.restart();
+    EXPECT_EQ(boxes_on_screen(j), 0u) << j.where() << "\n" << j.screen_texts();
+
+    j.press("Ctrl+N");
+    j.press("Enter");
+    j.press("Ctrl+A");
+    j.press("Backspace");
+    j.press("Ctrl+1");
+    j.type("INT. LIGHTHOUSE - NIGHT\n");
+    j.type("The lamp turns.");
+    j.wait_seconds(3);
+    ASSERT_TRUE(j.notice()) << j.where();
+    EXPECT_EQ(j.notice()->rfind("Changes are on screen only, not on disk: ", 0), 0u)
+        << *j.notice();
+    j.snapshot("file-size-limit-unkept");
+    j.wait_seconds(10);
+    ASSERT_TRUE(j.notice()) << j.where() << ": the notice waits for the writer";
+    EXPECT_TRUE(j.app().editor.has_unsaved_changes());
+
+    limit.reset();
+    const fs::path target = j.documents() / "lighthouse.darv";
+    j.dialogs().path_answers.push_back(std::optional<fs::path>(target));
+    j.click_text("Save As…");
+    EXPECT_FALSE(j.app().editor.has_unsaved_changes()) << j.where() << ": "
+                                                       << j.notice().value_or("");
+    auto saved = store::load_document(target);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_TRUE(has_block(saved->script, "The lamp turns.")) << j.blocks();
+}
+
+// A pipe chosen in the open dialog would block the window for ever: it is refused at once, by
+// its name and for what it is, and the next key still types.
+TEST(FileMessagesJourney, APipeChosenToOpenIsNamedAndTheWindowGoesOn) {
+    Journey j;
+    const fs::path pipe = j.documents() / "draft.fountain";
+    fs::create_directories(j.documents());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    j.press("Ctrl+N");
+    j.press("Enter");
+    j.press("Ctrl+A");
+    j.press("Backspace");
+    j.press("Ctrl+1");
+    j.type("INT. STUDY - DAY\n");
+    j.type("Pages everywhere.");
+    j.dialogs().button_answers.push_back(std::size_t{1}); // don't save
+    j.dialogs().path_answers.push_back(std::optional<fs::path>(pipe));
+    j.press("Ctrl+O");
+    ASSERT_TRUE(j.notice()) << j.where();
+    EXPECT_EQ(*j.notice(), "Couldn’t open “draft.fountain”: it is a device or a pipe, not a saved "
+                           "file. Open a script file.");
+    j.type(" Still.");
+    EXPECT_TRUE(has_block(j.script(), "Pages everywhere. Still.")) << j.where() << "\n"
+                                                                   << j.blocks();
+}
+
+} // namespace
+} // namespace darv::app::journeys
