@@ -165,6 +165,7 @@ struct Message {
     using UnsavedPromptAnswer = documents::UnsavedPromptAnswer;
     using OverwriteAnswered = documents::OverwriteAnswered;
     using WindowCloseRequested = documents::WindowCloseRequested;
+    using ExportOverwriteAnswered = documents::ExportOverwriteAnswered;
     // versions
     using ShowVersions = versions::ShowVersions;
     using CompareWithVersion = versions::CompareWithVersion;
