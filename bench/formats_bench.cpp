@@ -9,6 +9,7 @@
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
+#include <darv/formats/fountain_keep.h>
 #include <darv/formats/inpage.h>
 #include <darv/formats/reading.h>
 #include <darv/formats/text.h>
@@ -205,6 +206,17 @@ BENCHMARK(BM_ReadFountainOneWord)
     ->Range(1 << 20, 16 << 20)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
+// A save of the feature script back into the Fountain file it came from, after one edit in the
+// middle: the blocks left alone keep the file's bytes. It runs on the main thread at Ctrl+S.
+void BM_WriteFountainKeeping(benchmark::State& state) {
+    darv::core::Script edited = script();
+    edited.blocks[edited.blocks.size() / 2].text += " Then silence.";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_fountain_keeping(g_fountain, edited));
+    set_bytes(state, g_fountain.size());
+}
+BENCHMARK(BM_WriteFountainKeeping)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ReadFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountainManyMarks)->Arg(6000)->Arg(75000)->Unit(benchmark::kMillisecond);

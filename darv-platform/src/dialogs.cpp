@@ -22,6 +22,9 @@ constexpr std::chrono::hours dialog_time_limit{12};
 constexpr int zenity_ok = 0;
 constexpr int zenity_cancel = 1;
 
+// Wide enough for three buttons in either interface language, narrow enough for any screen.
+constexpr int message_dialog_width = 460;
+
 std::string zenity_pattern(const FileFilter& filter) {
     // zenity reads "LABEL | PATTERN PATTERN"; our labels and extensions hold no "|".
     std::string text = filter.label + " |";
@@ -92,7 +95,10 @@ std::vector<std::string> ZenityDialogs::file_arguments(const FileDialogRequest& 
 }
 
 std::vector<std::string> ZenityDialogs::message_arguments(const MessageDialogRequest& request) {
-    std::vector<std::string> args{"zenity", "--question", "--no-markup", "--no-wrap"};
+    // The text wraps inside a fixed width: a long question (the list of what a save would
+    // lose) would otherwise widen the dialog past the screen and push its buttons off it.
+    std::vector<std::string> args{"zenity", "--question", "--no-markup",
+                                  "--width=" + std::to_string(message_dialog_width)};
     switch (request.level) {
     case MessageLevel::Info:
         args.emplace_back("--icon-name=dialog-information");
@@ -117,6 +123,10 @@ std::vector<std::string> ZenityDialogs::message_arguments(const MessageDialogReq
         if (i != request.dismiss_index)
             args.push_back("--extra-button=" + request.buttons[i]);
     }
+    // The answer that closing the dialog gives is the one that changes nothing, so it is also
+    // the one Enter presses: a writer who answers without reading loses nothing.
+    if (request.dismiss_index != 0 && request.dismiss_index < request.buttons.size())
+        args.emplace_back("--default-cancel");
     return args;
 }
 

@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -48,9 +49,15 @@ TEST(ZenityDialogs, ArgumentsCarryEveryValueJoinedToItsOption) {
     MessageDialogRequest prompt{
         "Darv", "-rf $(reboot)", MessageLevel::Warning, {"Save", "Don't Save", "Cancel"}, 2};
     EXPECT_EQ(ZenityDialogs::message_arguments(prompt),
-              (Args{"zenity", "--question", "--no-markup", "--no-wrap",
+              (Args{"zenity", "--question", "--no-markup", "--width=460",
                     "--icon-name=dialog-warning", "--title=Darv", "--text=-rf $(reboot)",
-                    "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=Don't Save"}));
+                    "--ok-label=Save", "--cancel-label=Cancel", "--extra-button=Don't Save",
+                    "--default-cancel"}));
+    // Where the first button is the one closing answers, it is zenity's default already.
+    const Args only_ok = ZenityDialogs::message_arguments(
+        {"Darv", "Saved.", MessageLevel::Info, {"OK", "Show"}, 0});
+    EXPECT_EQ(std::count(only_ok.begin(), only_ok.end(), "--default-cancel"), 0);
+    EXPECT_EQ(std::count(only_ok.begin(), only_ok.end(), "--no-wrap"), 0);
 }
 
 TEST(ZenityDialogs, StartsInAUtf8LocaleWhereTheEnvironmentNamesNone) {

@@ -168,6 +168,7 @@ struct Message {
     using FileOpened = documents::FileOpened;
     using OpenProgressTick = documents::OpenProgressTick;
     using CancelOpen = documents::CancelOpen;
+    using ExportOverwriteAnswered = documents::ExportOverwriteAnswered;
     // versions
     using ShowVersions = versions::ShowVersions;
     using CompareWithVersion = versions::CompareWithVersion;

@@ -13,6 +13,7 @@
 #include "app/notices.h"
 #include "app/preferences.h"
 #include "documents/open_progress.h"
+#include "documents/own_file.h"
 #include "pages/page_view_state.h"
 #include "serial/export_runs.h"
 #include "updates/updater_environment.h"
@@ -173,6 +174,12 @@ struct DocumentState {
     // since the document they would go into is about to be replaced.
     std::optional<documents::OpeningFile> opening;
     std::uint64_t last_open = 0;
+    // The document's own ".darv" file as Darv last left it (documents/own_file.h).
+    documents::OwnDarvFile own_darv;
+    // What the file this work was read from held that Darv keeps nowhere (sections, Final
+    // Draft's scene properties…). Unlike `read_losses` it stays when the work is saved into a
+    // ".darv", so that an export back into Fountain or Final Draft names what is not in it.
+    std::vector<formats::ReadLoss> origin_losses;
 };
 
 enum class BoardMode : std::uint8_t { Board = 0, BoardWithCard = 1, Pages = 2 };

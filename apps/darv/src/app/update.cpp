@@ -21,7 +21,8 @@ bool is_dialog_answer(const Message& message) {
            message.is<Message::ExportPathChosen>() || message.is<Message::PdfPathChosen>() ||
            message.is<Message::SerialExportFolderChosen>() ||
            message.is<Message::UnsavedPromptAnswer>() || message.is<Message::OverwriteAnswered>() ||
-           message.is<Message::BreakdownCsvPathChosen>();
+           message.is<Message::BreakdownCsvPathChosen>() ||
+           message.is<Message::ExportOverwriteAnswered>();
 }
 
 // What may change the script or the side editors: while a dialog is open these are dropped, so

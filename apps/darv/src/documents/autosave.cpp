@@ -3,8 +3,10 @@
 #include "app/message.h"
 #include "app/notices.h"
 #include "app/state.h"
+#include "documents/dialog_tasks.h"
 #include "documents/document_actions.h"
 #include "documents/file_failure.h"
+#include "documents/own_file.h"
 #include "documents/file_kind.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
@@ -45,6 +47,9 @@ struct AutosaveJob {
     // The recovery file holds this document's work from an earlier failed write; a write into
     // the own file that succeeds makes that copy stale.
     bool clear_recovery = false;
+    // What the document's own file held when Darv last read or wrote it: a file another
+    // program changed, moved or deleted since is not written over.
+    OwnFileKnown known;
 };
 
 // The sidecar is written before the recovery file, so a crash between the two never leaves
@@ -82,11 +87,29 @@ AutosaveFinished write_darv(const AutosaveJob& job) {
         return finished;
     }
     write_in_order(job.target, job.ticket, [&] {
+        const OwnFileCheck check = check_own_file(job.target, job.known);
+        if (check.state != OwnFileState::AsLeft) {
+            finished.outside_change = check.state == OwnFileState::Missing
+                                          ? OutsideChange::Missing
+                                          : OutsideChange::Changed;
+            return;
+        }
         keep_daily_version(job.daily);
         auto saved = store::save_document(job.target, job.script, job.serial);
-        if (!saved)
+        if (!saved) {
             finished.error = saved.error().message();
+            return;
+        }
+        finished.own_stamp = platform::file_stamp(job.target);
+        finished.own_content_hash = document_content_hash(job.script, job.serial);
     });
+    if (finished.outside_change != OutsideChange::None) {
+        // The other program's file stays as it is; the typing goes where it can be recovered
+        // while the writer decides.
+        if (job.recovery)
+            write_recovery_copy(job, *job.recovery, finished);
+        return finished;
+    }
     if (!job.recovery)
         return finished;
     if (finished.error) {
@@ -148,6 +171,24 @@ void show_unkept_work(App& app, const std::filesystem::path& failed, const std::
                                 app.prefs.ui_language);
 }
 
+// Asks once what to do about the document's own file that another program changed, moved or
+// deleted; until the writer answers, and after Cancel, the work goes into the recovery file.
+Task own_file_changed_elsewhere(App& app, OutsideChange change, bool kept_in_recovery) {
+    auto& doc = app.document;
+    if (doc.own_darv.changed_elsewhere || !doc.document_path)
+        return Task::none();
+    doc.own_darv.changed_elsewhere = true;
+    const OverwriteConcern concern =
+        change == OutsideChange::Missing ? OverwriteConcern::Moved : OverwriteConcern::ChangedOnDisk;
+    platform::MessageDialogRequest request = overwrite_request(app, *doc.document_path, concern);
+    // The notice stays after the question, so the writer still knows where the typing goes.
+    if (kept_in_recovery && !doc.recovery_notice_shown) {
+        doc.recovery_notice_shown = true;
+        show_kept_in_recovery(app, request.title);
+    }
+    return overwrite_dialog(std::move(request), *doc.document_path, std::nullopt);
+}
+
 } // namespace
 
 Task autosave_tick(App& app) {
@@ -166,10 +207,15 @@ Task autosave_tick(App& app) {
     }
 
     AutosaveJob job;
-    if (doc.document_path && file_kind_from_extension(*doc.document_path) == FileKind::Darv) {
+    const bool own_darv =
+        doc.document_path && file_kind_from_extension(*doc.document_path) == FileKind::Darv;
+    if (own_darv)
+        follow_renamed_file(app);
+    if (own_darv && !doc.own_darv.changed_elsewhere) {
         job.target = *doc.document_path;
         job.recovery = doc.recovery_file;
         job.clear_recovery = doc.work_in_recovery;
+        job.known = {doc.file_stamp, doc.own_darv.content_hash};
     } else if (doc.recovery_file) {
         job.target = *doc.recovery_file;
         job.to_recovery = true;
@@ -199,6 +245,21 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
     auto& doc = app.document;
     doc.autosave_running = false;
     const bool missed = std::exchange(doc.autosave_tick_missed, false);
+    if (result.outside_change != OutsideChange::None) {
+        if (result.generation != doc.document_generation)
+            return missed ? autosave_tick(app) : Task::none();
+        if (result.kept_in_recovery) {
+            doc.autosaved_revision = result.change_count;
+            doc.work_in_recovery = true;
+        } else if (result.error && !doc.autosave_failure_shown) {
+            doc.autosave_failure_shown = true;
+            show_save_failure(app, *result.error);
+        }
+        Task ask = own_file_changed_elsewhere(app, result.outside_change, result.kept_in_recovery);
+        if (!missed)
+            return ask;
+        return Task::batch({std::move(ask), autosave_tick(app)});
+    }
     if (result.error && !result.kept_in_recovery) {
         if (!doc.unkept_notice_shown) {
             doc.unkept_notice_shown = true;
@@ -222,6 +283,12 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
     }
     if (!result.to_recovery_file)
         doc.work_in_recovery = false;
+    if (result.own_stamp && doc.document_path) {
+        doc.file_stamp = result.own_stamp;
+        doc.own_darv.content_hash = result.own_content_hash;
+        if (!doc.own_darv.opened)
+            doc.own_darv.opened = OpenedFile::open(*doc.document_path);
+    }
     // The saved mark only moves forward: an explicit save of newer text may have landed while
     // this write was in flight.
     const std::uint64_t saved = app.editor.saved_revision();

@@ -11,10 +11,8 @@
 
 namespace darv::app::documents {
 
-namespace {
-
-// The catalogue slot naming a loss: the first eleven stand with the question's own texts, the
-// later ones in slots of their own.
+// The first eleven losses stand with the question's own texts, the later ones in slots of their
+// own.
 std::size_t read_loss_slot(formats::ReadLoss loss) {
     const auto value = static_cast<std::size_t>(loss);
     if (value <= 10)
@@ -25,6 +23,8 @@ std::size_t read_loss_slot(formats::ReadLoss loss) {
         return 840 + value;
     return 529 + static_cast<std::size_t>(formats::ReadLoss::OtherSettings);
 }
+
+namespace {
 
 platform::Dialogs*& dialogs_override() {
     static platform::Dialogs* dialogs = nullptr;
@@ -154,19 +154,36 @@ PromptAnswer prompt_answer_from_button(std::size_t index) {
     }
 }
 
+namespace {
+
+std::string losses_text(const App& app, const UiText& t) {
+    std::string lost;
+    for (formats::ReadLoss loss : app.document.read_losses) {
+        if (!lost.empty())
+            lost += t.get(540);
+        lost += t.get(read_loss_slot(loss));
+    }
+    return lost;
+}
+
+} // namespace
+
 platform::MessageDialogRequest overwrite_request(const App& app, const std::filesystem::path& path,
                                                  OverwriteConcern concern) {
     const UiText& t = ui_text(app.prefs.ui_language);
     const std::string name = text_of(path.filename());
     platform::MessageDialogRequest request;
     request.level = platform::MessageLevel::Warning;
+    request.dismiss_index = 2;
+    if (concern == OverwriteConcern::Moved) {
+        request.title = std::string(t.get(970)) + name + std::string(t.get(971));
+        request.message = std::string(t.get(972));
+        request.buttons = {std::string(t.get(544)), std::string(t.get(973)),
+                           std::string(t.get(528))};
+        return request;
+    }
     if (concern == OverwriteConcern::Losses) {
-        std::string lost;
-        for (formats::ReadLoss loss : app.document.read_losses) {
-            if (!lost.empty())
-                lost += t.get(540);
-            lost += t.get(read_loss_slot(loss));
-        }
+        const std::string lost = losses_text(app, t);
         request.title = std::string(t.get(522)) + name + std::string(t.get(523));
         request.message = std::string(t.get(524)) + lost + std::string(t.get(525));
         request.buttons = {std::string(t.get(224)), std::string(t.get(527)),
@@ -178,6 +195,25 @@ platform::MessageDialogRequest overwrite_request(const App& app, const std::file
                            std::string(t.get(528))};
     }
     request.dismiss_index = 2;
+    return request;
+}
+
+platform::MessageDialogRequest export_overwrite_request(const App& app,
+                                                        const std::filesystem::path& path,
+                                                        OverwriteConcern concern) {
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const std::string name = text_of(path.filename());
+    platform::MessageDialogRequest request;
+    request.level = platform::MessageLevel::Warning;
+    request.dismiss_index = 2;
+    if (concern == OverwriteConcern::Losses) {
+        request.title = std::string(t.get(522)) + name + std::string(t.get(523));
+        request.message = std::string(t.get(524)) + losses_text(app, t) + std::string(t.get(975));
+    } else {
+        request.title = std::string(t.get(541)) + name + std::string(t.get(542));
+        request.message = std::string(t.get(977));
+    }
+    request.buttons = {std::string(t.get(976)), std::string(t.get(527)), std::string(t.get(528))};
     return request;
 }
 
@@ -222,7 +258,8 @@ Task folder_dialog_task() {
                                       std::optional<std::string> folder;
                                       if (answer.path)
                                           folder = text_of(*answer.path);
-                                      return Message(SerialExportFolderChosen{std::move(folder)});
+                                      return Message(SerialExportFolderChosen{
+                                          std::move(folder), std::move(answer.error)});
                                   });
 }
 
@@ -243,6 +280,20 @@ Task overwrite_dialog(platform::MessageDialogRequest request, std::filesystem::p
         [request = std::move(request)] { return dialogs().ask(request); },
         [path = std::move(path), pending = std::move(pending)](Result<std::size_t> answer) {
             OverwriteAnswered answered{path, pending};
+            if (!answer)
+                answered.dialog_error = answer.error().message;
+            else if (*answer <= 2)
+                answered.answer = static_cast<OverwriteAnswer>(*answer);
+            return Message(std::move(answered));
+        });
+}
+
+Task export_overwrite_dialog(platform::MessageDialogRequest request, FileKind kind,
+                             std::filesystem::path path) {
+    return Task::perform_blocking(
+        [request = std::move(request)] { return dialogs().ask(request); },
+        [kind, path = std::move(path)](Result<std::size_t> answer) {
+            ExportOverwriteAnswered answered{kind, path};
             if (!answer)
                 answered.dialog_error = answer.error().message;
             else if (*answer <= 2)

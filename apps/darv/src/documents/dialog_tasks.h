@@ -7,12 +7,17 @@
 #include "app/task.h"
 #include "documents/messages.h"
 
+#include <darv/formats/reading.h>
 #include <darv/platform/dialogs.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace darv::app::documents {
+
+// The catalogue slot that names a part of a file that reading it did not keep.
+std::size_t read_loss_slot(formats::ReadLoss loss);
 
 // The dialogs every task uses: the system's unless a test put its own in place. The caller keeps
 // the object alive while tasks may run; none restores the system's.
@@ -28,9 +33,14 @@ platform::MessageDialogRequest unsaved_prompt_request(const App& app);
 std::optional<std::filesystem::path> dialog_start_folder(const App& app);
 
 // Why saving over the document's own file asks first.
-enum class OverwriteConcern : std::uint8_t { Losses, ChangedOnDisk };
+enum class OverwriteConcern : std::uint8_t { Losses, ChangedOnDisk, Moved };
 platform::MessageDialogRequest overwrite_request(const App& app, const std::filesystem::path& path,
                                                  OverwriteConcern concern);
+// The same question before an export writes over the document's own file; its first answer
+// picks another name for the export.
+platform::MessageDialogRequest export_overwrite_request(const App& app,
+                                                        const std::filesystem::path& path,
+                                                        OverwriteConcern concern);
 
 // A name for a save that found no dialog to ask with: the stem with ".darv" in `folder`, with a
 // number after the stem when that name is taken.
@@ -44,6 +54,8 @@ Task folder_dialog_task();
 Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending);
 Task overwrite_dialog(platform::MessageDialogRequest request, std::filesystem::path path,
                       std::optional<PendingAction> pending);
+Task export_overwrite_dialog(platform::MessageDialogRequest request, FileKind kind,
+                             std::filesystem::path path);
 
 // The answer of the prompt's buttons (Save, Don't Save, Cancel, in that order).
 PromptAnswer prompt_answer_from_button(std::size_t index);

@@ -13,6 +13,8 @@
 #include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "documents/opening.h"
+#include "documents/file_limits.h"
+#include "documents/own_file.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
 #include "documents/writing_progress.h"
@@ -22,6 +24,7 @@
 #include "updates/update_flow.h"
 
 #include <darv/core/lang.h>
+#include <darv/formats/reading.h>
 #include <darv/platform/files.h>
 
 #include <algorithm>
@@ -58,9 +61,17 @@ bool claim_document(App& app, const std::optional<std::filesystem::path>& path) 
     return hold_document(app.document.recovery_file->parent_path(), path);
 }
 
-bool is_held_elsewhere(const App& app, const std::filesystem::path& path) {
-    return app.document.recovery_file &&
-           is_open_elsewhere(app.document.recovery_file->parent_path(), path);
+// What Darv knows of a ".darv" file it has just read: the content it holds, and a descriptor
+// that follows it through a rename.
+OwnDarvFile own_darv_as_read(const std::optional<std::filesystem::path>& path,
+                             const core::Script& script,
+                             const std::optional<store::Serial>& serial) {
+    OwnDarvFile own;
+    if (!path || file_kind_from_extension(*path) != FileKind::Darv)
+        return own;
+    own.content_hash = document_content_hash(script, serial);
+    own.opened = OpenedFile::open(*path);
+    return own;
 }
 
 void drop_document_state(App& app) {
@@ -89,6 +100,8 @@ Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Ser
     app.editor = editor::Editor(std::move(script));
     app.document.document_generation += 1;
     app.document.document_path.reset();
+    app.document.own_darv = {};
+    app.document.origin_losses.clear();
     claim_document(app, std::nullopt);
     app.document.autosaved_revision.reset();
     lay_out_from_top(app);
@@ -96,6 +109,34 @@ Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Ser
 }
 
 } // namespace
+
+bool is_held_elsewhere(const App& app, const std::filesystem::path& path) {
+    return app.document.recovery_file &&
+           is_open_elsewhere(app.document.recovery_file->parent_path(), path);
+}
+
+void remember_origin_losses(DocumentState& document) {
+    for (formats::ReadLoss loss : document.read_losses)
+        if (std::find(document.origin_losses.begin(), document.origin_losses.end(), loss) ==
+            document.origin_losses.end())
+            document.origin_losses.push_back(loss);
+    std::sort(document.origin_losses.begin(), document.origin_losses.end());
+}
+
+std::vector<formats::ReadLoss> export_losses(const DocumentState& document) {
+    std::vector<formats::ReadLoss> lost = document.origin_losses;
+    lost.insert(lost.end(), document.read_losses.begin(), document.read_losses.end());
+    std::sort(lost.begin(), lost.end());
+    lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+    std::erase_if(lost, [](formats::ReadLoss loss) {
+        return loss == formats::ReadLoss::Encoding || loss == formats::ReadLoss::UnreadableBytes;
+    });
+    return lost;
+}
+
+void show_held_elsewhere(App& app) {
+    show_notice(app, catalogue_texts(ui_slot_open_elsewhere), NoticeKind::Warning);
+}
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
     auto tidy = [](const std::filesystem::path& p) {
@@ -175,6 +216,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     if (!same)
         app.document.deleted_version.reset();
 
+    OwnDarvFile own_darv = own_darv_as_read(path, script, serial);
     if (settings_from == SettingsFrom::FileKind)
         script.settings =
             settings_for_opened(script, path, app.editor.script().settings, stated_paper);
@@ -201,9 +243,12 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     // into this run's recovery file, and Save asks for a name of its own.
     if (!claim_document(app, path)) {
         path.reset();
+        own_darv = {};
         show_notice(app, catalogue_texts(ui_slot_opened_as_copy), NoticeKind::Warning);
     }
+    app.document.own_darv = std::move(own_darv);
     app.document.read_losses.clear();
+    app.document.origin_losses.clear();
     app.document.file_stamp = path ? platform::file_stamp(*path) : std::nullopt;
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
@@ -252,6 +297,7 @@ std::optional<std::filesystem::path> current_save_path(const App& app) {
 }
 
 Task save_command(App& app) {
+    follow_renamed_file(app);
     if (auto path = current_save_path(app))
         return save_checked(app, *path, std::nullopt);
     return save_as_dialog_task(app, std::nullopt);
@@ -261,17 +307,91 @@ bool changed_on_disk(const App& app) {
     const auto& doc = app.document;
     if (!doc.document_path || !doc.file_stamp)
         return false;
-    // A ".darv" file is also written by this program's autosave, versions and exports, each of
-    // which would look like an outside change; the files of other programs' formats Darv only
-    // writes in a save, so a change there is someone else's.
+    // A ".darv" file is also written by this program's autosave, versions and exports, which
+    // change its stamp but not the document it holds.
     if (file_kind_from_extension(*doc.document_path) == FileKind::Darv)
-        return false;
+        return doc.own_darv.changed_elsewhere ||
+               own_file_check(app).state == OwnFileState::ChangedElsewhere;
     // A file that is gone changed nothing that a save could delete; the save makes it again.
     const auto now = platform::file_stamp(*doc.document_path);
     return now && *now != *doc.file_stamp;
 }
 
+OwnFileCheck own_file_check(const App& app) {
+    const auto& doc = app.document;
+    if (!doc.document_path)
+        return {};
+    return check_own_file(*doc.document_path, {doc.file_stamp, doc.own_darv.content_hash});
+}
+
+bool follow_renamed_file(App& app) {
+    auto& doc = app.document;
+    if (!doc.document_path || file_kind_from_extension(*doc.document_path) != FileKind::Darv ||
+        !doc.file_stamp || !doc.own_darv.opened || platform::file_stamp(*doc.document_path))
+        return false;
+    const auto moved_to = doc.own_darv.opened->current_path();
+    // Only a ".darv" name is followed: one renamed to another kind would next be written in
+    // that kind's format, and the versions would go.
+    if (!moved_to || same_path(*moved_to, *doc.document_path) ||
+        file_kind_from_extension(*moved_to) != FileKind::Darv || !platform::file_stamp(*moved_to))
+        return false;
+    if (is_held_elsewhere(app, *moved_to))
+        return false;
+    const std::filesystem::path old_path = *doc.document_path;
+    doc.document_path = *moved_to;
+    claim_document(app, doc.document_path);
+    recent_files_retain(app.prefs.recent_files, *moved_to);
+    std::replace_if(app.prefs.recent_files.begin(), app.prefs.recent_files.end(),
+                    [&](const std::filesystem::path& p) { return same_path(p, old_path); },
+                    *moved_to);
+    // The descriptor holds the same file, so the stamp differs only when someone wrote it too.
+    const std::string name = file_name_text(*moved_to);
+    show_notice(app, [name](bool u) {
+        return std::string(UiText::of(u ? UiLanguage::Urdu : UiLanguage::English).get(974)) + name;
+    }, NoticeKind::Success);
+    return true;
+}
+
 namespace {
+
+// The save would write nothing new: the document is as it was read from, or last written to,
+// this very file, and the file is still that.
+bool file_already_holds_document(const App& app, const std::filesystem::path& path) {
+    const auto& doc = app.document;
+    if (app.editor.has_unsaved_changes() || !doc.document_path ||
+        !same_path(path, *doc.document_path) || !doc.file_stamp || doc.own_darv.changed_elsewhere)
+        return false;
+    return platform::file_stamp(path) == doc.file_stamp;
+}
+
+// A save with nothing to write still says the file is saved, and still lets a waiting action go
+// on; the file keeps every byte, including what Darv could not read from it.
+void saved_without_writing(App& app, const std::filesystem::path& path) {
+    const std::string name = file_name_text(path);
+    recent_files_push(app.prefs.recent_files, path);
+    remove_own_recovery_files(app);
+    show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گیا" : "Saved " + name); }, NoticeKind::Success);
+}
+
+// The Fountain text the document's own file holds, when it is still the file the script was
+// read from or last written to and its bytes are UTF-8: a save then keeps the bytes of every
+// block that was not edited.
+std::optional<std::string> fountain_as_read(const App& app, const std::filesystem::path& path) {
+    const auto& doc = app.document;
+    if (file_kind_from_extension(path) != FileKind::Fountain || !doc.document_path ||
+        !same_path(path, *doc.document_path) || !doc.file_stamp ||
+        platform::file_stamp(path) != doc.file_stamp)
+        return std::nullopt;
+    auto bytes = platform::read_file_up_to(path, fountain_file_limit);
+    if (!bytes || !*bytes)
+        return std::nullopt;
+    formats::DecodedText text = formats::decode_text_file(std::move(**bytes));
+    if (text.source != formats::TextSource::Utf8)
+        return std::nullopt;
+    return std::move(text.text);
+}
+
+} // namespace
 
 std::optional<OverwriteConcern> overwrite_concern(const App& app,
                                                   const std::filesystem::path& path) {
@@ -280,10 +400,25 @@ std::optional<OverwriteConcern> overwrite_concern(const App& app,
         return std::nullopt;
     if (!doc.read_losses.empty() && file_kind_from_extension(path) != FileKind::Darv)
         return OverwriteConcern::Losses;
+    if (file_kind_from_extension(path) == FileKind::Darv) {
+        if (doc.own_darv.changed_elsewhere)
+            return platform::file_stamp(path) ? OverwriteConcern::ChangedOnDisk
+                                              : OverwriteConcern::Moved;
+        switch (own_file_check(app).state) {
+        case OwnFileState::AsLeft:
+            return std::nullopt;
+        case OwnFileState::ChangedElsewhere:
+            return OverwriteConcern::ChangedOnDisk;
+        case OwnFileState::Missing:
+            return OverwriteConcern::Moved;
+        }
+    }
     if (changed_on_disk(app))
         return OverwriteConcern::ChangedOnDisk;
     return std::nullopt;
 }
+
+namespace {
 
 Task save_then(App& app, const std::filesystem::path& path,
                const std::optional<PendingAction>& pending) {
@@ -296,6 +431,10 @@ Task save_then(App& app, const std::filesystem::path& path,
 
 Task save_checked(App& app, const std::filesystem::path& path,
                   std::optional<PendingAction> pending) {
+    if (file_already_holds_document(app, path)) {
+        saved_without_writing(app, path);
+        return pending ? run_pending_action(app, *pending) : Task::none();
+    }
     if (const auto concern = overwrite_concern(app, path))
         return overwrite_dialog(overwrite_request(app, path, *concern), path, std::move(pending));
     return save_then(app, path, pending);
@@ -341,7 +480,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
         return false;
     }
     if (is_held_elsewhere(app, path)) {
-        show_notice(app, catalogue_texts(ui_slot_open_elsewhere), NoticeKind::Warning);
+        show_held_elsewhere(app);
         return false;
     }
     record_writing_progress(app);
@@ -352,9 +491,11 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     // save, then never lands over it. The daily version reads the file before it is replaced.
     Result<void, std::string> written = unexpected(std::string());
     std::optional<platform::FileStamp> stamp;
+    const std::optional<std::string> as_read = fountain_as_read(app, path);
     write_in_order(path, take_write_ticket(), [&] {
         keep_daily_version(daily);
-        written = save_as_kind(path, app.editor.script(), app.document.serial);
+        written = save_as_kind(path, app.editor.script(), app.document.serial,
+                               as_read ? std::optional<std::string_view>(*as_read) : std::nullopt);
         if (written)
             stamp = platform::file_stamp(path);
     });
@@ -367,9 +508,17 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     if (!app.document.document_path || !same_path(*app.document.document_path, path))
         app.document.deleted_version.reset();
     app.document.document_path = path;
-    // The file now holds what Darv wrote: nothing left in it for a later save to lose.
+    // The file now holds what Darv wrote: nothing left in it for a later save to lose. What was
+    // lost is still remembered for the exports.
+    remember_origin_losses(app.document);
     app.document.read_losses.clear();
     app.document.file_stamp = stamp;
+    app.document.own_darv = {};
+    if (file_kind_from_extension(path) == FileKind::Darv) {
+        app.document.own_darv.content_hash =
+            document_content_hash(app.editor.script(), app.document.serial);
+        app.document.own_darv.opened = OpenedFile::open(path);
+    }
     claim_document(app, path);
     recent_files_push(app.prefs.recent_files, path);
     remove_own_recovery_files(app);
@@ -392,6 +541,7 @@ Task unsaved_prompt_answer(App& app, const PendingAction& action, PromptAnswer a
     case PromptAnswer::Save:
         break;
     }
+    follow_renamed_file(app);
     auto path = current_save_path(app);
     if (!path)
         return save_as_dialog_task(app, action);

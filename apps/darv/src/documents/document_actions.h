@@ -4,9 +4,12 @@
 // that wait on it. Everything here runs on the main thread inside a message handler.
 
 #include "app/task.h"
+#include "documents/dialog_tasks.h"
 #include "documents/messages.h"
+#include "documents/own_file.h"
 
 #include <darv/core/script.h>
+#include <darv/formats/reading.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
 #include <darv/store/document.h>
@@ -15,6 +18,10 @@
 #include <filesystem>
 #include <optional>
 #include <vector>
+
+namespace darv::app {
+struct DocumentState;
+}
 
 namespace darv::app::documents {
 
@@ -79,6 +86,24 @@ Task save_checked(App& app, const std::filesystem::path& path, std::optional<Pen
 Task overwrite_answered(App& app, const OverwriteAnswered& answer);
 // Whether the document's own file changed on disk since Darv last read or wrote it.
 bool changed_on_disk(const App& app);
+// The document's own ".darv" file against what Darv last left in it.
+OwnFileCheck own_file_check(const App& app);
+// Why writing over `path` would ask first, when it is the document's own file: what reading it
+// dropped, a change another program made, or a file moved away.
+std::optional<OverwriteConcern> overwrite_concern(const App& app, const std::filesystem::path& path);
+// When the document's own ".darv" file was renamed or moved, the document follows it there (and
+// says so); false when it was not, or cannot be followed.
+bool follow_renamed_file(App& app);
+// Whether another running copy of Darv has the file at `path` open.
+bool is_held_elsewhere(const App& app, const std::filesystem::path& path);
+// Shows that another running copy has the file open, so nothing was written.
+void show_held_elsewhere(App& app);
+// Adds what reading the document's file dropped to what the work's origin is remembered to
+// have held, before a save makes the file Darv's own.
+void remember_origin_losses(DocumentState& document);
+// Of those, what an export into another program's format leaves out: the losses of the script's
+// content and settings, not of the file's encoding.
+std::vector<formats::ReadLoss> export_losses(const DocumentState& document);
 // The path a save dialog's answer is written to: "darv" or "fountain" added when it has no
 // extension.
 std::filesystem::path with_default_extension(const App& app, std::filesystem::path path);

@@ -10,6 +10,7 @@
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
+#include <darv/formats/fountain_keep.h>
 #include <darv/formats/inpage.h>
 #include <darv/platform/files.h>
 #include <darv/core/text.h>
@@ -259,9 +260,12 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
 
 Result<void, std::string> save_as_kind(const std::filesystem::path& path,
                                        const core::Script& script,
-                                       const std::optional<store::Serial>& serial) {
+                                       const std::optional<store::Serial>& serial,
+                                       std::optional<std::string_view> fountain_as_read) {
     switch (file_kind_from_extension(path)) {
     case FileKind::Fountain:
+        if (fountain_as_read)
+            return replace_file(path, formats::write_fountain_keeping(*fountain_as_read, script));
         return replace_file(path, formats::write_fountain(script));
     case FileKind::FinalDraft:
         return replace_file(path, formats::write_fdx(script));

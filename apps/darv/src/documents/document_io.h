@@ -47,8 +47,11 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
 // old file whole); every other extension writes a ".darv" database under that name, a new one
 // made whole in memory and given its name in one step (documents/new_file.h), so a failed or
 // killed save leaves no file behind. The serial goes only into a ".darv" database.
+// `fountain_as_read` is the text the Fountain file at `path` holds, when it is the one the
+// script was read from: the blocks left alone keep its bytes.
 Result<void, std::string> save_as_kind(const std::filesystem::path& path,
                                        const core::Script& script,
-                                       const std::optional<store::Serial>& serial);
+                                       const std::optional<store::Serial>& serial,
+                                       std::optional<std::string_view> fountain_as_read = std::nullopt);
 
 } // namespace darv::app::documents

@@ -8,6 +8,7 @@
 #include "app/time_labels.h"
 #include "app/title.h"
 #include "documents/dialog_tasks.h"
+#include "documents/document_actions.h"
 #include "documents/file_failure.h"
 #include "documents/file_kind.h"
 #include "kit/ui_text.h"
@@ -89,6 +90,28 @@ void export_written(App& app, const std::filesystem::path& path) {
     const std::string name = file_name_text(path);
     show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی" : "Exported " + name); }, NoticeKind::Success,
                 NoticeAction{NoticeAction::RevealFile{path}});
+}
+
+// An export into Fountain or Final Draft, the formats the script's own file may have come in,
+// names what that file held and this one does not: the writer may be handing it back to the
+// program that made it.
+void export_written_without(App& app, const std::filesystem::path& path,
+                            const std::vector<formats::ReadLoss>& lost) {
+    const std::string name = file_name_text(path);
+    show_notice(
+        app,
+        [&](bool u) {
+            const UiText& t = ui_text(u ? UiLanguage::Urdu : UiLanguage::English);
+            std::string list;
+            for (formats::ReadLoss loss : lost) {
+                if (!list.empty())
+                    list += t.get(540);
+                list += t.get(read_loss_slot(loss));
+            }
+            return (u ? name + " محفوظ ہو گئی" : "Exported " + name) + std::string(t.get(978)) +
+                   list + std::string(t.get(979));
+        },
+        NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{path}});
 }
 
 std::int64_t today_local() {
@@ -179,8 +202,49 @@ void export_script_as(App& app, FileKind kind, const std::filesystem::path& path
         export_failed(app, path, written.error().message);
         return;
     }
+    // Over the document's own file the export is what the file now holds: nothing of the old
+    // file is left to lose, and the change is Darv's own.
+    auto& doc = app.document;
+    const std::vector<formats::ReadLoss> lost = export_losses(doc);
+    if (doc.document_path && same_path(*doc.document_path, path)) {
+        doc.file_stamp = platform::file_stamp(path);
+        remember_origin_losses(doc);
+        doc.read_losses.clear();
+    }
     add_export_snapshot(app, format_name(kind));
-    export_written(app, path);
+    if ((kind == FileKind::Fountain || kind == FileKind::FinalDraft) && !lost.empty())
+        export_written_without(app, path, lost);
+    else
+        export_written(app, path);
+}
+
+Task export_checked(App& app, FileKind kind, const std::filesystem::path& path) {
+    if (is_held_elsewhere(app, path)) {
+        show_held_elsewhere(app);
+        return Task::none();
+    }
+    if (const auto concern = overwrite_concern(app, path))
+        return export_overwrite_dialog(export_overwrite_request(app, path, *concern), kind, path);
+    export_script_as(app, kind, path);
+    return Task::none();
+}
+
+Task export_overwrite_answered(App& app, const ExportOverwriteAnswered& m) {
+    // Without a way to ask, the file is kept as it is.
+    if (m.dialog_error) {
+        show_dialog_failure(app, *m.dialog_error);
+        return Task::none();
+    }
+    switch (m.answer) {
+    case OverwriteAnswer::Overwrite:
+        export_script_as(app, m.kind, m.path);
+        break;
+    case OverwriteAnswer::SaveAs:
+        return export_dialog_task(app, m.kind);
+    case OverwriteAnswer::Cancel:
+        break;
+    }
+    return Task::none();
 }
 
 Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& path) {

@@ -30,6 +30,11 @@ std::string export_version_label(bool urdu, std::string_view format_name, std::i
                                  std::int64_t today);
 
 void export_script_as(App& app, FileKind kind, const std::filesystem::path& path);
+// Exports with the checks of a save: a file another running copy has open is not written, and
+// writing over the document's own file asks first when it would lose what Darv could not read
+// from it or a change another program made to it.
+Task export_checked(App& app, FileKind kind, const std::filesystem::path& path);
+Task export_overwrite_answered(App& app, const ExportOverwriteAnswered& answer);
 void add_export_snapshot(App& app, std::string_view format_name);
 Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& path);
 // Writes the printing copy and opens it with the desktop's PDF program off the main thread;

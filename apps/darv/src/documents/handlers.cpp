@@ -127,6 +127,8 @@ Task on(App& app, const SetExportHighlight& m) {
     return Task::none();
 }
 Task on(App& app, const SerialExportFolderChosen& m) {
+    if (m.dialog_error)
+        show_dialog_failure(app, *m.dialog_error);
     return serial::on_export_folder_chosen(app, m.folder);
 }
 Task on(App& app, const SerialExportPart& m) { return serial::on_export_part(app, m); }
@@ -190,8 +192,10 @@ Task on(App& app, const ExportPathChosen& m) {
     const ExportTarget target = export_target(m.kind, *m.path);
     if (target.kind == FileKind::Unknown)
         return on(app, PdfPathChosen{target.path});
-    export_script_as(app, target.kind, target.path);
-    return Task::none();
+    return export_checked(app, target.kind, target.path);
+}
+Task on(App& app, const ExportOverwriteAnswered& m) {
+    return export_overwrite_answered(app, m);
 }
 // Restoring replaces the open document, so unsaved work there is offered for saving first.
 Task on(App& app, const RestoreRecovery& m) {
@@ -224,10 +228,8 @@ Task on(App& app, const PdfPathChosen& m) {
         return Task::none();
     // A name typed with another format's extension gets that format.
     if (const ExportTarget target = export_target(FileKind::Unknown, *m.path);
-        target.kind != FileKind::Unknown) {
-        export_script_as(app, target.kind, target.path);
-        return Task::none();
-    }
+        target.kind != FileKind::Unknown)
+        return export_checked(app, target.kind, target.path);
     const std::filesystem::path path = export_target(FileKind::Unknown, *m.path).path;
     if (auto written = write_pdf_file(app, path); !written) {
         show_notice(app, file_failure_notice(FileAction::Export, path, written.error()),

@@ -6,6 +6,7 @@
 
 #include "app/task.h"
 
+#include <darv/platform/files.h>
 #include <darv/ui/task.h>
 
 #include <cstdint>
@@ -69,6 +70,9 @@ struct PendingAction {
 
 enum class PromptAnswer : std::uint8_t { Save = 0, DontSave = 1, Cancel = 2 };
 
+// What another program did to the document's own file since Darv last read or wrote it.
+enum class OutsideChange : std::uint8_t { None, Changed, Missing };
+
 // The answer to the question asked before a save writes over a file that would lose what Darv
 // could not read from it, or that another program changed: the dialog's buttons in order.
 enum class OverwriteAnswer : std::uint8_t { SaveAs = 0, Overwrite = 1, Cancel = 2 };
@@ -99,7 +103,7 @@ struct OpenRecent { std::filesystem::path path; bool operator==(const OpenRecent
 struct ShowExport { bool operator==(const ShowExport&) const = default; };
 struct SetExportFormat { ExportFormat format = ExportFormat::Pdf; bool operator==(const SetExportFormat&) const = default; };
 struct SetExportAllEpisodes { bool all = false; bool operator==(const SetExportAllEpisodes&) const = default; };
-struct SerialExportFolderChosen { std::optional<std::string> folder; bool operator==(const SerialExportFolderChosen&) const = default; };
+struct SerialExportFolderChosen { std::optional<std::string> folder; std::optional<std::string> dialog_error = std::nullopt; bool operator==(const SerialExportFolderChosen&) const = default; };
 struct SerialExportDone {
     std::filesystem::path folder;
     SerialExportResult result;
@@ -140,6 +144,12 @@ struct AutosaveFinished {
     bool kept_in_recovery = false;
     // The file the write was for, which `error` is about.
     std::filesystem::path target;
+    // The document's own ".darv" file was changed, moved or deleted by another program, so it
+    // was not written; the work went into the recovery file.
+    OutsideChange outside_change = OutsideChange::None;
+    // After a write into the document's own ".darv" file: its stamp and what it now holds.
+    std::optional<platform::FileStamp> own_stamp = std::nullopt;
+    std::optional<std::uint64_t> own_content_hash = std::nullopt;
     bool operator==(const AutosaveFinished&) const = default;
 };
 struct ExportAs { FileKind kind = FileKind::Fountain; bool operator==(const ExportAs&) const = default; };
@@ -176,6 +186,14 @@ struct OverwriteAnswered {
     std::optional<std::string> dialog_error = std::nullopt;
     bool operator==(const OverwriteAnswered&) const = default;
 };
+// The answer to the question asked before an export writes over the document's own file.
+struct ExportOverwriteAnswered {
+    FileKind kind = FileKind::Fountain;
+    std::filesystem::path path;
+    OverwriteAnswer answer = OverwriteAnswer::Cancel;
+    std::optional<std::string> dialog_error = std::nullopt;
+    bool operator==(const ExportOverwriteAnswered&) const = default;
+};
 struct WindowCloseRequested { ui::WindowId window = 0; bool operator==(const WindowCloseRequested&) const = default; };
 // clang-format on
 
@@ -201,7 +219,7 @@ using DocumentsMessage =
                  ExportPathChosen, RestoreRecovery, ExportFromPanel, PdfPathChosen,
                  RevealInExplorer, NewBlankScript, Save, SaveAs, SaveAsPathChosen,
                  UnsavedPromptAnswer, OverwriteAnswered, WindowCloseRequested, FileOpened,
-                 OpenProgressTick, CancelOpen>;
+                 OpenProgressTick, CancelOpen, ExportOverwriteAnswered>;
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, DocumentsMessage message);

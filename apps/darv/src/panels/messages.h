@@ -59,7 +59,7 @@ struct ReportSceneChosen { std::uint64_t scene = 0; bool operator==(const Report
 struct ReportCharacterChosen { std::string name; bool operator==(const ReportCharacterChosen&) const = default; };
 struct OpenSceneNoteFromReport { std::uint64_t block = 0; bool operator==(const OpenSceneNoteFromReport&) const = default; };
 struct ExportBreakdownCsv { bool operator==(const ExportBreakdownCsv&) const = default; };
-struct BreakdownCsvPathChosen { std::optional<std::filesystem::path> path; bool operator==(const BreakdownCsvPathChosen&) const = default; };
+struct BreakdownCsvPathChosen { std::optional<std::filesystem::path> path; std::optional<std::string> dialog_error = std::nullopt; bool operator==(const BreakdownCsvPathChosen&) const = default; };
 struct AddComment { bool operator==(const AddComment&) const = default; };
 struct ShowComments { std::optional<std::uint64_t> block; bool operator==(const ShowComments&) const = default; };
 struct CommentEdited { AreaAction action; bool operator==(const CommentEdited&) const = default; };

@@ -1,5 +1,7 @@
 #include "panels/report_handlers.h"
 
+#include "documents/document_actions.h"
+
 #include "app/message.h"
 #include "app/state.h"
 #include "app/title.h"
@@ -42,15 +44,13 @@ platform::FileDialogRequest breakdown_csv_dialog_request(const App& app) {
 
 Task breakdown_csv_dialog_task(const App& app) {
     return Task::perform_blocking(
-        [request = breakdown_csv_dialog_request(app)]() -> std::optional<std::filesystem::path> {
+        [request = breakdown_csv_dialog_request(app)]() -> BreakdownCsvPathChosen {
             auto answer = documents::dialogs().choose_path(request);
             if (!answer)
-                return std::nullopt;
-            return *answer;
+                return {std::nullopt, answer.error().message};
+            return {*answer};
         },
-        [](std::optional<std::filesystem::path> path) {
-            return Message(Message::BreakdownCsvPathChosen{std::move(path)});
-        });
+        [](BreakdownCsvPathChosen chosen) { return Message(std::move(chosen)); });
 }
 
 Task on_export_breakdown_csv(App& app, const ExportBreakdownCsv&) {
@@ -58,6 +58,8 @@ Task on_export_breakdown_csv(App& app, const ExportBreakdownCsv&) {
 }
 
 Task on_breakdown_csv_path_chosen(App& app, const BreakdownCsvPathChosen& m) {
+    if (m.dialog_error)
+        documents::show_dialog_failure(app, *m.dialog_error);
     if (m.path)
         write_breakdown_csv(app, *m.path);
     return Task::none();

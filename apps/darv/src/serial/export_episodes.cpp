@@ -293,17 +293,19 @@ Task export_folder_dialog_task(App& app) {
     close_transient_overlays(app);
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::ChooseFolder;
+    // Where no dialog can be shown the answer says so, so that the writer is told instead of
+    // seeing nothing happen.
     return Task::perform_blocking(
-        [request]() -> std::optional<std::string> {
+        [request]() -> documents::SerialExportFolderChosen {
             auto answer = documents::dialogs().choose_path(request);
-            if (!answer || !*answer)
-                return std::nullopt;
+            if (!answer)
+                return {std::nullopt, answer.error().message};
+            if (!*answer)
+                return {};
             const auto u8 = (*answer)->u8string();
-            return std::string(u8.begin(), u8.end());
+            return {std::string(u8.begin(), u8.end())};
         },
-        [](std::optional<std::string> folder) {
-            return Message(documents::SerialExportFolderChosen{std::move(folder)});
-        });
+        [](documents::SerialExportFolderChosen chosen) { return Message(std::move(chosen)); });
 }
 
 Task on_export_folder_chosen(App& app, const std::optional<std::string>& folder) {

@@ -1,6 +1,7 @@
 #include "flow_fixture.h"
 
 #include "documents/document_actions.h"
+#include "serial/export_episodes.h"
 
 #include <darv/formats/fountain.h>
 
@@ -134,6 +135,29 @@ TEST_F(DocumentFlow, FileDialogsStartInTheDocumentsFolder) {
     ASSERT_EQ(dialogs.file_requests.size(), 3u);
     for (const auto& request : dialogs.file_requests)
         EXPECT_EQ(request.start_folder, file("scripts"));
+}
+
+} // namespace
+} // namespace darv::app::testing
+
+namespace darv::app::testing {
+namespace {
+
+// The folder for every episode and the breakdown spreadsheet ask for a place too: without a
+// dialog they say so rather than seem to ignore the click.
+TEST_F(WithoutDialogs, FolderAndSpreadsheetDialogsSayWhyNothingHappened) {
+    const std::string said = "No dialog could be shown: zenity: not found. Nothing was closed or "
+                             "replaced; Ctrl+S still saves.";
+    const Task tasks[] = {documents::folder_dialog_task(), serial::export_folder_dialog_task(app),
+                          app.update(Message::ExportBreakdownCsv{})};
+    for (const Task& task : tasks) {
+        app.notice.reset();
+        no_file_dialog();
+        for (auto& answer : run_jobs(task))
+            app.update(std::move(answer));
+        ASSERT_TRUE(app.notice);
+        EXPECT_EQ(app.notice->text, said);
+    }
 }
 
 } // namespace

@@ -40,10 +40,13 @@ TEST(FailingDiskJourney, AFolderThatCannotBeWrittenKeepsTheTypingInRecovery) {
     j.restart({path.string()});
     ASSERT_EQ(j.app().document.document_path, path) << j.where() << ": " << j.notice().value_or("");
 
+    // The script's own file goes with the folder, and is deleted there: nothing to follow.
     fs::rename(folder, j.documents() / "drafts-moved");
+    fs::remove(j.documents() / "drafts-moved" / "rain.darv");
     write_file(folder, "a file where the folder was");
     j.press("Ctrl+End");
     j.type(" Thunder.");
+    j.dialogs().button_answers.push_back(std::size_t{1}); // Save Here Again
     j.press("Ctrl+S");
     ASSERT_TRUE(j.notice()) << j.where();
     EXPECT_NE(j.notice()->find("Couldn’t save"), std::string::npos) << *j.notice();
