@@ -184,7 +184,7 @@ Task own_file_changed_elsewhere(App& app, OutsideChange change, bool kept_in_rec
     // The notice stays after the question, so the writer still knows where the typing goes.
     if (kept_in_recovery && !doc.recovery_notice_shown) {
         doc.recovery_notice_shown = true;
-        show_kept_in_recovery(app, request.title);
+        show_kept_in_recovery(app, *doc.document_path, request.title);
     }
     return overwrite_dialog(std::move(request), *doc.document_path, std::nullopt);
 }
@@ -251,9 +251,11 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
         if (result.kept_in_recovery) {
             doc.autosaved_revision = result.change_count;
             doc.work_in_recovery = true;
-        } else if (result.error && !doc.autosave_failure_shown) {
+        } else if (result.error && !doc.unkept_notice_shown) {
+            // Not even the recovery file took the typing: it is on screen only.
+            doc.unkept_notice_shown = true;
             doc.autosave_failure_shown = true;
-            show_save_failure(app, *result.error);
+            show_unkept_work(app, result.target, *result.error);
         }
         Task ask = own_file_changed_elsewhere(app, result.outside_change, result.kept_in_recovery);
         if (!missed)
