@@ -1,11 +1,11 @@
 # Shared helpers for the component CMakeLists files.
 find_package(PkgConfig REQUIRED)
 
-# Precompiled headers. Most of each unit's compile time went into parsing the same ~80,000
-# lines of the standard library (and GoogleTest in every test file) over again: each target
-# parses them once into a precompiled header instead. Only headers that leave every unit's
-# meaning unchanged belong here: the standard library and third-party headers without macros
-# that could clash with our names.
+# Precompiled headers. Of a unit's ~90,000 lines after preprocessing, ~80,000 are the standard
+# library (and GoogleTest in every test file), parsed again for every unit: each target parses
+# them once into a precompiled header instead. Only headers that leave every unit's meaning
+# unchanged belong here: the standard library and third-party headers without macros that
+# could clash with our names.
 option(DARV_PCH "Precompile the standard library and third-party headers of each target" ON)
 set(DARV_PCH_STD
   <algorithm> <any> <array> <atomic> <cassert> <charconv> <chrono> <cmath> <compare>
