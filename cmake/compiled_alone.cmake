@@ -5,6 +5,14 @@
 # a batch with: with the same signature the batch would not compile, and with another one the
 # two would become overloads of each other, so a call could quietly reach its neighbour's.
 set(DARV_COMPILED_ALONE
+  # is_blank
+  darv-formats/src/fountain.cpp
+  # Piece
+  darv-formats/src/fountain_keep.cpp
+  # Case
+  darv-formats/tests/fountain_keep_test.cpp
+  # slot_new_script, slot_open_rail, slot_search
+  apps/darv/src/window/toolbar.cpp
   # It includes the library's headers with NDEBUG defined: they must not have been read before.
   darv-core/tests/result_test.cpp
   # They include X11's headers, whose macros (None, Status, Bool, True) would rename what the
