@@ -13,6 +13,14 @@ set(DARV_COMPILED_ALONE
   darv-formats/tests/fountain_keep_test.cpp
   # slot_new_script, slot_open_rail, slot_search
   apps/darv/src/window/toolbar.cpp
+  # k_entries
+  apps/darv/src/kit/ui_text_urdu.cpp
+  # caret_block
+  apps/darv/src/panels/comments.cpp
+  # scene
+  apps/darv/tests/panels/comments_test.cpp
+  # code_points
+  apps/darv/tests/kit/ui_text_test.cpp
   # It includes the library's headers with NDEBUG defined: they must not have been read before.
   darv-core/tests/result_test.cpp
   # They include X11's headers, whose macros (None, Status, Bool, True) would rename what the
