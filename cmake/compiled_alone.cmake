@@ -23,6 +23,8 @@ set(DARV_COMPILED_ALONE
   apps/darv/tests/kit/ui_text_test.cpp
   # names darv::app::testing from inside darv::app::panels, which a neighbour's testing hides
   apps/darv/tests/panels/breakdown_test.cpp
+  # overwrite, outlined
+  apps/darv/tests/documents/own_file_test.cpp
   # It includes the library's headers with NDEBUG defined: they must not have been read before.
   darv-core/tests/result_test.cpp
   # They include X11's headers, whose macros (None, Status, Bool, True) would rename what the
