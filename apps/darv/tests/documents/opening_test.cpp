@@ -131,7 +131,7 @@ TEST_F(DocumentFlow, RunningOutOfMemoryWhileOpeningKeepsTheOpenDocument) {
         app.update(Message::FileOpened{app.document.last_open, file("long.fountain"), outcome});
         ASSERT_TRUE(app.notice);
         EXPECT_EQ(app.notice->text,
-                  "Couldn’t open that file: there is not enough memory to open it");
+                  "Couldn’t open “long.fountain”: there is not enough memory to open it");
         EXPECT_EQ(block_texts(app), before);
         EXPECT_TRUE(app.editor.has_unsaved_changes());
     }
