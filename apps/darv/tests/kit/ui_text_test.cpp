@@ -55,9 +55,11 @@ TEST(UiText, EachRecordHoldsEverySlotAsValidTextAndOnlyTheDocumentedSlotsAreEmpt
     const std::set<std::size_t> urdu_empty{
         9,   11,  30,  42,  44,  64,  66,  74,  112, 139, 229, 230, 232, 234, 253, 256,
         278, 284, 287, 304, 308, 330, 332, 344, 346, 349, 351, 360, 363, 406, 408, 410,
-        412, 414, 416, 428, 460, 462, 477, 480, 484, 492, 493, 495, 497, 499, 504, 505};
+        412, 414, 416, 428, 460, 462, 477, 480, 484, 492, 493, 495, 497, 499, 504, 505,
+        // "Opening " stands after the name in Urdu.
+        936};
     ASSERT_EQ(english_empty.size(), 52u);
-    ASSERT_EQ(urdu_empty.size(), 48u);
+    ASSERT_EQ(urdu_empty.size(), 49u);
     EXPECT_EQ(empty_slots(UiText::english()), english_empty);
     EXPECT_EQ(empty_slots(UiText::urdu()), urdu_empty);
 
