@@ -1,7 +1,7 @@
 #pragma once
 
 // The interface text catalogue: every label, hint, placeholder, notice and menu entry the
-// interface shows, as 1000 numbered slots in English and in Urdu. Both records hold the same slots
+// interface shows, as 1400 numbered slots in English and in Urdu. Both records hold the same slots
 // in the same order; the interface language picks the record, so a view that asks for its slots
 // while it builds shows the other language at the next rebuild with no other work.
 //
@@ -21,7 +21,7 @@ namespace darv::app {
 // The interface language; it also sets the right-to-left layout of every row (Urdu).
 enum class UiLanguage : std::uint8_t { English = 0, Urdu = 1 };
 
-inline constexpr std::size_t ui_text_slot_count = 1000;
+inline constexpr std::size_t ui_text_slot_count = 1400;
 
 namespace ui_text_tables {
 struct UiTextEntry;
@@ -35,7 +35,7 @@ public:
     static const UiText& urdu();
     static const UiText& of(UiLanguage language);
 
-    // The text of a slot (0-999); a slot outside the catalogue is a programming error.
+    // The text of a slot (0-1399); a slot outside the catalogue is a programming error.
     std::string_view get(std::size_t slot) const;
 
     UiLanguage language() const { return m_language; }
