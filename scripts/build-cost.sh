@@ -3,7 +3,7 @@
 # scripts/test.sh builds it) costs: the CPU time (user + system) of every compile and link, with
 # ccache out of the way, the slowest units and the sum per target.
 #
-#   scripts/build-cost.sh [-j JOBS] [-n TOP] [-c COMPONENT] [-B BUILD_DIR] [-DNAME=VALUE ...]
+#   scripts/build-cost.sh [-j JOBS] [-n TOP] [-c COMPONENT] [-B BUILD_DIR] [-t] [-DNAME=VALUE ...]
 #
 #   -j JOBS       parallel jobs (default: the number of processors)
 #   -n TOP        how many of the slowest units to list (default 25)
@@ -11,10 +11,13 @@
 #                 store, formats, pdf, platform, ui, app or bench. What it depends on is built
 #                 first (through ccache where it can) and not counted.
 #   -B BUILD_DIR  the build folder (default build/cost; it is cleaned, so not build/test)
+#   -t            then run the tests of what was built as scripts/test.sh runs them, JOBS at a
+#                 time, and list their CPU time too (scripts/test-cost.sh)
 #   -D...         passed to CMake, e.g. -DDARV_PCH=OFF to measure without precompiled headers
 #
 # CPU time rather than wall time: it is what a build costs whatever else the machine runs, and
-# a cold build on P processors takes at least CPU time / P.
+# a cold build on P processors takes at least CPU time / P. Units that could not use their
+# precompiled header (g++ parses the whole header again for each of them) are counted apart.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -23,12 +26,14 @@ top=25
 component=""
 build="$root/build/cost"
 cmake_args=()
+tests=0
 while (($#)); do
   option=$1
   shift
   case "$option" in
     -D*) cmake_args+=("$option"); continue ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -t) tests=1; continue ;;
     -[jncB]) (($#)) || { echo "build-cost.sh: $option needs a value" >&2; exit 2; }
              value=$1; shift ;;
     -[jncB]?*) value=${option:2}; option=${option:0:2} ;;
@@ -136,4 +141,22 @@ awk -F'\t' -v top="$top" -v wall="$wall" -v jobs="$jobs" -v what="${component:-e
     printf "\nPer target (CPU-s):\n"
     for (t in targets) printf "%8.0f  %s\n", targets[t], t | "sort -rn"
   }' "$log"
+
+# g++ names each unit whose precompiled header it refused, and why; each such unit costs as
+# much as it would without one.
+refused=$(grep -c 'not used because' "$build/unit-cost-ninja.log" || true)
+if ((refused)); then
+  echo
+  echo "$refused units did not use their precompiled header, e.g.:"
+  grep -m 3 'not used because' "$build/unit-cost-ninja.log" | sed 's/^/  /'
+fi
+
+if ((tests)); then
+  echo
+  if [ -n "$folder" ]; then
+    "$root/scripts/test-cost.sh" -B "$build" -j "$jobs" -n "$top" -L "$component" || status=$?
+  else
+    "$root/scripts/test-cost.sh" -B "$build" -j "$jobs" -n "$top" || status=$?
+  fi
+fi
 exit $status
