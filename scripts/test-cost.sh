@@ -13,7 +13,7 @@
 #   -R REGEX      only the tests whose names match (CTest's -R)
 #
 # Each test's figures go to BUILD_DIR/test-cost.tsv (name, CPU s, wall s, exit status, peak
-# resident KB), slowest first. CPU time rather than wall time: it is what the tests cost whatever
+# resident KB), slowest first; while the tests run, to test-cost.tsv.partial as each one ends. CPU time rather than wall time: it is what the tests cost whatever
 # else the machine runs, and on P processors they take at least CPU time / P.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,7 +85,12 @@ def run():
                os.waitstatus_to_exitcode(status), usage.ru_maxrss, command[0])
         with lock:
             rows.append(row)
+            # As each test ends, so that a run cut short still leaves its figures.
+            with open(out + ".partial", "a") as f:
+                f.write("%s\t%.2f\t%.2f\t%d\t%d\n" % row[:5])
 
+if os.path.exists(out + ".partial"):
+    os.remove(out + ".partial")
 began = time.time()
 threads = [threading.Thread(target=run) for _ in range(jobs)]
 for t in threads:
@@ -97,6 +102,7 @@ rows.sort(key=lambda r: -r[1])
 with open(out, "w") as f:
     for r in rows:
         f.write("%s\t%.2f\t%.2f\t%d\t%d\n" % r[:5])
+os.remove(out + ".partial")
 total = sum(r[1] for r in rows)
 failed = [r for r in rows if r[3] != 0]
 print(f"{len(rows)} tests: {total:.0f} CPU-s ({total / 3600:.2f} CPU-hours) in {wall:.0f} s on {jobs} jobs"
