@@ -2,30 +2,72 @@
 find_package(PkgConfig REQUIRED)
 
 # Precompiled headers. Of a unit's ~90,000 lines after preprocessing, ~80,000 are the standard
-# library (and GoogleTest in every test file), parsed again for every unit: each target parses
-# them once into a precompiled header instead. Only headers that leave every unit's meaning
-# unchanged belong here: the standard library and third-party headers without macros that
-# could clash with our names.
-option(DARV_PCH "Precompile the standard library and third-party headers of each target" ON)
+# library (and GoogleTest in every test file), parsed again for every unit: they are parsed once
+# into a precompiled header instead. Only headers that leave every unit's meaning unchanged
+# belong here: the standard library and third-party headers without macros that could clash
+# with our names.
+#
+# Four headers serve every target: the libraries', the tests' (with GoogleTest), and each of
+# those with spdlog for the targets that log. g++ uses a precompiled header only in a unit that
+# defines every macro the header was made with, to the same value; macros the header never
+# mentions may be added. So each header is made by a target of its own that defines nothing of
+# ours (the data-folder paths differ between targets and between checkouts, and once made part
+# of a header would keep it from serving any other target or checkout), and the targets that use
+# it add their own definitions.
+option(DARV_PCH "Precompile the standard library and third-party headers" ON)
 set(DARV_PCH_STD
   <algorithm> <any> <array> <atomic> <cassert> <charconv> <chrono> <cmath> <compare>
   <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem>
   <fstream> <functional> <iterator> <limits> <map> <memory> <mutex> <optional> <set> <span>
   <sstream> <string> <string_view> <system_error> <thread> <tuple> <type_traits>
   <unordered_map> <utility> <variant> <vector>)
-# What each component's public headers bring in beyond the standard library.
-set(DARV_PCH_layout <cairo.h>)
-set(DARV_PCH_render <cairo.h>)
-set(DARV_PCH_pdf <cairo.h>)
-set(DARV_PCH_ui <cairo.h> <spdlog/spdlog.h>)
-set(DARV_PCH_app <cairo.h> <spdlog/spdlog.h>)
+# What the components' public headers bring in beyond the standard library.
+set(DARV_PCH_GRAPHICS <cairo.h>)
+set(DARV_PCH_LOG <spdlog/spdlog.h>)
 set(DARV_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+# The components whose targets log, and so are compiled with spdlog's definitions.
+set(DARV_LOGGING_COMPONENTS ui app)
 
-# darv_precompile(TARGET [HEADERS...]): the standard headers and HEADERS, precompiled for TARGET.
-function(darv_precompile target)
-  if(DARV_PCH)
-    target_precompile_headers(${target} PRIVATE ${DARV_PCH_STD} ${ARGN})
+# The target that makes the precompiled header of GROUP (libs, libs-log, tests, tests-log).
+function(_darv_pch_maker group)
+  set(maker darv-pch-${group})
+  if(TARGET ${maker})
+    return()
   endif()
+  set(source ${CMAKE_BINARY_DIR}/darv-pch/${group}.cpp)
+  file(GENERATE OUTPUT ${source} CONTENT "// Only here to make the precompiled header.\n")
+  add_library(${maker} OBJECT ${source})
+  set_target_properties(${maker} PROPERTIES UNITY_BUILD OFF)
+  if(NOT TARGET PkgConfig::DARV_PCH_CAIRO)
+    pkg_check_modules(DARV_PCH_CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
+  endif()
+  set(headers ${DARV_PCH_STD} ${DARV_PCH_GRAPHICS})
+  target_link_libraries(${maker} PRIVATE PkgConfig::DARV_PCH_CAIRO)
+  if(group MATCHES "-log$")
+    find_package(spdlog REQUIRED)
+    target_link_libraries(${maker} PRIVATE spdlog::spdlog)
+    list(APPEND headers ${DARV_PCH_LOG})
+  endif()
+  if(group MATCHES "^tests")
+    find_package(GTest REQUIRED)
+    target_link_libraries(${maker} PRIVATE GTest::gtest GTest::gmock)
+    list(APPEND headers ${DARV_PCH_TESTS})
+  endif()
+  target_precompile_headers(${maker} PRIVATE ${headers})
+endfunction()
+
+# darv_precompile(TARGET libs|tests [COMPONENT]): TARGET uses the precompiled header of its kind,
+# with spdlog in it when COMPONENT is one that logs.
+function(darv_precompile target kind)
+  if(NOT DARV_PCH)
+    return()
+  endif()
+  set(group ${kind})
+  if(ARGC GREATER 2 AND ARGV2 IN_LIST DARV_LOGGING_COMPONENTS)
+    set(group ${kind}-log)
+  endif()
+  _darv_pch_maker(${group})
+  target_precompile_headers(${target} REUSE_FROM darv-pch-${group})
 endfunction()
 
 # darv_component(NAME core SOURCES ... PUBLIC_DEPS ... PRIVATE_DEPS ...)
@@ -37,7 +79,7 @@ function(darv_component)
                                              PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(darv-${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_definitions(darv-${ARG_NAME} PRIVATE DARV_FONTS_DIR="${DARV_FONTS_DIR}")
-  darv_precompile(darv-${ARG_NAME} ${DARV_PCH_${ARG_NAME}})
+  darv_precompile(darv-${ARG_NAME} libs ${ARG_NAME})
 endfunction()
 
 # darv_tests(LABEL core SOURCES ... DEPS ... [BY_SUITE])
@@ -62,7 +104,7 @@ function(darv_tests)
     DARV_FONTS_DIR="${DARV_FONTS_DIR}"
     DARV_CORPUS_DIR="${DARV_CORPUS_DIR}"
     DARV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  darv_precompile(${target} ${DARV_PCH_${ARG_LABEL}} ${DARV_PCH_TESTS})
+  darv_precompile(${target} tests ${ARG_LABEL})
   if(ARG_BY_SUITE)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
     string(CONCAT include_text
