@@ -41,6 +41,32 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+// By value: the name of ReadLoss n is at n.
+constexpr std::array<std::string_view, 21> read_loss_names = {
+    "sections",             // Sections
+    "synopses",             // Synopses
+    "boneyard",             // Boneyard
+    "encoding",             // Encoding
+    "unreadable_bytes",     // UnreadableBytes
+    "element_settings",     // ElementSettings
+    "page_layout",          // PageLayout
+    "scene_properties",     // SceneProperties
+    "revision_sets",        // RevisionSets
+    "scene_numbers",        // SceneNumbers
+    "other_settings",       // OtherSettings
+    "paragraph_types",      // ParagraphTypes
+    "text_styles",          // TextStyles
+    "text_colours",         // TextColours
+    "scene_titles",         // SceneTitles
+    "scene_colours",        // SceneColours
+    "paragraph_formatting", // ParagraphFormatting
+    "fonts",                // Fonts
+    "other_content",        // OtherContent
+    "title_page_layout",    // TitlePageLayout
+    "notes",                // Notes
+};
+static_assert(read_loss_names.size() == static_cast<std::size_t>(ReadLoss::Notes) + 1);
+
 void add(std::vector<ReadLoss>& losses, ReadLoss loss) {
     if (std::find(losses.begin(), losses.end(), loss) == losses.end())
         losses.push_back(loss);
@@ -63,6 +89,17 @@ std::size_t numbered_headings(pugi::xml_node content) {
 }
 
 } // namespace
+
+std::string_view read_loss_name(ReadLoss loss) {
+    return read_loss_names[static_cast<std::size_t>(loss)];
+}
+
+std::optional<ReadLoss> read_loss_named(std::string_view name) {
+    const auto found = std::find(read_loss_names.begin(), read_loss_names.end(), name);
+    if (found == read_loss_names.end())
+        return std::nullopt;
+    return static_cast<ReadLoss>(found - read_loss_names.begin());
+}
 
 DecodedText decode_text_file(std::string bytes) {
     if (core::is_valid_utf8(bytes))

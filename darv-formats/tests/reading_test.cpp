@@ -125,6 +125,23 @@ TEST(FountainLosses, NamesWhatTheScriptHasNoPlaceFor) {
     EXPECT_EQ(fountain_losses(write_fountain(script)), std::vector<L>{});
 }
 
+// Documents store losses by name: each name is one word, belongs to one loss, and stays.
+TEST(ReadLossName, EachLossHasOneStableWord) {
+    for (int value = 0; value <= static_cast<int>(L::Notes); ++value) {
+        const auto loss = static_cast<L>(value);
+        const std::string_view name = read_loss_name(loss);
+        SCOPED_TRACE(std::string(name));
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find(' '), std::string_view::npos);
+        EXPECT_EQ(read_loss_named(name), loss);
+    }
+    EXPECT_EQ(read_loss_name(L::Sections), "sections");
+    EXPECT_EQ(read_loss_name(L::Boneyard), "boneyard");
+    EXPECT_EQ(read_loss_name(L::TitlePageLayout), "title_page_layout");
+    EXPECT_EQ(read_loss_named("Sections"), std::nullopt);
+    EXPECT_EQ(read_loss_named("a later kind"), std::nullopt);
+}
+
 TEST(FdxFacts, WhatFinalDraftKeepsBesideTheScriptIsNamed) {
     const std::string file = R"(<?xml version="1.0"?>
 <FinalDraft DocumentType="Script" Version="5">

@@ -47,7 +47,8 @@ void check_document(std::span<const std::uint8_t> bytes) {
 
     const auto document = store::load_document(file);
     if (document.has_value()) {
-        if (!store::save_document(copy, document->script, document->serial).has_value())
+        if (!store::save_document(copy, document->script, document->serial,
+                                  document->origin_losses).has_value())
             __builtin_trap();
         const auto back = store::load_document(copy);
         if (!back.has_value() || *back != *document)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace darv::store {
 
@@ -37,6 +38,32 @@ StoreResult<Serial> read_serial(Database& db) {
         largest_id == std::numeric_limits<std::int64_t>::max() ? largest_id : largest_id + 1;
     serial.next_episode_id = std::max(stored_next, after_largest);
     return serial;
+}
+
+// The origin losses as one meta value, a name a word; a name the value could not give back as
+// it is (empty, or holding a space) is left out.
+std::string origin_losses_text(std::span<const std::string> names) {
+    std::string text;
+    for (const std::string& name : names) {
+        if (name.empty() || name.find(' ') != std::string::npos)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += name;
+    }
+    return text;
+}
+
+std::vector<std::string> origin_losses_of(std::string_view text) {
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view name = text.substr(0, space);
+        if (!name.empty())
+            names.emplace_back(name);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return names;
 }
 
 bool has_alternates(const core::Script& script) {
@@ -92,13 +119,18 @@ StoreResult<void> write_episodes(Database& db, const std::optional<Serial>& seri
 
 // The rows of a whole document in one transaction on an open connection whose tables exist.
 StoreResult<void> write_document(Database& db, const core::Script& script,
-                                 const std::optional<Serial>& serial) {
+                                 const std::optional<Serial>& serial,
+                                 std::span<const std::string> origin_losses) {
     auto transaction = DARV_TRY(Transaction::begin(db));
     DARV_TRY(write_script(db, script));
     auto set_meta =
         DARV_TRY(db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)"));
     if (has_alternates(script))
         DARV_TRY(set_meta.run_with("format", "2"));
+    // Only a document read from another program's file has the key, so every other file stays
+    // one that earlier versions write into too.
+    if (const std::string losses = origin_losses_text(origin_losses); !losses.empty())
+        DARV_TRY(set_meta.run_with("origin_losses", losses));
     DARV_TRY(write_episodes(db, serial));
     if (serial) {
         DARV_TRY(set_meta.run_with("serial", "1"));
@@ -122,6 +154,8 @@ StoreResult<Document> load_document(const std::filesystem::path& path, const Loa
     DARV_TRY(check_load_limits(db, limits));
     Document document;
     document.script = DARV_TRY(read_script(db));
+    if (const auto losses = DARV_TRY(meta_value(db, "origin_losses")))
+        document.origin_losses = origin_losses_of(*losses);
     if (DARV_TRY(meta_value(db, "serial")) != "1")
         return document;
     document.serial = DARV_TRY(read_serial(db));
@@ -134,16 +168,17 @@ StoreResult<core::Script> load_script_only(const std::filesystem::path& path) {
 }
 
 StoreResult<void> save_document(const std::filesystem::path& path, const core::Script& script,
-                                const std::optional<Serial>& serial) {
+                                const std::optional<Serial>& serial,
+                                std::span<const std::string> origin_losses) {
     auto db = DARV_TRY(open_document(path));
-    return write_document(db, script, serial);
+    return write_document(db, script, serial, origin_losses);
 }
 
-StoreResult<Bytes> document_image(const core::Script& script,
-                                  const std::optional<Serial>& serial) {
+StoreResult<Bytes> document_image(const core::Script& script, const std::optional<Serial>& serial,
+                                  std::span<const std::string> origin_losses) {
     auto db = DARV_TRY(Database::open_memory());
     DARV_TRY(create_document_tables(db));
-    DARV_TRY(write_document(db, script, serial));
+    DARV_TRY(write_document(db, script, serial, origin_losses));
     return db.serialize();
 }
 

@@ -15,10 +15,10 @@ namespace darv::store {
 namespace {
 
 // Every key a document's `meta` table has held in any of its formats.
-constexpr std::array<std::string_view, 14> document_meta_keys = {
+constexpr std::array<std::string_view, 15> document_meta_keys = {
     "format",         "language",     "numerals",        "paper",    "scene_numbers",
     "auto_continued", "revision",     "mark_revisions",  "saved_at", "serial",
-    "episode_id",     "episode_open", "next_episode_id", "urdu"};
+    "episode_id",     "episode_open", "next_episode_id", "urdu",     "origin_losses"};
 
 bool is_document_meta_key(std::string_view key) {
     return std::find(document_meta_keys.begin(), document_meta_keys.end(), key) !=

@@ -218,6 +218,10 @@ TEST(OpenDocument, RefusesAnotherProgramsDatabaseAndLeavesItAlone) {
          false},
         {"empty store tables", darv_meta, true},
         {"a document with only meta and blocks", darv_meta + darv_blocks + darv_settings, true},
+        {"a document that names what its origin file held",
+         darv_meta + darv_blocks + darv_settings +
+             "INSERT INTO meta VALUES ('origin_losses', 'sections boneyard');",
+         true},
         {"a document written in lower-case types",
          "CREATE TABLE meta (key text PRIMARY KEY, value text NOT NULL);" + darv_blocks +
              darv_settings,

@@ -115,6 +115,45 @@ TEST(Document, TextThatIsNotUtf8IsMendedSoTheDocumentOpens) {
     EXPECT_EQ(other->blocks[0].text, "B" + r);
 }
 
+// What the work's first file held that no table keeps lasts as long as the document: through
+// a save that states it, into a new file made in memory and beside a serial, and goes with a
+// save that states none. Names the value could not give back as they were are not written.
+TEST(Document, KeepsWhatTheOriginFileHeldThatNoTableKeeps) {
+    TempDir dir;
+    const auto file = dir.file("origin.darv");
+    const std::vector<std::string> losses = {"sections", "boneyard"};
+    ASSERT_TRUE(save_document(file, titled("a"), std::nullopt, losses).has_value());
+    EXPECT_EQ(meta(file, "origin_losses"), "sections boneyard");
+    EXPECT_EQ(load_document(file).value().origin_losses, losses);
+
+    Serial serial;
+    serial.after = {episode("b", 2)};
+    serial.episode_id = 1;
+    serial.next_episode_id = 3;
+    const std::vector<std::string> odd = {"notes", "", "two words", "fonts"};
+    ASSERT_TRUE(save_document(file, titled("a"), serial, odd).has_value());
+    const auto loaded = load_document(file).value();
+    EXPECT_EQ(loaded.origin_losses, (std::vector<std::string>{"notes", "fonts"}));
+    EXPECT_EQ(loaded.serial, serial);
+
+    const auto image = document_image(titled("a"), std::nullopt, losses);
+    ASSERT_TRUE(image.has_value()) << image.error().message();
+    const auto written = dir.file("written.darv");
+    std::ofstream(written, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image->data()),
+               static_cast<std::streamsize>(image->size()));
+    EXPECT_EQ(load_document(written).value().origin_losses, losses);
+
+    ASSERT_TRUE(save_document(file, titled("a")).has_value());
+    EXPECT_EQ(query_int(file, "SELECT count(*) FROM meta WHERE key = 'origin_losses'"), 0);
+    EXPECT_TRUE(load_document(file).value().origin_losses.empty());
+
+    // A value written by hand with runs of spaces reads as its words.
+    run_sql(file, "INSERT INTO meta VALUES ('origin_losses', '  sections   notes ')");
+    EXPECT_EQ(load_document(file).value().origin_losses,
+              (std::vector<std::string>{"sections", "notes"}));
+}
+
 TEST(Document, SavesASerialAndRewritesOnlyChangedEpisodes) {
     TempDir dir;
     const auto file = dir.file("serial.darv");

@@ -44,6 +44,11 @@ enum class ReadLoss : std::uint8_t {
     Notes = 20,          // Fountain notes in a text with no block to keep them
 };
 
+// A loss's name as a document stores it ("sections", "text_colours"): lower case, no spaces,
+// and never changed once given. A name no loss has gives none (a later version's, say).
+std::string_view read_loss_name(ReadLoss loss);
+std::optional<ReadLoss> read_loss_named(std::string_view name);
+
 enum class TextSource : std::uint8_t { Utf8, Windows1252, Mended };
 
 // A text file's bytes as UTF-8. Valid UTF-8 is kept (a byte-order mark too: the readers drop it).
