@@ -12,6 +12,10 @@ async function main() {
     console.error("usage: pdfjs_text.js <prefix> <file.pdf>");
     process.exit(2);
   }
+  // pdf.js logs its warnings (missing canvas polyfills) to the standard output, which carries
+  // the text: they go to the standard error instead.
+  console.log = console.error;
+  console.warn = console.error;
   const pdfjs = require(path.join(prefix, "node_modules", "pdfjs-dist", "legacy", "build", "pdf.js"));
   const data = new Uint8Array(fs.readFileSync(file));
   const doc = await pdfjs.getDocument({ data, disableFontFace: true, verbosity: 0 }).promise;

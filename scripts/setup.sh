@@ -12,6 +12,8 @@ packages=(
   libglib2.0-dev libx11-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
   poppler-utils xvfb xdotool x11-utils fontconfig tzdata curl
+  # qpdf checks that a PDF with a text layer added after the writing layer stays valid.
+  qpdf
   zenity dbus-daemon
   libreoffice-writer-nogui
 )

@@ -1,5 +1,7 @@
 #include "darv/pdf/draw_layout.h"
 
+#include "text_layer.h"
+
 #include <darv/render/glyph_painter.h>
 
 namespace darv::pdf {
@@ -38,9 +40,14 @@ cairo_font_face_t* PdfFontCache::face(const layout::FontFace& font) {
 
 Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout,
                                    std::size_t first_line, std::size_t end_line, float x, float y,
-                                   PdfFontCache& fonts) {
+                                   PdfFontCache& fonts, LayerPage* layer) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
+    if (layer) {
+        cairo_matrix_t to_page;
+        cairo_get_matrix(cr, &to_page);
+        add_layer_lines(*layer, layout, first_line, end_line, to_page);
+    }
     bool drawn = render::draw_layout_lines(
         cr, layout, first_line, end_line, render::RunPaintRule{},
         [&fonts](const layout::FontFace& font) { return fonts.face(font); }, &fonts.blanks());

@@ -1,5 +1,7 @@
 #include "darv/pdf/pdf_writer.h"
 
+#include "text_layer.h"
+
 #include <darv/layout/display.h>
 #include <darv/pdf/draw_layout.h>
 #include <darv/pdf/page_runs.h>
@@ -58,7 +60,7 @@ void draw_highlights(cairo_t* cr, const PdfInput& input, std::size_t page) {
 
 Result<void, PdfError> draw_watermark(cairo_t* cr, const layout::PaginatedScript& pages,
                                       const layout::TextLayout& watermark, PdfFontCache& fonts,
-                                      std::size_t first_line = 0,
+                                      LayerPage* layer, std::size_t first_line = 0,
                                       std::size_t end_line = SIZE_MAX) {
     auto placement = layout::watermark_transform(pages.page_width, pages.page_height, watermark);
     if (!placement)
@@ -68,17 +70,18 @@ Result<void, PdfError> draw_watermark(cairo_t* cr, const layout::PaginatedScript
                       placement->f);
     cairo_save(cr);
     cairo_transform(cr, &matrix);
-    auto drawn = draw_layout(cr, watermark, first_line, end_line, 0, 0, fonts);
+    auto drawn = draw_layout(cr, watermark, first_line, end_line, 0, 0, fonts, layer);
     cairo_restore(cr);
     return drawn;
 }
 
 Result<void, PdfError> draw_page(cairo_t* cr, const layout::PaginatedScript& pages,
                                  std::size_t index, const PdfInput& input,
-                                 const layout::TextLayout* watermark, PdfFontCache& fonts) {
+                                 const layout::TextLayout* watermark, PdfFontCache& fonts,
+                                 LayerPage* layer) {
     draw_highlights(cr, input, index);
     if (watermark)
-        DARV_TRY(draw_watermark(cr, pages, *watermark, fonts));
+        DARV_TRY(draw_watermark(cr, pages, *watermark, fonts, layer));
     for (const layout::PlacedItem& item : pages.pages[index].items) {
         // Pagination places only layouts it made; an index past them is a broken invariant,
         // skipped rather than read out of bounds.
@@ -87,7 +90,8 @@ Result<void, PdfError> draw_page(cairo_t* cr, const layout::PaginatedScript& pag
             continue;
         std::size_t first = std::size_t(std::min<std::uint64_t>(item.first_line, SIZE_MAX));
         std::size_t end = std::size_t(std::min<std::uint64_t>(item.end_line, SIZE_MAX));
-        DARV_TRY(draw_layout(cr, *pages.layouts[item.layout], first, end, item.x, item.y, fonts));
+        DARV_TRY(draw_layout(cr, *pages.layouts[item.layout], first, end, item.x, item.y, fonts,
+                             layer));
     }
     return {};
 }
@@ -175,23 +179,26 @@ std::vector<PlacedLine> first_uses(const layout::PaginatedScript& pages, std::si
 }
 
 Result<void, PdfError> draw_first_uses(cairo_t* cr, const layout::PaginatedScript& pages,
-                                       const std::vector<PlacedLine>& uses,
-                                       PdfFontCache& fonts) {
+                                       const std::vector<PlacedLine>& uses, PdfFontCache& fonts,
+                                       LayerPage* layer) {
     for (const PlacedLine& use : uses) {
         if (use.watermark)
-            DARV_TRY(draw_watermark(cr, pages, *use.layout, fonts, use.line, use.line + 1));
+            DARV_TRY(draw_watermark(cr, pages, *use.layout, fonts, layer, use.line, use.line + 1));
         else
-            DARV_TRY(draw_layout(cr, *use.layout, use.line, use.line + 1, use.x, use.y, fonts));
+            DARV_TRY(
+                draw_layout(cr, *use.layout, use.line, use.line + 1, use.x, use.y, fonts, layer));
     }
     return {};
 }
 
 // Pages [first, end) as a PDF of their own, after a page drawing `font_order` when given, with
-// the fonts of one lane of FreeType faces (see `PdfFontCache`).
+// the fonts of one lane of FreeType faces (see `PdfFontCache`). With `layers` (one for each of
+// those pages) the glyphs stand for spaces and the pages' text goes to their layers.
 Result<PdfBytes, PdfError> write_pages(const layout::PaginatedScript& pages, std::size_t first,
                                        std::size_t end, const PdfInput& input,
                                        const layout::TextLayout* watermark,
-                                       const std::vector<PlacedLine>* font_order, unsigned lane) {
+                                       const std::vector<PlacedLine>* font_order, unsigned lane,
+                                       std::vector<LayerPage>* layers) {
     float w = pages.page_width, h = pages.page_height;
     PdfBytes bytes;
     render::CairoSurfacePtr surface(
@@ -205,14 +212,17 @@ Result<PdfBytes, PdfError> write_pages(const layout::PaginatedScript& pages, std
     {
         render::CairoPtr cr(cairo_create(surface.get()));
         if (font_order) {
-            DARV_TRY(draw_first_uses(cr.get(), pages, *font_order, fonts));
+            // That page is dropped when the runs are joined, and its layer with it.
+            LayerPage dropped;
+            DARV_TRY(draw_first_uses(cr.get(), pages, *font_order, fonts, layers ? &dropped : nullptr));
             if (auto status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
                 return unexpected(layer_error(status));
             cairo_show_page(cr.get());
         }
         for (std::size_t i = first; i < end; ++i) {
             cairo_pdf_surface_set_size(surface.get(), w, h);
-            DARV_TRY(draw_page(cr.get(), pages, i, input, watermark, fonts));
+            DARV_TRY(draw_page(cr.get(), pages, i, input, watermark, fonts,
+                               layers ? &(*layers)[i - first] : nullptr));
             if (auto status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
                 return unexpected(layer_error(status));
             cairo_show_page(cr.get());
@@ -227,12 +237,35 @@ Result<PdfBytes, PdfError> write_pages(const layout::PaginatedScript& pages, std
 // Fewer pages than this a run are not worth a thread: each run embeds every font again.
 constexpr std::size_t min_pages_per_run = 8;
 
+// Whether the document needs its text in a layer of its own (see text_layer.h): all of it or
+// none, so that every glyph of the document stands for one text only.
+bool document_needs_layer(const layout::PaginatedScript& pages, const layout::TextLayout* watermark) {
+    if (watermark && needs_text_layer(*watermark))
+        return true;
+    for (const layout::TextLayoutPtr& layout : pages.layouts)
+        if (layout && needs_text_layer(*layout))
+            return true;
+    return false;
+}
+
+Result<PdfBytes, PdfError> with_text_layer(Result<PdfBytes, PdfError> written,
+                                           const std::vector<LayerPage>* layers, float height) {
+    if (!written || !layers)
+        return written;
+    auto layered = add_text_layer(*written, *layers, height);
+    // The layer reads only what the writing layer writes; anything else is this program's fault.
+    assert(layered && "the text layer could not be added");
+    if (!layered)
+        return unexpected(PdfError::serialize("the text layer could not be added: " + layered.error()));
+    return std::move(*layered);
+}
+
 } // namespace
 
 Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScript& pages,
                                                       const PdfInput& input,
                                                       const layout::TextLayout* watermark,
-                                                      unsigned workers) {
+                                                      unsigned workers, TextLayer text_layer) {
     if (pages.pages.empty())
         return unexpected(PdfError::serialize("the script has no pages"));
     float w = pages.page_width, h = pages.page_height;
@@ -243,12 +276,18 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
         watermark = nullptr;
 
     const std::size_t page_count = pages.pages.size();
+    std::optional<std::vector<LayerPage>> layers;
+    if (text_layer == TextLayer::Needed && document_needs_layer(pages, watermark))
+        layers.emplace(page_count);
+    std::vector<LayerPage>* layer_pages = layers ? &*layers : nullptr;
     if (workers == all_processors)
         workers = render::idle_processors();
     const std::size_t runs = std::min<std::size_t>(workers, page_count / min_pages_per_run);
     // Lane 0 is the one the screen's pages are drawn through: the export keeps off it.
     if (runs <= 1)
-        return write_pages(pages, 0, page_count, input, watermark, nullptr, 1);
+        return with_text_layer(
+            write_pages(pages, 0, page_count, input, watermark, nullptr, 1, layer_pages),
+            layer_pages, h);
 
     std::vector<std::size_t> starts;
     for (std::size_t r = 0; r <= runs; ++r)
@@ -267,10 +306,17 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
     // 3. The runs, in parallel, each after the same page of first uses and each in a lane of
     // its own: on shared faces they took turns for nearly every glyph.
     std::vector<std::optional<Result<PdfBytes, PdfError>>> written(runs);
+    std::vector<std::vector<LayerPage>> run_layers(runs);
     render::run_jobs(runs, unsigned(runs), [&](std::size_t r) {
+        if (layers)
+            run_layers[r].resize(starts[r + 1] - starts[r]);
         written[r] = write_pages(pages, starts[r], starts[r + 1], input, watermark, &font_order,
-                                 unsigned(r + 1));
+                                 unsigned(r + 1), layers ? &run_layers[r] : nullptr);
     });
+    if (layers)
+        for (std::size_t r = 0; r < runs; ++r)
+            std::move(run_layers[r].begin(), run_layers[r].end(),
+                      layers->begin() + std::ptrdiff_t(starts[r]));
     std::vector<PdfBytes> parts;
     for (auto& run : written) {
         if (!*run)
@@ -279,11 +325,15 @@ Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScr
     }
     auto joined = join_page_runs(parts);
     if (joined)
-        return std::move(*joined);
+        return with_text_layer(std::move(*joined), layer_pages, h);
     // The join reads only what the writing layer writes; should the layer ever write something
     // else, the document is still written, in one piece.
     assert(!"the runs of pages could not be joined");
-    return write_pages(pages, 0, page_count, input, watermark, nullptr, 1);
+    if (layers)
+        layers->assign(page_count, {});
+    return with_text_layer(
+        write_pages(pages, 0, page_count, input, watermark, nullptr, 1, layer_pages), layer_pages,
+        h);
 }
 
 } // namespace darv::pdf

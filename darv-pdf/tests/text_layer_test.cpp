@@ -2,12 +2,16 @@
 #include "support/text_layer.h"
 
 #include <darv/formats/fountain.h>
+#include <darv/layout/display.h>
 #include <darv/pdf/pdf_writer.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace darv::pdf {
@@ -16,63 +20,180 @@ namespace {
 using core::BlockKind;
 using testing::block;
 
-std::vector<std::uint8_t> export_pdf(const core::Script& script) {
+std::vector<std::uint8_t> export_pdf(const core::Script& script,
+                                     const layout::TextLayout* watermark = nullptr,
+                                     TextLayer layer = TextLayer::Needed,
+                                     unsigned workers = all_processors) {
     layout::PaginatedScript pages = testing::paginate(script);
-    auto bytes = write_pdf(pages, pdf_export_inputs(script, pages, std::nullopt));
+    auto bytes = write_pdf(pages, pdf_export_inputs(script, pages, std::nullopt), watermark,
+                           workers, layer);
     EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().message());
     return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
 
-core::Script urdu_sample() {
-    std::ifstream in(std::filesystem::path(DARV_CORPUS_DIR) / "urdu" / "barish-ki-raat.fountain",
-                     std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core::Script script = formats::read_fountain(text);
+core::Script urdu_script(std::string_view fountain) {
+    core::Script script = formats::read_fountain(fountain);
     script.settings.language = core::Language::Urdu;
     return script;
 }
 
-// Every page's text layer, one after another, white space made single spaces.
-std::string whole_text_layer(const std::vector<std::uint8_t>& pdf, int* replacements = nullptr) {
-    std::string all;
-    for (const testing::TextLayerPage& page : testing::read_text_layer(pdf)) {
-        all += page.text + "\n";
-        if (replacements)
-            *replacements += page.replacements;
+std::string corpus_sample() {
+    std::ifstream in(std::filesystem::path(DARV_CORPUS_DIR) / "urdu" / "barish-ki-raat.fountain",
+                     std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool has_arabic_letter(std::string_view text) {
+    // Arabic-script letters are the two-byte sequences D8..DB in UTF-8.
+    for (char c : text)
+        if (auto b = static_cast<unsigned char>(c); b >= 0xD8 && b <= 0xDB)
+            return true;
+    return false;
+}
+
+// What the writer typed in Urdu: every line of the title page and of the blocks, and every
+// distinct word of them, without the punctuation at its ends.
+struct Typed {
+    std::vector<std::string> lines;
+    std::set<std::string> words;
+};
+
+Typed typed_urdu(const core::Script& script) {
+    std::vector<std::string> texts;
+    for (const core::TitleField& field : script.title.fields)
+        texts.push_back(field.value);
+    for (const core::Block& b : script.blocks)
+        texts.push_back(b.text);
+    Typed typed;
+    for (const std::string& text : texts) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            line = testing::collapse_spaces(line);
+            if (!has_arabic_letter(line))
+                continue;
+            typed.lines.push_back(line);
+            std::istringstream words(line);
+            for (std::string word; words >> word;) {
+                for (std::string_view mark : {"۔", "،", "؟", "!", ":", "(", ")", "»", "«", ",", "."}) {
+                    while (word.starts_with(mark))
+                        word.erase(0, mark.size());
+                    while (word.ends_with(mark))
+                        word.erase(word.size() - mark.size());
+                }
+                if (has_arabic_letter(word))
+                    typed.words.insert(word);
+            }
+        }
     }
-    return testing::collapse_spaces(all);
+    return typed;
 }
 
-// What a producer searches for and quotes from the exported sample must stand in the PDF's own
-// text layer (actual text and ToUnicode, in content order) exactly as the writer typed it.
-TEST(PdfTextLayer, UrduSampleReadsAsTyped) {
-    const std::vector<std::uint8_t> pdf = export_pdf(urdu_sample());
-    int replacements = 0;
-    const std::string text = whole_text_layer(pdf, &replacements);
-    ASSERT_FALSE(text.empty());
-    const std::string_view expected[] = {
-        "بارش کی رات", // the title
-        "بیٹھک",
-        "اندرونی۔ پرانا گھر، بیٹھک – رات",
-        "نسرین",
-        "اتنی بارش تو پچھلے ۱۲ سال میں نہیں ہوئی۔",
-        "بجلی بھی گئی ہوئی ہے۔ موم بتی کہاں رکھی ہے؟",
-        "یہ گھر بھی ہماری طرح بوڑھا ہو گیا ہے۔",
-        "کوئی ہے؟ ذرا دھکا لگا دو!",
-        "کامران، چھتری تو لے جاؤ!",
-        "شکریہ بھائی جان۔ اللہ آپ کو خوش رکھے۔",
-        "Two more rides and I go home. Just two.",
-        "ختم شد",
+bool has_program(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The text a reader gives, without the direction marks and embeddings it carries, its white
+// space made single spaces.
+std::string without_marks(std::string text) {
+    for (std::string_view mark : {"\u200E", "\u200F", "\u202A", "\u202B", "\u202C", "\u202D",
+                                  "\u202E"})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.erase(at, mark.size());
+    std::replace(text.begin(), text.end(), '\f', ' ');
+    return testing::collapse_spaces(text);
+}
+
+enum class Reader { Poppler, PdfJs };
+
+std::string reader_name(const ::testing::TestParamInfo<Reader>& info) {
+    return info.param == Reader::Poppler ? "Poppler" : "PdfJs";
+}
+
+class PdfReaders : public ::testing::TestWithParam<Reader> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Reader::Poppler && !has_program("pdftotext"))
+            GTEST_SKIP() << "pdftotext is not installed";
+        if (GetParam() == Reader::PdfJs &&
+            (!has_program("node") ||
+             !std::filesystem::exists(std::filesystem::path(DARV_PDFJS_PREFIX) / "node_modules" /
+                                      "pdfjs-dist")))
+            GTEST_SKIP() << "node or pdfjs-dist is not installed (scripts/setup.sh installs them)";
+    }
+
+    // The document's text as the reader gives it to a copy or a search.
+    std::string read(const std::vector<std::uint8_t>& pdf) const {
+        testing::PdfFile file(pdf);
+        if (GetParam() == Reader::Poppler)
+            return without_marks(file.run("pdftotext", "", "-"));
+        return without_marks(
+            file.run("node", "'" DARV_PDFJS_SCRIPT "' '" DARV_PDFJS_PREFIX "'"));
+    }
+
+    // Every word and every line the writer typed in Urdu is found whole.
+    void expect_as_typed(const std::vector<std::uint8_t>& pdf, const Typed& typed) const {
+        const std::string text = read(pdf);
+        ASSERT_FALSE(text.empty());
+        std::vector<std::string> missing;
+        for (const std::string& word : typed.words)
+            if (text.find(word) == std::string::npos)
+                missing.push_back(word);
+        EXPECT_TRUE(missing.empty()) << missing.size() << " of " << typed.words.size()
+                                     << " words missing, the first: " << missing.front()
+                                     << "\nin: " << text;
+        for (const std::string& line : typed.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\nin: " << text;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothReaders, PdfReaders,
+                         ::testing::Values(Reader::Poppler, Reader::PdfJs), reader_name);
+
+// The corpus sample: 98 distinct Urdu words, Urdu lines with digits, commas, brackets and
+// dashes, an English scene, and a page where English outnumbers Urdu.
+TEST_P(PdfReaders, FindEveryUrduWordAndLineOfTheSample) {
+    const core::Script script = urdu_script(corpus_sample());
+    const Typed typed = typed_urdu(script);
+    ASSERT_GE(typed.words.size(), 95u);
+    ASSERT_GE(typed.lines.size(), 29u);
+    expect_as_typed(export_pdf(script), typed);
+}
+
+// Three episodes of a serial, each exported on its own under the watermark they share.
+TEST_P(PdfReaders, FindEveryUrduWordAndLineOfASerial) {
+    const std::string_view episodes[] = {
+        "Title: پہلی قسط\n\nاندرونی۔ دفتر – دن\n\nفائلیں میز پر بکھری ہیں۔ گھڑی میں ۹ بجے ہیں۔\n\n"
+        "@سلیم\n(فون پر)\nجی ہاں، میں ۱۵ منٹ میں پہنچ رہا ہوں۔\n\n@زینب\nآج پھر دیر؟ باس "
+        "ناراض ہوں گے!\n\nSaleem grabs his coat and runs.\n",
+        "Title: دوسری قسط\n\nبیرونی۔ بازار – شام\n\nرش ہے۔ ایک ٹھیلے والا آواز لگا رہا ہے: "
+        "«تازہ آم، ۲۰۰ روپے کلو!»\n\n@زینب\nیہ Mango Express کب سے ہے؟\n\n@ٹھیلے والا\n"
+        "پچھلے ۳ سال سے، باجی۔\n\n> کٹ ٹو:\n",
+        "Title: تیسری قسط\n\nاندرونی۔ گھر، باورچی خانہ – رات\n\nچولہے پر ہانڈی چڑھی ہے۔\n\n"
+        "@سلیم\nاماں، کھانا کب ملے گا؟ بہت بھوک لگی ہے۔\n\n@اماں\nصبر کرو، بیٹا۔ بس "
+        "(تھوڑی دیر) اور۔\n\nINT. KITCHEN - CONTINUOUS\n\nThe pressure cooker whistles twice.\n",
     };
-    for (std::string_view line : expected)
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin: " << text;
-    // Every glyph outside a span with actual text has its own letters.
-    EXPECT_EQ(replacements, 0);
+    auto watermark = layout::layout_plain_text(testing::typesetter(), "مسودہ");
+    ASSERT_TRUE(watermark && *watermark);
+    for (std::string_view fountain : episodes) {
+        const core::Script episode = urdu_script(fountain);
+        SCOPED_TRACE(episode.blocks.front().text);
+        expect_as_typed(export_pdf(episode, watermark->get()), typed_urdu(episode));
+    }
 }
 
-// A right-to-left line holding English and digits reads first word to last, each word in its
-// own direction, in a heading, an action and a speech alike; English stays as it reads.
-TEST(PdfTextLayer, MixedLinesReadInTextOrder) {
+// A script long enough to be written in runs of pages on several threads and joined.
+TEST_P(PdfReaders, FindEveryLineOfAScriptWrittenInRuns) {
+    std::string fountain = corpus_sample();
+    for (int copy = 0; copy < 8; ++copy)
+        fountain += "\n\n" + corpus_sample().substr(corpus_sample().find("اندرونی"));
+    const core::Script script = urdu_script(fountain);
+    ASSERT_GE(testing::paginate(script).pages.size(), 16u);
+    expect_as_typed(export_pdf(script, nullptr, TextLayer::Needed, 3), typed_urdu(script));
+}
+
+// A line mixing scripts reads in the order it was typed, each word in its own direction and
+// the spaces where the writer put them, in a right-to-left paragraph and a left-to-right one.
+TEST_P(PdfReaders, MixedLinesReadAsTyped) {
     struct Case {
         std::string_view name;
         BlockKind kind;
@@ -81,81 +202,68 @@ TEST(PdfTextLayer, MixedLinesReadInTextOrder) {
     const Case cases[] = {
         {"urdu action", BlockKind::Action, "جب Lahore میں ۱۲ بجے"},
         {"urdu speech", BlockKind::Dialogue, "بارش کی رات، Rain، اور ۳۵ سال"},
+        {"urdu brackets", BlockKind::Parenthetical, "(آہستہ سے، Ali کو)"},
+        {"english speech", BlockKind::Dialogue, "Tell Ali: بارش کی رات"},
         {"english action", BlockKind::Action, "He said سلام to me at 12."},
-        {"heading", BlockKind::SceneHeading, "INT. HOUSE - DAY"},
+        {"english heading", BlockKind::SceneHeading, "INT. HOUSE - DAY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::Script script = testing::script_of({block(c.kind, c.text)});
         script.settings.language = core::Language::Urdu;
-        const std::string text = whole_text_layer(export_pdf(script));
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(read(export_pdf(script)), c.text);
     }
 }
 
-} // namespace
-} // namespace darv::pdf
-
-namespace darv::pdf {
-namespace {
-
-bool has_program(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+// A script without right-to-left text is written as before: no layer, the glyphs carrying
+// their own text.
+TEST_P(PdfReaders, EnglishScriptsReadAsBefore) {
+    const core::Script script = testing::script_of({
+        block(BlockKind::SceneHeading, "INT. DINER - NIGHT"),
+        block(BlockKind::Action, "Rain streaks the window. A waitress pours coffee."),
+        block(BlockKind::Character, "MAYA"),
+        block(BlockKind::Parenthetical, "(quietly)"),
+        block(BlockKind::Dialogue, "You came back."),
+    });
+    const std::vector<std::uint8_t> pdf = export_pdf(script);
+    EXPECT_EQ(read(pdf), read(export_pdf(script, nullptr, TextLayer::Omit)));
+    EXPECT_EQ(read(pdf), "INT. DINER - NIGHT Rain streaks the window. A waitress pours coffee. "
+                         "MAYA (quietly) You came back.");
+    const std::string bytes(pdf.begin(), pdf.end());
+    EXPECT_EQ(bytes.find("/DarvText"), std::string::npos);
 }
 
-// The text a reader gives, without the direction embeddings poppler wraps right-to-left
-// lines in.
-std::string without_embeddings(std::string text) {
-    for (std::string_view mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E"})
-        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
-            text.erase(at, mark.size());
-    return text;
+// The layer keeps the file a valid PDF, and no more than half again as large.
+TEST(PdfTextLayer, KeepsTheFileValidAndSmall) {
+    const core::Script script = urdu_script(corpus_sample());
+    const std::vector<std::uint8_t> layered = export_pdf(script);
+    const std::vector<std::uint8_t> plain = export_pdf(script, nullptr, TextLayer::Omit);
+    EXPECT_LE(double(layered.size()), 1.5 * double(plain.size()))
+        << layered.size() << " bytes with the layer, " << plain.size() << " without";
+    if (!has_program("qpdf"))
+        GTEST_SKIP() << "qpdf is not installed";
+    testing::PdfFile file(layered);
+    const std::string check = file.run("qpdf", "--check");
+    EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos)
+        << check;
+    EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
 }
 
-// Poppler (Evince, Okular) orders and splits glyphs by their positions, which Nastaliq's
-// cascades defeat for many words; what it must still find are the names a producer searches
-// for, which drawn run by run it lost to split letters.
-TEST(PdfReaders, PopplerFindsTheSamplesNamesAndHeading) {
-    if (!has_program("pdftotext"))
-        GTEST_SKIP() << "pdftotext is not installed";
-    testing::PdfFile file(export_pdf(urdu_sample()));
-    const std::string text = without_embeddings(file.run("pdftotext", "", "-"));
-    for (std::string_view word : {"کامران", "عمران", "بیٹھک", "نامعلوم", "Two more rides"})
-        EXPECT_NE(text.find(word), std::string::npos) << word << "\nin: " << text;
-}
-
-// Poppler places each Urdu letter from the first to the last glyph drawn for it; with those on
-// the baseline it reads whole lines of the sample, where the cascade's raised letters split
-// them onto lines of their own ("ب" apart from "ارش").
-TEST(PdfReaders, PopplerReadsWholeUrduLinesOfTheSample) {
-    if (!has_program("pdftotext"))
-        GTEST_SKIP() << "pdftotext is not installed";
-    testing::PdfFile file(export_pdf(urdu_sample()));
-    const std::string text =
-        testing::collapse_spaces(without_embeddings(file.run("pdftotext", "", "-")));
-    for (std::string_view line : {
-             "بارش کی رات",
-             "یہ گھر بھی ہماری طرح بوڑھا ہو گیا ہے۔",
-             "کوئی ہے؟ ذرا دھکا لگا دو!",
-             "(ہنستے ہوئے)",
-             "بیرونی۔ گلی – رات",
-             "ختم شد",
-         })
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin: " << text;
-}
-
-// pdf.js (the browsers' viewer) reads glyphs through the fonts' ToUnicode tables alone, which
-// cannot name Nastaliq's partial glyphs; the English of a mixed script must come through whole.
-TEST(PdfReaders, PdfJsReadsTheEnglishOfTheSample) {
-    const std::filesystem::path prefix(DARV_PDFJS_PREFIX);
-    if (!has_program("node") || !std::filesystem::exists(prefix / "node_modules" / "pdfjs-dist"))
-        GTEST_SKIP() << "node or pdfjs-dist is not installed (scripts/setup.sh installs them)";
-    testing::PdfFile file(export_pdf(urdu_sample()));
-    const std::string text = file.run(
-        "node", "'" DARV_PDFJS_SCRIPT "' '" + prefix.string() + "'");
-    for (std::string_view line : {"Two more rides and I go home.", "INT. RICKSHAW - CONTINUOUS",
-                                  "2026-12-15"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin: " << text;
+// Outside the layer every glyph stands for a space, so that no reader takes the Nastaliq
+// glyphs' own text along with the layer's; nothing reads as U+FFFD.
+TEST(PdfTextLayer, GlyphsStandForSpaces) {
+    const core::Script script =
+        testing::script_of({block(BlockKind::Action, "بارش کی آواز۔ Rain.")});
+    const std::vector<std::uint8_t> pdf = export_pdf(script);
+    int replacements = 0;
+    std::string text;
+    for (const testing::TextLayerPage& page : testing::read_text_layer(pdf)) {
+        text += page.text;
+        replacements += page.replacements;
+    }
+    EXPECT_EQ(replacements, 0);
+    // The layer holds each line left to right as it stands; the glyphs' text is spaces only.
+    EXPECT_EQ(testing::collapse_spaces(text), "\u200F.\u200FRain ۔زاوآ یک شراب");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace darv::pdf {
 
@@ -42,11 +43,18 @@ private:
     render::BlankGlyphCache m_blanks;
 };
 
+struct LayerLine;
+using LayerPage = std::vector<LayerLine>;
+
 // Draws lines [first_line, end_line) of the layout (stopping at its last line) onto the current
 // page with its origin at (x, y) points, in each run's colour and opacity. Fails with `Font` at
 // the first run whose font cannot be embedded; what was drawn before stays drawn.
+//
+// The glyphs go out with the text they stand for. With a layer the lines go to it as well,
+// for the document writer to add to the page as invisible text and to make the glyphs' own
+// text spaces (see text_layer.h).
 Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout,
                                    std::size_t first_line, std::size_t end_line, float x, float y,
-                                   PdfFontCache& fonts);
+                                   PdfFontCache& fonts, LayerPage* layer = nullptr);
 
 } // namespace darv::pdf

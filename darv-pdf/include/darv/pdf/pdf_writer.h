@@ -27,10 +27,17 @@ inline constexpr unsigned all_processors = 0;
 // its own, which are then joined into one document (see page_runs.h); the result is the same
 // document as one written on one thread: the same pages, text and embedded fonts. The call
 // returns when the whole document is written.
+//
+// A script holding right-to-left text or Arabic letters carries its text in an invisible layer
+// that every reader extracts as typed, its glyphs standing for spaces (see text_layer.h);
+// `TextLayer::Omit` leaves the layer out and the text with the glyphs, as readers of Urdu find
+// it wanting, to measure what the layer costs.
+enum class TextLayer : bool { Needed, Omit };
 Result<std::vector<std::uint8_t>, PdfError> write_pdf(const layout::PaginatedScript& pages,
                                                       const PdfInput& input,
                                                       const layout::TextLayout* watermark,
-                                                      unsigned workers = all_processors);
+                                                      unsigned workers = all_processors,
+                                                      TextLayer text_layer = TextLayer::Needed);
 
 inline Result<std::vector<std::uint8_t>, PdfError>
 write_pdf(const layout::PaginatedScript& pages, const PdfInput& input,
