@@ -44,6 +44,7 @@ struct HarnessCore::Rendering {
     CairoSurfacePtr surface;
     FramePainter painter;
     Screenshot shot;
+    std::uint64_t presents = 0;
     explicit Rendering(TextureLimits limits) : pages(limits) {}
 };
 
@@ -77,8 +78,7 @@ void HarnessCore::advance(Duration by) {
             break;
         m_now = std::max(m_now, *next);
         m_driver->driver.tick(m_now);
-        if (m_driver->driver.needs_redraw())
-            render();
+        draw_if_needed();
         if (m_driver->driver.next_wakeup() == next)
             break; // nothing moved it on
     }
@@ -194,7 +194,22 @@ const Screenshot& HarnessCore::render_frame() {
         std::abort();
     }
     screenshot_boxes_into(r.surface.get(), r.shot, painted.boxes);
+    // A first frame, or one of a new size, is painted whole.
+    if (!painted.boxes.empty())
+        ++r.presents;
     return r.shot;
+}
+
+bool HarnessCore::draw_if_needed() {
+    if (!m_driver->driver.needs_redraw())
+        return false;
+    const std::uint64_t before = presents();
+    render_frame();
+    return presents() != before;
+}
+
+std::uint64_t HarnessCore::presents() const {
+    return m_rendering->presents;
 }
 
 Screenshot HarnessCore::render() {

@@ -21,7 +21,12 @@ public:
     void page(PagePrimitive& primitive, Rectangle bounds, Rectangle clip, cairo_t* cr) override;
     void page_again(PagePrimitive& primitive, Rectangle bounds, Rectangle clip,
                     cairo_t* cr) override;
+    // Whether every texture given this frame is as the last frame drawn left it: a page that
+    // only moved changes the interface layer's hole, not its texture.
+    bool has_changed_textures() const { return m_textures_changed; }
     void draw_pages();
+    // Ends a frame that is not presented: the pages given are dropped, their textures kept.
+    void skip_pages();
 
 private:
     void clear_hole(Rectangle bounds, Rectangle clip, cairo_t* cr) const;
@@ -33,6 +38,7 @@ private:
     PagePipeline m_pipeline;
     std::vector<Drawn> m_drawn;
     float m_scale;
+    bool m_textures_changed = false;
 };
 
 } // namespace darv::ui

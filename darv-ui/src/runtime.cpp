@@ -153,7 +153,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
         while (!window.is_closing() &&
                !(close_requested && window_settings.exit_on_close_request)) {
             // Sleep until an event, the next timer, or the next requested redraw.
-            int timeout = driver.needs_redraw() ? 0 : 1000;
+            int timeout = driver.needs_redraw() || window.needs_present() ? 0 : 1000;
             std::optional<Instant> next = driver.next_wakeup();
             if (driver.wants_appearance() && (!next || next_appearance_poll < *next))
                 next = next_appearance_poll;
@@ -170,6 +170,12 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                     SDL_CaptureMouse(SDL_TRUE); // keep the release even outside the window
                 if (e.type == SDL_MOUSEBUTTONUP)
                     SDL_CaptureMouse(SDL_FALSE);
+                // Frames are presented only when they change: a window uncovered or shown
+                // again gets the frame it lost.
+                if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                  e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                                  e.window.event == SDL_WINDOWEVENT_RESTORED))
+                    window.expose();
                 for (const Event& ev : translator.translate(e, now)) {
                     if (std::holds_alternative<WindowCloseRequested>(ev))
                         close_requested = true;
@@ -192,7 +198,7 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                 next_appearance_poll = Clock::now() + appearance_poll;
                 driver.appearance_changed(settings.system_appearance(), Clock::now());
             }
-            if (driver.needs_redraw() && !window.is_closing()) {
+            if ((driver.needs_redraw() || window.needs_present()) && !window.is_closing()) {
                 if (!first_frame_shown)
                     spdlog::debug("start: drawing the first frame");
                 window.render(false);

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace darv::ui {
 
@@ -86,6 +87,14 @@ cairo_surface_t* make_frame_surface(int width, int height) {
         CAIRO_STATUS_SUCCESS)
         std::free(pixels);
     return surface;
+}
+
+// CLOCK_MONOTONIC in nanoseconds: the clock another process reads too, so a benchmark can set a
+// present beside the moment it sent a key.
+long long monotonic_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 } // namespace
@@ -171,6 +180,7 @@ bool SdlWindow::ensure_frame_surfaces(int dw, int dh) {
         m_frame_surface.reset(make_frame_surface(dw, dh));
         m_painter.forget();
         m_texture_filled = false;
+        m_on_screen = false;
         if (!m_frame_texture) {
             // Try again at the next frame; the window stays as it was drawn last.
             spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
@@ -200,6 +210,7 @@ void SdlWindow::prepare_frame_surfaces() {
 
 std::optional<Screenshot> SdlWindow::render(bool capture) {
     Instant now = Clock::now();
+    m_exposed = false;
     // Going full screen, X without a window manager (and some managers) changes the window's
     // size before its size event arrives, or sends none: a frame laid out for the old size
     // would leave a transparent band. Lay out for the size that is drawn.
@@ -233,6 +244,19 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     target.antialias = m_settings.antialiasing;
     const FramePainter::Painted painted = m_painter.paint(*m_driver, target);
     m_cache.end_frame();
+    ++m_frames_drawn;
+    const bool pages_changed = m_gpu && m_gpu_pages.has_changed_textures();
+    if (m_on_screen && !capture && painted.boxes.empty() && !pages_changed) {
+        // The window already shows these pixels.
+        if (m_gpu)
+            m_gpu_pages.skip_pages();
+        else
+            m_cpu_pages.end_frame();
+        update_cursor();
+        if (m_log_presents)
+            spdlog::info("frame not presented: unchanged");
+        return std::nullopt;
+    }
     upload_frame(painted.boxes, dw, dh);
 
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -253,6 +277,10 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
             shot = std::move(s);
     }
     SDL_RenderPresent(m_renderer);
+    m_on_screen = m_texture_filled;
+    ++m_frames_presented;
+    if (m_log_presents)
+        spdlog::info("frame presented at {}", monotonic_ns());
     update_cursor();
     return shot;
 }

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace darv::ui {
@@ -74,7 +75,20 @@ public:
         SDL_GetWindowSize(m_window, &w, &h);
         return {float(w), float(h)};
     }
+    // Draws the driver's next frame and presents it when it differs from the frame on screen
+    // (or when `capture` asks for its pixels); answers the pixels when captured.
     std::optional<Screenshot> render(bool capture);
+    // The window lost what it showed (it was uncovered or shown again): the next frame is
+    // presented whole whatever it holds.
+    void expose() {
+        m_on_screen = false;
+        m_exposed = true;
+    }
+    // Whether the window was exposed since the last frame drawn.
+    bool needs_present() const { return m_exposed; }
+    // Frames drawn, and of those the frames presented, since the start.
+    std::uint64_t frames_drawn() const { return m_frames_drawn; }
+    std::uint64_t frames_presented() const { return m_frames_presented; }
     // Makes the frame's surfaces and texture for the renderer's present size ahead of the first
     // frame, with their memory written once, for a start that waits on other work meanwhile.
     void prepare_frame_surfaces();
@@ -103,6 +117,16 @@ private:
     CairoSurfacePtr m_frame_surface;
     FramePainter m_painter;
     bool m_texture_filled = false;
+    // Whether the window shows the last frame painted; a frame that paints nothing anew and
+    // changes no page texture is then not presented at all (the present through software
+    // OpenGL copies the whole window, a good part of a key's time).
+    bool m_on_screen = false;
+    bool m_exposed = false;
+    // Each present logged with its time on the monotonic clock, and each frame drawn but not
+    // presented, for the benchmarks that time a key to its frame (DARV_LOG_PRESENTS set).
+    bool m_log_presents = std::getenv("DARV_LOG_PRESENTS") != nullptr;
+    std::uint64_t m_frames_drawn = 0;
+    std::uint64_t m_frames_presented = 0;
     int m_frame_w = 0, m_frame_h = 0;
     RenderCache m_cache;
     CairoPageSink m_cpu_pages;

@@ -121,3 +121,60 @@ TEST(Frames, AfterFrameMessagesComeOnlyOnceAFrameIsDrawn) {
     EXPECT_EQ(h.state().presses, 3) << "the program stopped asking";
     EXPECT_FALSE(h.needs_redraw());
 }
+
+// The window presents a frame only when its pixels differ from the frame on screen: a key's
+// release, a background job or a timer whose messages change nothing visible draw no frame a
+// writer could see, and a key that changes the view presents exactly once.
+TEST(Frames, OnlyAFrameThatChangesIsPresented) {
+    Program<AppState, Message> p = program_with([](const AppState& s) {
+        return Element(text("keys " + std::to_string(s.presses)));
+    });
+    p.update = [](AppState& s, Message m) {
+        if (std::holds_alternative<KeyMessage>(m))
+            ++s.presses;
+        if (auto* pressed = std::get_if<Pressed>(&m); pressed && pressed->what == "save")
+            return Task<Message>::perform([] { return 1; },
+                                          [](int) { return Message(Pressed{"saved"}); });
+        return Task<Message>::none();
+    };
+    // Every event makes a message, the release too, as the application's key listener does.
+    p.subscription = [](const AppState&) {
+        return Subscription<Message>::batch(
+            {Subscription<Message>::every(std::chrono::milliseconds(500),
+                                          [](Instant) { return Message(Ticked{500}); }),
+             Subscription<Message>::events(
+                 [](const Event& e, Status, WindowId) -> std::optional<Message> {
+                     if (auto* k = std::get_if<KeyPressed>(&e))
+                         return Message(KeyMessage{*k});
+                     if (std::holds_alternative<KeyReleased>(e))
+                         return Message(Ticked{0});
+                     return std::nullopt;
+                 })});
+    };
+    Harness<AppState, Message> h({300, 100}, std::move(p), options());
+    EXPECT_TRUE(h.draw_if_needed()) << "the first frame";
+    ASSERT_EQ(h.presents(), 1u);
+
+    h.event(KeyPressed{Key::character("a"), "a", {}, std::nullopt, false});
+    EXPECT_TRUE(h.draw_if_needed()) << "the press changed the text";
+    h.event(KeyReleased{Key::character("a"), {}, std::nullopt});
+    EXPECT_FALSE(h.draw_if_needed()) << "the release's message changed nothing on screen";
+    EXPECT_EQ(h.presents(), 2u);
+
+    h.send(Message(Pressed{"save"}));
+    h.draw_if_needed();
+    ASSERT_EQ(h.pending_jobs(), 1u);
+    h.run_jobs();
+    EXPECT_FALSE(h.draw_if_needed()) << "the finished job changed nothing on screen";
+    EXPECT_EQ(h.presents(), 2u);
+
+    const std::size_t handled = h.messages().size();
+    h.advance(std::chrono::seconds(2));
+    EXPECT_GE(h.messages().size(), handled + 4) << "the timer ran";
+    EXPECT_EQ(h.presents(), 2u) << "a timer that changes nothing presents nothing";
+
+    h.type("bc");
+    EXPECT_TRUE(h.draw_if_needed());
+    EXPECT_EQ(h.presents(), 3u) << "two keys handled before one frame present once";
+    EXPECT_EQ(h.state().presses, 3);
+}

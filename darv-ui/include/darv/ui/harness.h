@@ -49,7 +49,8 @@ public:
     HarnessCore& operator=(const HarnessCore&) = delete;
 
     Instant now() const { return m_now; }
-    // Moves the fake clock on, firing timers and due redraws on the way.
+    // Moves the fake clock on, firing timers and due redraws on the way (each drawn as by
+    // `draw_if_needed`).
     void advance(Duration by);
     Status event(const Event& event);
     Status move_cursor(Point p);
@@ -73,6 +74,12 @@ public:
 
     // Prepares and draws one frame offscreen.
     Screenshot render();
+    // What the window does after each batch of events, jobs and timers: draws a frame when the
+    // driver wants one and presents it when its pixels differ from the frame presented last.
+    // Answers whether it presented.
+    bool draw_if_needed();
+    // Frames presented: every frame that painted something anew, as the window presents them.
+    std::uint64_t presents() const;
     // The same, into pixels the harness keeps and reuses while the size stays (valid until
     // the next render).
     const Screenshot& render_frame();
