@@ -332,17 +332,26 @@ BENCHMARK(BM_KeystrokeLengthEnter)
 BENCHMARK(BM_KeystrokeUrduEnter)->Arg(-1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A letter or Enter in the middle of a 3,000-word speech (first argument 0 English, 1 Urdu;
-// second 0 a letter, 1 Enter), with the caret's page and the next in view.
+// second 0 a letter, 1 Enter; third 0 plain, 1 with one bold word, 2 with one italic word, a
+// third of the way in), with the caret's page and the next in view. Compare with a letter in a
+// short speech (BM_KeystrokeEnglishLetter, BM_KeystrokeUrduLetter).
 void BM_KeystrokeLongSpeech(benchmark::State& state) {
-    static const std::array<core::Script, 2> scripts = {bench::long_speech_scene(false, 3000),
-                                                        bench::long_speech_scene(true, 3000)};
-    Chain chain(scripts[std::size_t(state.range(0))], core::BlockKind::Dialogue, 0);
+    static const std::array<std::array<core::Script, 3>, 2> scripts = {{
+        {bench::long_speech_scene(false, 3000), bench::long_speech_scene(false, 3000, {true}),
+         bench::long_speech_scene(false, 3000, {false, true})},
+        {bench::long_speech_scene(true, 3000), bench::long_speech_scene(true, 3000, {true}),
+         bench::long_speech_scene(true, 3000, {false, true})},
+    }};
+    const std::size_t emphasis = std::size_t(state.range(2));
+    Chain chain(scripts[std::size_t(state.range(0))][emphasis], core::BlockKind::Dialogue, 0);
     run_chain(state, chain, state.range(1) != 0 ? Key::Enter : Key::Letter);
+    static constexpr std::array<const char*, 3> emphasis_names = {"", ", a bold word",
+                                                                  ", an italic word"};
     state.SetLabel(std::string(state.range(0) != 0 ? "Urdu" : "English") +
-                   (state.range(1) != 0 ? ", Enter" : ", letter"));
+                   (state.range(1) != 0 ? ", Enter" : ", letter") + emphasis_names[emphasis]);
 }
 BENCHMARK(BM_KeystrokeLongSpeech)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -103,7 +103,8 @@ inline core::Script urdu_scenes(int scenes) {
 
 // A scene in English or in Urdu whose one speech is a single paragraph of `words` words (a long
 // monologue, as plays and serials have), between short blocks.
-inline core::Script long_speech_scene(bool urdu, int words) {
+// With `emphasis`, one word a third of the way into the speech carries it.
+inline core::Script long_speech_scene(bool urdu, int words, core::Emphasis emphasis = {}) {
     static const std::array<const char*, 16> english_words = {
         "the",    "river", "never", "told",   "anyone", "where", "it",      "was",
         "going,", "Edward", "and",  "I",      "believed", "every", "word.", "Sandra"};
@@ -130,7 +131,15 @@ inline core::Script long_speech_scene(bool urdu, int words) {
         state = state * 1103515245u + 12345u;
         speech += (urdu ? urdu_words : english_words)[(state >> 16) % 16];
     }
-    s.blocks.push_back(block(core::BlockKind::Dialogue, std::move(speech)));
+    core::Block dialogue = block(core::BlockKind::Dialogue, std::move(speech));
+    if (emphasis != core::Emphasis{}) {
+        const std::size_t start = dialogue.text.find(' ', dialogue.text.size() / 3) + 1;
+        core::Mark mark;
+        mark.range = {start, dialogue.text.find(' ', start)};
+        mark.emphasis = emphasis;
+        dialogue.marks.push_back(mark);
+    }
+    s.blocks.push_back(std::move(dialogue));
     s.blocks.push_back(block(core::BlockKind::Action, urdu ? "خاموشی۔" : "Silence."));
     return s;
 }

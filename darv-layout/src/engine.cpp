@@ -710,21 +710,9 @@ struct Engine::Impl {
             !fits(ending, rtl, width, size, brush, pitch)) {
             return std::nullopt;
         }
-        // Pango breaks the lines of emboldened or slanted Urdu differently with what else the
-        // same layout holds (a line's trailing space moves into the next line), so such lines
-        // are not taken from another layout; such a paragraph is laid out from its start.
         const std::vector<core::Mark>& old_marks = prior.marks != nullptr ? *prior.marks : no_marks;
         const std::vector<core::Mark>& end_marks =
             ending.marks != nullptr ? *ending.marks : no_marks;
-        const auto synthesised = [](const std::vector<core::Mark>& list) {
-            return std::any_of(list.begin(), list.end(), [](const core::Mark& m) {
-                return m.emphasis.bold || m.emphasis.italic;
-            });
-        };
-        if ((synthesised(marks) || synthesised(old_marks) || synthesised(end_marks)) &&
-            has_arabic_script(text)) {
-            return std::nullopt;
-        }
         std::size_t head = shared_ends(text, prior.text).first;
         std::size_t tail = std::min(shared_ends(text, ending.text).second, text.size() - head);
         std::size_t end = text.size() - tail; // the changed bytes are [head, end) of the text
@@ -895,6 +883,10 @@ struct Engine::Impl {
             // tops of the lines after it add up exactly as in one whole layout.
             lay_out(piece, piece_marks, width, align, size, brush, pitch,
                     first ? 0.0f : out.lines[out.lines.size() - context].top);
+            // A line followed by a run of spaces is mended as in a whole layout; the piece's
+            // last line is dropped, and so is the one before it when the spaces and word that
+            // line's mending reads run past the piece's end.
+            mend_space_run_wraps(piece, piece_marks, width, align, size, brush, pitch);
 
             // Lines [from, to) of the piece are kept. (A piece's first line holds its direction
             // mark: it starts where the piece does.)
@@ -908,6 +900,20 @@ struct Engine::Impl {
                 }
             }
             std::size_t to = last ? piece.lines.size() : piece.lines.size() - 1;
+            if (!last && !piece.lines.empty() && to > 0 && !piece.lines[to].hard_break &&
+                !piece.lines[to - 1].hard_break) {
+                // The next line's first word and the spaces after it, in the whole text.
+                std::size_t q = at(to);
+                while (q < text.size() && text[q] != ' ') {
+                    ++q;
+                }
+                while (q < text.size() && text[q] == ' ') {
+                    ++q;
+                }
+                if (q >= end) {
+                    --to;
+                }
+            }
             if (!last && (to <= from || piece.lines.empty())) {
                 bytes *= 2; // not one whole line in the piece: take a longer one
                 continue;

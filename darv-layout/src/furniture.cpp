@@ -178,9 +178,21 @@ void Paginator::place_revision_marks(const PlacedItem& lines_item) {
 
 void Paginator::label_locked_pages() {
     std::string running = "0";
-    for (LaidPage& page : m_out.pages) {
+    for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+        LaidPage& page = m_out.pages[p];
         if (!page.numbered) {
             continue;
+        }
+        // A page held whole follows the label before it as it did: when that label is the one
+        // it followed, its own is too.
+        if (is_whole(p) && page.label) {
+            const LaidPage* before = p > 0 ? &m_previous->pages[p - 1] : nullptr;
+            const std::string& was =
+                before != nullptr && before->numbered && before->label ? *before->label : "0";
+            if (was == running) {
+                running = *page.label;
+                continue;
+            }
         }
         std::optional<std::string> label;
         for (const PlacedItem& item : page.items) {
@@ -193,9 +205,22 @@ void Paginator::label_locked_pages() {
                 break;
             }
         }
-        page.label = label ? *label : core::next_scene_label(running);
+        std::string made = label ? *label : core::next_scene_label(running);
+        if (is_whole(p) && page.label != made) {
+            drop_page_furniture(p);
+        }
+        page.label = std::move(made);
         running = *page.label;
     }
+}
+
+void Paginator::drop_page_furniture(std::size_t p) {
+    PlacedItems& items = m_out.pages[p].items;
+    while (!items.empty() && (items.back().kind == PlacedItemKind::PageNumber ||
+                              items.back().kind == PlacedItemKind::RevisionHeader)) {
+        items.pop_back();
+    }
+    m_whole[p] = false;
 }
 
 void Paginator::place_page_numbers() {
@@ -205,6 +230,30 @@ void Paginator::place_page_numbers() {
         LaidPage& page = m_out.pages[p];
         if (!page.numbered) {
             continue;
+        }
+        // A page held whole keeps its number where the layouts before it are the ones before
+        // it in the previous pagination.
+        if (is_whole(p)) {
+            const PlacedItem* number = nullptr;
+            for (auto it = page.items.rbegin(); it != page.items.rend(); ++it) {
+                if (it->kind == PlacedItemKind::PageNumber) {
+                    number = &*it;
+                    break;
+                }
+                if (it->kind != PlacedItemKind::RevisionHeader) {
+                    break;
+                }
+            }
+            if (number == nullptr) {
+                continue; // the page is page 1, as it was
+            }
+            if (number->layout == m_out.layouts.size()) {
+                const TextLayoutPtr& layout = m_previous->layouts[number->layout];
+                keep(layout.get());
+                append_layout(layout);
+                continue;
+            }
+            drop_page_furniture(p);
         }
         // The number the previous pagination gave a page of the same text is taken over.
         if (const LaidPage* before = previous_page(p);
@@ -247,7 +296,24 @@ void Paginator::place_page_numbers() {
 void Paginator::place_revision_header() {
     const bool urdu = m_script.settings.language == core::Language::Urdu;
     std::optional<std::size_t> layout;
-    for (LaidPage& page : m_out.pages) {
+    for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+        LaidPage& page = m_out.pages[p];
+        // A page held whole shows the header it showed, the previous pagination's layout, at
+        // the index the layout has here (the same unless the page numbers before it changed).
+        if (is_whole(p)) {
+            if (page.items.empty() || page.items.back().kind != PlacedItemKind::RevisionHeader) {
+                continue;
+            }
+            if (!layout) {
+                const TextLayoutPtr& before = m_previous->layouts[*m_old->header];
+                keep(before.get());
+                layout = append_layout(before);
+            }
+            if (page.items.back().layout != *layout) {
+                page.items[page.items.size() - 1].layout = *layout;
+            }
+            continue;
+        }
         const bool marked =
             std::any_of(page.items.begin(), page.items.end(), [](const PlacedItem& item) {
                 return item.kind == PlacedItemKind::RevisionMark;

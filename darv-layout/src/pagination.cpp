@@ -745,6 +745,14 @@ void Paginator::finish() {
     // 13. Labels, page numbers and the revision header.
     if (!memo.locks.empty()) {
         label_locked_pages();
+    } else {
+        // Pages held whole from a pagination with page locks lose their labels with the locks.
+        for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+            if (is_whole(p) && m_out.pages[p].label) {
+                m_out.pages[p].label.reset();
+                drop_page_furniture(p);
+            }
+        }
     }
     place_page_numbers();
     if (m_script.settings.revision != 0) {
@@ -1001,15 +1009,24 @@ std::optional<std::size_t> Paginator::resume(const PaginatedScript& previous) {
     // The pages before, whole; then the current page as far as the previous pass had filled it.
     // Labels are given again after the pass.
     const std::ptrdiff_t blocks_from = static_cast<std::ptrdiff_t>(on - after);
+    // When the edit moved no index those pages hold, they are the previous ones, shared whole
+    // with their numbers and labels (see `place_page_numbers`).
     m_out.pages.reserve(previous.pages.size() + 1);
+    const bool whole = indices_stay(0);
     for (std::size_t p = 0; p <= start.page; ++p) {
         const LaidPage& from = previous.pages[p];
+        if (whole && p < start.page) {
+            m_out.pages.push_back(from);
+            m_whole.push_back(true);
+            continue;
+        }
         LaidPage page;
         page.number = from.number;
         page.numbered = from.numbered;
         copy_items(from, 0, p < start.page ? end_of_pass_items(from) : start.items, page,
                    blocks_from, 0);
         m_out.pages.push_back(std::move(page));
+        m_whole.push_back(false);
     }
     m_y = start.y;
     m_page_content = start.content;
@@ -1068,8 +1085,15 @@ bool Paginator::take_over(std::size_t u) {
     const LaidPage& current = previous.pages[there.page];
     copy_items(current, there.items, end_of_pass_items(current), m_out.pages.back(), blocks_from,
                furniture);
+    const bool whole = m_page_shift == 0 && indices_stay(furniture);
+    m_whole.resize(m_out.pages.size(), false);
     for (std::size_t p = there.page + 1; p < previous.pages.size(); ++p) {
         const LaidPage& from = previous.pages[p];
+        m_whole.push_back(whole);
+        if (whole) {
+            m_out.pages.push_back(from);
+            continue;
+        }
         LaidPage page;
         page.numbered = from.numbered;
         page.number = from.numbered ? static_cast<std::uint32_t>(from.number + m_page_shift) : 0;
@@ -1092,6 +1116,14 @@ bool Paginator::take_over(std::size_t u) {
     m_taken_unit = u;
     m_memo->redone_end = m_page_shift == 0 ? here.page + 1 : m_out.pages.size();
     return true;
+}
+
+bool Paginator::indices_stay(std::ptrdiff_t furniture) const {
+    // When the edit added no block and no furniture before the items, and the revision mark
+    // kept its place among the layouts, every index stays: the items are the previous ones.
+    const PaginationMemo& old = *m_old;
+    return m_block_shift == 0 && furniture == 0 && m_pass_base == old.blocks + old.title_layouts &&
+           (!old.star || !m_star_layout || *m_star_layout == m_pass_base + *old.star);
 }
 
 PlacedItem Paginator::moved_item(PlacedItem item, std::ptrdiff_t blocks_from,
@@ -1130,15 +1162,8 @@ void Paginator::copy_items(const LaidPage& from, std::size_t first, std::size_t 
                            std::ptrdiff_t furniture) const {
     // Room for the page number and the revision header placed after the pass.
     into.items.reserve(into.items.size() + (end - first) + 2);
-    // When the edit added no block and no furniture before these items, and the revision mark
-    // kept its place among the layouts, every index stays: the items are copied as they are.
-    const PaginationMemo& old = *m_old;
-    const bool stays = m_block_shift == 0 && furniture == 0 &&
-                       m_pass_base == old.blocks + old.title_layouts &&
-                       (!old.star || !m_star_layout || *m_star_layout == m_pass_base + *old.star);
-    if (stays) {
-        into.items.insert(into.items.end(), from.items.begin() + static_cast<std::ptrdiff_t>(first),
-                          from.items.begin() + static_cast<std::ptrdiff_t>(end));
+    if (indices_stay(furniture)) {
+        into.items.append(from.items.begin() + first, from.items.begin() + end);
         return;
     }
     for (std::size_t i = first; i < end; ++i) {

@@ -171,6 +171,9 @@ private:
     // Whether the pass, about to place unit `u`, is where the previous one was at one of its
     // units; if so, takes the rest of its pages over and returns true.
     bool take_over(std::size_t u);
+    // Whether the items the previous pagination placed keep their block and layout indices
+    // when the pass's furniture moved by `furniture` layouts before them.
+    bool indices_stay(std::ptrdiff_t furniture) const;
     PlacedItem moved_item(PlacedItem item, std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
     void copy_items(const LaidPage& from, std::size_t first, std::size_t end, LaidPage& into,
                     std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
@@ -202,6 +205,9 @@ private:
     // The previous pagination's page that page p of this one continues, when it is known to hold
     // the same lines.
     const LaidPage* previous_page(std::size_t p) const;
+    bool is_whole(std::size_t p) const { return p < m_whole.size() && m_whole[p]; }
+    // Page p holds its own page items from here on: the previous number and header are taken off.
+    void drop_page_furniture(std::size_t p);
 
     Typesetter& m_typesetter;
     const core::Script& m_script;
@@ -227,6 +233,9 @@ private:
     std::size_t m_taken_page = 0;
     std::ptrdiff_t m_page_shift = 0;
     bool m_taken = false;
+    // Per page: it is the previous pagination's page whole, its number, label and revision header
+    // included (the edit moved nothing it holds). Pages the pass places are not.
+    std::vector<bool> m_whole;
     std::size_t m_pass_base = 0; // index of the pass's first layout
     bool m_page_content = false;
     std::vector<Unit> m_units;

@@ -162,11 +162,6 @@ TEST(EditedParagraph, LaysOutAsAFreshLayoutWould) {
         return t.find("\xD8") != std::string::npos || t.find("\xD9") != std::string::npos ||
                t.find("\xDA") != std::string::npos || t.find("\xDB") != std::string::npos;
     };
-    const auto synthesised = [](const std::vector<core::Mark>& marks) {
-        return std::any_of(marks.begin(), marks.end(), [](const core::Mark& m) {
-            return m.emphasis.bold || m.emphasis.italic;
-        });
-    };
 
     Engine engine(shipped_fonts(), default_font_settings());
     const float size = default_font_settings().size;
@@ -197,12 +192,10 @@ TEST(EditedParagraph, LaysOutAsAFreshLayoutWould) {
             const TextLayoutPtr fresh = engine.build(after.text, after.marks, after.rtl,
                                                      base.width, base.align, size, {});
             expect_same_layout(*fresh, *edited);
-            // Laid out again from the start: a new direction, a new line height (the first
-            // Urdu letter in an English paragraph), or emboldened or slanted Urdu, whose lines
-            // Pango breaks differently with what else the same layout holds.
+            // Laid out again from the start: a new direction, or a new line height (the first
+            // Urdu letter in an English paragraph).
             const bool whole = after.rtl != before.rtl ||
-                               has_arabic(after.text) != has_arabic(before.text) ||
-                               (has_arabic(after.text) && synthesised(after.marks));
+                               has_arabic(after.text) != has_arabic(before.text);
             // Other edits move the line breaks after them until the lines meet the prior's
             // again, however far that is.
             if (whole) {
@@ -211,6 +204,107 @@ TEST(EditedParagraph, LaysOutAsAFreshLayoutWould) {
                 EXPECT_LT(laid_again, edit.typing ? after.text.size() / 4 : after.text.size())
                     << "laid out again, of " << after.text.size();
             }
+        }
+    }
+}
+
+// Emphasis does not stop a long paragraph from being laid out in pieces: with bold, italic and
+// underlined runs at its start, in its middle and at its end, an edit inside a run, beside one
+// or across one lays out only around the edit, and gives the layout Pango gives the whole
+// paragraph at once: the same line breaks, glyphs, positions and clusters. The text has two
+// spaces after some sentences, which a wrapped line may hold at its end.
+TEST(EditedParagraph, EmphasisedParagraphIsLaidOutInPiecesAsAWholeLayoutWould) {
+    struct Base {
+        const char* name;
+        bool urdu;
+        core::Emphasis emphasis;
+    };
+    const Base bases[] = {
+        {"English, bold", false, {true, false, false}},
+        {"English, italic and underlined", false, {false, true, true}},
+        {"Urdu, bold", true, {true, false, false}},
+        {"Urdu, italic", true, {false, true, false}},
+        {"Urdu, bold italic underlined", true, {true, true, true}},
+    };
+    struct Edit {
+        const char* name;
+        // The position of the edit, given the text and the middle run's [start, end).
+        std::size_t (*at)(const std::string&, std::size_t, std::size_t);
+        bool erase_across = false; // takes out the bytes from there to past the run's start
+    };
+    const Edit edits[] = {
+        {"inside the middle run", [](const std::string&, std::size_t a, std::size_t b) { return (a + b) / 2; }},
+        {"at the middle run's start", [](const std::string&, std::size_t a, std::size_t) { return a; }},
+        {"at the middle run's end", [](const std::string&, std::size_t, std::size_t b) { return b; }},
+        {"inside the first run", [](const std::string&, std::size_t, std::size_t) { return std::size_t{12}; }},
+        {"beside the last run", [](const std::string& t, std::size_t, std::size_t) { return t.size() - 220; }},
+        {"across the middle run's start",
+         [](const std::string&, std::size_t a, std::size_t) { return a - 6; }, true},
+    };
+    Engine engine(shipped_fonts(), default_font_settings());
+    const float size = default_font_settings().size;
+    const float width = 252;
+    for (const Base& base : bases) {
+        SCOPED_TRACE(base.name);
+        std::string text = base.urdu ? speech(urdu_words, 2000, "۔") : speech(english_words, 2000, ".");
+        // Two spaces after every fifth sentence end.
+        const std::string stop = base.urdu ? "۔ " : ". ";
+        std::size_t count = 0;
+        for (std::size_t at = text.find(stop); at != std::string::npos;
+             at = text.find(stop, at + stop.size() + 1)) {
+            if (++count % 5 == 0) {
+                text.insert(at + stop.size(), " ");
+            }
+        }
+        auto char_at = [&](std::size_t at) {
+            while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+                --at;
+            }
+            return at;
+        };
+        auto run = [&](std::size_t a, std::size_t b) {
+            core::Mark m;
+            m.range = {char_at(a), char_at(b)};
+            m.emphasis = base.emphasis;
+            return m;
+        };
+        const std::size_t mid = space_after(text, text.size() / 2) + 1;
+        const std::vector<core::Mark> marks = {run(0, 90), run(mid, space_after(text, mid + 150)),
+                                               run(text.size() - 120, text.size())};
+        const bool rtl = rtl_of(text, base.urdu);
+        ASSERT_TRUE(lays_out_in_pieces(text));
+        const TextLayoutPtr prior = engine.build(text, marks, rtl, width, TextAlign::Start, size, {});
+        set_layout_in_pieces(false);
+        const TextLayoutPtr whole_before =
+            engine.build(text, marks, rtl, width, TextAlign::Start, size, {});
+        set_layout_in_pieces(true);
+        expect_same_layout(*whole_before, *prior);
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            const std::size_t at = char_at(edit.at(text, marks[1].range.start, marks[1].range.end));
+            Paragraph after{text, marks, rtl};
+            if (edit.erase_across) {
+                const std::size_t end = char_at(marks[1].range.start + 9);
+                after.marks = core::marks_after_delete(after.marks, at, end);
+                after.text.erase(at, end - at);
+            } else {
+                const std::string letter = base.urdu ? "ب" : "x";
+                after.marks = core::marks_after_insert(after.marks, at, letter.size());
+                after.text.insert(at, letter);
+            }
+            const PriorLayout from{prior.get(), text, &marks};
+            const std::uint64_t bytes = bytes_laid_out();
+            const TextLayoutPtr edited =
+                engine.build(after.text, after.marks, rtl, width, TextAlign::Start, size, {}, &from);
+            // Not from the start; a letter, near the edit only (taking bytes out moves the
+            // breaks after it until they meet the earlier ones again, however far that is).
+            EXPECT_LT(bytes_laid_out() - bytes,
+                      edit.erase_across ? after.text.size() : after.text.size() / 4);
+            set_layout_in_pieces(false);
+            const TextLayoutPtr whole =
+                engine.build(after.text, after.marks, rtl, width, TextAlign::Start, size, {});
+            set_layout_in_pieces(true);
+            expect_same_layout(*whole, *edited);
         }
     }
 }

@@ -736,3 +736,129 @@ TEST(IncrementalPaginationDeathTest, AWrongRangeStopsADebugBuild) {
 
 } // namespace
 } // namespace darv::layout
+
+namespace darv::layout {
+namespace {
+
+// A script of about 1,000 pages of one-line action blocks, every page holding the same number
+// of them: a line added near the start pushes every later page by a line, and the page breaks
+// never agree again.
+core::Script uniform_script(std::size_t blocks) {
+    core::Script s;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        s.blocks.push_back(block(BlockKind::Action, "She waits by the window " + std::to_string(i)));
+    }
+    return s;
+}
+
+// A long script is paginated after edits near its start, in its middle and at its end, told the
+// replaced blocks and not: each result is the whole pagination of the edited script. The pages
+// an edit did not reach are the previous pagination's own pages, their items shared, not copied.
+TEST(IncrementalPagination, ALongScriptAfterAnEditEqualsItsWholePagination) {
+    Typesetter ts = make_typesetter();
+    core::Script locked = long_script(1400);
+    // Locked pages before and after the edits: an edit before a lock changes the labels of the
+    // pages up to it.
+    for (std::size_t i : {std::size_t{400}, locked.blocks.size() / 2, locked.blocks.size() - 300}) {
+        const std::size_t at = find_kind(locked, BlockKind::SceneHeading, i);
+        locked.blocks[at].page_lock = core::PageLock{std::to_string(at / 10), false};
+    }
+    struct LongBase {
+        const char* name;
+        core::Script script;
+    };
+    const LongBase long_bases[] = {
+        {"scenes", long_script(1400)},
+        {"locked pages", locked},
+        {"one-line blocks", uniform_script(27000)},
+    };
+    struct Case {
+        const char* name;
+        Edit edit;
+        bool shares_after = false; // the pages after the edit's are the previous ones, shared
+    };
+    auto letter_at = [](double where) {
+        return [where](core::Script& s, const PaginatedScript&) {
+            const auto from = static_cast<std::size_t>(where * double(s.blocks.size()));
+            core::Block& b = s.blocks[find_kind(s, BlockKind::Action, from)];
+            type_at(b, b.text.size() / 2, "x");
+        };
+    };
+    const Case cases[] = {
+        {"a letter near the start", letter_at(0.01), true},
+        {"a letter in the middle", letter_at(0.5), true},
+        {"a letter near the end", letter_at(0.99), true},
+        {"a line added near the start",
+         [](core::Script& s, const PaginatedScript&) {
+             core::Block& b = s.blocks[find_kind(s, BlockKind::Action, 40)];
+             b.text += " and then she turns to the door and walks out into the rain again";
+         }},
+        {"a block added in the middle",
+         [](core::Script& s, const PaginatedScript&) { split(s, find_kind(s, BlockKind::Action, s.blocks.size() / 2)); }},
+        {"a block taken out near the start",
+         [](core::Script& s, const PaginatedScript&) {
+             s.blocks.erase(s.blocks.begin() + static_cast<std::ptrdiff_t>(find_kind(s, BlockKind::Action, 30)));
+         }},
+        {"a page lock added near the start",
+         [](core::Script& s, const PaginatedScript&) {
+             s.blocks[find_kind(s, BlockKind::Action, 200)].page_lock = core::PageLock{"3A", false};
+         }},
+        {"the first locked page's label changed",
+         [](core::Script& s, const PaginatedScript&) {
+             for (core::Block& b : s.blocks) {
+                 if (b.page_lock) {
+                     b.page_lock->label = "99";
+                     break;
+                 }
+             }
+         }},
+        {"the first page lock taken out",
+         [](core::Script& s, const PaginatedScript&) {
+             for (core::Block& b : s.blocks) {
+                 if (b.page_lock) {
+                     b.page_lock.reset();
+                     break;
+                 }
+             }
+         }},
+        {"a forced page break near the start",
+         [](core::Script& s, const PaginatedScript&) {
+             s.blocks[find_kind(s, BlockKind::Action, 100)].page_break_before = true;
+         }},
+    };
+    for (const LongBase& base : long_bases) {
+        SCOPED_TRACE(base.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Made again for each edit: the edits before left other layouts in the cache.
+            const PaginatedScript before = paginate(ts, base.script);
+            ASSERT_GT(before.pages.size(), 900u);
+            core::Script script = base.script;
+            c.edit(script, before);
+            const PaginatedScript whole = paginate(ts, script);
+            const core::ReplacedBlocks replaced = replaced_between(base.script, script);
+            for (bool told : {false, true}) {
+                SCOPED_TRACE(told ? "told the replaced blocks" : "compared");
+                const PaginatedScript got = told ? repaginate(ts, script, before, replaced)
+                                                 : repaginate(ts, script, before);
+                expect_same_pagination(got, whole);
+                if (::testing::Test::HasFatalFailure()) {
+                    return;
+                }
+                const RedonePages redone = pages_redone(before, got);
+                if (c.shares_after) {
+                    EXPECT_LT(redone.end - redone.first, 4u);
+                    for (std::size_t p = 0; p < got.pages.size(); ++p) {
+                        if (p < redone.first || p >= redone.end) {
+                            ASSERT_TRUE(got.pages[p].items.shares(before.pages[p].items))
+                                << "page " << p << " was copied";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace darv::layout

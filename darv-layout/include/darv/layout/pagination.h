@@ -7,6 +7,7 @@
 #include <darv/core/replaced_blocks.h>
 #include <darv/core/script.h>
 #include <darv/layout/offset_map.h>
+#include <darv/layout/placed_items.h>
 #include <darv/layout/shared_array.h>
 #include <darv/layout/text_layout.h>
 
@@ -21,32 +22,10 @@ namespace darv::layout {
 
 class Typesetter;
 
-enum class PlacedItemKind : std::uint8_t {
-    Lines = 0,        // lines of a block's own layout
-    More = 1,         // "(MORE)" under a speech that breaks
-    ContinuedCue = 2, // the cue repeated with "(CONT'D)" on the next page
-    SceneNumber = 3,
-    PageNumber = 4,
-    TitleText = 5,
-    RevisionMark = 6,   // "*" beside a revised line
-    RevisionHeader = 7, // the revision name at the top of a page
-};
-
-// Lines [first_line, end_line) of one layout, with the layout's origin at (x, y) on the page.
-struct PlacedItem {
-    PlacedItemKind kind = PlacedItemKind::Lines;
-    std::uint64_t block = 0;  // meaningful for Lines, More, ContinuedCue, SceneNumber, RevisionMark
-    std::uint64_t layout = 0; // index into PaginatedScript::layouts
-    std::uint64_t first_line = 0;
-    std::uint64_t end_line = 0;
-    float x = 0;
-    float y = 0;
-
-    bool operator==(const PlacedItem&) const = default;
-};
-
+// A page as it is drawn. Copies share its items (see `PlacedItems`): a pagination after an edit
+// holds the pages the edit did not reach as the previous one's, without copying their items.
 struct LaidPage {
-    std::vector<PlacedItem> items;    // drawing order
+    PlacedItems items;                // drawing order
     std::optional<std::string> label; // set on every numbered page when the script has page locks
     std::uint32_t number = 0;         // 1, 2, ... for numbered pages; 0 for the title page
     bool numbered = true;             // false only for the title page
