@@ -279,8 +279,13 @@ void Paginator::place_page_numbers() {
             continue;
         }
         const std::string shown = urdu_digits ? core::localized_digits(true, text) : text + ".";
-        const std::size_t layout = append_layout(
-            m_typesetter.layout_block_text(shown, no_marks, urdu_language, 72, TextAlign::End));
+        // A number in Western digits reads left to right with its point after it ("2.") on an
+        // Urdu page too; laid right to left the point would stand before it (".2"). It keeps
+        // to the page's outer edge, the left one on an Urdu page.
+        const bool number_rtl = urdu_language && urdu_digits;
+        const std::size_t layout = append_layout(m_typesetter.layout_block_text(
+            shown, no_marks, number_rtl, 72,
+            urdu_language && !urdu_digits ? TextAlign::Start : TextAlign::End));
         const TextLayout& l = layout_at(layout);
         PlacedItem item;
         item.kind = PlacedItemKind::PageNumber;

@@ -344,6 +344,17 @@ TEST_F(Pagination, PageNumbersFollowNumeralsAndLanguage) {
     ASSERT_EQ(number.size(), 1u);
     EXPECT_EQ(p.layouts[number[0].layout]->text, "\u200F\u06F2");
     EXPECT_FLOAT_EQ(number[0].x, 72);
+
+    // Western digits on an Urdu page read "2.", at the same outer edge as the Urdu number.
+    script.settings.numerals = core::Numerals::Western;
+    p = paginate(ts, script);
+    number = items_of(p.pages[1], PlacedItemKind::PageNumber);
+    ASSERT_EQ(number.size(), 1u);
+    const TextLayout& western = *p.layouts[number[0].layout];
+    EXPECT_EQ(western.text, "\u200E2.");
+    EXPECT_FLOAT_EQ(number[0].x, 72);
+    ASSERT_FALSE(western.lines.empty());
+    EXPECT_NEAR(western.lines[0].x, 0, 0.5f) << "flush with the left margin";
 }
 
 TEST_F(Pagination, RevisionMarksAndHeader) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,52 @@ namespace {
 
 Error spawn_error(const std::string& program, int code) {
     return Error{"couldn't start " + program + ": " + std::strerror(code)};
+}
+
+// Starts a program the caller waits for (a dialog, a query), with standard input empty and
+// standard output into `output`. The child is told to end when the thread that started it ends,
+// which is this program being killed as much as its quitting: a dialog left on screen by a
+// program that is gone answers no one. (posix_spawn has no way to ask for that; fork does, and
+// everything the child does before exec is async-signal-safe.) The child's exec error comes back
+// through a pipe that exec closes, so a missing program is an error of the call, as before.
+Result<pid_t> start_waited_child(const std::vector<std::string>& args, int output) {
+    int status_fds[2];
+    if (::pipe2(status_fds, O_CLOEXEC) != 0)
+        return unexpected(spawn_error(args.front(), errno));
+    Fd status_read(status_fds[0]);
+    Fd status_write(status_fds[1]);
+    Argv argv(args);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return unexpected(spawn_error(args.front(), errno));
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have gone before the line above took effect.
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int empty = ::open("/dev/null", O_RDONLY);
+        if (empty < 0 || ::dup2(empty, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0) {
+            const int code = errno;
+            (void)!::write(status_write.get(), &code, sizeof code);
+            ::_exit(127);
+        }
+        ::execvp(argv.data()[0], argv.data());
+        const int code = errno;
+        (void)!::write(status_write.get(), &code, sizeof code);
+        ::_exit(127);
+    }
+    status_write.reset();
+    int code = 0;
+    ssize_t n = 0;
+    while ((n = ::read(status_read.get(), &code, sizeof code)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof code)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return unexpected(spawn_error(args.front(), code));
+    }
+    return pid;
 }
 
 } // namespace
@@ -62,15 +109,7 @@ Result<ProcessOutput> SystemProcessRunner::run(const std::vector<std::string>& a
     Fd read_end(pipe_fds[0]);
     Fd write_end(pipe_fds[1]);
 
-    FileActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
-    Argv argv(args);
-    pid_t pid = 0;
-    int code =
-        posix_spawnp(&pid, args.front().c_str(), actions.get(), nullptr, argv.data(), environ);
-    if (code != 0)
-        return unexpected(spawn_error(args.front(), code));
+    const pid_t pid = DARV_TRY(start_waited_child(args, write_end.get()));
     write_end.reset();
 
     ProcessOutput output;

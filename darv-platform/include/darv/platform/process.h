@@ -26,7 +26,8 @@ public:
     virtual Result<void> spawn_detached(const std::vector<std::string>& args) = 0;
 
     // Runs the program, collects its standard output and waits for it to end. A program still
-    // running after the timeout is killed and reported as an error.
+    // running after the timeout is killed and reported as an error. The program ends with the
+    // caller: killed or crashed, this process takes its dialogs and queries with it.
     virtual Result<ProcessOutput> run(const std::vector<std::string>& args,
                                       std::chrono::milliseconds timeout) = 0;
 };
