@@ -180,6 +180,71 @@ BENCHMARK(BM_OpenPaginateWriteFiveDistinct)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// An Urdu script of about twenty pages (the corpus sample, its scenes five times over): the
+// export as the job runs it (open, paginate, write, on one thread, from an empty shaping cache)
+// and the writing alone, each with the invisible text layer (argument 1) and without (0).
+// Goal: the layer makes an export at most a fifth slower, and its file at most half larger.
+// Figures (Release, the 8-core shared VM at load 24, each benchmark run on its own, alternately,
+// twice; processor time): UrduExport 60.4 and 80.2 ms without the layer, 67.1 and 92.9 ms with
+// it (+11 % and +16 %); UrduWritePdf 22.1 and 20.0 ms without, 29.4 and 25.8 ms with (the
+// layer's own cost, 5 to 7 ms for 14 pages); 83.1 KB without, 103.9 KB with (+25 %).
+std::string urdu_script() {
+    const std::string sample = read_file(DARV_CORPUS_DIR "/urdu/barish-ki-raat.fountain");
+    std::string text = sample;
+    for (int copy = 0; copy < 5; ++copy)
+        text += "\n\n" + sample.substr(sample.find("\n\n") + 2);
+    return text;
+}
+
+pdf::TextLayer layer_of(benchmark::State& state) {
+    return state.range(0) ? pdf::TextLayer::Needed : pdf::TextLayer::Omit;
+}
+
+void BM_UrduExport(benchmark::State& state) {
+    const std::string text = urdu_script();
+    std::size_t bytes = 0, page_count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layout::clear_shape_cache();
+        state.ResumeTiming();
+        layout::Typesetter typesetter = make_typesetter(1);
+        core::Script script = parse(text);
+        script.settings.language = core::Language::Urdu;
+        layout::PaginatedScript pages = layout::paginate(typesetter, script);
+        auto pdf = pdf::write_pdf(pages, pdf::pdf_export_inputs(script, pages, std::nullopt),
+                                  nullptr, 1, layer_of(state));
+        if (!pdf) {
+            state.SkipWithError(pdf.error().message().c_str());
+            return;
+        }
+        bytes = pdf->size();
+        page_count = pages.pages.size();
+    }
+    state.counters["pages"] = double(page_count);
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_UrduExport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UrduWritePdf(benchmark::State& state) {
+    layout::Typesetter typesetter = make_typesetter(1);
+    core::Script script = parse(urdu_script());
+    script.settings.language = core::Language::Urdu;
+    layout::PaginatedScript pages = layout::paginate(typesetter, script);
+    pdf::PdfInput input = pdf::pdf_export_inputs(script, pages, std::nullopt);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto pdf = pdf::write_pdf(pages, input, nullptr, 1, layer_of(state));
+        if (!pdf) {
+            state.SkipWithError(pdf.error().message().c_str());
+            return;
+        }
+        bytes = pdf->size();
+    }
+    state.counters["pages"] = double(pages.pages.size());
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_UrduWritePdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -43,13 +43,15 @@ Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout
                                    PdfFontCache& fonts, LayerPage* layer) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
+    render::RunPaintRule rule;
     if (layer) {
+        rule.glyph_text = render::GlyphText::Spaces;
         cairo_matrix_t to_page;
         cairo_get_matrix(cr, &to_page);
         add_layer_lines(*layer, layout, first_line, end_line, to_page);
     }
     bool drawn = render::draw_layout_lines(
-        cr, layout, first_line, end_line, render::RunPaintRule{},
+        cr, layout, first_line, end_line, rule,
         [&fonts](const layout::FontFace& font) { return fonts.face(font); }, &fonts.blanks());
     cairo_restore(cr);
     if (!drawn)

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,12 +145,16 @@ private:
     std::vector<char32_t> m_order;
 };
 
+// A number as PDF writes it, to a thousandth: a page's layer writes thousands of them.
 std::string number(double value) {
-    if (!std::isfinite(value) || std::fabs(value) < 0.00005)
+    if (!std::isfinite(value) || std::fabs(value) < 0.0005)
         return "0";
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4f", value);
-    std::string text = buffer;
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::fixed, 3);
+    if (error != std::errc())
+        return "0";
+    std::string text(buffer, end);
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.')
         text.pop_back();
@@ -351,7 +356,6 @@ std::string layer_content(const LayerPage& page, float page_height, LayerCodes& 
     // The writing layer's device space has y downward from the top-left; PDF's runs upward.
     cairo_matrix_t to_pdf;
     cairo_matrix_init(&to_pdf, 1, 0, 0, -1, 0, page_height);
-    char hex[4];
     for (const LayerLine& line : page) {
         // Text space: one unit an em of the line's size along the baseline, upward across it.
         const std::vector<LayerChar> chars =
@@ -392,8 +396,9 @@ std::string layer_content(const LayerPage& page, float page_height, LayerCodes& 
                 alternate = other_name;
                 scale_set = scale;
             }
-            std::snprintf(hex, sizeof hex, "%02X", unsigned(code));
-            shown += hex;
+            constexpr std::string_view digits = "0123456789ABCDEF";
+            shown += digits[code >> 4];
+            shown += digits[code & 15];
         }
         flush();
     }
@@ -483,26 +488,10 @@ std::string stream_object(const std::string& data) {
            body + "\nendstream";
 }
 
-// The glyphs' own text, which readers would take along with the layer's, made spaces, which
-// every reader skips: each actual text of a content stream...
-std::string blank_actual_texts(const std::string& content) {
-    static constexpr std::string_view key = "/ActualText <";
-    std::string out;
-    out.reserve(content.size());
-    std::size_t copied = 0;
-    for (std::size_t at; (at = content.find(key, copied)) != std::string::npos;) {
-        const std::size_t end = content.find('>', at + key.size());
-        if (end == std::string::npos)
-            break;
-        out.append(content, copied, at + key.size() - copied);
-        out += "FEFF0020";
-        copied = end;
-    }
-    out.append(content, copied);
-    return out;
-}
-
-// ...and every code of a font's ToUnicode map, kept in its code space.
+// The glyphs stand for spaces already where they carry actual text (see
+// `render::GlyphText::Spaces`); a glyph drawn inside actual text alone still has the letters its
+// font names it by in its font's ToUnicode map, which the browsers' viewer reads. So every code
+// of a font's ToUnicode map is made a space, which both readers skip, kept in its code space.
 std::optional<std::string> blank_to_unicode(const std::string& cmap) {
     std::vector<std::string> codes;
     std::string spaces;
@@ -603,7 +592,7 @@ Result<std::vector<std::uint8_t>, std::string> add_text_layer(const std::vector<
     };
     auto fail = [](const std::string& what) { return unexpected(what); };
 
-    // Every page: its glyphs' text made spaces, and its layer drawn after what it draws.
+    // Every page's layer, drawn after what the page draws.
     LayerCodes codes;
     std::set<std::uint32_t> resource_objects, font_objects;
     std::uint32_t save = 0, restore = 0;
@@ -617,16 +606,9 @@ Result<std::vector<std::uint8_t>, std::string> add_text_layer(const std::vector<
         const Reference* named = resources ? reference_at(**page, *resources) : nullptr;
         if (!drawn || !named)
             return fail("a page without contents or resources of its own");
-        resource_objects.insert(named->number);
-        auto content = document.object(drawn->number);
-        if (!content)
-            return fail(content.error());
-        auto data = stream_data(document, **content);
-        if (!data)
-            return fail("a page's content this reader cannot decode");
-        replaced[drawn->number] = stream_object(blank_actual_texts(*data));
         if (pages[p].empty())
             continue;
+        resource_objects.insert(named->number);
         // The layer begins in the page's initial state, whatever the page's drawing leaves.
         const std::uint32_t layer = add(stream_object(layer_content(pages[p], page_height, codes)));
         if (save == 0) {
@@ -732,7 +714,7 @@ Result<std::vector<std::uint8_t>, std::string> add_text_layer(const std::vector<
     }
     const std::size_t xref = out.size();
     std::string table = "xref\n0 " + std::to_string(next) + "\n0000000000 65535 f \n";
-    char entry[24];
+    char entry[32];
     for (std::size_t n = 1; n < next; ++n) {
         if (offsets[n] == 0)
             std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");

@@ -236,7 +236,14 @@ bool draw_line_in_text_order(cairo_t* cr, const layout::TextLayout& layout,
         if (run.is_rtl())
             blanks[r] = blank_glyphs.blank(cr, faces.back(), run.size);
     }
-    for (const ShownGlyphs& piece : collect_line_in_text_order(layout, line, blanks)) {
+    for (ShownGlyphs& piece : collect_line_in_text_order(layout, line, blanks)) {
+        if (rule.glyph_text == GlyphText::Spaces) {
+            // The same clusters of the same glyphs, so that the glyphs land exactly where
+            // they do with their letters.
+            for (cairo_text_cluster_t& cluster : piece.clusters)
+                cluster.num_bytes = 1;
+            piece.text.assign(piece.clusters.size(), ' ');
+        }
         const layout::GlyphRun& run = line.runs[piece.run];
         set_paint(cr, run_paint(run.colour, rule));
         paint_glyphs(cr, run, line.baseline, faces[piece.run], piece);

@@ -50,9 +50,9 @@ using LayerPage = std::vector<LayerLine>;
 // page with its origin at (x, y) points, in each run's colour and opacity. Fails with `Font` at
 // the first run whose font cannot be embedded; what was drawn before stays drawn.
 //
-// The glyphs go out with the text they stand for. With a layer the lines go to it as well,
-// for the document writer to add to the page as invisible text and to make the glyphs' own
-// text spaces (see text_layer.h).
+// The glyphs go out with the text they stand for. With a layer they stand for spaces instead
+// and the lines go to the layer, which the document writer adds to the page as invisible text
+// (see text_layer.h).
 Result<void, PdfError> draw_layout(cairo_t* cr, const layout::TextLayout& layout,
                                    std::size_t first_line, std::size_t end_line, float x, float y,
                                    PdfFontCache& fonts, LayerPage* layer = nullptr);

@@ -20,6 +20,14 @@ namespace darv::render {
 
 enum class Underlines : bool { Skip, Draw };
 
+// What a surface that records text (PDF) records as the text of the glyphs drawn.
+enum class GlyphText : bool {
+    Letters, // the letters each glyph stands for
+    // A space for every cluster, which readers skip, the glyphs going out in the same calls as
+    // with their letters: for a document that carries its text apart, in a layer of its own.
+    Spaces,
+};
+
 // How the runs of a layout are coloured.
 struct RunPaintRule {
     // Replaces the red, green and blue of runs whose three channels are all below 64 (dark
@@ -28,6 +36,7 @@ struct RunPaintRule {
     // Replaces every run's colour, opaque (the icon's lettering).
     std::optional<Rgb> fixed;
     Underlines underlines = Underlines::Draw;
+    GlyphText glyph_text = GlyphText::Letters;
 };
 
 // The colour a run is painted in under the rule.
