@@ -492,10 +492,13 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     Result<void, std::string> written = unexpected(std::string());
     std::optional<platform::FileStamp> stamp;
     const std::optional<std::string> as_read = fountain_as_read(app, path);
+    SaveContext context;
+    if (as_read)
+        context.fountain_as_read = *as_read;
+    context.origin_losses = export_losses(app.document);
     write_in_order(path, take_write_ticket(), [&] {
         keep_daily_version(daily);
-        written = save_as_kind(path, app.editor.script(), app.document.serial,
-                               as_read ? std::optional<std::string_view>(*as_read) : std::nullopt);
+        written = save_as_kind(path, app.editor.script(), app.document.serial, context);
         if (written)
             stamp = platform::file_stamp(path);
     });

@@ -180,6 +180,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
             return unexpected(store_refusal(document.error(), texts));
         read.script = std::move(document->script);
         read.serial = std::move(document->serial);
+        read.origin_losses = losses_named(document->origin_losses);
         return read;
     }
     const std::uint64_t limit = kind == FileKind::InPage       ? inpage_file_limit
@@ -258,14 +259,32 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
     }
 }
 
+std::vector<std::string> loss_names(const std::vector<formats::ReadLoss>& losses) {
+    std::vector<std::string> names;
+    for (formats::ReadLoss loss : losses)
+        names.emplace_back(formats::read_loss_name(loss));
+    return names;
+}
+
+std::vector<formats::ReadLoss> losses_named(const std::vector<std::string>& names) {
+    std::vector<formats::ReadLoss> losses;
+    for (const std::string& name : names)
+        if (const auto loss = formats::read_loss_named(name))
+            losses.push_back(*loss);
+    std::sort(losses.begin(), losses.end());
+    losses.erase(std::unique(losses.begin(), losses.end()), losses.end());
+    return losses;
+}
+
 Result<void, std::string> save_as_kind(const std::filesystem::path& path,
                                        const core::Script& script,
                                        const std::optional<store::Serial>& serial,
-                                       std::optional<std::string_view> fountain_as_read) {
+                                       const SaveContext& context) {
     switch (file_kind_from_extension(path)) {
     case FileKind::Fountain:
-        if (fountain_as_read)
-            return replace_file(path, formats::write_fountain_keeping(*fountain_as_read, script));
+        if (context.fountain_as_read)
+            return replace_file(path,
+                                formats::write_fountain_keeping(*context.fountain_as_read, script));
         return replace_file(path, formats::write_fountain(script));
     case FileKind::FinalDraft:
         return replace_file(path, formats::write_fdx(script));
@@ -281,8 +300,9 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
         break;
     }
     // An existing document is rewritten in one transaction, which keeps it whole on failure.
+    const std::vector<std::string> origin = loss_names(context.origin_losses);
     const auto save_into = [&]() -> Result<void, std::string> {
-        auto saved = store::save_document(path, script, serial);
+        auto saved = store::save_document(path, script, serial, origin);
         if (!saved)
             return unexpected(saved.error().message());
         return {};
@@ -293,7 +313,7 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     // A new document is made whole in memory and given its name in one step: a kill, a full disk
     // or any other failure then leaves neither a half-made file under the name the writer chose
     // nor a temporary one beside it.
-    auto image = store::document_image(script, serial);
+    auto image = store::document_image(script, serial, origin);
     if (!image)
         return unexpected(image.error().message());
     auto created = create_new_file(
