@@ -45,11 +45,15 @@ std::string file_name_text(const std::filesystem::path& path) {
 constexpr std::size_t ui_slot_opened_as_copy = 572;
 // "That file is open in another Darv window. …"
 constexpr std::size_t ui_slot_open_elsewhere = 573;
+// "The script’s file was renamed or moved; Darv now saves to " before the new name.
+constexpr std::size_t ui_slot_followed_rename = 974;
 
-// A catalogue text for either interface language, so the notice follows a switch of language.
-NoticeTextFn catalogue_texts(std::size_t slot) {
-    return [slot](bool urdu) {
-        return std::string(UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
+// A catalogue text for either interface language, so the notice follows a switch of language;
+// `after` follows it in both.
+NoticeTextFn catalogue_texts(std::size_t slot, std::string after = {}) {
+    return [slot, after = std::move(after)](bool urdu) {
+        return std::string(UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot)) +
+               after;
     };
 }
 
@@ -346,9 +350,7 @@ bool follow_renamed_file(App& app) {
                     *moved_to);
     // The descriptor holds the same file, so the stamp differs only when someone wrote it too.
     const std::string name = file_name_text(*moved_to);
-    show_notice(app, [name](bool u) {
-        return std::string(UiText::of(u ? UiLanguage::Urdu : UiLanguage::English).get(974)) + name;
-    }, NoticeKind::Success);
+    show_notice(app, catalogue_texts(ui_slot_followed_rename, name), NoticeKind::Success);
     return true;
 }
 
