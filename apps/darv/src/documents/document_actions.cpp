@@ -106,6 +106,7 @@ Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Ser
     app.document.document_path.reset();
     app.document.own_darv = {};
     app.document.origin_losses.clear();
+    app.document.fountain_layout.reset();
     claim_document(app, std::nullopt);
     app.document.autosaved_revision.reset();
     lay_out_from_top(app);
@@ -253,6 +254,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     app.document.own_darv = std::move(own_darv);
     app.document.read_losses.clear();
     app.document.origin_losses.clear();
+    app.document.fountain_layout.reset();
     app.document.file_stamp = path ? platform::file_stamp(*path) : std::nullopt;
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
@@ -491,12 +493,15 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
         daily = daily_version_request(app, path);
     // Waits for a background write of the same file in flight; that write, older than this
     // save, then never lands over it. The daily version reads the file before it is replaced.
-    Result<void, std::string> written = unexpected(std::string());
+    Result<SavedFile, std::string> written = unexpected(std::string());
     std::optional<platform::FileStamp> stamp;
     const std::optional<std::string> as_read = fountain_as_read(app, path);
     SaveContext context;
-    if (as_read)
+    if (as_read) {
         context.fountain_as_read = *as_read;
+        if (app.document.fountain_layout)
+            context.fountain_layout = &*app.document.fountain_layout;
+    }
     context.origin_losses = export_losses(app.document);
     write_in_order(path, take_write_ticket(), [&] {
         keep_daily_version(daily);
@@ -517,6 +522,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     // lost is still remembered for the exports.
     remember_origin_losses(app.document);
     app.document.read_losses.clear();
+    app.document.fountain_layout = std::move(written->fountain_layout);
     app.document.file_stamp = stamp;
     app.document.own_darv = {};
     if (file_kind_from_extension(path) == FileKind::Darv) {

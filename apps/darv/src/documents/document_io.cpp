@@ -226,6 +226,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     formats::FountainFile file = formats::read_fountain_file(std::move(*bytes));
     read.script = std::move(file.script);
     read.losses = std::move(file.losses);
+    read.fountain_layout = std::move(file.layout);
     return read;
 }
 
@@ -276,22 +277,34 @@ std::vector<formats::ReadLoss> losses_named(const std::vector<std::string>& name
     return losses;
 }
 
-Result<void, std::string> save_as_kind(const std::filesystem::path& path,
-                                       const core::Script& script,
-                                       const std::optional<store::Serial>& serial,
-                                       const SaveContext& context) {
+Result<SavedFile, std::string> save_as_kind(const std::filesystem::path& path,
+                                            const core::Script& script,
+                                            const std::optional<store::Serial>& serial,
+                                            const SaveContext& context) {
+    const auto replaced = [](Result<void, std::string> written) -> Result<SavedFile, std::string> {
+        if (!written)
+            return unexpected(std::move(written.error()));
+        return SavedFile{};
+    };
     switch (file_kind_from_extension(path)) {
-    case FileKind::Fountain:
-        if (context.fountain_as_read)
-            return replace_file(path,
-                                formats::write_fountain_keeping(*context.fountain_as_read, script));
-        return replace_file(path, formats::write_fountain(script));
+    case FileKind::Fountain: {
+        // Also with nothing to keep: the text then comes with its layout for the next save.
+        formats::KeptFountain kept = formats::write_fountain_keeping(
+            context.fountain_as_read.value_or(std::string_view()),
+            context.fountain_layout && context.fountain_as_read ? *context.fountain_layout
+                                                                : formats::FountainLayout{},
+            script);
+        auto written = replace_file(path, kept.text);
+        if (!written)
+            return unexpected(std::move(written.error()));
+        return SavedFile{std::move(kept.layout)};
+    }
     case FileKind::FinalDraft:
-        return replace_file(path, formats::write_fdx(script));
+        return replaced(replace_file(path, formats::write_fdx(script)));
     case FileKind::Word: {
         auto bytes = word_file_bytes(script);
-        return replace_file(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return replaced(replace_file(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     }
     case FileKind::Darv:
     case FileKind::PlainText:
@@ -301,11 +314,11 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     }
     // An existing document is rewritten in one transaction, which keeps it whole on failure.
     const std::vector<std::string> origin = loss_names(context.origin_losses);
-    const auto save_into = [&]() -> Result<void, std::string> {
+    const auto save_into = [&]() -> Result<SavedFile, std::string> {
         auto saved = store::save_document(path, script, serial, origin);
         if (!saved)
             return unexpected(saved.error().message());
-        return {};
+        return SavedFile{};
     };
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec)
@@ -322,7 +335,7 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     // any existing one, which refuses it unless it is a Darv document.
     if (!created && created.error() == new_file_exists)
         return save_into();
-    return created;
+    return replaced(std::move(created));
 }
 
 } // namespace darv::app::documents

@@ -31,6 +31,8 @@ struct ReadFile {
     std::vector<formats::ReadLoss> losses;
     // Of a ".darv": what the file its work was first read from held that Darv keeps nowhere.
     std::vector<formats::ReadLoss> origin_losses;
+    // Of a Fountain file in UTF-8: where each block stands in it.
+    std::optional<formats::FountainLayout> fountain_layout;
     std::optional<core::Paper> paper;
     std::optional<platform::FileStamp> stamp;
 };
@@ -53,17 +55,24 @@ struct SaveContext {
     // The text the Fountain file at the path holds, when it is the one the script was read
     // from: the blocks left alone keep its bytes.
     std::optional<std::string_view> fountain_as_read;
+    // Where each block stands in that text, when known.
+    const formats::FountainLayout* fountain_layout = nullptr;
     // What the work's first file held that Darv keeps nowhere: a ".darv" keeps it.
     std::vector<formats::ReadLoss> origin_losses;
+};
+
+// What a save leaves for the next one: of a Fountain file, where each block stands in it.
+struct SavedFile {
+    std::optional<formats::FountainLayout> fountain_layout;
 };
 
 // Fountain, Final Draft and Word replace the file in one step (a crash or a full disk leaves the
 // old file whole); every other extension writes a ".darv" database under that name, a new one
 // made whole in memory and given its name in one step (documents/new_file.h), so a failed or
 // killed save leaves no file behind. The serial goes only into a ".darv" database.
-Result<void, std::string> save_as_kind(const std::filesystem::path& path,
-                                       const core::Script& script,
-                                       const std::optional<store::Serial>& serial,
-                                       const SaveContext& context = {});
+Result<SavedFile, std::string> save_as_kind(const std::filesystem::path& path,
+                                            const core::Script& script,
+                                            const std::optional<store::Serial>& serial,
+                                            const SaveContext& context = {});
 
 } // namespace darv::app::documents

@@ -217,6 +217,7 @@ void export_script_as(App& app, FileKind kind, const std::filesystem::path& path
         doc.file_stamp = platform::file_stamp(path);
         remember_origin_losses(doc);
         doc.read_losses.clear();
+        doc.fountain_layout.reset();
     }
     add_export_snapshot(app, format_name(kind));
     if ((kind == FileKind::Fountain || kind == FileKind::FinalDraft) && !lost.empty())

@@ -199,6 +199,7 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     }
     app.document.read_losses = std::move(read.losses);
     app.document.origin_losses = std::move(read.origin_losses);
+    app.document.fountain_layout = std::move(read.fountain_layout);
     app.document.file_stamp = read.stamp;
     if (file_kind_from_extension(path) == FileKind::InPage)
         show_notice(app, inpage_notice(document.unrecognised),
