@@ -206,16 +206,44 @@ BENCHMARK(BM_ReadFountainOneWord)
     ->Range(1 << 20, 16 << 20)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
-// A save of the feature script back into the Fountain file it came from, after one edit in the
-// middle: the blocks left alone keep the file's bytes. It runs on the main thread at Ctrl+S.
-void BM_WriteFountainKeeping(benchmark::State& state) {
+darv::core::Script edited_in_the_middle() {
     darv::core::Script edited = script();
     edited.blocks[edited.blocks.size() / 2].text += " Then silence.";
+    return edited;
+}
+
+// A save of the feature script back into the Fountain file it came from, after one edit in the
+// middle: the blocks left alone keep the file's bytes. It runs on the main thread at Ctrl+S, with
+// the layout the file was read with (or the last save left).
+void BM_WriteFountainKeeping(benchmark::State& state) {
+    const darv::core::Script edited = edited_in_the_middle();
+    const auto layout = darv::formats::fountain_layout(g_fountain, script());
+    if (!layout) {
+        state.SkipWithError("the script cannot be laid out");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            darv::formats::write_fountain_keeping(g_fountain, *layout, edited));
+    set_bytes(state, g_fountain.size());
+}
+// The same save with no layout at hand: the file is read and cut up first, as every save did
+// before the layout was kept.
+void BM_WriteFountainKeepingLayingOut(benchmark::State& state) {
+    const darv::core::Script edited = edited_in_the_middle();
     for (auto _ : state)
         benchmark::DoNotOptimize(darv::formats::write_fountain_keeping(g_fountain, edited));
     set_bytes(state, g_fountain.size());
 }
+// Cutting the file up, once when it is opened (in the background job that reads it).
+void BM_FountainLayout(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::fountain_layout(g_fountain, script()));
+    set_bytes(state, g_fountain.size());
+}
 BENCHMARK(BM_WriteFountainKeeping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFountainKeepingLayingOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FountainLayout)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ReadFountain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountain)->Unit(benchmark::kMillisecond);

@@ -10,15 +10,11 @@
 // Crafted inputs are made in code; `scale` (default 1) multiplies their size: 3.5 million
 // one-letter Fountain blocks, 50 MB of InPage records and 10 MB of Final Draft paragraphs at 1.
 
-#include "support/process_status.h"
+#include "support/peak_memory.h"
 
 #include <darv/formats/fdx.h>
 #include <darv/formats/fountain.h>
 #include <darv/formats/inpage.h>
-
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +40,6 @@ std::string read_file(const std::string& path) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
-}
-
-bool reset_high_water_mark() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
 }
 
 std::size_t heap_of(const std::string& text) {
@@ -92,36 +81,18 @@ struct Figures {
 };
 
 Figures measure_in_child(const Input& input) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
+    return darv::bench::in_child_process<Figures>([&] {
         Figures figures;
-        {
-            const std::string file = input.make();
-            figures.file = file.size();
-            // What making the input freed goes back to the system, or the reader would reuse
-            // it unseen.
-            malloc_trim(0);
-            const std::size_t before = darv::bench::status_bytes("VmRSS");
-            figures.measured = reset_high_water_mark();
-            const Script script = input.read(file);
-            figures.peak = darv::bench::status_bytes("VmHWM") - before;
-            figures.script = script_bytes(script);
-            figures.blocks = script.blocks.size();
-        }
-        const ssize_t written = write(pipe_ends[1], &figures, sizeof figures);
-        _exit(written == sizeof figures ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    Figures figures;
-    const ssize_t got = read(pipe_ends[0], &figures, sizeof figures);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got == sizeof figures ? figures : Figures{};
+        const std::string file = input.make();
+        figures.file = file.size();
+        const darv::bench::PeakMemory peak;
+        figures.measured = peak.is_measured();
+        const Script script = input.read(file);
+        figures.peak = peak.bytes();
+        figures.script = script_bytes(script);
+        figures.blocks = script.blocks.size();
+        return figures;
+    });
 }
 
 std::string repeated(std::string_view unit, std::size_t count) {

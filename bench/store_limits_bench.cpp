@@ -8,13 +8,11 @@
 // (default 1) multiplies their sizes. Each load runs in a child process of its own, so that its
 // high-water mark is its own.
 
-#include "support/process_status.h"
+#include "support/peak_memory.h"
 
 #include <darv/store/document.h>
 
-#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,13 +74,6 @@ std::string blocks_of(std::uint64_t count, std::uint64_t bytes) {
            ", '', 0, 0 FROM n;";
 }
 
-bool reset_high_water_mark() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 struct Figures {
     double seconds = 0;
     std::size_t peak = 0;
@@ -92,37 +83,21 @@ struct Figures {
 };
 
 Figures load_in_child(const fs::path& file, const LoadLimits& limits) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
+    return darv::bench::in_child_process<Figures>([&] {
         Figures figures;
-        malloc_trim(0);
-        const std::size_t before = darv::bench::status_bytes("VmRSS");
-        figures.measured = reset_high_water_mark();
+        const darv::bench::PeakMemory peak;
+        figures.measured = peak.is_measured();
         const auto start = std::chrono::steady_clock::now();
-        {
-            const auto loaded = darv::store::load_document(file, limits);
-            figures.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            figures.peak = darv::bench::status_bytes("VmHWM") - before;
-            figures.loaded = loaded.has_value();
-            if (!loaded)
-                std::snprintf(figures.error, sizeof figures.error, "%s",
-                              loaded.error().message().c_str());
-        }
-        const ssize_t written = write(pipe_ends[1], &figures, sizeof figures);
-        _exit(written == sizeof figures ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    Figures figures;
-    const ssize_t got = read(pipe_ends[0], &figures, sizeof figures);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got == sizeof figures ? figures : Figures{};
+        const auto loaded = darv::store::load_document(file, limits);
+        figures.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figures.peak = peak.bytes();
+        figures.loaded = loaded.has_value();
+        if (!loaded)
+            std::snprintf(figures.error, sizeof figures.error, "%s",
+                          loaded.error().message().c_str());
+        return figures;
+    });
 }
 
 struct Input {

@@ -17,7 +17,7 @@ using core::Block;
 // A stretch of the original file and the blocks of the script as read that came from it. Every
 // piece is whole paragraphs (lines up to a blank one, with the blank lines after them), so the
 // pieces laid end to end are the file again.
-struct Piece {
+struct PieceView {
     std::string_view bytes;
     std::size_t first_block = 0;
     std::size_t block_count = 0;
@@ -26,8 +26,68 @@ struct Piece {
 struct FileLayout {
     // The title page with the blank lines after it; empty when the file has none.
     std::string_view title;
-    std::vector<Piece> pieces;
+    std::vector<PieceView> pieces;
 };
+
+// FNV-1a over lengths and bytes: equal digests stand for equal blocks when the script is lined
+// up with the file, and the reading back that ends every save catches the rare pair that is
+// not.
+class Digest {
+public:
+    void number(std::uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            byte(static_cast<unsigned char>(value >> (8 * i)));
+    }
+    void text(std::string_view text) {
+        number(text.size());
+        for (const char c : text)
+            byte(static_cast<unsigned char>(c));
+    }
+    std::uint64_t value() const { return m_value; }
+
+private:
+    void byte(unsigned char b) {
+        m_value ^= b;
+        m_value *= 0x100000001b3ULL;
+    }
+    std::uint64_t m_value = 0xcbf29ce484222325ULL;
+};
+
+std::uint64_t text_digest(std::string_view text) {
+    Digest digest;
+    digest.text(text);
+    return digest.value();
+}
+
+// What Fountain spells of a block: its kind, text and emphasis, the dual flag, the page break,
+// the locked label and the note. Tags, revisions, comments and the other versions of the text
+// are in no Fountain file, so a change to them leaves the block's bytes as they are.
+std::uint64_t block_digest(const Block& block) {
+    Digest digest;
+    digest.number(static_cast<std::uint64_t>(block.kind));
+    digest.text(block.text);
+    digest.number(block.marks.size());
+    for (const core::Mark& mark : block.marks) {
+        digest.number(mark.range.start);
+        digest.number(mark.range.end);
+        digest.number((mark.emphasis.bold ? 1U : 0U) | (mark.emphasis.italic ? 2U : 0U) |
+                      (mark.emphasis.underline ? 4U : 0U));
+    }
+    digest.number((block.dual ? 1U : 0U) | (block.page_break_before ? 2U : 0U) |
+                  (block.scene_number ? 4U : 0U));
+    if (block.scene_number)
+        digest.text(*block.scene_number);
+    digest.text(block.note);
+    return digest.value();
+}
+
+std::vector<std::uint64_t> block_digests(const std::vector<Block>& blocks) {
+    std::vector<std::uint64_t> digests;
+    digests.reserve(blocks.size());
+    for (const Block& block : blocks)
+        digests.push_back(block_digest(block));
+    return digests;
+}
 
 // A piece never grows past this many paragraphs: text that only reads right together with
 // something further off (an unclosed boneyard) is then written whole instead of searched for.
@@ -132,7 +192,7 @@ std::optional<FileLayout> lay_out(std::string_view original, const core::Script&
                 break;
             }
             if (end == i + 1 && !layout.pieces.empty()) {
-                Piece& last = layout.pieces.back();
+                PieceView& last = layout.pieces.back();
                 const std::string_view both = joined(last.bytes, bytes);
                 const std::vector<Block> together =
                     blocks_alone(both, both.data() == original.data());
@@ -170,8 +230,8 @@ std::optional<FileLayout> lay_out(std::string_view original, const core::Script&
 
 // For each block of the script now, the block read from the file it is, or none: the longest
 // common stretch of blocks, found past the unchanged start and end of the script.
-std::vector<std::optional<std::size_t>> align(const std::vector<Block>& read,
-                                              const std::vector<Block>& now) {
+std::vector<std::optional<std::size_t>> align(const std::vector<std::uint64_t>& read,
+                                              const std::vector<std::uint64_t>& now) {
     std::vector<std::optional<std::size_t>> match(now.size());
     std::size_t start = 0;
     while (start < read.size() && start < now.size() && read[start] == now[start]) {
@@ -231,16 +291,20 @@ class KeptText {
 public:
     explicit KeptText(std::string_view line_end) : m_line_end(line_end) {}
 
-    void keep(std::string_view bytes) {
+    // Each part goes after a blank line; the offset where it begins is returned.
+    std::size_t keep(std::string_view bytes) {
         separate();
+        const std::size_t begin = m_out.size();
         m_out += bytes;
+        return begin;
     }
 
-    void write(std::string_view text) {
+    std::size_t write(std::string_view text) {
         separate();
+        const std::size_t begin = m_out.size();
         if (m_line_end == "\n") {
             m_out += text;
-            return;
+            return begin;
         }
         for (char c : text) {
             if (c == '\n')
@@ -248,6 +312,7 @@ public:
             else
                 m_out += c;
         }
+        return begin;
     }
 
     std::string take() { return std::move(m_out); }
@@ -266,36 +331,52 @@ private:
     std::string m_out;
 };
 
-} // namespace
+struct Assembled {
+    KeptFountain kept;
+    bool kept_bytes = false; // whether any of the original's bytes are in the text
+};
 
-std::string write_fountain_keeping(std::string_view original, const core::Script& script) {
-    std::string plain = write_fountain(script);
-    const core::Script read = read_fountain(original);
-    const std::optional<FileLayout> layout = lay_out(original, read);
-    if (!layout)
-        return plain;
+// Lays the script out as the layout's pieces where whole runs of its blocks are unchanged, and
+// as the writer's text elsewhere, with the layout of the result. Without a layout everything is
+// the writer's.
+Assembled assemble(std::string_view original, const FountainLayout* layout,
+                   const core::Script& script, const std::vector<std::uint64_t>& now) {
+    std::vector<std::optional<std::size_t>> match(now.size());
+    std::vector<const FountainLayout::Piece*> piece_at;
+    if (layout) {
+        match = align(layout->blocks, now);
+        piece_at.assign(layout->blocks.size(), nullptr);
+        for (const FountainLayout::Piece& piece : layout->pieces)
+            if (piece.block_count > 0)
+                piece_at[piece.first_block] = &piece;
+    }
+    const auto bytes_of = [&](const FountainLayout::Piece& piece) {
+        return original.substr(piece.begin, piece.end - piece.begin);
+    };
 
-    const std::vector<std::optional<std::size_t>> match = align(read.blocks, script.blocks);
-    std::vector<const Piece*> piece_at(read.blocks.size(), nullptr);
-    for (const Piece& piece : layout->pieces)
-        if (piece.block_count > 0)
-            piece_at[piece.first_block] = &piece;
-
+    FountainLayout made;
+    made.title = script.title;
+    // Where each part of the result begins, with the blocks of the script it holds.
+    std::vector<FountainLayout::Piece> parts;
     KeptText out(line_end_of(original));
-    if (!layout->title.empty() && script.title == read.title) {
-        out.keep(layout->title);
+    bool kept_bytes = false;
+    if (layout && layout->title_end > 0 && script.title == layout->title) {
+        out.keep(original.substr(0, layout->title_end));
+        kept_bytes = true;
     } else if (!script.title.fields.empty()) {
         core::Script title;
         title.title = script.title;
         out.write(write_fountain(title));
     }
-    if (script.blocks.empty() && read.blocks.empty())
-        for (const Piece& piece : layout->pieces)
-            out.keep(piece.bytes);
+    if (layout && script.blocks.empty() && layout->blocks.empty())
+        for (const FountainLayout::Piece& piece : layout->pieces)
+            parts.push_back({out.keep(bytes_of(piece)), 0, 0, 0});
+    kept_bytes = kept_bytes || (layout && script.blocks.empty() && !layout->pieces.empty());
 
     // 1. Walk the script: a run of blocks that is one whole piece of the file, in order, keeps
     //    the piece's bytes; 2. the blocks between such runs are written as the writer writes
-    //    them.
+    //    them, and are one piece of the result.
+    std::size_t changed_from = 0;
     std::vector<Block> changed;
     const auto write_changed = [&] {
         if (changed.empty())
@@ -304,30 +385,92 @@ std::string write_fountain_keeping(std::string_view original, const core::Script
         part.settings = script.settings;
         part.blocks = std::move(changed);
         changed.clear();
-        out.write(write_fountain(part));
+        parts.push_back({out.write(write_fountain(part)), 0, changed_from, part.blocks.size()});
     };
     for (std::size_t i = 0; i < script.blocks.size();) {
-        const Piece* piece = match[i] ? piece_at[*match[i]] : nullptr;
+        const FountainLayout::Piece* piece =
+            match[i] && !piece_at.empty() ? piece_at[*match[i]] : nullptr;
         bool whole = piece != nullptr && i + piece->block_count <= script.blocks.size();
         for (std::size_t k = 0; whole && k < piece->block_count; ++k)
             whole = match[i + k] == piece->first_block + k;
         if (whole) {
             write_changed();
-            out.keep(piece->bytes);
+            parts.push_back({out.keep(bytes_of(*piece)), 0, i, piece->block_count});
+            kept_bytes = true;
             i += piece->block_count;
             continue;
         }
+        if (changed.empty())
+            changed_from = i;
         changed.push_back(script.blocks[i]);
         ++i;
     }
     write_changed();
 
+    KeptFountain kept;
+    kept.text = out.take();
+    made.text_size = kept.text.size();
+    made.text_digest = text_digest(kept.text);
+    made.title_end =
+        parts.empty() ? (script.title.fields.empty() ? 0 : kept.text.size()) : parts.front().begin;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        parts[p].end = p + 1 < parts.size() ? parts[p + 1].begin : kept.text.size();
+    made.pieces = std::move(parts);
+    made.blocks = now;
+    kept.layout = std::move(made);
+    return {std::move(kept), kept_bytes};
+}
+
+} // namespace
+
+std::optional<FountainLayout> fountain_layout(std::string_view text, const core::Script& read) {
+    const std::optional<FileLayout> views = lay_out(text, read);
+    if (!views)
+        return std::nullopt;
+    FountainLayout layout;
+    layout.text_size = text.size();
+    layout.text_digest = text_digest(text);
+    layout.title_end = views->title.size();
+    layout.title = read.title;
+    for (const PieceView& piece : views->pieces) {
+        const auto begin = static_cast<std::size_t>(piece.bytes.data() - text.data());
+        layout.pieces.push_back(
+            {begin, begin + piece.bytes.size(), piece.first_block, piece.block_count});
+    }
+    layout.blocks = block_digests(read.blocks);
+    return layout;
+}
+
+KeptFountain write_fountain_keeping(std::string_view original, const FountainLayout& layout,
+                                    const core::Script& script) {
+    // A layout of some other text (the file was written since) is no guide to this one.
+    const bool usable =
+        layout.text_size == original.size() && layout.text_digest == text_digest(original);
+    if (!usable) {
+        const std::optional<FountainLayout> fresh =
+            fountain_layout(original, read_fountain(original));
+        if (fresh)
+            return write_fountain_keeping(original, *fresh, script);
+    }
+    const std::vector<std::uint64_t> now = block_digests(script.blocks);
+    Assembled assembled = assemble(original, usable ? &layout : nullptr, script, now);
+    // Without a byte of the original the text is the writer's own, in the file's line ends.
+    if (!assembled.kept_bytes)
+        return std::move(assembled.kept);
     // 3. Kept bytes stand in the writer's context only where the reader agrees: the text must
     //    read back as the writer's own text would.
-    std::string kept = out.take();
-    if (read_fountain(kept) != read_fountain(plain))
-        return plain;
-    return kept;
+    const std::string plain = write_fountain(script);
+    if (assembled.kept.text == plain || read_fountain(assembled.kept.text) == read_fountain(plain))
+        return std::move(assembled.kept);
+    // The writer's text is then one piece of its own: the next save keeps what it leaves alone.
+    return std::move(assemble(original, nullptr, script, now).kept);
+}
+
+std::string write_fountain_keeping(std::string_view original, const core::Script& script) {
+    const std::optional<FountainLayout> layout = fountain_layout(original, read_fountain(original));
+    if (!layout)
+        return write_fountain(script);
+    return write_fountain_keeping(original, *layout, script).text;
 }
 
 } // namespace darv::formats

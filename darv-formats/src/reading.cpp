@@ -218,6 +218,8 @@ FountainFile read_fountain_file(std::string bytes) {
     FountainFile file;
     detail::FountainDrops drops;
     file.script = detail::read_fountain(decoded.text, drops);
+    if (decoded.source == TextSource::Utf8)
+        file.layout = fountain_layout(decoded.text, file.script);
     file.losses = drop_losses(drops);
     for (ReadLoss loss : text_losses(decoded))
         add(file.losses, loss);

@@ -106,7 +106,51 @@ TEST(FountainKeep, KeepsTheBytesOfEveryBlockTheEditLeftAlone) {
         // Whatever is kept, the file reads as the writer's own text would.
         EXPECT_EQ(testing::dump(read_fountain(written)),
                   testing::dump(read_fountain(write_fountain(script))));
+        // The layout the file was read with gives the same text, and the layout of that text.
+        const auto layout = fountain_layout(c.original, read_fountain(c.original));
+        ASSERT_TRUE(layout);
+        const KeptFountain kept = write_fountain_keeping(c.original, *layout, script);
+        EXPECT_EQ(kept.text, c.expected);
+        ASSERT_TRUE(kept.layout);
+        EXPECT_EQ(write_fountain_keeping(kept.text, *kept.layout, script).text, kept.text)
+            << "the layout belongs to the text written";
     }
+}
+
+// The layout a save leaves is the guide to the next save: each edit rewrites its own lines and
+// every other byte of the first file stays, save after save. A layout of some other text is
+// no guide at all.
+TEST(FountainKeep, EachSaveLeavesTheLayoutTheNextOneKeepsBytesBy) {
+    core::Script script = read_fountain(spelled);
+    const auto first = fountain_layout(spelled, script);
+    ASSERT_TRUE(first);
+    set_text(script, "Wind.\tThe kite tugs.", "Wind. The kite snaps.");
+    const KeptFountain once = write_fountain_keeping(spelled, *first, script);
+    ASSERT_TRUE(once.layout);
+    set_text(script, "Rain on the\tstones.", "Rain.");
+    script.blocks.push_back(block(BlockKind::Action, "Thunder."));
+    const KeptFountain twice = write_fountain_keeping(once.text, *once.layout, script);
+    EXPECT_EQ(twice.text,
+              "Title: The Kite\nAuthor:\tZara\n\n# ACT ONE\n\n= Zara finds the kite.\n\n"
+              "INT. ROOF - DAY   \n\nWind. The kite snaps.\n\nZARA\n(quietly)\nHold on.\n\n"
+              "====\n\n/* the old ending */\n\nEXT. STREET - NIGHT\n\nRain.\n\nThunder.\n");
+    ASSERT_TRUE(twice.layout);
+    EXPECT_EQ(twice.layout->text_size, twice.text.size());
+    EXPECT_EQ(twice.layout->blocks.size(), script.blocks.size());
+
+    // The same layout held against a file another program rewrote since: the file is cut up
+    // anew, and still nothing reads differently.
+    const std::string rewritten = "INT. ROOF - DAY\n\nWind.\n\nRain.\n";
+    core::Script other = read_fountain(rewritten);
+    set_text(other, "Rain.", "Hail.");
+    const KeptFountain against = write_fountain_keeping(rewritten, *first, other);
+    EXPECT_EQ(against.text, "INT. ROOF - DAY\n\nWind.\n\nHail.\n");
+
+    // A new file: nothing to keep, the writer's text and its layout.
+    const KeptFountain fresh = write_fountain_keeping("", FountainLayout{}, script);
+    EXPECT_EQ(fresh.text, write_fountain(script));
+    ASSERT_TRUE(fresh.layout);
+    EXPECT_EQ(write_fountain_keeping(fresh.text, *fresh.layout, script).text, fresh.text);
 }
 
 // Keeping a stretch of the file is only right where it reads the same in its new place; where

@@ -69,6 +69,8 @@ TEST(FountainFile, NamesTheEncodingAndTheBytesItCouldNotRead) {
         const FountainFile file = read_fountain_file(std::string(c.bytes));
         EXPECT_EQ(testing::dump(file.script), c.first_block);
         EXPECT_EQ(file.losses, c.losses);
+        // Only bytes that were UTF-8 already can be kept by a save, so only they are laid out.
+        EXPECT_EQ(file.layout.has_value(), c.name == std::string_view("UTF-8"));
     }
 }
 

@@ -129,6 +129,9 @@ struct DocumentState {
     // What the document's own file (of another program's format) held that reading dropped: the
     // first save over that file asks before it deletes them. Empty once Darv wrote the file.
     std::vector<formats::ReadLoss> read_losses;
+    // Where each block stands in the document's own Fountain file as Darv last read or wrote
+    // it, so that a save keeps the bytes of the blocks left alone without cutting the file up.
+    std::optional<formats::FountainLayout> fountain_layout;
     // The document's file as Darv last read or wrote it; a save over a file of another
     // program's format that differs asks first, since someone else changed it.
     std::optional<platform::FileStamp> file_stamp;

@@ -5,9 +5,10 @@
 #include "app/state.h"
 #include "documents/dialog_tasks.h"
 #include "documents/document_actions.h"
+#include "documents/document_io.h"
 #include "documents/file_failure.h"
-#include "documents/own_file.h"
 #include "documents/file_kind.h"
+#include "documents/own_file.h"
 #include "documents/recovery.h"
 #include "documents/write_order.h"
 #include "documents/writing_progress.h"
@@ -34,6 +35,8 @@ struct AutosaveJob {
     std::filesystem::path target;
     core::Script script;
     std::optional<store::Serial> serial;
+    // What the work's first file held that Darv keeps nowhere, by the names the file keeps.
+    std::vector<std::string> origin_losses;
     std::uint64_t generation = 0;
     std::uint64_t revision = 0;
     bool to_recovery = false;
@@ -65,7 +68,7 @@ void write_recovery_copy(const AutosaveJob& job, const std::filesystem::path& re
             std::error_code ignored;
             std::filesystem::remove(sidecar_path(recovery), ignored);
         }
-        auto saved = store::save_document(recovery, job.script, job.serial);
+        auto saved = store::save_document(recovery, job.script, job.serial, job.origin_losses);
         if (!saved) {
             if (!finished.error)
                 finished.error = saved.error().message();
@@ -95,7 +98,7 @@ AutosaveFinished write_darv(const AutosaveJob& job) {
             return;
         }
         keep_daily_version(job.daily);
-        auto saved = store::save_document(job.target, job.script, job.serial);
+        auto saved = store::save_document(job.target, job.script, job.serial, job.origin_losses);
         if (!saved) {
             finished.error = saved.error().message();
             return;
@@ -233,6 +236,7 @@ Task autosave_tick(App& app) {
         job.daily = daily_version_request(app, job.target);
     job.script = app.editor.script();
     job.serial = doc.serial;
+    job.origin_losses = loss_names(export_losses(doc));
     job.generation = doc.document_generation;
     job.revision = revision;
     job.ticket = take_write_ticket();
@@ -328,6 +332,7 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
     // it was written with are the writer's, not those of whatever was open at start-up.
     Task follow = install_document(app, std::move(loaded->script), std::move(path),
                                    std::move(loaded->serial), SettingsFrom::Script);
+    app.document.origin_losses = losses_named(loaded->origin_losses);
     app.editor.set_saved_revision(std::numeric_limits<std::uint64_t>::max());
     remove_recovery_files(recovery_file);
     app.notice.reset();

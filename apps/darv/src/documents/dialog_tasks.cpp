@@ -7,6 +7,7 @@
 #include "kit/ui_text.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace darv::app::documents {
@@ -156,14 +157,67 @@ PromptAnswer prompt_answer_from_button(std::size_t index) {
 
 namespace {
 
+// The overwrite questions' texts. "Saving over “NAME” would lose part of it" / "“NAME” was
+// changed by another program" / "“NAME” is no longer where it was".
+constexpr std::size_t ui_slot_losses_title_start = 522;
+constexpr std::size_t ui_slot_losses_title_end = 523;
+constexpr std::size_t ui_slot_changed_title_start = 541;
+constexpr std::size_t ui_slot_changed_title_end = 542;
+constexpr std::size_t ui_slot_moved_title_start = 970;
+constexpr std::size_t ui_slot_moved_title_end = 971;
+// "Darv can’t write these back into this file: " before the losses, ", " between them.
+constexpr std::size_t ui_slot_losses_message_start = 524;
+constexpr std::size_t ui_slot_losses_between = 540;
+// What follows the losses, or the whole message about another program's change: for a save
+// and for an export.
+constexpr std::size_t ui_slot_save_losses_tail = 525;
+constexpr std::size_t ui_slot_save_changed_message = 543;
+constexpr std::size_t ui_slot_export_losses_tail = 975;
+constexpr std::size_t ui_slot_export_changed_message = 977;
+constexpr std::size_t ui_slot_moved_message = 972;
+// The buttons: the answer that keeps the file first, then Overwrite and Cancel.
+constexpr std::size_t ui_slot_save_as_darv_button = 224;
+constexpr std::size_t ui_slot_save_as_button = 544;
+constexpr std::size_t ui_slot_another_name_button = 976;
+constexpr std::size_t ui_slot_save_here_again_button = 973;
+constexpr std::size_t ui_slot_overwrite_button = 527;
+constexpr std::size_t ui_slot_cancel_button = 528;
+
 std::string losses_text(const App& app, const UiText& t) {
     std::string lost;
     for (formats::ReadLoss loss : app.document.read_losses) {
         if (!lost.empty())
-            lost += t.get(540);
+            lost += t.get(ui_slot_losses_between);
         lost += t.get(read_loss_slot(loss));
     }
     return lost;
+}
+
+// The question before writing over the document's own file when reading it dropped something
+// or another program changed it, for a save and an export alike. `tail` follows the losses, or
+// is the whole message about a change; `keep_button` is the first answer, the one that keeps
+// the file. Cancel dismisses.
+platform::MessageDialogRequest overwrite_question(const App& app, const std::filesystem::path& path,
+                                                  OverwriteConcern concern, std::string_view tail,
+                                                  std::string_view keep_button) {
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const std::string name = text_of(path.filename());
+    platform::MessageDialogRequest request;
+    request.level = platform::MessageLevel::Warning;
+    request.dismiss_index = 2;
+    if (concern == OverwriteConcern::Losses) {
+        request.title = std::string(t.get(ui_slot_losses_title_start)) + name +
+                        std::string(t.get(ui_slot_losses_title_end));
+        request.message = std::string(t.get(ui_slot_losses_message_start)) + losses_text(app, t) +
+                          std::string(tail);
+    } else {
+        request.title = std::string(t.get(ui_slot_changed_title_start)) + name +
+                        std::string(t.get(ui_slot_changed_title_end));
+        request.message = std::string(tail);
+    }
+    request.buttons = {std::string(keep_button), std::string(t.get(ui_slot_overwrite_button)),
+                       std::string(t.get(ui_slot_cancel_button))};
+    return request;
 }
 
 } // namespace
@@ -171,50 +225,33 @@ std::string losses_text(const App& app, const UiText& t) {
 platform::MessageDialogRequest overwrite_request(const App& app, const std::filesystem::path& path,
                                                  OverwriteConcern concern) {
     const UiText& t = ui_text(app.prefs.ui_language);
-    const std::string name = text_of(path.filename());
-    platform::MessageDialogRequest request;
-    request.level = platform::MessageLevel::Warning;
-    request.dismiss_index = 2;
     if (concern == OverwriteConcern::Moved) {
-        request.title = std::string(t.get(970)) + name + std::string(t.get(971));
-        request.message = std::string(t.get(972));
-        request.buttons = {std::string(t.get(544)), std::string(t.get(973)),
-                           std::string(t.get(528))};
+        platform::MessageDialogRequest request;
+        request.level = platform::MessageLevel::Warning;
+        request.dismiss_index = 2;
+        request.title = std::string(t.get(ui_slot_moved_title_start)) + text_of(path.filename()) +
+                        std::string(t.get(ui_slot_moved_title_end));
+        request.message = std::string(t.get(ui_slot_moved_message));
+        request.buttons = {std::string(t.get(ui_slot_save_as_button)),
+                           std::string(t.get(ui_slot_save_here_again_button)),
+                           std::string(t.get(ui_slot_cancel_button))};
         return request;
     }
-    if (concern == OverwriteConcern::Losses) {
-        const std::string lost = losses_text(app, t);
-        request.title = std::string(t.get(522)) + name + std::string(t.get(523));
-        request.message = std::string(t.get(524)) + lost + std::string(t.get(525));
-        request.buttons = {std::string(t.get(224)), std::string(t.get(527)),
-                           std::string(t.get(528))};
-    } else {
-        request.title = std::string(t.get(541)) + name + std::string(t.get(542));
-        request.message = std::string(t.get(543));
-        request.buttons = {std::string(t.get(544)), std::string(t.get(527)),
-                           std::string(t.get(528))};
-    }
-    request.dismiss_index = 2;
-    return request;
+    const bool losses = concern == OverwriteConcern::Losses;
+    return overwrite_question(
+        app, path, concern, t.get(losses ? ui_slot_save_losses_tail : ui_slot_save_changed_message),
+        t.get(losses ? ui_slot_save_as_darv_button : ui_slot_save_as_button));
 }
 
 platform::MessageDialogRequest export_overwrite_request(const App& app,
                                                         const std::filesystem::path& path,
                                                         OverwriteConcern concern) {
     const UiText& t = ui_text(app.prefs.ui_language);
-    const std::string name = text_of(path.filename());
-    platform::MessageDialogRequest request;
-    request.level = platform::MessageLevel::Warning;
-    request.dismiss_index = 2;
-    if (concern == OverwriteConcern::Losses) {
-        request.title = std::string(t.get(522)) + name + std::string(t.get(523));
-        request.message = std::string(t.get(524)) + losses_text(app, t) + std::string(t.get(975));
-    } else {
-        request.title = std::string(t.get(541)) + name + std::string(t.get(542));
-        request.message = std::string(t.get(977));
-    }
-    request.buttons = {std::string(t.get(976)), std::string(t.get(527)), std::string(t.get(528))};
-    return request;
+    const bool losses = concern == OverwriteConcern::Losses;
+    return overwrite_question(
+        app, path, concern,
+        t.get(losses ? ui_slot_export_losses_tail : ui_slot_export_changed_message),
+        t.get(ui_slot_another_name_button));
 }
 
 Task open_dialog_task(const App& app) {

@@ -45,11 +45,15 @@ std::string file_name_text(const std::filesystem::path& path) {
 constexpr std::size_t ui_slot_opened_as_copy = 572;
 // "That file is open in another Darv window. …"
 constexpr std::size_t ui_slot_open_elsewhere = 573;
+// "The script’s file was renamed or moved; Darv now saves to " before the new name.
+constexpr std::size_t ui_slot_followed_rename = 974;
 
-// A catalogue text for either interface language, so the notice follows a switch of language.
-NoticeTextFn catalogue_texts(std::size_t slot) {
-    return [slot](bool urdu) {
-        return std::string(UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot));
+// A catalogue text for either interface language, so the notice follows a switch of language;
+// `after` follows it in both.
+NoticeTextFn catalogue_texts(std::size_t slot, std::string after = {}) {
+    return [slot, after = std::move(after)](bool urdu) {
+        return std::string(UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English).get(slot)) +
+               after;
     };
 }
 
@@ -102,6 +106,7 @@ Task new_blank(App& app, core::ScriptSettings settings, std::optional<store::Ser
     app.document.document_path.reset();
     app.document.own_darv = {};
     app.document.origin_losses.clear();
+    app.document.fountain_layout.reset();
     claim_document(app, std::nullopt);
     app.document.autosaved_revision.reset();
     lay_out_from_top(app);
@@ -249,6 +254,7 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     app.document.own_darv = std::move(own_darv);
     app.document.read_losses.clear();
     app.document.origin_losses.clear();
+    app.document.fountain_layout.reset();
     app.document.file_stamp = path ? platform::file_stamp(*path) : std::nullopt;
     app.document.document_path = std::move(path);
     app.document.autosaved_revision.reset();
@@ -346,9 +352,7 @@ bool follow_renamed_file(App& app) {
                     *moved_to);
     // The descriptor holds the same file, so the stamp differs only when someone wrote it too.
     const std::string name = file_name_text(*moved_to);
-    show_notice(app, [name](bool u) {
-        return std::string(UiText::of(u ? UiLanguage::Urdu : UiLanguage::English).get(974)) + name;
-    }, NoticeKind::Success);
+    show_notice(app, catalogue_texts(ui_slot_followed_rename, name), NoticeKind::Success);
     return true;
 }
 
@@ -489,13 +493,19 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
         daily = daily_version_request(app, path);
     // Waits for a background write of the same file in flight; that write, older than this
     // save, then never lands over it. The daily version reads the file before it is replaced.
-    Result<void, std::string> written = unexpected(std::string());
+    Result<SavedFile, std::string> written = unexpected(std::string());
     std::optional<platform::FileStamp> stamp;
     const std::optional<std::string> as_read = fountain_as_read(app, path);
+    SaveContext context;
+    if (as_read) {
+        context.fountain_as_read = *as_read;
+        if (app.document.fountain_layout)
+            context.fountain_layout = &*app.document.fountain_layout;
+    }
+    context.origin_losses = export_losses(app.document);
     write_in_order(path, take_write_ticket(), [&] {
         keep_daily_version(daily);
-        written = save_as_kind(path, app.editor.script(), app.document.serial,
-                               as_read ? std::optional<std::string_view>(*as_read) : std::nullopt);
+        written = save_as_kind(path, app.editor.script(), app.document.serial, context);
         if (written)
             stamp = platform::file_stamp(path);
     });
@@ -512,6 +522,7 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     // lost is still remembered for the exports.
     remember_origin_losses(app.document);
     app.document.read_losses.clear();
+    app.document.fountain_layout = std::move(written->fountain_layout);
     app.document.file_stamp = stamp;
     app.document.own_darv = {};
     if (file_kind_from_extension(path) == FileKind::Darv) {

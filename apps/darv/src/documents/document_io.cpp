@@ -180,6 +180,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
             return unexpected(store_refusal(document.error(), texts));
         read.script = std::move(document->script);
         read.serial = std::move(document->serial);
+        read.origin_losses = losses_named(document->origin_losses);
         return read;
     }
     const std::uint64_t limit = kind == FileKind::InPage       ? inpage_file_limit
@@ -225,6 +226,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     formats::FountainFile file = formats::read_fountain_file(std::move(*bytes));
     read.script = std::move(file.script);
     read.losses = std::move(file.losses);
+    read.fountain_layout = std::move(file.layout);
     return read;
 }
 
@@ -258,21 +260,51 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
     }
 }
 
-Result<void, std::string> save_as_kind(const std::filesystem::path& path,
-                                       const core::Script& script,
-                                       const std::optional<store::Serial>& serial,
-                                       std::optional<std::string_view> fountain_as_read) {
+std::vector<std::string> loss_names(const std::vector<formats::ReadLoss>& losses) {
+    std::vector<std::string> names;
+    for (formats::ReadLoss loss : losses)
+        names.emplace_back(formats::read_loss_name(loss));
+    return names;
+}
+
+std::vector<formats::ReadLoss> losses_named(const std::vector<std::string>& names) {
+    std::vector<formats::ReadLoss> losses;
+    for (const std::string& name : names)
+        if (const auto loss = formats::read_loss_named(name))
+            losses.push_back(*loss);
+    std::sort(losses.begin(), losses.end());
+    losses.erase(std::unique(losses.begin(), losses.end()), losses.end());
+    return losses;
+}
+
+Result<SavedFile, std::string> save_as_kind(const std::filesystem::path& path,
+                                            const core::Script& script,
+                                            const std::optional<store::Serial>& serial,
+                                            const SaveContext& context) {
+    const auto replaced = [](Result<void, std::string> written) -> Result<SavedFile, std::string> {
+        if (!written)
+            return unexpected(std::move(written.error()));
+        return SavedFile{};
+    };
     switch (file_kind_from_extension(path)) {
-    case FileKind::Fountain:
-        if (fountain_as_read)
-            return replace_file(path, formats::write_fountain_keeping(*fountain_as_read, script));
-        return replace_file(path, formats::write_fountain(script));
+    case FileKind::Fountain: {
+        // Also with nothing to keep: the text then comes with its layout for the next save.
+        formats::KeptFountain kept = formats::write_fountain_keeping(
+            context.fountain_as_read.value_or(std::string_view()),
+            context.fountain_layout && context.fountain_as_read ? *context.fountain_layout
+                                                                : formats::FountainLayout{},
+            script);
+        auto written = replace_file(path, kept.text);
+        if (!written)
+            return unexpected(std::move(written.error()));
+        return SavedFile{std::move(kept.layout)};
+    }
     case FileKind::FinalDraft:
-        return replace_file(path, formats::write_fdx(script));
+        return replaced(replace_file(path, formats::write_fdx(script)));
     case FileKind::Word: {
         auto bytes = word_file_bytes(script);
-        return replace_file(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return replaced(replace_file(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     }
     case FileKind::Darv:
     case FileKind::PlainText:
@@ -281,11 +313,12 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
         break;
     }
     // An existing document is rewritten in one transaction, which keeps it whole on failure.
-    const auto save_into = [&]() -> Result<void, std::string> {
-        auto saved = store::save_document(path, script, serial);
+    const std::vector<std::string> origin = loss_names(context.origin_losses);
+    const auto save_into = [&]() -> Result<SavedFile, std::string> {
+        auto saved = store::save_document(path, script, serial, origin);
         if (!saved)
             return unexpected(saved.error().message());
-        return {};
+        return SavedFile{};
     };
     std::error_code ec;
     if (std::filesystem::exists(path, ec) || ec)
@@ -293,7 +326,7 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     // A new document is made whole in memory and given its name in one step: a kill, a full disk
     // or any other failure then leaves neither a half-made file under the name the writer chose
     // nor a temporary one beside it.
-    auto image = store::document_image(script, serial);
+    auto image = store::document_image(script, serial, origin);
     if (!image)
         return unexpected(image.error().message());
     auto created = create_new_file(
@@ -302,7 +335,7 @@ Result<void, std::string> save_as_kind(const std::filesystem::path& path,
     // any existing one, which refuses it unless it is a Darv document.
     if (!created && created.error() == new_file_exists)
         return save_into();
-    return created;
+    return replaced(std::move(created));
 }
 
 } // namespace darv::app::documents

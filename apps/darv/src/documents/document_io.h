@@ -7,8 +7,6 @@
 
 #include "kit/ui_text.h"
 
-#include "kit/ui_text.h"
-
 #include <darv/core/result.h>
 #include <darv/core/script.h>
 #include <darv/formats/reading.h>
@@ -31,6 +29,10 @@ struct ReadFile {
     core::Script script;
     std::optional<store::Serial> serial;
     std::vector<formats::ReadLoss> losses;
+    // Of a ".darv": what the file its work was first read from held that Darv keeps nowhere.
+    std::vector<formats::ReadLoss> origin_losses;
+    // Of a Fountain file in UTF-8: where each block stands in it.
+    std::optional<formats::FountainLayout> fountain_layout;
     std::optional<core::Paper> paper;
     std::optional<platform::FileStamp> stamp;
 };
@@ -43,15 +45,34 @@ struct ReadFile {
 Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
                                                  UiLanguage language = UiLanguage::English);
 
+// The losses as a ".darv" stores them, and back; a name this version does not know is passed
+// over.
+std::vector<std::string> loss_names(const std::vector<formats::ReadLoss>& losses);
+std::vector<formats::ReadLoss> losses_named(const std::vector<std::string>& names);
+
+// What a save knows of the document besides its script and serial.
+struct SaveContext {
+    // The text the Fountain file at the path holds, when it is the one the script was read
+    // from: the blocks left alone keep its bytes.
+    std::optional<std::string_view> fountain_as_read;
+    // Where each block stands in that text, when known.
+    const formats::FountainLayout* fountain_layout = nullptr;
+    // What the work's first file held that Darv keeps nowhere: a ".darv" keeps it.
+    std::vector<formats::ReadLoss> origin_losses;
+};
+
+// What a save leaves for the next one: of a Fountain file, where each block stands in it.
+struct SavedFile {
+    std::optional<formats::FountainLayout> fountain_layout;
+};
+
 // Fountain, Final Draft and Word replace the file in one step (a crash or a full disk leaves the
 // old file whole); every other extension writes a ".darv" database under that name, a new one
 // made whole in memory and given its name in one step (documents/new_file.h), so a failed or
 // killed save leaves no file behind. The serial goes only into a ".darv" database.
-// `fountain_as_read` is the text the Fountain file at `path` holds, when it is the one the
-// script was read from: the blocks left alone keep its bytes.
-Result<void, std::string> save_as_kind(const std::filesystem::path& path,
-                                       const core::Script& script,
-                                       const std::optional<store::Serial>& serial,
-                                       std::optional<std::string_view> fountain_as_read = std::nullopt);
+Result<SavedFile, std::string> save_as_kind(const std::filesystem::path& path,
+                                            const core::Script& script,
+                                            const std::optional<store::Serial>& serial,
+                                            const SaveContext& context = {});
 
 } // namespace darv::app::documents

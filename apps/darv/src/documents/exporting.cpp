@@ -92,6 +92,12 @@ void export_written(App& app, const std::filesystem::path& path) {
                 NoticeAction{NoticeAction::RevealFile{path}});
 }
 
+// "Exported NAME" + ", without what Darv could not keep from the file this script came from: "
+// + the losses + ".".
+constexpr std::size_t ui_slot_exported_without_start = 978;
+constexpr std::size_t ui_slot_exported_without_end = 979;
+constexpr std::size_t ui_slot_exported_losses_between = 540;
+
 // An export into Fountain or Final Draft, the formats the script's own file may have come in,
 // names what that file held and this one does not: the writer may be handing it back to the
 // program that made it.
@@ -105,11 +111,12 @@ void export_written_without(App& app, const std::filesystem::path& path,
             std::string list;
             for (formats::ReadLoss loss : lost) {
                 if (!list.empty())
-                    list += t.get(540);
+                    list += t.get(ui_slot_exported_losses_between);
                 list += t.get(read_loss_slot(loss));
             }
-            return (u ? name + " محفوظ ہو گئی" : "Exported " + name) + std::string(t.get(978)) +
-                   list + std::string(t.get(979));
+            return (u ? name + " محفوظ ہو گئی" : "Exported " + name) +
+                   std::string(t.get(ui_slot_exported_without_start)) + list +
+                   std::string(t.get(ui_slot_exported_without_end));
         },
         NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{path}});
 }
@@ -210,6 +217,7 @@ void export_script_as(App& app, FileKind kind, const std::filesystem::path& path
         doc.file_stamp = platform::file_stamp(path);
         remember_origin_losses(doc);
         doc.read_losses.clear();
+        doc.fountain_layout.reset();
     }
     add_export_snapshot(app, format_name(kind));
     if ((kind == FileKind::Fountain || kind == FileKind::FinalDraft) && !lost.empty())

@@ -26,10 +26,6 @@ constexpr std::size_t ui_slot_reading = 937;
 constexpr std::size_t ui_slot_laying_out = 938;
 constexpr std::size_t ui_slot_open_cancelled = 940;
 
-const UiText& texts_for(bool urdu) {
-    return UiText::of(urdu ? UiLanguage::Urdu : UiLanguage::English);
-}
-
 std::string file_name(const std::filesystem::path& path) {
     const auto u8 = path.filename().u8string();
     return std::string(u8.begin(), u8.end());
@@ -202,6 +198,8 @@ Task on_file_opened(App& app, const FileOpened& opened) {
         return Task::none();
     }
     app.document.read_losses = std::move(read.losses);
+    app.document.origin_losses = std::move(read.origin_losses);
+    app.document.fountain_layout = std::move(read.fountain_layout);
     app.document.file_stamp = read.stamp;
     if (file_kind_from_extension(path) == FileKind::InPage)
         show_notice(app, inpage_notice(document.unrecognised),
@@ -224,7 +222,7 @@ Task on_open_progress_tick(App& app) {
                                   ? ui_slot_reading
                                   : ui_slot_laying_out;
     const NoticeTextFn text = [name, phase](bool urdu) {
-        const UiText& t = texts_for(urdu);
+        const UiText& t = ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English);
         return std::string(t.get(ui_slot_opening)) + name + std::string(t.get(phase));
     };
     const std::string shown = text(app.prefs.ui_language == UiLanguage::Urdu);
@@ -240,7 +238,10 @@ Task cancel_open(App& app) {
     app.document.opening.reset();
     show_notice(
         app,
-        [](bool urdu) { return std::string(texts_for(urdu).get(ui_slot_open_cancelled)); },
+        [](bool urdu) {
+            return std::string(
+                ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English).get(ui_slot_open_cancelled));
+        },
         NoticeKind::Success);
     return Task::none();
 }

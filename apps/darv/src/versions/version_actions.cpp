@@ -271,7 +271,10 @@ Task restore_snapshot_command(App& app, VersionId id) {
     if (serial)
         script.profiles = open.profiles;
 
+    // The version goes into the same document, which still came from the same first file.
+    std::vector<formats::ReadLoss> origin_losses = std::move(app.document.origin_losses);
     Task installed = documents::install_document(app, std::move(script), *path, std::move(serial));
+    app.document.origin_losses = std::move(origin_losses);
     app.editor.set_saved_revision(std::numeric_limits<std::uint64_t>::max());
     reload_versions_list(app, *path);
     show_notice(app,

@@ -135,6 +135,39 @@ TEST_F(OwnFile, AnExportBackIntoFountainNamesWhatTheOriginalFileHad) {
     EXPECT_EQ(app.notice->text, "Exported again.docx");
 }
 
+// The .darv keeps what the first file held, and so does everything that writes the work again:
+// autosave, a restored version, and the recovery copy of work not yet saved.
+TEST_F(OwnFile, WhatTheOriginalFileHadStaysWithTheWorkWhereverItIsWritten) {
+    const std::vector<std::string> lost = {"sections", "boneyard"};
+    const auto stored = [](const fs::path& path) {
+        auto loaded = store::load_document(path);
+        return loaded ? loaded->origin_losses : std::vector<std::string>{"unreadable"};
+    };
+    write_file(file("outline.fountain"), outlined);
+    open(file("outline.fountain"));
+    type("Storm. ");
+    autosave();
+    ASSERT_TRUE(app.document.recovery_file);
+    EXPECT_EQ(stored(*app.document.recovery_file), lost);
+
+    answer_path(file("outline.darv"));
+    drive(Message::SaveAs{});
+    ASSERT_EQ(app.document.document_path, file("outline.darv"));
+    EXPECT_EQ(stored(file("outline.darv")), lost);
+
+    drive(Message::SaveVersion{});
+    type("Hail. ");
+    autosave();
+    EXPECT_EQ(first_text(file("outline.darv")), "Storm. Hail. INT. ROOM - DAY");
+    EXPECT_EQ(stored(file("outline.darv")), lost);
+    auto versions = store::list_snapshots(file("outline.darv"), 0);
+    ASSERT_TRUE(versions && !versions->empty());
+    drive(Message::RestoreVersion{versions::VersionId(versions->front().id)});
+    autosave();
+    EXPECT_EQ(first_text(file("outline.darv")), "Storm. INT. ROOM - DAY");
+    EXPECT_EQ(stored(file("outline.darv")), lost);
+}
+
 TEST_F(OwnFile, ExportIntoAFileAnotherCopyHasOpenIsRefused) {
     const fs::path other = file("other.fountain");
     write_file(other, "INT. ROOM - DAY\n");

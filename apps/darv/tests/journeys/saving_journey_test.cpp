@@ -60,6 +60,15 @@ TEST(SavingJourney, BigFishSavedKeepsEveryByteTheWriterDidNotTouch) {
     const std::string saved = read_file(path);
     EXPECT_EQ(lines_differing(original, saved), 1u) << j.where();
     EXPECT_FALSE(j.app().editor.has_unsaved_changes()) << j.where();
+
+    // 3. Another edit at the very end, saved again: that line changes too, and nothing else of
+    //    the file the other program wrote.
+    j.press("Ctrl+End");
+    j.type(" THE END AT LAST");
+    j.press("Ctrl+S");
+    EXPECT_EQ(lines_differing(original, read_file(path)), 2u) << j.where();
+    EXPECT_EQ(lines_differing(saved, read_file(path)), 1u) << j.where();
+    EXPECT_FALSE(j.app().editor.has_unsaved_changes()) << j.where();
 }
 
 TEST(SavingJourney, ADarvScriptFollowsItsFileAndNeverWritesOverAnotherProgram) {

@@ -5,6 +5,7 @@
 // the script would delete those parts, so the application asks before it overwrites one.
 
 #include <darv/core/script.h>
+#include <darv/formats/fountain_keep.h>
 
 #include <cstdint>
 #include <optional>
@@ -72,11 +73,13 @@ std::optional<std::string_view> binary_content(std::string_view bytes);
 // what the script has no place for (sections, the synopses of acts, boneyards, notes in a text
 // without blocks). Notes are kept as their block's note, synopses as their scene heading's.
 std::vector<ReadLoss> fountain_losses(std::string_view text);
-// A Fountain file's bytes read once: the script, and everything of the file it does not keep,
-// its encoding included.
+// A Fountain file's bytes read once: the script, everything of the file it does not keep, its
+// encoding included, and, for a file that was UTF-8 already, where each block stands in it (so
+// that a save keeps the bytes of the blocks left alone without cutting the file up again).
 struct FountainFile {
     core::Script script;
     std::vector<ReadLoss> losses;
+    std::optional<FountainLayout> layout;
 };
 FountainFile read_fountain_file(std::string bytes);
 // What of a Final Draft document the reader drops, given the script it read from it, and the
