@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "documents/dialog_tasks.h"
 #include "documents/document_actions.h"
+#include "documents/document_io.h"
 #include "documents/file_failure.h"
 #include "documents/own_file.h"
 #include "documents/file_kind.h"
@@ -303,7 +304,8 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
 
 Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file) {
     const std::optional<std::string> origin = read_sidecar(recovery_file);
-    auto loaded = store::load_document(recovery_file);
+    // Within the limits of any open, with its failure texts.
+    auto loaded = read_document_file(recovery_file, app.prefs.ui_language);
     if (!loaded) {
         // The file goes aside so that it is never offered again; an older one that loads is
         // offered in its place.
@@ -313,11 +315,7 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
             offer_recovery(app, *next);
             return Task::none();
         }
-        show_notice(app,
-                    [&](bool u) {
-                        return std::string(u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
-                               loaded.error().message();
-                    },
+        show_notice(app, file_failure_notice(FileAction::Open, recovery_file, loaded.error()),
                     NoticeKind::Warning);
         return Task::none();
     }
