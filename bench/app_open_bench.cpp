@@ -1,16 +1,18 @@
 // Opening crafted files that cost far more to read and lay out than any screenplay, each made
 // here in code: how long the main thread is busy at most at one time while the file opens (the
 // update that starts the open, the progress ticks and views while its job runs on a thread of its
-// own, the update that installs the document or shows the refusal, and the view after it), how
-// long the whole open takes, and the peak of resident memory over it.
+// own, the update that installs the document or shows the refusal, the view after it and the
+// frames that then draw the pages below the view), how long the whole open takes, and the peak of
+// resident memory over it.
 //
 //   app_open_bench [--benchmark_filter=...]
 //
 // Goals: the longest stall under 100 ms for every file (the window draws a frame at least every
 // 100 ms); peak memory within a small multiple of the file's size, or of what the limits let a
 // file hold. Counters: stall_ms (and of it install_ms, the update that installs the document, and
-// view_ms, the first view of it), open_ms, peak_MB (growth of the peak over the process's resident
-// memory before the open), file_MB, opened (1 when the file opened, 0 when it was refused).
+// view_ms, the first view of it, and ahead_ms, the longest frame drawing pages ahead after it),
+// open_ms, peak_MB (growth of the peak over the process's resident memory before the open),
+// file_MB, opened (1 when the file opened, 0 when it was refused), pages (the pages it made).
 // In a sanitizer build run with ASAN_OPTIONS=quarantine_size_mb=0, or freed memory stays
 // resident in the quarantine; its times are several times those of a release build.
 
@@ -100,6 +102,9 @@ const CraftedFile crafted[] = {
      [](const auto& p) { write_bytes(p, repeated("a\n\n", 100'000)); }},
     {"fountain_20000_scenes_real_text", "scenes.fountain",
      [](const auto& p) { write_bytes(p, scenes(20'000)); }},
+    // About a thousand pages of ordinary scenes.
+    {"fountain_1000_pages", "thousand.fountain",
+     [](const auto& p) { write_bytes(p, scenes(8'000)); }},
     {"inpage_15MB_tiny_records", "records.inp",
      [](const auto& p) { write_bytes(p, inpage_of_records(15 << 20)); }},
     {"final_draft_1000000_paragraphs", "paragraphs.fdx",
@@ -142,6 +147,7 @@ void BM_OpenCraftedFile(benchmark::State& state) {
     file.make(path);
     const double file_mb = double(std::filesystem::file_size(path)) / (1 << 20);
     double stall_ms = 0, open_ms = 0, peak_mb = 0, opened = 0, install_ms = 0, view_ms = 0;
+    double ahead_ms = 0, pages = 0;
     for (auto _ : state) {
         auto booted = app::boot_app(context_in(home.root, environment));
         app::App& app = booted.first;
@@ -184,12 +190,21 @@ void BM_OpenCraftedFile(benchmark::State& state) {
         longest = 0;
         timed([&] { return app::app_view(app); });
         view_ms = longest;
-        longest = std::max({before_install, install_ms, view_ms});
+        // The pages below the view, drawn one a frame after the install, as the window's frame
+        // subscription asks for them.
+        longest = 0;
+        for (int frame = 0; app.pages.ahead_limit && frame < 64; ++frame) {
+            timed([&] { return app.update(app::Message::DrawPagesAhead{}); });
+            timed([&] { return app::app_view(app); });
+        }
+        ahead_ms = longest;
+        longest = std::max({before_install, install_ms, view_ms, ahead_ms});
         open_ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
         stall_ms = longest;
         peak_mb = double(bench::status_bytes("VmHWM") - std::min(resident, bench::status_bytes("VmHWM"))) /
                   (1 << 20);
         opened = app.document.document_path == path ? 1 : 0;
+        pages = double(app.pages.paginated.pages.size());
     }
     state.counters["stall_ms"] = stall_ms;
     state.counters["open_ms"] = open_ms;
@@ -198,6 +213,8 @@ void BM_OpenCraftedFile(benchmark::State& state) {
     state.counters["opened"] = opened;
     state.counters["install_ms"] = install_ms;
     state.counters["view_ms"] = view_ms;
+    state.counters["ahead_ms"] = ahead_ms;
+    state.counters["pages"] = pages;
 }
 
 } // namespace

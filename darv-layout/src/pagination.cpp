@@ -98,13 +98,30 @@ BlockRequest block_request(Typesetter& typesetter, const core::Block& b, bool fu
 
 std::vector<TextLayoutPtr>
 lay_out_fresh_blocks(Typesetter& typesetter, const std::vector<core::Block>& blocks,
-                     const std::vector<std::pair<std::size_t, BlockRequest>>& fresh) {
+                     const std::vector<std::pair<std::size_t, BlockRequest>>& fresh,
+                     PaginationProgress* progress) {
     std::vector<LayoutRequest> requests;
     requests.reserve(fresh.size());
     for (const auto& [i, r] : fresh) {
         requests.push_back(r.request);
     }
-    std::vector<TextLayoutPtr> laid = typesetter.layout_block_texts(requests);
+    std::vector<TextLayoutPtr> laid;
+    if (progress == nullptr) {
+        laid = typesetter.layout_block_texts(requests);
+    } else {
+        // In pieces, so that a watcher sees the shaping advance; the results are the same.
+        constexpr std::size_t piece = 512;
+        laid.reserve(requests.size());
+        for (std::size_t at = 0; at < requests.size(); at += piece) {
+            const std::size_t end = std::min(requests.size(), at + piece);
+            std::vector<LayoutRequest> part(requests.begin() + static_cast<std::ptrdiff_t>(at),
+                                            requests.begin() + static_cast<std::ptrdiff_t>(end));
+            for (TextLayoutPtr& layout : typesetter.layout_block_texts(part)) {
+                laid.push_back(std::move(layout));
+            }
+            progress->done.store(fresh[end - 1].first + 1, std::memory_order_relaxed);
+        }
+    }
     for (std::size_t k = 0; k < fresh.size(); ++k) {
         const auto& [i, r] = fresh[k];
         typesetter.remember_block(i, r.context, blocks[i], r.request, r.display, r.map, laid[k]);
@@ -114,7 +131,8 @@ lay_out_fresh_blocks(Typesetter& typesetter, const std::vector<core::Block>& blo
 
 BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
                            const std::vector<BlockColumn>& columns,
-                           const std::vector<bool>& continued) {
+                           const std::vector<bool>& continued,
+                           PaginationProgress* progress) {
     const auto& blocks = script.blocks;
     const bool urdu = script.settings.language == core::Language::Urdu;
     BlockLayouts out;
@@ -144,16 +162,20 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
         out.rtl[i] = fresh.back().second.rtl;
         out.offset_maps[i] = fresh.back().second.map;
     }
-    std::vector<TextLayoutPtr> laid = lay_out_fresh_blocks(typesetter, blocks, fresh);
+    std::vector<TextLayoutPtr> laid = lay_out_fresh_blocks(typesetter, blocks, fresh, progress);
     for (std::size_t k = 0; k < fresh.size(); ++k) {
         out.layouts[fresh[k].first] = std::move(laid[k]);
     }
     typesetter.end_block_memos();
+    if (progress != nullptr) {
+        progress->done.store(blocks.size(), std::memory_order_relaxed);
+    }
     return out;
 }
 
-PaginatedScript paginate(Typesetter& typesetter, const core::Script& script) {
-    return Paginator(typesetter, script).run();
+PaginatedScript paginate(Typesetter& typesetter, const core::Script& script,
+                         PaginationProgress* progress) {
+    return Paginator(typesetter, script, progress).run();
 }
 
 PaginatedScript repaginate(Typesetter& typesetter, const core::Script& script,
@@ -175,8 +197,9 @@ RedonePages pages_redone(const PaginatedScript& before, const PaginatedScript& a
     return {0, after.pages.size()};
 }
 
-Paginator::Paginator(Typesetter& typesetter, const core::Script& script)
-    : m_typesetter(typesetter), m_script(script) {}
+Paginator::Paginator(Typesetter& typesetter, const core::Script& script,
+                     PaginationProgress* progress)
+    : m_typesetter(typesetter), m_script(script), m_progress(progress) {}
 
 bool Paginator::block_rtl(std::size_t block) const {
     if (block < m_rtl.size()) {
@@ -673,7 +696,8 @@ PaginatedScript Paginator::run(const PaginatedScript* previous,
         // 5. Block layouts, built together so that misses can be shaped in parallel.
         m_continued = core::continued_flags(m_script);
         m_continued.resize(blocks.size(), false);
-        BlockLayouts laid = block_layouts(m_typesetter, m_script, m_columns, m_continued);
+        BlockLayouts laid =
+            block_layouts(m_typesetter, m_script, m_columns, m_continued, m_progress);
         m_out.layouts = std::move(laid.layouts);
         m_out.offset_maps = std::move(laid.offset_maps);
         m_rtl = std::move(laid.rtl);
@@ -710,6 +734,9 @@ PaginatedScript Paginator::run(const PaginatedScript* previous,
             break;
         }
         const Unit& unit = m_units[u];
+        if (m_progress != nullptr) {
+            m_progress->done.store(blocks.size() + unit.first, std::memory_order_relaxed);
+        }
         const core::Block& first = blocks[unit.first];
         if (first.page_break_before && page_has_content()) {
             open_page();
@@ -734,6 +761,9 @@ PaginatedScript Paginator::run(const PaginatedScript* previous,
         }
     }
     finish();
+    if (m_progress != nullptr) {
+        m_progress->done.store(2 * blocks.size(), std::memory_order_relaxed);
+    }
     return std::move(m_out);
 }
 

@@ -113,14 +113,16 @@ BlockRequest block_request(Typesetter& typesetter, const core::Block& block, boo
                            bool continued, bool urdu);
 // Lays out the blocks no memo held (each with its index in `blocks` and its request), in one
 // call so the typesetter can spread them over its workers, and remembers each in its memo; the
-// layouts in the order of `fresh`.
+// layouts in the order of `fresh`. With `progress`, in pieces, each counted as it is done.
 std::vector<TextLayoutPtr>
 lay_out_fresh_blocks(Typesetter& typesetter, const std::vector<core::Block>& blocks,
-                     const std::vector<std::pair<std::size_t, BlockRequest>>& fresh);
+                     const std::vector<std::pair<std::size_t, BlockRequest>>& fresh,
+                     PaginationProgress* progress = nullptr);
 
 class Paginator {
 public:
-    Paginator(Typesetter& typesetter, const core::Script& script);
+    Paginator(Typesetter& typesetter, const core::Script& script,
+              PaginationProgress* progress = nullptr);
 
     // With `previous`, starts at the first unit the script's changes since it can reach and takes
     // its pages over from where the pass agrees with it again.
@@ -211,6 +213,7 @@ private:
 
     Typesetter& m_typesetter;
     const core::Script& m_script;
+    PaginationProgress* m_progress = nullptr;
     PaginatedScript m_out;
     std::shared_ptr<PaginationMemo> m_memo;
     // The previous pagination and its memo while resuming; cleared once its pages are taken over.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace darv::layout {
 namespace {
@@ -547,6 +549,35 @@ TEST(PaginationOnWorkers, EqualsThePaginationOfOneThread) {
         SCOPED_TRACE(i);
         testing::expect_same_layout(*one.layouts[i], *many.layouts[i]);
     }
+}
+
+// A watched pagination counts every block twice, laid out and placed, while shaping in pieces:
+// its pages are those of an unwatched one, and it ends at twice the number of blocks having only
+// ever grown.
+TEST_F(Pagination, AWatchedPaginationCountsItsBlocksAndPlacesTheSame) {
+    core::Script script;
+    for (int i = 0; i < 1300; ++i) {
+        script.blocks.push_back(block(i % 7 == 0 ? BlockKind::SceneHeading : BlockKind::Action,
+                                      (i % 7 == 0 ? "INT. ROOM " : "She waits, ") +
+                                          std::to_string(i)));
+    }
+    PaginationProgress progress;
+    std::atomic<bool> done{false};
+    std::vector<std::uint64_t> seen;
+    std::thread watcher([&] {
+        while (!done.load()) {
+            seen.push_back(progress.done.load());
+            std::this_thread::yield();
+        }
+    });
+    Typesetter watched_ts = make_typesetter();
+    const PaginatedScript watched = paginate(watched_ts, script, &progress);
+    done = true;
+    watcher.join();
+    const PaginatedScript plain = paginate(ts, script);
+    EXPECT_EQ(watched.pages, plain.pages);
+    EXPECT_EQ(progress.done.load(), 2 * script.blocks.size());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -87,6 +88,52 @@ Result<std::optional<std::string>> read_file_up_to(const std::filesystem::path& 
         if (bytes.size() + static_cast<std::uint64_t>(n) > limit)
             return std::optional<std::string>{};
         bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return std::optional<std::string>(std::move(bytes));
+}
+
+Result<std::optional<std::string>>
+read_regular_file_up_to(const std::filesystem::path& path, std::uint64_t limit,
+                        const std::function<void(std::uint64_t, std::uint64_t)>& on_read) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.is_open())
+        return unexpected(system_error(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return unexpected(system_error(errno));
+    if (S_ISDIR(info.st_mode))
+        return unexpected(system_error(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return unexpected(system_error(ENXIO));
+    // A regular file never waits; reads go on as usual from here.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return unexpected(system_error(errno));
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    if (size > limit)
+        return std::optional<std::string>{};
+    // Pieces large enough to cost nothing to count, small enough to show a slow disk's progress.
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size) + piece);
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + piece);
+        ssize_t n = ::read(file.get(), bytes.data() + at, piece);
+        if (n < 0) {
+            bytes.resize(at);
+            if (errno == EINTR)
+                continue;
+            return unexpected(system_error(errno));
+        }
+        bytes.resize(at + static_cast<std::size_t>(n));
+        if (n == 0)
+            break;
+        // A file that grows while it is read is held to the limit all the same.
+        if (bytes.size() > limit)
+            return std::optional<std::string>{};
+        if (on_read)
+            on_read(bytes.size(), std::max<std::uint64_t>(size, bytes.size()));
     }
     return std::optional<std::string>(std::move(bytes));
 }

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <cerrno>
+#include <vector>
+#include <cstring>
 
 namespace darv::platform {
 namespace {
@@ -118,6 +121,35 @@ TEST(Files, ALimitedReadRefusesWhatIsLarger) {
     writer.join();
     ASSERT_TRUE(endless.has_value()) << endless.error().message;
     EXPECT_FALSE(endless->has_value());
+}
+
+// A read of a file that must be regular never waits on what stands in its place: a pipe
+// without a writer (which a plain open would wait on for ever) and a device are refused by what
+// was opened, a folder as a folder; a regular file comes whole, its progress told piece by piece.
+TEST(Files, ARegularReadRefusesPipesAndDevicesWithoutWaiting) {
+    Folder folder;
+    const fs::path pipe = folder.path() / "draft.fountain";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string no_device = std::strerror(ENXIO);
+    for (const fs::path& path : {pipe, fs::path("/dev/zero"), fs::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        const auto refused = read_regular_file_up_to(path, 1000);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().message, no_device);
+    }
+    EXPECT_EQ(read_regular_file_up_to(folder.path(), 10).error().message, std::strerror(EISDIR));
+
+    const std::string bytes((5 << 20) / 2, 'x');
+    ASSERT_TRUE(write_file_atomically(folder.path() / "f", bytes));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    const auto read = read_regular_file_up_to(
+        folder.path() / "f", bytes.size(),
+        [&](std::uint64_t done, std::uint64_t size) { told.emplace_back(done, size); });
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(**read, bytes);
+    ASSERT_EQ(told.size(), 3u) << "one report per mebibyte read";
+    EXPECT_EQ(told.back(), std::pair(std::uint64_t(bytes.size()), std::uint64_t(bytes.size())));
+    EXPECT_FALSE(read_regular_file_up_to(folder.path() / "f", bytes.size() - 1)->has_value());
 }
 
 } // namespace

@@ -221,8 +221,13 @@ std::pair<App, Task> boot_app(const BootContext& context) {
         app.pages.page_renderer.set_page_colours(app.pages.page_colours);
         app.prefs.prefs_path = prefs_path;
         app.prefs.saved_prefs = std::move(loaded);
-        documents::clear_stray_saves(
-            documents::stray_save_folders(app.prefs.recent_files, app.document.documents_folder));
+        // What killed saves of earlier runs left beside the writer's files, and beside the
+        // recovery files (their notes of where the work came from).
+        std::vector<std::filesystem::path> swept =
+            documents::stray_save_folders(app.prefs.recent_files, app.document.documents_folder);
+        if (app.document.recovery_file)
+            swept.push_back(app.document.recovery_file->parent_path());
+        documents::clear_stray_saves(swept);
 
         // 12. The first document: the argument, else the most recent file, else the welcome.
         std::optional<std::filesystem::path> candidate;

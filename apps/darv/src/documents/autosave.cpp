@@ -307,7 +307,8 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
 
 Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file) {
     const std::optional<std::string> origin = read_sidecar(recovery_file);
-    auto loaded = store::load_document(recovery_file);
+    // Within the limits of any open, with its failure texts.
+    auto loaded = read_document_file(recovery_file, app.prefs.ui_language);
     if (!loaded) {
         // The file goes aside so that it is never offered again; an older one that loads is
         // offered in its place.
@@ -317,11 +318,7 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
             offer_recovery(app, *next);
             return Task::none();
         }
-        show_notice(app,
-                    [&](bool u) {
-                        return std::string(u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") +
-                               loaded.error().message();
-                    },
+        show_notice(app, file_failure_notice(FileAction::Open, recovery_file, loaded.error()),
                     NoticeKind::Warning);
         return Task::none();
     }

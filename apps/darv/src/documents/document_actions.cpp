@@ -221,17 +221,36 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     if (!same)
         app.document.deleted_version.reset();
 
-    OwnDarvFile own_darv = own_darv_as_read(path, script, serial);
+    // An editor made off the main thread holds the script; it is taken as it is when the
+    // settings chosen then are still the ones chosen now.
+    std::optional<editor::Editor> made;
+    if (laid_out && laid_out->editor) {
+        made = std::move(laid_out->editor);
+        laid_out->editor.reset();
+    }
+    const core::Script& read = made ? made->script() : script;
+    OwnDarvFile own_darv;
+    if (made && laid_out->content_hash && path && file_kind_from_extension(*path) == FileKind::Darv)
+        own_darv = {laid_out->content_hash, OpenedFile::open(*path)};
+    else
+        own_darv = own_darv_as_read(path, read, serial);
+    core::ScriptSettings settings = read.settings;
     if (settings_from == SettingsFrom::FileKind)
-        script.settings =
-            settings_for_opened(script, path, app.editor.script().settings, stated_paper);
+        settings = settings_for_opened(read, path, app.editor.script().settings, stated_paper);
+    if (made && made->script().settings != settings) {
+        script = made->script();
+        made.reset();
+    }
+    if (!made)
+        script.settings = settings;
 
-    const bool has_heading = std::any_of(script.blocks.begin(), script.blocks.end(), [](auto& b) {
+    const core::Script& placed = made ? made->script() : script;
+    const bool has_heading = std::any_of(placed.blocks.begin(), placed.blocks.end(), [](auto& b) {
         return b.kind == core::BlockKind::SceneHeading;
     });
     // Made first: the largest allocation here, and one that fails leaves the open document
     // whole.
-    editor::Editor fresh(std::move(script));
+    editor::Editor fresh = made ? std::move(*made) : editor::Editor(std::move(script));
     drop_document_state(app);
     serial::open_serial(app, std::move(serial));
     app.editor = std::move(fresh);
@@ -262,6 +281,9 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
     app.document.work_in_recovery = false;
     app.document.recovery_notice_shown = false;
     record_writing_progress(app);
+    // As at start-up, the pages in view are drawn now and those below them one a frame after,
+    // so the update that shows a long script never draws pages nobody sees yet.
+    app.pages.ahead_limit = 0;
     if (laid_out && laid_out->settings == app.editor.script().settings) {
         // The layouts were made for exactly this script: the typesetter that holds them in its
         // cache replaces the App's, so nothing is shaped twice.

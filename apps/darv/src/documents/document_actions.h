@@ -9,6 +9,7 @@
 #include "documents/own_file.h"
 
 #include <darv/core/script.h>
+#include <darv/editor/editor.h>
 #include <darv/formats/reading.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
@@ -56,6 +57,11 @@ struct LaidOutPages {
     layout::Typesetter typesetter;
     layout::PaginatedScript pages;
     core::ScriptSettings settings;
+    // The editor made of the same script with its counts filled, when it was made there too:
+    // installed in place of one made here when the script is installed with those settings.
+    std::optional<editor::Editor> editor = std::nullopt;
+    // The hash of the ".darv" document's content as read (documents/own_file.h), made there too.
+    std::optional<std::uint64_t> content_hash = std::nullopt;
 };
 
 // Replaces the open document; the new one counts as saved. A page size the file states itself

@@ -36,8 +36,9 @@ std::string too_large(const UiText& texts, std::uint64_t limit) {
 }
 
 Result<std::string, std::string> read_bytes(const std::filesystem::path& path,
-                                            std::uint64_t limit, const UiText& texts) {
-    auto bytes = platform::read_file_up_to(path, limit);
+                                            std::uint64_t limit, const UiText& texts,
+                                            const ReadProgressFn& on_read) {
+    auto bytes = platform::read_regular_file_up_to(path, limit, on_read);
     if (!bytes)
         return unexpected(bytes.error().message);
     if (!*bytes)
@@ -159,7 +160,7 @@ Result<void, std::string> replace_file(const std::filesystem::path& path, std::s
 }
 
 Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
-                                          const UiText& texts) {
+                                          const UiText& texts, const ReadProgressFn& on_read) {
     const FileKind kind = file_kind_from_extension(path);
     if (kind == FileKind::Word)
         return unexpected(std::string(word_file_refusal));
@@ -186,7 +187,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     const std::uint64_t limit = kind == FileKind::InPage       ? inpage_file_limit
                                 : kind == FileKind::FinalDraft ? final_draft_file_limit
                                                                : fountain_file_limit;
-    auto bytes = read_bytes(path, limit, texts);
+    auto bytes = read_bytes(path, limit, texts, on_read);
     if (!bytes)
         return unexpected(bytes.error());
     if (kind == FileKind::InPage) {
@@ -233,7 +234,8 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
 } // namespace
 
 Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
-                                                 UiLanguage language) {
+                                                 UiLanguage language,
+                                                 const ReadProgressFn& on_read) {
     const UiText& texts = ui_text(language);
     // Only a regular file is read: a pipe without a writer never even opens, one with a writer
     // and a device such as /dev/zero may never end. A folder is left to the readers' own error.
@@ -247,7 +249,7 @@ Result<ReadFile, std::string> read_document_file(const std::filesystem::path& pa
     // many versions, a machine already short of it): that is a file that cannot be opened, and
     // the open document stays as it was, never a program that ends.
     try {
-        auto read = read_by_kind(path, texts);
+        auto read = read_by_kind(path, texts, on_read);
         if (read && script_text_size(read->script) > script_text_limit)
             return unexpected(std::string(texts.get(912)) + size_text(texts, script_text_limit) +
                               std::string(texts.get(913)));

@@ -14,6 +14,7 @@
 #include <darv/store/document.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,9 +42,13 @@ struct ReadFile {
 // text in the interface language rather than read as pages of noise. A file past its kind's size
 // limit is refused before it is read, and a script whose text is past the text limit, or that
 // has more paragraphs, a longer paragraph or a longer word than any screenplay
-// (documents/file_limits.h); running out of memory while reading is a refusal too.
+// (documents/file_limits.h); running out of memory while reading is a refusal too. A pipe or
+// device is refused both before the file is opened and by what was opened. `on_read` hears the
+// bytes read of the file's size as the bytes of a file of a text kind come in.
+using ReadProgressFn = std::function<void(std::uint64_t read, std::uint64_t size)>;
 Result<ReadFile, std::string> read_document_file(const std::filesystem::path& path,
-                                                 UiLanguage language = UiLanguage::English);
+                                                 UiLanguage language = UiLanguage::English,
+                                                 const ReadProgressFn& on_read = {});
 
 // The losses as a ".darv" stores them, and back; a name this version does not know is passed
 // over.

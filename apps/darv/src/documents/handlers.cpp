@@ -155,6 +155,9 @@ Task on(App& app, const SerialExportDone& m) {
     } else if (const auto* partly = std::get_if<SerialExportLeftOut>(&m.result)) {
         show_notice(app, episodes_left_out_notice(ui_text(app.prefs.ui_language), *partly),
                     NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{m.folder}});
+    } else if (const auto* failed = std::get_if<SerialExportFailed>(&m.result)) {
+        show_notice(app, file_failure_notice(FileAction::Export, failed->file, failed->error),
+                    NoticeKind::Warning);
     } else {
         const auto& error = std::get<std::string>(m.result);
         show_notice(app,

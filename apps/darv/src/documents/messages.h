@@ -90,9 +90,17 @@ struct SerialExportLeftOut {
     std::vector<UnreadableEpisode> left_out;
     bool operator==(const SerialExportLeftOut&) const = default;
 };
+// The episode file that could not be written, and the system's text for why.
+struct SerialExportFailed {
+    std::filesystem::path file;
+    std::string error;
+    bool operator==(const SerialExportFailed&) const = default;
+};
 // What an export of every episode wrote: the number of files, the files written with the
-// episodes left out, or the error text that stopped it.
-using SerialExportResult = std::variant<std::uint64_t, std::string, SerialExportLeftOut>;
+// episodes left out, the file that could not be written, or the error text that stopped it
+// before any file (an episode that could not be made).
+using SerialExportResult =
+    std::variant<std::uint64_t, std::string, SerialExportLeftOut, SerialExportFailed>;
 
 // clang-format off
 struct OpenFile { bool operator==(const OpenFile&) const = default; };

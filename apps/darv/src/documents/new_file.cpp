@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -187,6 +188,57 @@ bool holds_what_a_save_writes(const fs::path& file, bool is_journal) {
            std::all_of(head.begin(), head.begin() + 8, [](unsigned char b) { return b == 0; });
 }
 
+// The process id of a file that replacing a file in one step writes first (platform/files.h):
+// "." + the file's name + "." + pid + "." + a counter + ".tmp", for a file of a kind this program
+// writes that way (a script, an export, a recovery file's note of its origin).
+std::optional<long> stray_replacement_id(std::string_view name) {
+    constexpr std::string_view tmp = ".tmp";
+    if (!name.starts_with('.') || !name.ends_with(tmp))
+        return std::nullopt;
+    name.remove_prefix(1);
+    name.remove_suffix(tmp.size());
+    const auto digits_before = [](std::string_view text, std::size_t& at) {
+        const std::size_t dot = text.rfind('.');
+        if (dot == std::string_view::npos || dot + 1 == text.size() ||
+            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(dot) + 1, text.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        at = dot;
+        return true;
+    };
+    std::size_t counter_at = 0;
+    if (!digits_before(name, counter_at))
+        return std::nullopt;
+    const std::string_view with_pid = name.substr(0, counter_at);
+    std::size_t pid_at = 0;
+    if (!digits_before(with_pid, pid_at) || pid_at == 0)
+        return std::nullopt;
+    const std::string_view digits = with_pid.substr(pid_at + 1);
+    const std::string_view target = with_pid.substr(0, pid_at);
+    static constexpr std::string_view written_whole[] = {".fountain", ".fdx", ".docx",  ".txt",
+                                                         ".pdf",      ".csv", ".origin"};
+    const fs::path target_path{std::string(target)};
+    std::string extension = target_path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (std::find(std::begin(written_whole), std::end(written_whole), extension) ==
+        std::end(written_whole))
+        return std::nullopt;
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
+        digits.front() == '0')
+        return std::nullopt;
+    return pid;
+}
+
+// Whether the half-written replacement is this user's own plain file.
+bool is_own_plain_file(const fs::path& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == ::getuid();
+}
+
 void clear_folder(const fs::path& folder) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
@@ -197,7 +249,14 @@ void clear_folder(const fs::path& folder) {
             return;
         const fs::path& path = it->path();
         bool is_journal = false;
-        const auto pid = stray_process_id(path.filename().native(), is_journal);
+        const std::string& name = path.filename().native();
+        if (const auto replacing = stray_replacement_id(name)) {
+            if (!is_running(*replacing) && is_own_plain_file(path))
+                fs::remove(path, error);
+            error.clear();
+            continue;
+        }
+        const auto pid = stray_process_id(name, is_journal);
         if (!pid || is_running(*pid) || !holds_what_a_save_writes(path, is_journal))
             continue;
         fs::remove(path, error);

@@ -35,7 +35,10 @@ std::filesystem::path stray_save_sibling(const std::filesystem::path& path, long
 
 // Removes from each folder the "<name>.new-<pid>" files and their "-journal" whose process is no
 // longer running and whose content is what a save writes (a database, its journal, or nothing
-// yet). Another program's file of that name, a live process's, links and folders stay.
+// yet), and the hidden ".<name>.<pid>.<n>.tmp" that replacing a script, an export or a recovery
+// note writes first, when its process is gone, it is this user's plain file and <name> is of a
+// kind written that way. Another program's file of those names, a live process's, links and
+// folders stay.
 // Failures are ignored: a file that cannot be removed is left for a later start.
 void clear_stray_saves(const std::vector<std::filesystem::path>& folders);
 

@@ -7,6 +7,7 @@
 #include "documents/document_actions.h"
 #include "documents/file_failure.h"
 #include "documents/file_kind.h"
+#include "documents/own_file.h"
 #include "pages/app_pages.h"
 
 #include <darv/layout/pagination.h>
@@ -25,6 +26,9 @@ constexpr std::size_t ui_slot_opening = 936;
 constexpr std::size_t ui_slot_reading = 937;
 constexpr std::size_t ui_slot_laying_out = 938;
 constexpr std::size_t ui_slot_open_cancelled = 940;
+// " (" and "%)" around how far the open has come.
+constexpr std::size_t ui_slot_percent_before = 1030;
+constexpr std::size_t ui_slot_percent_after = 1031;
 
 std::string file_name(const std::filesystem::path& path) {
     const auto u8 = path.filename().u8string();
@@ -93,7 +97,9 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
     // memory for is one more file that cannot be opened, and the open document stays.
     try {
         begin(OpenPhase::Reading);
-        auto read = read_document_file(request.path, request.language);
+        auto read = read_document_file(
+            request.path, request.language,
+            [&progress](std::uint64_t done, std::uint64_t size) { progress->set_read(done, size); });
         if (!read) {
             outcome->error = std::move(read.error());
             return outcome;
@@ -112,6 +118,7 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
         // pages are laid out from the very text the editor will hold.
         core::make_valid_utf8(script);
 
+        progress->set_blocks(std::max<std::size_t>(1, script.blocks.size()));
         begin(OpenPhase::LayingOut);
         // Shaped on this thread alone: an allocation that fails on a typesetter's worker thread
         // could not be caught here, and the window's thread is free anyway.
@@ -121,13 +128,22 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
         if (script.blocks.empty()) {
             core::Script laid = script;
             laid.blocks.push_back(core::Block{});
-            opened.pages = layout::paginate(typesetter, laid);
+            opened.pages = layout::paginate(typesetter, laid, &progress->pagination());
         } else {
-            opened.pages = layout::paginate(typesetter, script);
+            opened.pages = layout::paginate(typesetter, script, &progress->pagination());
         }
         opened.typesetter.emplace(std::move(typesetter));
         if (progress->is_cancelled())
             return outcome;
+        if (file_kind_from_extension(request.path) == FileKind::Darv)
+            opened.content_hash = document_content_hash(script, opened.read.serial);
+        // What the window would otherwise count on its own thread the moment the script is
+        // shown: the editor's memos of the word count, the cast and the places.
+        opened.editor.emplace(std::move(script));
+        script = core::Script{};
+        (void)opened.editor->word_count();
+        (void)opened.editor->character_stats();
+        (void)opened.editor->places();
         outcome->document = std::move(opened);
     } catch (const std::bad_alloc&) {
         outcome->document.reset();
@@ -182,7 +198,8 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     std::optional<LaidOutPages> laid_out;
     if (document.typesetter)
         laid_out.emplace(LaidOutPages{std::move(*document.typesetter), std::move(document.pages),
-                                      document.laid_out_with});
+                                      document.laid_out_with, std::move(document.editor),
+                                      document.content_hash});
     // The settings were chosen when the open began; the open document's may have changed since
     // (a page size picked meanwhile), and then the script takes them and is laid out again.
     recent_files_push(app.prefs.recent_files, path);
@@ -221,9 +238,12 @@ Task on_open_progress_tick(App& app) {
     const std::size_t phase = opening.progress->phase() == OpenPhase::Reading
                                   ? ui_slot_reading
                                   : ui_slot_laying_out;
-    const NoticeTextFn text = [name, phase](bool urdu) {
+    const std::uint32_t percent = opening.progress->permille() / 10;
+    const NoticeTextFn text = [name, phase, percent](bool urdu) {
         const UiText& t = ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English);
-        return std::string(t.get(ui_slot_opening)) + name + std::string(t.get(phase));
+        return std::string(t.get(ui_slot_opening)) + name + std::string(t.get(phase)) +
+               std::string(t.get(ui_slot_percent_before)) + count_text(urdu, percent) +
+               std::string(t.get(ui_slot_percent_after));
     };
     const std::string shown = text(app.prefs.ui_language == UiLanguage::Urdu);
     if (!app.notice || app.notice->text != shown)

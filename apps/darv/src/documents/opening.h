@@ -14,6 +14,7 @@
 #include "kit/ui_text.h"
 
 #include <darv/core/script.h>
+#include <darv/editor/editor.h>
 #include <darv/layout/fonts.h>
 #include <darv/layout/pagination.h>
 #include <darv/layout/typesetter.h>
@@ -46,12 +47,18 @@ struct OpenRequest {
 // The new document, read and laid out with a typesetter of its own that the App then takes
 // over, so the first keystroke finds every layout in its cache.
 struct OpenedDocument {
+    // The script read is held by `editor` once the job has made it; `read` keeps the rest.
     ReadFile read;
     // Unrecognised InPage characters, counted here rather than on the main thread.
     std::uint64_t unrecognised = 0;
     core::ScriptSettings laid_out_with;
     std::optional<layout::Typesetter> typesetter;
     layout::PaginatedScript pages;
+    // The editor of the script, its counts (words, cast, places) filled, so that neither the
+    // install nor the first view after it goes through the whole script on the main thread.
+    std::optional<editor::Editor> editor;
+    // A ".darv" document's content hash, taken from what was read.
+    std::optional<std::uint64_t> content_hash;
 };
 
 struct OpenOutcome {

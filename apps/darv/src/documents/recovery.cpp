@@ -1,5 +1,6 @@
 #include "documents/recovery.h"
 
+#include "documents/document_io.h"
 #include "documents/file_kind.h"
 
 #include <darv/core/text.h>
@@ -37,11 +38,19 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 // A document is an SQLite database; anything shorter than its header, or with another header, can
-// never be restored.
+// never be restored. Only the header is read: a recovery file may be as large as a document.
 bool can_be_document(const fs::path& file) {
-    auto bytes = platform::read_whole_file(file);
-    return bytes && bytes->size() >= 100 &&
-           bytes->starts_with(std::string_view("SQLite format 3\0", 16));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    char head[100];
+    ssize_t got = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof head) &&
+           std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
 } // namespace
@@ -111,7 +120,9 @@ std::optional<fs::path> list_recovery_sessions(const fs::path& recovery_folder,
 std::optional<fs::path> newest_restorable_session(const fs::path& recovery_folder,
                                                   const std::optional<fs::path>& own) {
     while (auto found = list_recovery_sessions(recovery_folder, own)) {
-        if (store::load_document(*found))
+        // Loaded as an open loads a document, within the same limits: a copy too large to open
+        // is never offered, since restoring it could only fail or freeze the window.
+        if (read_document_file(*found))
             return found;
         set_aside_recovery_file(*found);
         // A file that cannot be moved would be found again and again.

@@ -32,6 +32,7 @@
 //   881-889  further parts of a Final Draft file that saving over it would lose
 //   930-940  opening: what a file may cost (paragraphs, paragraph and word lengths), progress,
 //            cancelling
+//   1030-1031 opening: how far it has come, around the percentage
 
 #include "kit/ui_text_tables.h"
 
@@ -1069,8 +1070,8 @@ constexpr UiTextEntry k_entries[] = {
     {1027, ""},
     {1028, ""},
     {1029, ""},
-    {1030, ""},
-    {1031, ""},
+    {1030, " ("},
+    {1031, "%)"},
     {1032, ""},
     {1033, ""},
     {1034, ""},

@@ -3,12 +3,15 @@
 #include "app/counts.h"
 #include "app/notices.h"
 #include "app/state.h"
+#include "documents/file_failure.h"
 #include "kit/ui_message.h"
 #include "kit/ui_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <darv/platform/files.h>
+
 #include <system_error>
 #include <unistd.h>
 
@@ -138,28 +141,10 @@ std::string breakdown_csv_file_name(std::string_view title, UiLanguage language)
 }
 
 std::string write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return std::strerror(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                         std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const int write_error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return std::strerror(written ? errno : write_error);
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return renamed.message();
-    }
-    return {};
+    // Replaced in one step like any export; a kill leaves only the hidden sibling that the
+    // start-up sweep clears.
+    auto written = platform::write_file_atomically(path, bytes);
+    return written ? std::string() : written.error().message;
 }
 
 void write_breakdown_csv(App& app, const std::filesystem::path& path) {
@@ -168,9 +153,8 @@ void write_breakdown_csv(App& app, const std::filesystem::path& path) {
     const std::string name = path.has_filename() ? path.filename().string() : std::string();
     const std::string error = write_file_replacing(path, bytes);
     if (!error.empty()) {
-        show_notice(
-            app, [&](bool u) { return ui_message(ui_text(u ? UiLanguage::Urdu : UiLanguage::English), 486, {error}); },
-            NoticeKind::Warning);
+        show_notice(app, documents::file_failure_notice(documents::FileAction::Export, path, error),
+                    NoticeKind::Warning);
         return;
     }
     show_notice(

@@ -42,8 +42,8 @@ std::vector<std::string> breakdown_csv_header(UiLanguage language);
 // The suggested file name (with ".csv") for a document title.
 std::string breakdown_csv_file_name(std::string_view title, UiLanguage language);
 
-// Writes the bytes beside the target first, flushes them and renames over the target, so a
-// failure leaves any earlier file whole. Empty on success, else the system's error text.
+// Replaces the target in one step (platform/files.h), so a failure leaves any earlier file
+// whole. Empty on success, else the system's error text.
 std::string write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 // Builds and writes the CSV to `path` and shows the outcome as a notice.

@@ -1,5 +1,7 @@
 #include "serial/compare.h"
 
+#include "documents/file_failure.h"
+
 #include "app/message.h"
 #include "app/notices.h"
 #include "kit/buttons.h"
@@ -163,18 +165,25 @@ CompareState compare_rows(versions::VersionId version_id, std::string label, std
 }
 
 Task compare_with_snapshot(App& app, versions::VersionId id) {
-    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
     const auto& path = app.document.document_path;
-    auto fail = [&](const std::string& error) {
-        show_notice(app, [&](bool u) { return std::string(u ? "فائل نہیں کھل سکی: " + error : "Couldn’t open that file: " + error); },
+    if (!path) {
+        show_notice(app,
+                    [](bool u) {
+                        return std::string(u ? "فائل نہیں کھل سکی: اس اسکرپٹ کا کوئی محفوظ نسخہ نہیں"
+                                             : "Couldn’t open that file: this script has no saved versions");
+                    },
                     NoticeKind::Warning);
         return Task::none();
-    };
-    if (!path)
-        return fail(urdu ? "اس اسکرپٹ کا کوئی محفوظ نسخہ نہیں" : "this script has no saved versions");
+    }
     auto version = store::snapshot_script(*path, static_cast<std::int64_t>(id));
-    if (!version)
-        return fail(version.error().message());
+    if (!version) {
+        // The version is read from the document's own file: told like any failed open of it.
+        show_notice(app,
+                    documents::file_failure_notice(documents::FileAction::Open, *path,
+                                                   version.error().message()),
+                    NoticeKind::Warning);
+        return Task::none();
+    }
     std::string label;
     std::uint64_t created = 0;
     std::vector<store::SnapshotInfo> listed;

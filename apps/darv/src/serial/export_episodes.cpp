@@ -217,7 +217,7 @@ write_episode_files(const EpisodeExport& job,
             bytes = *file->bytes;
         }
         if (auto saved = platform::write_file_atomically(item.path, bytes); !saved)
-            return saved.error().message;
+            return documents::SerialExportFailed{item.path, saved.error().message};
         ++count;
     }
     if (!job.unreadable.empty())

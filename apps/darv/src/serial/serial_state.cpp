@@ -1,5 +1,7 @@
 #include "serial/serial_state.h"
 
+#include "documents/file_failure.h"
+
 #include "app/counts.h"
 #include "app/notices.h"
 #include "app/time_labels.h"
@@ -39,9 +41,12 @@ std::uint64_t stored_words(const App& app) {
     return sum;
 }
 
+// An episode is read from the serial's own file: told like any failed open of it, with its
+// name and cause.
 void open_failed(App& app, const std::string& error) {
-    show_notice(app,
-                [&](bool u) { return std::string(u ? "فائل نہیں کھل سکی: " + error : "Couldn’t open that file: " + error); },
+    const std::filesystem::path file =
+        app.document.document_path.value_or(std::filesystem::path("serial.darv"));
+    show_notice(app, documents::file_failure_notice(documents::FileAction::Open, file, error),
                 NoticeKind::Warning);
 }
 
@@ -140,12 +145,11 @@ std::optional<StoredOpen> save_open_episode(App& app) {
     record_writing_progress(app);
     auto image = store::episode_image_from_editor(app.editor.script());
     if (!image) {
-        const std::string error = image.error().message();
+        const std::filesystem::path file =
+            app.document.document_path.value_or(std::filesystem::path("serial.darv"));
         show_notice(app,
-                    [&](bool u) { return std::string(u ? "محفوظ نہیں ہو سکا: " + error +
-                                    "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                              : "Couldn’t save: " + error +
-                                    ". Check that the folder is writable and try again."); },
+                    documents::file_failure_notice(documents::FileAction::Save, file,
+                                                   image.error().message()),
                     NoticeKind::Warning);
         return std::nullopt;
     }

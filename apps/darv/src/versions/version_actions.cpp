@@ -1,5 +1,7 @@
 #include "versions/version_actions.h"
 
+#include "documents/file_failure.h"
+
 #include "app/counts.h"
 #include "app/message.h"
 #include "app/notices.h"
@@ -37,17 +39,15 @@ std::int64_t today(const documents::LocalClock& clock) {
     return (local - (((local % 86400) + 86400) % 86400)) / 86400;
 }
 
-void save_failed(App& app, const std::string& error) {
-    show_notice(app,
-                [&](bool u) { return std::string(u
-                    ? "محفوظ نہیں ہو سکا: " + error + "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
-                    : "Couldn’t save: " + error +
-                          ". Check that the folder is writable and try again."); },
+// A version is kept in the document's own file: failing to write or read it is a failure of
+// that file, told with its name and cause like any save or open.
+void save_failed(App& app, const std::filesystem::path& path, const std::string& error) {
+    show_notice(app, documents::file_failure_notice(documents::FileAction::Save, path, error),
                 NoticeKind::Warning);
 }
 
-void read_failed(App& app, const std::string& error) {
-    show_notice(app, [&](bool u) { return std::string((u ? "فائل نہیں کھل سکی: " : "Couldn’t open that file: ") + error); },
+void read_failed(App& app, const std::filesystem::path& path, const std::string& error) {
+    show_notice(app, documents::file_failure_notice(documents::FileAction::Open, path, error),
                 NoticeKind::Warning);
 }
 
@@ -99,7 +99,7 @@ void refresh_versions_list(App& app) {
     }
     auto list = store::list_snapshots(*path, open_episode(app));
     if (!list) {
-        read_failed(app, list.error().message());
+        read_failed(app, *path, list.error().message());
         return;
     }
     VersionsPanel panel;
@@ -141,7 +141,7 @@ Task save_named_version(App& app) {
         draft_label(urdu(app), n, date_label(urdu(app), core::civil_date(day), day));
     auto added = store::add_named_snapshot(*path, app.editor.script(), label, episode);
     if (!added) {
-        save_failed(app, added.error().message());
+        save_failed(app, *path, added.error().message());
         return Task::none();
     }
     reload_versions_list(app, *path);
@@ -188,7 +188,7 @@ Task rename_snapshot_command(App& app) {
     if (name.empty() || !path)
         return Task::none();
     if (auto named = store::name_snapshot(*path, std::int64_t(id), name); !named)
-        save_failed(app, named.error().message());
+        save_failed(app, *path, named.error().message());
     reload_versions_list(app, *path);
     return Task::none();
 }
@@ -202,7 +202,7 @@ Task delete_snapshot_command(App& app, VersionId id) {
         follow = pages::close_compare_view(app);
     auto taken = store::take_snapshot(*path, std::int64_t(id));
     if (!taken) {
-        save_failed(app, taken.error().message());
+        save_failed(app, *path, taken.error().message());
         return follow;
     }
     const std::string label = taken->label;
@@ -221,7 +221,7 @@ Task undo_snapshot_delete(App& app) {
     if (!deleted)
         return Task::none();
     if (auto restored = store::restore_snapshot_row(deleted->path, deleted->snapshot); !restored)
-        save_failed(app, restored.error().message());
+        save_failed(app, deleted->path, restored.error().message());
     reload_versions_list(app, deleted->path);
     return Task::none();
 }
@@ -239,7 +239,7 @@ Task restore_snapshot_command(App& app, VersionId id) {
     const std::string label = version_label(app, id);
     auto restored = store::snapshot_script(*path, std::int64_t(id));
     if (!restored) {
-        read_failed(app, restored.error().message());
+        read_failed(app, *path, restored.error().message());
         return Task::none();
     }
     const std::int64_t episode = open_episode(app);
@@ -249,7 +249,7 @@ Task restore_snapshot_command(App& app, VersionId id) {
     if (auto kept = store::add_snapshot(*path, app.editor.script(), safety, episode,
                                         store::SnapshotKind::Restore);
         !kept) {
-        save_failed(app, kept.error().message());
+        save_failed(app, *path, kept.error().message());
         return Task::none();
     }
     app.document.compare_view.reset();
@@ -291,7 +291,7 @@ Task mark_snapshot_changes(App& app, VersionId id) {
     const std::string label = version_label(app, id);
     auto older = store::snapshot_script(*path, std::int64_t(id));
     if (!older) {
-        read_failed(app, older.error().message());
+        read_failed(app, *path, older.error().message());
         return Task::none();
     }
     Task follow = pages::close_compare_view(app);

@@ -302,6 +302,28 @@ TEST_F(DocumentFlow, RestoringGoesThroughThePromptAndGivesTheWorkBackUnsaved) {
     EXPECT_FALSE(fs::exists(documents::sidecar_path(left)));
 }
 
+// A recovery file is held to the limits of any open, with the same words: one of more
+// paragraphs than a file may bring is never offered at start-up, and restoring it anyway keeps
+// the document as it was.
+TEST_F(DocumentFlow, ARecoveryFilePastTheOpenLimitsIsRefusedLikeAnOpen) {
+    const fs::path folder = app.document.recovery_file->parent_path();
+    const fs::path huge = folder / "session-7-99996.darv";
+    core::Script script;
+    script.blocks.assign(100'001, core::make_block(core::BlockKind::Action, "a"));
+    ASSERT_TRUE(store::save_document(huge, script));
+    const std::string before = app.editor.script().blocks.front().text;
+
+    EXPECT_EQ(documents::newest_restorable_session(folder, app.document.recovery_file),
+              std::nullopt);
+    ASSERT_TRUE(store::save_document(huge, script));
+    drive(Message::RestoreRecovery{huge});
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Couldn’t open “session-7-99996.darv”: it has more than "
+                                "100,000 paragraphs, more than any screenplay holds");
+    EXPECT_EQ(app.editor.script().blocks.front().text, before);
+    EXPECT_EQ(app.editor.script().blocks.size() < 100'001, true);
+}
+
 // A file that fails to load goes aside and the document stays; an older file that loads is
 // offered in its place.
 TEST_F(DocumentFlow, ARecoveryFileThatCannotBeReadGoesAsideAndTheNextIsOffered) {
@@ -325,7 +347,8 @@ TEST_F(DocumentFlow, ARecoveryFileThatCannotBeReadGoesAsideAndTheNextIsOffered) 
     write_file(left, "not a database");
     drive(Message::RestoreRecovery{left});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t open that file: ", 0), 0u);
+    EXPECT_EQ(app.notice->text, "Couldn’t open “session-6-99998.darv”: it is not a Darv script "
+                                "but another program’s file.");
     EXPECT_EQ(app.editor.script().blocks.front().text, before);
 }
 

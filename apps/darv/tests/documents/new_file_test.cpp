@@ -142,12 +142,24 @@ TEST(StraySaves, ClearsOnlyWhatADeadSaveLeft) {
         {".new-" + std::to_string(dead), database, false},
         {"draft.darv.new-12ab", database, false},
         {"draft.darv.new-0" + std::to_string(dead), database, false},
+        // What replacing a script or writing an export leaves when killed before its rename.
+        {".pilot.fountain." + std::to_string(dead) + ".3.tmp", "INT. ROOM - DAY\n\nRa", true},
+        {".pilot.FDX." + std::to_string(dead) + ".1.tmp", "<?xml version=", true},
+        {".pilot.pdf." + std::to_string(dead) + ".12.tmp", "%PDF-1.7", true},
+        {".session-1-2.origin." + std::to_string(dead) + ".1.tmp", "/home/sara/a.fdx", true},
+        {".pilot.fountain." + own + ".2.tmp", "INT. ROOM - DAY", false},
+        {".holiday.jpg." + std::to_string(dead) + ".1.tmp", "\xff\xd8", false},
+        {".pilot.fountain." + std::to_string(dead) + ".tmp", "INT.", false},
+        {"pilot.fountain." + std::to_string(dead) + ".1.tmp", "INT.", false},
+        {".pilot.fountain.x" + std::to_string(dead) + ".1.tmp", "INT.", false},
     };
     for (const auto& c : cases)
         ASSERT_TRUE(platform::write_file_atomically(folder / c.name, c.bytes)) << c.name;
     // A link of the pattern and a folder of the pattern are no save's.
     fs::create_symlink(folder / "pilot.darv", folder / ("link.darv.new-" + std::to_string(dead)));
     fs::create_directory(folder / ("folder.darv.new-" + std::to_string(dead)));
+    const std::string tmp_link = ".link.fountain." + std::to_string(dead) + ".1.tmp";
+    fs::create_symlink(folder / "pilot.darv", folder / tmp_link);
 
     clear_stray_saves({folder.path(), folder / "missing"});
     for (const auto& c : cases) {
@@ -156,6 +168,7 @@ TEST(StraySaves, ClearsOnlyWhatADeadSaveLeft) {
     }
     EXPECT_TRUE(fs::is_symlink(folder / ("link.darv.new-" + std::to_string(dead))));
     EXPECT_TRUE(fs::is_directory(folder / ("folder.darv.new-" + std::to_string(dead))));
+    EXPECT_TRUE(fs::is_symlink(folder / tmp_link));
     EXPECT_EQ(platform::read_whole_file(folder / "pilot.darv").value(), database);
 }
 

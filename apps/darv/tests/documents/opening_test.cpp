@@ -56,7 +56,7 @@ TEST_F(DocumentFlow, AnOpenReplacesTheDocumentOnlyWhenItsJobIsDone) {
     EXPECT_FALSE(app.notice);
     app.update(Message::OpenProgressTick{});
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "Opening long.fountain… reading the file");
+    EXPECT_EQ(app.notice->text, "Opening long.fountain… reading the file (0%)");
     ASSERT_TRUE(app.notice->action);
     EXPECT_TRUE(std::holds_alternative<NoticeAction::CancelOpen>(app.notice->action->value));
     EXPECT_FALSE(app.notice->expires_at);
@@ -66,6 +66,98 @@ TEST_F(DocumentFlow, AnOpenReplacesTheDocumentOnlyWhenItsJobIsDone) {
     EXPECT_FALSE(app.notice) << "the progress notice outlived the open";
     EXPECT_EQ(app.document.document_path, file("long.fountain"));
     EXPECT_EQ(app.editor.script().blocks.size(), 80u);
+}
+
+// The notice says how far the open has come, from the file's bytes read and the blocks laid
+// out and placed, in the interface's own digits, and each tick shows the latest figure.
+TEST_F(DocumentFlow, TheOpeningNoticeShowsHowFarTheWorkHasCome) {
+    write_file(file("long.fountain"), scenes(40));
+    app.update(Message::OpenPath{file("long.fountain")});
+    documents::OpenProgress& progress = *app.document.opening->progress;
+    for (int tick = 0; tick < 5; ++tick)
+        app.update(Message::OpenProgressTick{});
+    ASSERT_TRUE(app.notice);
+    struct Step {
+        OpenPhase phase;
+        std::uint64_t read;
+        std::uint64_t placed;
+        const char* english;
+        const char* urdu;
+    };
+    const Step steps[] = {
+        {OpenPhase::Reading, 2, 0, "Opening long.fountain… reading the file (5%)",
+         "long.fountain کھولی جا رہی ہے… فائل پڑھی جا رہی ہے (۵٪)"},
+        {OpenPhase::LayingOut, 4, 0, "Opening long.fountain… laying out the pages (30%)",
+         "long.fountain کھولی جا رہی ہے… صفحے ترتیب دیے جا رہے ہیں (۳۰٪)"},
+        {OpenPhase::LayingOut, 4, 120, "Opening long.fountain… laying out the pages (40%)",
+         "long.fountain کھولی جا رہی ہے… صفحے ترتیب دیے جا رہے ہیں (۴۰٪)"},
+        {OpenPhase::LayingOut, 4, 800, "Opening long.fountain… laying out the pages (100%)",
+         "long.fountain کھولی جا رہی ہے… صفحے ترتیب دیے جا رہے ہیں (۱۰۰٪)"},
+    };
+    progress.set_blocks(400);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.english);
+        progress.set_read(step.read, 4);
+        progress.set_phase(step.phase);
+        progress.pagination().done = step.placed;
+        app.prefs.ui_language = UiLanguage::English;
+        app.update(Message::OpenProgressTick{});
+        EXPECT_EQ(app.notice->text, step.english);
+        app.prefs.ui_language = UiLanguage::Urdu;
+        app.update(Message::OpenProgressTick{});
+        EXPECT_EQ(app.notice->text, step.urdu);
+    }
+}
+
+// The job itself moves the figure: all of the file read when the layout begins, all of the
+// blocks placed when it ends.
+TEST_F(DocumentFlow, AnOpensJobCountsItsBytesAndBlocks) {
+    write_file(file("long.fountain"), scenes(300));
+    documents::OpenRequest request;
+    request.path = file("long.fountain");
+    request.fonts = app.typesetter.fonts();
+    request.font_settings = app.typesetter.settings();
+    auto progress = std::make_shared<documents::OpenProgress>();
+    std::uint32_t at_layout = 0;
+    request.on_phase = [&](OpenPhase phase) {
+        if (phase == OpenPhase::LayingOut)
+            at_layout = progress->read_permille();
+    };
+    const auto outcome = documents::open_in_background(request, progress);
+    ASSERT_TRUE(outcome->document);
+    EXPECT_EQ(at_layout, 1000u);
+    EXPECT_EQ(progress->pagination().done.load(), 2 * 600u);
+    EXPECT_EQ(progress->permille(), 1000u);
+}
+
+// The editor is made by the job, its counts taken there, and installed as it is: the update
+// that shows the script does not go through all of it again. When the settings chosen meanwhile
+// differ (a page size picked while the file was read), the script is installed with those.
+TEST_F(DocumentFlow, TheJobsEditorIsTheOneInstalled) {
+    write_file(file("long.fountain"), scenes(50));
+    for (const bool paper_changed : {false, true}) {
+        SCOPED_TRACE(paper_changed);
+        const Task started = app.update(Message::OpenPath{file("long.fountain")});
+        Message arrived = open_job(started).job();
+        const auto* opened = arrived.get_if<documents::FileOpened>();
+        ASSERT_TRUE(opened && opened->outcome && opened->outcome->document &&
+                    opened->outcome->document->editor);
+        const std::uint64_t made = opened->outcome->document->editor->serial();
+        if (paper_changed) {
+            core::ScriptSettings settings = app.editor.script().settings;
+            settings.paper = settings.paper == core::Paper::A4 ? core::Paper::UsLetter
+                                                               : core::Paper::A4;
+            app.editor.set_settings(settings);
+            app.editor.set_saved_revision(app.editor.change_count());
+        }
+        const core::Paper wanted = app.editor.script().settings.paper;
+        app.update(std::move(arrived));
+        EXPECT_EQ(app.editor.serial() == made, !paper_changed);
+        EXPECT_EQ(app.editor.script().blocks.size(), 100u);
+        EXPECT_EQ(app.editor.script().settings.paper, wanted);
+        EXPECT_EQ(app.pages.paginated.pages,
+                  layout::paginate(app.typesetter, app.editor.script()).pages);
+    }
 }
 
 // Cancelling, or starting another open, forgets the job at once: what it brings later is

@@ -190,9 +190,8 @@ TEST(BreakdownExport, FailureShowsAWarningWithoutAction) {
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
     EXPECT_FALSE(app.notice->action);
-    EXPECT_NE(app.notice->text.find("Couldn’t save: "), std::string::npos);
-    EXPECT_NE(app.notice->text.find(". Check that the folder is writable and try again."),
-              std::string::npos);
+    EXPECT_EQ(app.notice->text, "Couldn’t export “x.csv”: the folder it goes in is no longer "
+                                "there. Choose another folder.");
 }
 
 } // namespace

@@ -194,7 +194,8 @@ TEST(CompareWithVersion, OpensOverThePagesAndAnyEditDropsIt) {
     EXPECT_EQ(task.widget_operations()[0].id, "compare");
 
     app.update(Message::CompareWithVersion{999});
-    EXPECT_EQ(testing::notice_text(app).rfind("Couldn’t open that file: ", 0), 0u);
+    EXPECT_EQ(testing::notice_text(app).rfind("Couldn’t open “Chai.darv”: ", 0), 0u)
+        << testing::notice_text(app);
     EXPECT_TRUE(app.document.compare_view) << "a failed comparison keeps the one shown";
 
     const auto count = app.editor.change_count();

@@ -201,7 +201,7 @@ TEST(Episodes, ADamagedEpisodeReadsEmptyAndDoesNotOpen) {
     EXPECT_TRUE(entries[1].digest->headings.empty());
     app.update(Message::GoToEpisode{1});
     EXPECT_EQ(open_position(app), 0u);
-    EXPECT_EQ(notice_text(app).rfind("Couldn’t open that file: ", 0), 0u) << notice_text(app);
+    EXPECT_EQ(notice_text(app).rfind("Couldn’t open “", 0), 0u) << notice_text(app);
     EXPECT_EQ(app.editor.script().blocks[1].text, "One two three.");
 }
 

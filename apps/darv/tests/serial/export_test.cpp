@@ -153,14 +153,18 @@ TEST(ExportEveryEpisode, AWriteErrorStopsTheJobAndKeepsEarlierFiles) {
     // A folder standing where the fifth file goes cannot be replaced by a file.
     std::filesystem::create_directories(folder.path() / "Chai - Episode 05.pdf" / "inside");
     const auto result = finish_export(app, start_export_task(app, folder.path()));
-    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    const auto* failed = std::get_if<documents::SerialExportFailed>(&result);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->file, folder.path() / "Chai - Episode 05.pdf");
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(read(folder.path() / ("Chai - Episode 0" + std::to_string(i) + ".pdf"))
                       .rfind("%PDF", 0),
                   0u);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Chai - Episode 06.pdf"))
         << "made by its worker, never written after the failure";
-    EXPECT_EQ(testing::notice_text(app).rfind("Couldn’t export: ", 0), 0u);
+    // The file's name and its own cause, as every export failure gives them.
+    EXPECT_EQ(testing::notice_text(app), "Couldn’t export “Chai - Episode 05.pdf”: a folder has "
+                                         "that name. Choose another name.");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
               5)

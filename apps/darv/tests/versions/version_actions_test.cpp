@@ -186,7 +186,7 @@ TEST_F(Versions, ARestoreThatCannotReadTheVersionChangesNothing) {
     drive(Message::RestoreVersion{12345});
     EXPECT_EQ(first_text(), text);
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text.rfind("Couldn’t open that file: ", 0), 0u);
+    EXPECT_EQ(app.notice->text.rfind("Couldn’t open “", 0), 0u) << app.notice->text;
     EXPECT_TRUE(stored().empty()) << "no safety version without a restore";
 }
 

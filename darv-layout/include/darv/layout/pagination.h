@@ -11,6 +11,7 @@
 #include <darv/layout/shared_array.h>
 #include <darv/layout/text_layout.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -93,12 +94,21 @@ struct BlockLayouts {
 // Lays out every block at its kind's width and alignment in its column (a dual column: the dual
 // width, start alignment), upper-cased where the kind asks, with " (CONT'D)" or " (جاری)" where
 // `continued` is set. Misses of the typesetter's cache are shaped in parallel.
+// How far a pagination has come, for a thread that watches it run: each block counts once when
+// its layout is ready and once when it stands on a page, so the work is done at twice the
+// number of blocks. Only ever grows.
+struct PaginationProgress {
+    std::atomic<std::uint64_t> done{0};
+};
+
 BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
                            const std::vector<BlockColumn>& columns,
-                           const std::vector<bool>& continued);
+                           const std::vector<bool>& continued,
+                           PaginationProgress* progress = nullptr);
 
-// Typesets the whole script. Never fails.
-PaginatedScript paginate(Typesetter& typesetter, const core::Script& script);
+// Typesets the whole script. Never fails. With `progress`, counts the blocks as it goes.
+PaginatedScript paginate(Typesetter& typesetter, const core::Script& script,
+                         PaginationProgress* progress = nullptr);
 
 // Typesets the script again after an edit. `previous` is a pagination of an earlier state of the
 // script (any earlier state, or another script: it is only a hint). The result is exactly what

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ Result<std::string> read_whole_file(const std::filesystem::path& path);
 // more than `limit` bytes. Errors carry the operating system's text.
 Result<std::optional<std::string>> read_file_up_to(const std::filesystem::path& path,
                                                    std::uint64_t limit);
+
+// The same for a file that must be a regular one, as a document is. The file is opened without
+// waiting (a pipe without a writer would otherwise never open) and what was opened is looked at,
+// so a pipe or device put in the file's place after any earlier check is refused too, with the
+// system's text for "no such device". `on_read`, when given, hears the bytes read so far and the
+// file's size after each piece.
+Result<std::optional<std::string>>
+read_regular_file_up_to(const std::filesystem::path& path, std::uint64_t limit,
+                        const std::function<void(std::uint64_t read, std::uint64_t size)>& on_read = {});
 
 // Replaces `path` with `bytes` in one step. The temporary sibling is named after this process and
 // a counter, so two programs (or two jobs) writing the same file never share one; an existing
