@@ -1,9 +1,20 @@
-// Typing in the real window: the Release program on a private X display, Big Fish open at page
-// 100 of 120, letters typed by xdotool 80 ms apart as a quick typist types them. The figure is
-// the main thread's time on a processor for each key (from /proc/<pid>/task/<pid>/schedstat),
-// so it holds everything the key cost the window: the update, the view, layout, painting,
-// upload and present, and whatever timers ran meanwhile. Goal: 4 ms a key on this kind of
-// machine with software OpenGL.
+// Typing in the real window: the Release program on a private X display, a script open five
+// sixths of the way in (Big Fish at page 100 of 120, and Big Fish eight times over at page 833
+// of about 1,000), keys sent through the X server 80 ms apart as a quick typist types them,
+// letters and now and then an Enter. Beside it in the same run, on the same display and
+// renderer, the bare SDL window of bench/support takes the same keys and presents a frame for
+// each. For each window:
+//   - key → frame: from the key's press to the next present the window logs (the present is
+//     counted: the time is taken after SDL_RenderPresent returns), median and 90th percentile;
+//   - the main thread's time on a processor for each letter and each Enter (from
+//     /proc/<pid>/task/<pid>/schedstat), so it holds everything the key cost the window: the
+//     update, the view, layout, painting, upload and present, and whatever timers ran meanwhile;
+//     the other threads' time (llvmpipe's rasterizers, the jobs) is reported apart;
+//   - presents per key, and the 1-minute load average at the end.
+// Goals: main thread ≤ 3 ms a letter and ≤ 5 ms an Enter at page 100 of 120, within 1.2× of
+// that at 1,000 pages; key → frame median ≤ the bare window's own + 4 ms.
+//
+// Earlier figures (main thread per key only, letters typed by xdotool):
 //
 // Figures (Release, the 8-core shared VM, Mesa llvmpipe; the program before and after frames
 // were painted only where they changed, started in turn):
@@ -19,13 +30,20 @@
 // lengths and heights 11 %), layout and the old tree's teardown 12 %, painting the frame 10 %,
 // and the present through Mesa's software OpenGL 14 %, which copies the whole window however
 // little of it changed.
-
-#include "support/fresh_home.h"
-#include "support/x_display.h"
+//
+// With the bare window beside it and only changed frames presented (load 37, the machine
+// shared with seven builds), page 100 of 120: key → frame median 24.6 ms (p90 44.5) against
+// the bare window's 12.1 ms (p90 23.1), 2.0×, 12.6 ms over; main thread 6.9 ms a letter and
+// 9.5 ms an Enter (the bare window 1.2 / 0.8); 1.00 present a key, and 0.30 frames a key drawn
+// but not presented, that were presented before; llvmpipe's threads 21.6 ms a key (8 for the
+// bare window's present).
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <unistd.h>
+
+// After the benchmark library: Xlib's macros (None, Bool, Status) would reach into it.
+#include "support/fresh_home.h"
+#include "support/window_probe.h"
+#include "support/x_display.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -37,47 +55,59 @@
 
 namespace {
 
-using darv::bench::Display;
-using darv::bench::FreshHome;
-
-// Nanoseconds the thread has spent on a processor.
-long long cpu_ns(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                     "/schedstat");
-    long long ns = -1;
-    in >> ns;
-    return ns;
-}
+using namespace darv::bench;
 
 bool run(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
-// Waits for "first frame shown" on the program's output.
-bool first_frame(int out, std::chrono::seconds limit) {
-    const auto began = std::chrono::steady_clock::now();
-    std::string seen;
-    while (std::chrono::steady_clock::now() - began < limit) {
-        pollfd p{out, POLLIN, 0};
-        if (poll(&p, 1, 1000) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = read(out, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        seen.append(buffer, std::size_t(n));
-        if (seen.find("first frame shown") != std::string::npos)
-            return true;
-    }
-    return false;
+void focus_window_of(pid_t pid) {
+    run("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+        " 2>/dev/null | head -1 | xargs -r xdotool windowfocus --sync >/dev/null 2>&1");
 }
 
-void BM_WindowTypingAtPage100(benchmark::State& state) {
+// Big Fish, its body `times` over under one title page.
+std::filesystem::path write_script(const std::filesystem::path& folder, int times) {
+    std::ifstream in(std::filesystem::path(DARV_CORPUS_DIR) / "fountain/big-fish.fountain");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string whole = text.str();
+    // The title page ends at the first blank line.
+    const std::size_t body = whole.find("\n\n");
+    std::string out = whole.substr(0, body + 2);
+    for (int i = 0; i < times; ++i)
+        out += whole.substr(body + 2) + "\n\n";
+    const std::filesystem::path path = folder / ("big-fish-" + std::to_string(times) + ".fountain");
+    std::ofstream(path) << out;
+    return path;
+}
+
+// Letters with an Enter after every fifth word: a speech being written.
+const std::string typed =
+    "the rain keeps falling on\nthe old tin roof and\nnobody in the house sleeps\n";
+
+void report(benchmark::State& state, const std::string& prefix, const KeyFigures& f) {
+    state.counters[prefix + "key_to_frame_median_ms"] = median(f.to_frame_ms);
+    state.counters[prefix + "key_to_frame_p90_ms"] = percentile(f.to_frame_ms, 0.9);
+    state.counters[prefix + "main_ms_per_letter"] = median(f.letter_cpu_ms);
+    if (!f.enter_cpu_ms.empty())
+        state.counters[prefix + "main_ms_per_enter"] = median(f.enter_cpu_ms);
+    state.counters[prefix + "presents_per_key"] =
+        f.keys ? double(f.presents) / double(f.keys) : 0.0;
+    state.counters[prefix + "unpresented_frames_per_key"] =
+        f.keys ? double(f.frames_not_presented) / double(f.keys) : 0.0;
+    state.counters[prefix + "keys_without_frame"] = double(f.keys_without_frame);
+    state.counters[prefix + "other_threads_ms_per_key"] =
+        f.keys ? f.other_threads_ms / double(f.keys) : 0.0;
+}
+
+// The program with the script `times` Big Fish long, at page `page`, beside the bare window.
+void BM_WindowTyping(benchmark::State& state, int times, int page) {
     if (!run("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1")) {
         state.SkipWithError("Xvfb or xdotool is not installed");
         return;
     }
-    Display display("1400x950x24");
+    darv::bench::Display display("1400x950x24");
     if (display.name.empty()) {
         state.SkipWithError("Xvfb did not start");
         return;
@@ -90,52 +120,63 @@ void BM_WindowTypingAtPage100(benchmark::State& state) {
     setenv("XDG_CONFIG_HOME", (home.root / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home.root / "data").c_str(), 1);
     setenv("SPDLOG_LEVEL", "info", 1);
-    const std::filesystem::path script = home.root / "big-fish.fountain";
-    std::filesystem::copy_file(
-        std::filesystem::path(DARV_CORPUS_DIR) / "fountain/big-fish.fountain", script);
-    int out[2];
-    if (pipe(out) != 0) {
-        state.SkipWithError("no pipe");
+    setenv("DARV_LOG_PRESENTS", "1", 1);
+    const std::filesystem::path script = write_script(home.root, times);
+    Typist typist(display.name);
+    if (!typist.is_open()) {
+        state.SkipWithError("cannot open the display for keys");
         return;
     }
-    const pid_t pid = darv::bench::spawn({DARV_EXECUTABLE, script.string()}, out[1]);
-    close(out[1]);
-    if (!first_frame(out[0], std::chrono::seconds(60))) {
-        close(out[0]);
-        darv::bench::end(pid);
-        state.SkipWithError("the program showed no first frame within a minute");
-        return;
-    }
-    // Let the start settle, then go to page 100 through the command bar and to a line's end.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::string focus = "xdotool search --pid " + std::to_string(pid) +
-                              " 2>/dev/null | head -1 | xargs -r xdotool windowfocus --sync";
-    run(focus + " >/dev/null 2>&1");
-    run("xdotool key ctrl+k && sleep 0.5 && xdotool type --delay 60 p100 && sleep 0.3 && "
-        "xdotool key Return && sleep 1.5 && xdotool key End && sleep 0.5");
-    const std::string text = "the rain keeps falling on the old tin roof ";
-    double total_ms = 0;
-    std::size_t keys = 0;
+    const std::vector<const char*> keys = keysyms_of(typed);
+    const auto gap = std::chrono::milliseconds(80);
+    KeyFigures bare_figures, darv_figures;
     for (auto _ : state) {
-        const long long before = cpu_ns(pid);
-        run("xdotool type --delay 80 '" + text + "'");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const long long after = cpu_ns(pid);
-        if (before < 0 || after < before) {
-            state.SkipWithError("the program's main thread could not be read");
-            break;
+        {
+            WatchedProgram bare({DARV_BARE_WINDOW, "--typing"});
+            if (!bare.wait_for_line("first frame shown", std::chrono::seconds(30))) {
+                state.SkipWithError("the bare window showed no first frame");
+                return;
+            }
+            focus_window_of(bare.pid());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            type_keys(bare, typist, keys, gap, bare_figures);
         }
-        const double ms = double(after - before) / 1e6;
-        state.SetIterationTime(ms / 1000 / double(text.size()));
-        total_ms += ms;
-        keys += text.size();
+        {
+            WatchedProgram darv({DARV_EXECUTABLE, script.string()});
+            if (!darv.wait_for_line("first frame shown", std::chrono::seconds(120))) {
+                state.SkipWithError("the program showed no first frame within two minutes");
+                return;
+            }
+            // Let the start settle, then go to the page through the command bar and to the end
+            // of a line.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            focus_window_of(darv.pid());
+            run("xdotool key ctrl+k && sleep 0.5 && xdotool type --delay 60 p" +
+                std::to_string(page) +
+                " && sleep 0.3 && xdotool key Return && sleep 2 && xdotool key End && sleep 1");
+            type_keys(darv, typist, keys, gap, darv_figures);
+        }
+        state.SetIterationTime(median(darv_figures.to_frame_ms) / 1000);
     }
-    close(out[0]);
-    darv::bench::end(pid);
-    if (keys > 0)
-        state.counters["main_thread_ms_per_key"] = total_ms / double(keys);
+    report(state, "", darv_figures);
+    report(state, "bare_", bare_figures);
+    const double bare = median(bare_figures.to_frame_ms);
+    const double program = median(darv_figures.to_frame_ms);
+    state.counters["key_to_frame_over_bare"] = bare > 0 ? program / bare : 0.0;
+    state.counters["key_to_frame_minus_bare_ms"] = program - bare;
+    state.counters["load_1min"] = load_average();
 }
-BENCHMARK(BM_WindowTypingAtPage100)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_WindowTypingAtPage100Of120(benchmark::State& state) { BM_WindowTyping(state, 1, 100); }
+void BM_WindowTypingAtPage833Of1000(benchmark::State& state) { BM_WindowTyping(state, 8, 833); }
+BENCHMARK(BM_WindowTypingAtPage100Of120)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTypingAtPage833Of1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

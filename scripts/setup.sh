@@ -9,7 +9,7 @@ packages=(
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libsdl2-dev librsvg2-dev
-  libglib2.0-dev libx11-dev
+  libglib2.0-dev libx11-dev libxtst-dev
   libpugixml-dev libssl-dev zlib1g-dev libspdlog-dev
   poppler-utils xvfb xdotool x11-utils fontconfig tzdata curl
   # qpdf checks that a PDF with a text layer added after the writing layer stays valid.

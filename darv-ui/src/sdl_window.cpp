@@ -102,6 +102,8 @@ long long monotonic_ns() {
 SdlWindow::~SdlWindow() = default;
 
 void SdlWindow::window_action(const WindowAction& action) {
+    // A window that changes its mode or size shows the next frame whole, changed or not.
+    expose();
     switch (action.kind) {
     case WindowAction::Kind::Close:
         m_closing = true;

@@ -343,10 +343,11 @@ Program<SizeState, SizeMsg> sizes_program() {
                 [](std::string) { return SizeMsg(Moved{}); });
         case 44:
             return capture();
-        case 45:
-            return Task<SizeMsg>::close_window();
         default:
-            // A run that never gets there fails instead of hanging.
+            // The window closes once the last size is measured (xdotool takes a while on a
+            // busy machine); a run that never gets there fails instead of hanging.
+            if (s.step > 44 && s.geometries.size() >= 3)
+                return Task<SizeMsg>::close_window();
             return s.step > 600 ? Task<SizeMsg>::close_window() : Task<SizeMsg>::none();
         }
     };
