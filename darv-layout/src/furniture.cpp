@@ -226,34 +226,58 @@ void Paginator::drop_page_furniture(std::size_t p) {
 void Paginator::place_page_numbers() {
     const bool urdu_language = m_script.settings.language == core::Language::Urdu;
     const bool urdu_digits = m_script.settings.numerals == core::Numerals::Urdu;
+    std::vector<std::uint32_t>& numbers = m_memo->page_numbers;
+    numbers.assign(m_out.pages.size(), PaginationMemo::no_number);
+    // The previous pagination's, for the pages held whole; without them no page is.
+    const std::vector<std::uint32_t>& old_numbers =
+        m_old != nullptr ? m_old->page_numbers : numbers;
+    if (m_old == nullptr || old_numbers.size() != m_previous->pages.size()) {
+        for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
+            if (is_whole(p)) {
+                drop_page_furniture(p);
+            }
+        }
+    }
     for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
         LaidPage& page = m_out.pages[p];
-        if (!page.numbered) {
+        if (!page.numbered && !is_whole(p)) {
             continue;
         }
-        // A page held whole keeps its number where the layouts before it are the ones before
-        // it in the previous pagination.
+        // Pages held whole keep their numbers where the layouts before them are the ones
+        // before them in the previous pagination: a run of such pages lists the previous
+        // pagination's number layouts of the run again, at once.
         if (is_whole(p)) {
-            const PlacedItem* number = nullptr;
-            for (auto it = page.items.rbegin(); it != page.items.rend(); ++it) {
-                if (it->kind == PlacedItemKind::PageNumber) {
-                    number = &*it;
-                    break;
+            std::size_t q = p;
+            std::optional<std::uint32_t> first;
+            std::uint32_t last = 0;
+            while (q < m_out.pages.size() && is_whole(q)) {
+                const std::uint32_t at = old_numbers[q];
+                if (at != PaginationMemo::no_number) {
+                    if (first && at != last + 1) {
+                        break;
+                    }
+                    first = first.value_or(at);
+                    last = at;
                 }
-                if (it->kind != PlacedItemKind::RevisionHeader) {
-                    break;
+                ++q;
+            }
+            if (!first || *first == m_out.layouts.size()) {
+                if (first) {
+                    for (std::uint32_t i = *first; i <= last; ++i) {
+                        keep(m_previous->layouts[i].get());
+                    }
+                    m_out.layouts.append(m_previous->layouts, *first, last + 1);
                 }
-            }
-            if (number == nullptr) {
-                continue; // the page is page 1, as it was
-            }
-            if (number->layout == m_out.layouts.size()) {
-                const TextLayoutPtr& layout = m_previous->layouts[number->layout];
-                keep(layout.get());
-                append_layout(layout);
+                std::copy(old_numbers.begin() + static_cast<std::ptrdiff_t>(p),
+                          old_numbers.begin() + static_cast<std::ptrdiff_t>(q),
+                          numbers.begin() + static_cast<std::ptrdiff_t>(p));
+                p = q - 1;
                 continue;
             }
             drop_page_furniture(p);
+            if (!page.numbered) {
+                continue;
+            }
         }
         // The number the previous pagination gave a page of the same text is taken over.
         if (const LaidPage* before = previous_page(p);
@@ -265,6 +289,7 @@ void Paginator::place_page_numbers() {
                     keep(layout.get());
                     PlacedItem item = *it;
                     item.layout = append_layout(layout);
+                    numbers[p] = static_cast<std::uint32_t>(item.layout);
                     page.items.push_back(item);
                     break;
                 }
@@ -294,6 +319,7 @@ void Paginator::place_page_numbers() {
         item.end_line = 1;
         item.x = urdu_language ? 72.0f : m_out.page_width - 144;
         item.y = m_out.header_top - (l.lines.empty() ? 0.0f : l.lines[0].top);
+        numbers[p] = static_cast<std::uint32_t>(layout);
         m_out.pages[p].items.push_back(item);
     }
 }

@@ -819,7 +819,9 @@ void Paginator::finish() {
             return out;
         };
         for (std::size_t p = 0; p < m_out.pages.size(); ++p) {
-            if (p >= memo.redone_first && p < memo.redone_end) {
+            if ((p >= memo.redone_first && p < memo.redone_end) ||
+                (p < before.size() && m_out.pages[p].items.shares(before[p].items) &&
+                 before[p].label == m_out.pages[p].label)) {
                 continue;
             }
             if (p >= before.size() || before[p].label != m_out.pages[p].label ||

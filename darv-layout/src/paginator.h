@@ -92,6 +92,9 @@ struct PaginationMemo {
     std::vector<core::PageLock> locks;
     std::vector<Unit> units;
     std::vector<UnitStart> starts; // one per unit
+    // Per page, the index of its page number's layout; `no_number` for a page without one.
+    static constexpr std::uint32_t no_number = UINT32_MAX;
+    std::vector<std::uint32_t> page_numbers;
 
     // A pagination told which blocks changed leaves the layouts those blocks had in the
     // typesetter's cache rather than walk every block to find what no block uses any more: the

@@ -148,8 +148,11 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
     m_units.reserve(old->units.size() + 8);
     m_units.assign(old->units.begin(), old->units.begin() + static_cast<std::ptrdiff_t>(ua));
     append_units(lo, hi);
-    for (std::size_t u = ub; u < old->units.size(); ++u) {
-        Unit unit = old->units[u];
+    const std::size_t moved_from = m_units.size();
+    m_units.insert(m_units.end(), old->units.begin() + static_cast<std::ptrdiff_t>(ub),
+                   old->units.end());
+    for (std::size_t u = moved_from; delta != 0 && u < m_units.size(); ++u) {
+        Unit& unit = m_units[u];
         auto move = [&](std::size_t& b) {
             b = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b) + delta);
         };
@@ -159,7 +162,6 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
             move(unit.right_first);
             move(unit.right_end);
         }
-        m_units.push_back(unit);
     }
 
     // 3. Columns, automatic "(CONT'D)" and directions.
