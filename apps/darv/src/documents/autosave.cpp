@@ -329,7 +329,7 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
     // it was written with are the writer's, not those of whatever was open at start-up.
     Task follow = install_document(app, std::move(loaded->script), std::move(path),
                                    std::move(loaded->serial), SettingsFrom::Script);
-    app.document.origin_losses = losses_named(loaded->origin_losses);
+    app.document.origin_losses = std::move(loaded->origin_losses);
     app.editor.set_saved_revision(std::numeric_limits<std::uint64_t>::max());
     remove_recovery_files(recovery_file);
     app.notice.reset();
