@@ -40,7 +40,14 @@ Node Flow::layout(Tree& tree, const Limits& limits, LayoutContext& context) {
     };
     std::vector<Line> lines;
     std::vector<bool> hidden(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
+    // With `keeps_last` on one line the last item's room is set aside before the others are
+    // placed, and it joins the first line after them.
+    const bool reserve_last = m_keeps_last && m_max_lines == 1 && n > 0;
+    float reserved = reserve_last ? nodes[n - 1].size().width + spacing : 0;
+    if (reserve_last && m_separated && n > 1 && is_separator(n - 2))
+        reserved += nodes[n - 2].size().width + spacing;
+    const float line_limit = std::max(0.0f, max_width - reserved);
+    for (std::size_t i = 0; i < (reserve_last ? n - 1 : n); ++i) {
         if (is_separator(i))
             continue;
         const float w = nodes[i].size().width;
@@ -48,7 +55,7 @@ Node Flow::layout(Tree& tree, const Limits& limits, LayoutContext& context) {
         const float join = after_separator ? spacing + nodes[i - 1].size().width + spacing + w
                                            : spacing + w;
         if (!lines.empty() && !lines.back().shown.empty() &&
-            lines.back().width + join <= max_width + 0.5f) {
+            lines.back().width + join <= line_limit + 0.5f) {
             Line& line = lines.back();
             if (after_separator) {
                 line.shown.push_back(i - 1);
@@ -61,11 +68,45 @@ Node Flow::layout(Tree& tree, const Limits& limits, LayoutContext& context) {
         }
         if (after_separator)
             hidden[i - 1] = true;
+        // On a line of its own, an item that does not fit the room left beside the last item
+        // is left out too.
+        if (reserve_last && w > line_limit + 0.5f) {
+            hidden[i] = true;
+            lines.push_back({{}, 0, 0});
+            continue;
+        }
         lines.push_back({{i}, w, nodes[i].size().height});
     }
     // A trailing separator without an item after it never shows.
     if (m_separated && n > 0 && is_separator(n - 1))
         hidden[n - 1] = true;
+    // Lines past the limit are left out with every item on them.
+    if (m_max_lines > 0 && lines.size() > m_max_lines) {
+        for (std::size_t k = m_max_lines; k < lines.size(); ++k)
+            for (std::size_t i : lines[k].shown)
+                hidden[i] = true;
+        lines.resize(m_max_lines);
+    }
+    if (reserve_last) {
+        if (lines.empty())
+            lines.push_back({{}, 0, 0});
+        Line& line = lines.front();
+        const std::size_t last = n - 1;
+        if (!line.shown.empty()) {
+            if (m_separated && is_separator(last - 1) && !is_separator(last)) {
+                hidden[last - 1] = false;
+                line.shown.push_back(last - 1);
+                line.width += spacing + nodes[last - 1].size().width;
+                line.height = std::max(line.height, nodes[last - 1].size().height);
+            }
+            line.width += spacing;
+        } else if (m_separated && last > 0) {
+            hidden[last - 1] = true;
+        }
+        line.shown.push_back(last);
+        line.width += nodes[last].size().width;
+        line.height = std::max(line.height, nodes[last].size().height);
+    }
 
     float content_width = 0;
     float content_height = 0;

@@ -50,25 +50,32 @@ TEST(Layout, FlowMovesWholeItemsToNewLinesAndDropsSeparatorsAtTheBreak) {
         const char* name;
         float width;
         bool reversed;
+        std::size_t max_lines;
         // Bounds of items a, b, c and of the separators s1, s2 (zero when left out).
         Rectangle a, s1, b, s2, c;
     };
     const Case cases[] = {
-        {"all on one line", 200, false, {0, 0, 40, 20}, {42, 5, 10, 10}, {54, 0, 50, 20},
+        {"all on one line", 200, false, 0, {0, 0, 40, 20}, {42, 5, 10, 10}, {54, 0, 50, 20},
          {106, 5, 10, 10}, {118, 0, 30, 20}},
-        {"the third item opens a second line", 120, false, {0, 0, 40, 20}, {42, 5, 10, 10},
+        {"the third item opens a second line", 120, false, 0, {0, 0, 40, 20}, {42, 5, 10, 10},
          {54, 0, 50, 20}, {0, 0, 0, 0}, {0, 24, 30, 20}},
-        {"one item a line", 60, false, {0, 0, 40, 20}, {0, 0, 0, 0}, {0, 24, 50, 20},
+        {"one item a line", 60, false, 0, {0, 0, 40, 20}, {0, 0, 0, 0}, {0, 24, 50, 20},
          {0, 0, 0, 0}, {0, 48, 30, 20}},
-        {"reversed lines fill from the right", 120, true, {80, 0, 40, 20}, {68, 5, 10, 10},
+        {"reversed lines fill from the right", 120, true, 0, {80, 0, 40, 20}, {68, 5, 10, 10},
          {16, 0, 50, 20}, {0, 0, 0, 0}, {90, 24, 30, 20}},
+        {"one line at most: the third item is left out whole", 120, false, 1, {0, 0, 40, 20},
+         {42, 5, 10, 10}, {54, 0, 50, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"one line at most, one item wide", 60, false, 1, {0, 0, 40, 20}, {0, 0, 0, 0},
+         {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const float width = c.width;
         const bool reversed = c.reversed;
+        const std::size_t max_lines = c.max_lines;
         Harness<AppState, Message> h(
-            {400, 300}, program_with([width, reversed](const AppState&) {
+            {400, 300}, program_with([width, reversed, max_lines](const AppState&) {
                 std::vector<Element> kids;
                 kids.push_back(container(space(40, 20)).id("a"));
                 kids.push_back(container(space(10, 10)).id("s1"));
@@ -78,6 +85,7 @@ TEST(Layout, FlowMovesWholeItemsToNewLinesAndDropsSeparatorsAtTheBreak) {
                 return Element(column(flow(std::move(kids))
                                           .separated(true)
                                           .reversed(reversed)
+                                          .max_lines(max_lines)
                                           .spacing(2)
                                           .line_spacing(4)
                                           .align_y(Alignment::Center)
@@ -90,6 +98,43 @@ TEST(Layout, FlowMovesWholeItemsToNewLinesAndDropsSeparatorsAtTheBreak) {
         EXPECT_EQ(d.find_id("s1")->bounds, c.s1);
         EXPECT_EQ(d.find_id("b")->bounds, c.b);
         EXPECT_EQ(d.find_id("s2")->bounds, c.s2);
+        EXPECT_EQ(d.find_id("c")->bounds, c.c);
+    }
+}
+
+// A figure after some words: on one line the figure always shows whole and the words before it
+// give way, each whole.
+TEST(Layout, AOneLineFlowKeepsItsLastItemAndLeavesOutWholeItemsBeforeIt) {
+    struct Case {
+        const char* name;
+        float width;
+        Rectangle a, b, c;
+    };
+    const Case cases[] = {
+        {"room for all", 200, {0, 0, 40, 20}, {42, 0, 50, 20}, {94, 0, 30, 20}},
+        {"the middle item gives way", 90, {0, 0, 40, 20}, {0, 0, 0, 0}, {42, 0, 30, 20}},
+        {"only the last item fits", 60, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float width = c.width;
+        Harness<AppState, Message> h(
+            {400, 300}, program_with([width](const AppState&) {
+                std::vector<Element> kids;
+                kids.push_back(container(space(40, 20)).id("a"));
+                kids.push_back(container(space(50, 20)).id("b"));
+                kids.push_back(container(space(30, 20)).id("c"));
+                return Element(column(flow(std::move(kids))
+                                          .max_lines(1)
+                                          .keeps_last(true)
+                                          .spacing(2)
+                                          .width(Length::fill()))
+                                   .width(width));
+            }),
+            options());
+        DumpNode d = h.dump();
+        EXPECT_EQ(d.find_id("a")->bounds, c.a);
+        EXPECT_EQ(d.find_id("b")->bounds, c.b);
         EXPECT_EQ(d.find_id("c")->bounds, c.c);
     }
 }

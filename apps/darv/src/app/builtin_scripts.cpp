@@ -102,7 +102,7 @@ Nothing you type here is ever lost. Cmd+S keeps it in a file of your own.
 
 INT. THE SIDEBAR - ALWAYS THERE
 
-The side rail lists your scenes, your characters with how much each one speaks, and your places. Cmd+\ shows or hides it. Drag a scene in the list to move it; Option+Cmd+Up and Option+Cmd+Down move the scene under the caret.
+The side rail lists your scenes, your characters with how much each one speaks, and your places. Cmd+\ shows or hides it. Drag a scene in the list to move it; Alt+Up and Alt+Down (or Option+Cmd+Up and Option+Cmd+Down) move the scene under the caret.
 
 GUIDE
 (pointing at the list)
@@ -126,7 +126,7 @@ Whole words only, or every spelling. Your choice.
 
 INT. NOTES AND COMMENTS - THE REWRITE
 
-Option+Cmd+N opens a note for the scene under the caret; notes never print. Option+Cmd+M adds a comment to the current line, for yourself or for the person reading after you. Option+Cmd+L keeps the line as an alternate before you write a new version over it.
+Option+Cmd+N opens a note for the scene under the caret; notes never print. Option+Cmd+M adds a comment to the current line, for yourself or for the person reading after you. Option+Cmd+L (or Shift+Cmd+L) keeps the line as an alternate before you write a new version over it.
 
 GUIDE
 (tapping the margin)
@@ -201,7 +201,7 @@ Cmd+S سے اپنا کام محفوظ کریں۔
 
 .سائڈ بار - ہمیشہ ساتھ
 
-بائیں طرف مناظر، کردار اور مقامات کی فہرست ہے۔ Cmd+\ سے اسے دکھائیں یا چھپائیں۔ Option+Cmd+Up اور Option+Cmd+Down سے منظر اوپر نیچے کریں۔
+بائیں طرف مناظر، کردار اور مقامات کی فہرست ہے۔ Cmd+\ سے اسے دکھائیں یا چھپائیں۔ Alt+Up اور Alt+Down (یا Option+Cmd+Up اور Option+Cmd+Down) سے منظر اوپر نیچے کریں۔
 
 @رہنما
 کسی کردار پر کلک کریں تو اس کی اگلی بات پر پہنچ جائیں گے۔
@@ -222,7 +222,7 @@ Cmd+F سے تلاش کریں اور Cmd+H سے تلاش اور تبدیل۔ Cmd+
 
 .نوٹ اور تبصرے - دوبارہ لکھائی
 
-Option+Cmd+N سے منظر کا نوٹ لکھیں، جو کبھی پرنٹ نہیں ہوتا۔ Option+Cmd+M سے سطر پر تبصرہ کریں۔ Option+Cmd+L سے سطر کا متبادل محفوظ کریں۔
+Option+Cmd+N سے منظر کا نوٹ لکھیں، جو کبھی پرنٹ نہیں ہوتا۔ Option+Cmd+M سے سطر پر تبصرہ کریں۔ Option+Cmd+L (یا Shift+Cmd+L) سے سطر کا متبادل محفوظ کریں۔
 
 @رہنما
 کام ہو جائے تو تبصرہ حل شدہ کر دیں۔

@@ -77,12 +77,15 @@ void set_dialogs(platform::Dialogs* dialogs) {
 
 std::optional<std::filesystem::path> dialog_start_folder(const App& app) {
     const auto& path = app.document.document_path;
-    if (!path || !path->has_parent_path())
-        return std::nullopt;
     std::error_code ec;
-    if (!std::filesystem::is_directory(path->parent_path(), ec))
-        return std::nullopt;
-    return path->parent_path();
+    if (path && path->has_parent_path() && std::filesystem::is_directory(path->parent_path(), ec))
+        return path->parent_path();
+    return app.document.documents_folder;
+}
+
+std::string export_file_name(const App& app, std::string_view extension,
+                             std::optional<std::string_view> addition) {
+    return export_file_name(document_title(app), extension, addition);
 }
 
 std::filesystem::path unused_file_name(const std::filesystem::path& folder,
@@ -122,7 +125,7 @@ platform::FileDialogRequest export_dialog_request(const App& app, FileKind kind)
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::SaveFile;
     request.filters = {filter_of(kind)};
-    request.suggested_name = suggested_stem(app) + "." + std::string(extension(kind));
+    request.suggested_name = export_file_name(app, extension(kind));
     request.start_folder = dialog_start_folder(app);
     return request;
 }
@@ -287,9 +290,10 @@ Task export_dialog_task(const App& app, FileKind kind) {
         });
 }
 
-Task folder_dialog_task() {
+Task folder_dialog_task(const App& app) {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::ChooseFolder;
+    request.start_folder = dialog_start_folder(app);
     return Task::perform_blocking([request] { return chosen_path(request); },
                                   [](DialogAnswer answer) {
                                       std::optional<std::string> folder;

@@ -30,7 +30,12 @@ platform::FileDialogRequest open_dialog_request(const App& app);
 platform::FileDialogRequest save_as_dialog_request(const App& app);
 platform::FileDialogRequest export_dialog_request(const App& app, FileKind kind);
 platform::MessageDialogRequest unsaved_prompt_request(const App& app);
+// The open document's folder, else (an untitled script, a folder gone) the writer's documents
+// folder; none when neither is known.
 std::optional<std::filesystem::path> dialog_start_folder(const App& app);
+// The name an export of the open script suggests: `export_file_name` of its display title.
+std::string export_file_name(const App& app, std::string_view extension,
+                             std::optional<std::string_view> addition = std::nullopt);
 
 // Why saving over the document's own file asks first.
 enum class OverwriteConcern : std::uint8_t { Losses, ChangedOnDisk, Moved };
@@ -50,7 +55,7 @@ Task open_dialog_task(const App& app);
 Task save_as_dialog_task(const App& app, std::optional<PendingAction> pending);
 Task export_dialog_task(const App& app, FileKind kind);
 // The folder an export of every episode writes into; answers SerialExportFolderChosen.
-Task folder_dialog_task();
+Task folder_dialog_task(const App& app);
 Task unsaved_prompt_dialog(platform::MessageDialogRequest request, PendingAction pending);
 Task overwrite_dialog(platform::MessageDialogRequest request, std::filesystem::path path,
                       std::optional<PendingAction> pending);

@@ -275,24 +275,11 @@ Result<void, std::string> write_pdf_file(App& app, const std::filesystem::path& 
     return {};
 }
 
-std::string pdf_suggested_stem(const App& app) {
-    std::string stem;
-    if (app.document.document_path) {
-        const auto u8 = app.document.document_path->stem().u8string();
-        stem = std::string(u8.begin(), u8.end());
-    } else {
-        stem = file_name_from_title(document_title(app));
-    }
-    if (app.overlays.export_highlight)
-        stem = file_name_from_title(stem + " - " + *app.overlays.export_highlight);
-    return stem;
-}
-
 Task pdf_dialog_task(const App& app) {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::SaveFile;
     request.filters = {{"PDF", {"pdf"}}};
-    request.suggested_name = pdf_suggested_stem(app) + ".pdf";
+    request.suggested_name = export_file_name(app, "pdf", app.overlays.export_highlight);
     request.start_folder = dialog_start_folder(app);
     return Task::perform_blocking(
         [request = std::move(request)] { return dialogs().choose_path(request); },
@@ -321,7 +308,7 @@ Result<std::filesystem::path, std::string> private_print_folder() {
 }
 
 Task print_via_pdf(App& app) {
-    const std::string name = file_name_from_title(document_title(app)) + ".pdf";
+    const std::string name = export_file_name(app, "pdf");
     auto folder = private_print_folder();
     if (!folder) {
         export_failed(app, name, folder.error());

@@ -57,8 +57,7 @@ void reveal_in_explorer(const std::filesystem::path& path);
 // chosen, and takes the shading away otherwise.
 void refresh_export_highlights(App& app);
 
-// The PDF dialog's suggested name, without ".pdf".
-std::string pdf_suggested_stem(const App& app);
+// The PDF dialog suggests the name every export does, with the shaded character after the title.
 Task pdf_dialog_task(const App& app);
 
 // The private folder printing writes into: "Darv-<user id>" in the temporary folder, mode 0700,

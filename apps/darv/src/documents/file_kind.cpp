@@ -127,6 +127,14 @@ std::string_view extension(FileKind kind) {
     return {};
 }
 
+std::string export_file_name(std::string_view title, std::string_view extension,
+                             std::optional<std::string_view> addition) {
+    std::string named(title);
+    if (addition)
+        named += " - " + std::string(*addition);
+    return file_name_from_title(named) + "." + std::string(extension);
+}
+
 std::string file_name_from_title(std::string_view title) {
     std::string mapped;
     mapped.reserve(title.size());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,11 @@ std::string_view extension(FileKind kind);
 // "COM1" …) gets "-script" after it; at most 120 characters are kept; when nothing is left the
 // stem is "script". The stem has no extension.
 std::string file_name_from_title(std::string_view title);
+
+// The one rule for the name an export suggests, whatever the format: the script's title as a file
+// stem (by `file_name_from_title`), with what the export adds after " - " (the character whose
+// lines a PDF shades, the breakdown's name), then "." and the extension.
+std::string export_file_name(std::string_view title, std::string_view extension,
+                             std::optional<std::string_view> addition = std::nullopt);
 
 } // namespace darv::app::documents

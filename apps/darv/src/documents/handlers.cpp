@@ -209,7 +209,7 @@ Task on(App& app, const ExportFromPanel&) {
         return serial::export_folder_dialog_task(app);
     overlays::close_overlays(app);
     if (app.overlays.export_all_episodes && serial_has_other_episodes(app))
-        return folder_dialog_task();
+        return folder_dialog_task(app);
     switch (app.overlays.export_format) {
     case ExportFormat::Pdf:
         return pdf_dialog_task(app);

@@ -2,6 +2,7 @@
 
 #include "app/state.h"
 #include "pages/geometry.h"
+#include "pane/editor_pane.h"
 
 #include <darv/layout/locate.h>
 
@@ -34,8 +35,8 @@ CompletionPlacement completion_placement(const CompletionEnvironment& env, float
     float top = std::max(env.top, edge_gap);
     const float height = completion_list_height(env.suggestions.size());
     // Near the window's bottom the list goes above the caret's line, so that every row (and the
-    // one ArrowUp wraps to) stays on screen.
-    if (top + height > available_height - edge_gap)
+    // one ArrowUp wraps to) stays on screen and the bottom bar stays uncovered.
+    if (top + height > available_height - env.bottom_room - edge_gap)
         top = std::max(env.line_top - caret_gap - height, edge_gap);
     return {left, top};
 }
@@ -60,6 +61,7 @@ std::optional<CompletionEnvironment> completion_environment(const App& app) {
     env.top = g.page_top(rect->page) - app.pages.scroll_y + rect->bottom * g.pixels_per_point +
               caret_gap;
     env.line_top = g.page_top(rect->page) - app.pages.scroll_y + rect->top * g.pixels_per_point;
+    env.bottom_room = app.main.focus_mode ? 0 : pane::bottom_bar_room;
     env.rtl = caret.block < script.blocks.size() ? script.blocks[caret.block].is_rtl(urdu_script)
                                                  : urdu_script;
     return env;

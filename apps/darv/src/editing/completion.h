@@ -30,6 +30,9 @@ struct CompletionEnvironment {
     // The top of the caret's line on screen, in the pages area: the list goes above it when
     // it does not fit below.
     float line_top = 0;
+    // Pixels at the area's bottom that the bottom bar (the element button and the format
+    // toolbar) takes: the list never covers them.
+    float bottom_room = 0;
     bool rtl = false;
 
     bool operator==(const CompletionEnvironment&) const = default;

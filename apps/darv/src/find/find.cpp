@@ -41,15 +41,21 @@ Task open_find_bar(App& app, bool replace) {
     app.find.focused = true;
     if (take)
         app.find.query = std::move(selected);
+    // The replacement is typed first only when there is already something to find: with Find
+    // empty the writer types the search first, and Tab then leads on to the replacement.
+    const bool to_replacement = replace && !app.find.query.empty();
     Task recompute = recompute_matches(app, true);
     return Task::batch(
-        {std::move(recompute), Task::focus(replace ? "replace-input" : "find-input")});
+        {std::move(recompute), Task::focus(to_replacement ? "replace-input" : "find-input")});
 }
 
 Task recompute_matches(App& app, bool jump) {
     FindState& find = app.find;
     if (!find.open)
         return Task::none();
+    std::optional<editor::FindMatch> shown;
+    if (find.current && *find.current < find.matches.size())
+        shown = find.matches[*find.current];
     const bool serial_scope = find.every_episode && has_other_episodes(app);
     if (serial_scope && !find.episode_cache) {
         const auto& serial = *app.document.serial;
@@ -86,6 +92,11 @@ Task recompute_matches(App& app, bool jump) {
     find.matches = editor::find_matches(app.editor.script(), find.query, find.options);
     if (find.matches.empty()) {
         find.current.reset();
+        // The last match was selected to show it; with no match left its highlight goes too.
+        const editor::Selection& sel = app.editor.selection();
+        if (shown && sel.start() == editor::TextPos{shown->block, shown->start} &&
+            sel.end() == editor::TextPos{shown->block, shown->end})
+            app.editor.set_caret(shown->block, shown->start, editor::SelectMode::Move);
         return Task::none();
     }
     const editor::TextPos p = app.editor.selection().start();

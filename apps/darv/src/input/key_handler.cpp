@@ -129,8 +129,26 @@ Step report_step(App& app, const EditorKey& k) {
     return Task::none();
 }
 
+// Ctrl+Alt+Up and Ctrl+Alt+Down move a scene, and so do Alt+Up and Alt+Down: GNOME, Xfce,
+// Cinnamon and openbox switch workspaces with Ctrl+Alt and an arrow (and Intel's drivers on
+// Windows turn the screen), so the program never sees those keys there, while Alt and an arrow
+// alone is left to the programs on every common Linux desktop and on Windows. Alt+Shift and an
+// arrow is not offered: openbox sends the window to another workspace with it.
+bool moves_scene(ui::Modifiers m) {
+    return m.alt() && (m.control() || !m.shift());
+}
+
+// The same pairs step through a line's alternates with Left and Right.
+bool cycles_alternates(ui::Modifiers m) {
+    return m.alt() && !m.shift();
+}
+
 Step board_step(App& app, const EditorKey& k) {
     const ui::Modifiers m = k.modifiers;
+    const std::optional<NamedKey> arrow = k.key.as_named();
+    // Alt+Up and Alt+Down move the selected card's scene, as on the pages.
+    if ((arrow == NamedKey::ArrowUp || arrow == NamedKey::ArrowDown) && moves_scene(m))
+        return Next{};
     // Keys without Ctrl belong to the board's own keys (moving between cards, opening one).
     if (!m.control())
         return panels::board_key_action(
@@ -155,7 +173,7 @@ Step completion_step(App& app, const EditorKey& k) {
     std::optional<NamedKey> named = k.key.as_named();
     if (named == NamedKey::Enter || named == NamedKey::Tab)
         return editing::accept_completion(app, app.completion.completion_highlight);
-    if (named == NamedKey::ArrowDown || named == NamedKey::ArrowUp) {
+    if ((named == NamedKey::ArrowDown || named == NamedKey::ArrowUp) && !k.modifiers.alt()) {
         editing::cycle_completion(app, named == NamedKey::ArrowDown ? 1 : -1);
         return Task::none();
     }
@@ -191,7 +209,7 @@ Step named_key_step(App& app, NamedKey key, ui::Modifiers m) {
     case NamedKey::ArrowUp:
     case NamedKey::ArrowDown: {
         bool down = key == NamedKey::ArrowDown;
-        if (m.control() && m.alt())
+        if (moves_scene(m))
             return send(app, Message::MoveScene{std::uint8_t(down ? 1 : 0)});
         if (m.control())
             move_to_document_edge(ed, down ? Edge::End : Edge::Start, mode_of(m));
@@ -206,7 +224,7 @@ Step named_key_step(App& app, NamedKey key, ui::Modifiers m) {
         std::size_t block = ed.caret_block();
         const core::Block& caret_block = ed.script().blocks[block];
         bool urdu = ed.script().settings.language == core::Language::Urdu;
-        if (m.control() && m.alt() && !m.shift() && !caret_block.alternates.empty()) {
+        if (cycles_alternates(m) && !caret_block.alternates.empty()) {
             std::int64_t step = right ? 1 : -1;
             if (caret_block.is_rtl(urdu))
                 step = -step;
@@ -347,7 +365,8 @@ std::optional<Message> ctrl_shortcut(std::string_view t, bool shift, bool alt) {
         return Message::ToggleDualDialogue{};
     if (t == "r" && shift)
         return Message::ShowReport{};
-    if (t == "l" && alt)
+    // Ctrl+Alt+L locks the screen on KDE, Xfce, Cinnamon and MATE: Ctrl+Shift+L does it too.
+    if (t == "l" && (alt || shift))
         return Message::KeepAlternate{};
     if (t == "m" && alt)
         return Message::AddComment{};

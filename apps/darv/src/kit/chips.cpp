@@ -24,13 +24,14 @@ ui::Element chip_button(std::string label, bool selected, std::any on_press) {
 }
 
 ui::Element icon_button(bool rtl, const ui::SvgHandle& icon, std::string_view tooltip,
-                        bool danger, std::any on_press) {
+                        bool danger, std::any on_press,
+                        std::optional<std::string_view> shortcut) {
     ui::Button button = ui::button(ui_icon(icon, 15, palette().text_muted))
                             .padding(5)
                             .style(danger ? ui::ButtonStyleFn(style_button_danger_ghost)
                                           : ui::ButtonStyleFn(style_button_ghost))
                             .on_press(std::move(on_press));
-    return with_tooltip(rtl, std::move(button), tooltip, std::nullopt, TooltipPosition::Bottom);
+    return with_tooltip(rtl, std::move(button), tooltip, shortcut, TooltipPosition::Bottom);
 }
 
 ui::Button icon_only_button(const ui::SvgHandle& icon, std::uint8_t size, std::any on_press) {

@@ -7,6 +7,7 @@
 
 #include <any>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,8 @@ namespace darv::app {
 ui::Element chip_button(std::string label, bool selected, std::any on_press);
 // A 25 px ghost button with a 15 px muted icon and a tooltip below it.
 ui::Element icon_button(bool rtl, const ui::SvgHandle& icon, std::string_view tooltip,
-                        bool danger, std::any on_press);
+                        bool danger, std::any on_press,
+                        std::optional<std::string_view> shortcut = std::nullopt);
 // Size 0: 18 px icon, padding 7; 1: 16 px, padding 6; 2: 15 px, padding 5.
 ui::Button icon_only_button(const ui::SvgHandle& icon, std::uint8_t size, std::any on_press);
 

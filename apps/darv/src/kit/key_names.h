@@ -18,4 +18,12 @@ std::string key_label(std::string_view shortcut);
 // around it cannot turn "Ctrl Z" into "Z Ctrl".
 std::string key_in_text(std::string_view shortcut);
 
+// Actions whose first keys desktops take (Ctrl+Alt and an arrow switches workspaces on GNOME,
+// Xfce, Cinnamon and openbox; Ctrl+Alt+L locks the screen on KDE, Xfce, Cinnamon and MATE) have a
+// second key that those desktops and Windows leave to the program. Written as tooltips and the
+// command bar take them, Ctrl implied before the first key only.
+inline constexpr std::string_view move_scene_up_keys = "⌥↑  ⌥↑";
+inline constexpr std::string_view move_scene_down_keys = "⌥↓  ⌥↓";
+inline constexpr std::string_view keep_alternate_keys = "⌥L  ⌘⇧L";
+
 } // namespace darv::app

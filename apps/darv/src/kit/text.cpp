@@ -5,6 +5,8 @@
 #include "kit/styles.h"
 
 #include <darv/core/lang.h>
+#include <darv/ui/fitted_text.h>
+#include <darv/ui/flow.h>
 #include <darv/ui/renderer.h>
 
 #include <unicode/uchar.h>
@@ -346,6 +348,32 @@ ui::Element mixed_script_text(std::string_view text, float size, ui::Color colou
         .size(size)
         .line_height(ui::LineHeight::relative(has_urdu ? 2.1f : 1.3f))
         .wrapping(wrapping);
+}
+
+ui::Element whole_words_label(std::string_view text, float size, ui::Color colour) {
+    const bool rtl = core::text_direction(text) == core::Direction::Rtl;
+    std::vector<ui::Element> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', at);
+        if (start == std::string_view::npos)
+            break;
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::vector<ui::Span> spans = with_readable_urdu_digits(
+            script_spans(text.substr(start, end - start), size, inter()));
+        bool has_urdu = false;
+        for (ui::Span& span : spans) {
+            span.color = colour;
+            has_urdu = has_urdu || (span.font && span.font->family == "Gulzar");
+        }
+        words.push_back(ui::fitted_text(std::move(spans), ui::FittedText::Fit::Ellipsis)
+                            .size(size)
+                            .line_height(ui::LineHeight::relative(has_urdu ? 2.1f : 1.3f)));
+        at = end;
+    }
+    return ui::flow(std::move(words)).spacing(size * 0.3f).reversed(rtl);
 }
 
 std::vector<ui::Span> script_spans(std::string_view text, float size, const ui::Font& latin_face) {

@@ -64,6 +64,9 @@ ui::Element bilingual_label(std::string_view text, float size, ui::Color colour,
 // A label that wraps at words within `width`; Urdu holding Latin words is pre-wrapped.
 ui::Element bilingual_wrapped_label(std::string_view text, float size, ui::Color colour,
                                     float width);
+// A label for a table's cell: it wraps only between words, and a word longer than the cell is
+// shortened with "…" rather than broken, so that no time of day or name reads as two.
+ui::Element whole_words_label(std::string_view text, float size, ui::Color colour);
 // Rich text of one span per script run, in one colour.
 ui::Element mixed_script_text(std::string_view text, float size, ui::Color colour,
                               ui::Font latin_face, ui::Wrapping wrapping);

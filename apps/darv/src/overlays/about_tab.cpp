@@ -76,15 +76,6 @@ ui::Element version_rows(const App& app, bool rtl, const UiText& t) {
     const VersionRowState state = version_row_state(app);
     std::vector<ui::Element> parts;
     parts.push_back(bilingual_text_str(updates::CURRENT_VERSION, 13).color(p.text_muted));
-    if (state.status) {
-        const ui::Color colour = state.tone == VersionRowState::Tone::Accent   ? p.accent_text
-                                 : state.tone == VersionRowState::Tone::Danger ? p.danger
-                                                                               : p.text_faint;
-        // The Urdu interface's separator: a middle dot would read as the Urdu zero.
-        parts.push_back(bilingual_text_str(rtl ? "|" : "·", 12).color(p.text_faint));
-        parts.push_back(ui::container(bilingual_text_str(*state.status, 12).color(colour))
-                            .id(std::string(about_status_id)));
-    }
     if (state.button) {
         ButtonSpec spec;
         spec.label = *state.button;
@@ -96,10 +87,23 @@ ui::Element version_rows(const App& app, bool rtl, const UiText& t) {
     }
     ui::Element control = ui::container(reading_row(rtl, std::move(parts)).spacing(10).align_y(ui::Alignment::Center))
                               .id(std::string(about_version_row_id));
-    return ui::column(prefs_label_row(rtl, t.get(121), std::move(control)),
-                      prefs_label_row(rtl, t.get(96),
-                                      toggle_switch_check_updates(app.prefs.check_updates)))
-        .spacing(2);
+    ui::Column rows;
+    rows.spacing(2).width(ui::Length::fill());
+    rows.push(prefs_label_row(rtl, t.get(121), std::move(control)));
+    // The status has a line of its own under the version and its button, wrapped at words: a
+    // long one ("Couldn't check for a new version") beside them pushed the button out of the row.
+    if (state.status) {
+        const ui::Color colour = state.tone == VersionRowState::Tone::Accent   ? p.accent_text
+                                 : state.tone == VersionRowState::Tone::Danger ? p.danger
+                                                                               : p.text_faint;
+        rows.push(ui::container(ui::container(bilingual_wrapped_label(*state.status, 12, colour, 300))
+                                    .id(std::string(about_status_id)))
+                      .width(ui::Length::fill())
+                      .padding(ui::Padding(0, 0, 6, 0))
+                      .align_x(rtl ? ui::Alignment::Start : ui::Alignment::End));
+    }
+    rows.push(prefs_label_row(rtl, t.get(96), toggle_switch_check_updates(app.prefs.check_updates)));
+    return rows;
 }
 
 ui::Element maker_card(bool rtl, const UiText& t) {

@@ -266,8 +266,8 @@ std::vector<CommandEntry> command_list(const App& app) {
                             : t("Turn on the Urdu phonetic keyboard", "اردو صوتی کی بورڈ چلائیں"),
         command(K::UrduKeyboard), "urdu keyboard phonetic typing input type", "⇧U");
     add(t("Find", "تلاش کریں"), command(K::Find), "find search look", "F");
-    add(t("Move scene up", "منظر اوپر لے جائیں"), command(K::MoveScene, ByteArgument{0}), "move scene up earlier reorder", "⌥↑");
-    add(t("Move scene down", "منظر نیچے لے جائیں"), command(K::MoveScene, ByteArgument{1}), "move scene down later reorder", "⌥↓");
+    add(t("Move scene up", "منظر اوپر لے جائیں"), command(K::MoveScene, ByteArgument{0}), "move scene up earlier reorder", move_scene_up_keys);
+    add(t("Move scene down", "منظر نیچے لے جائیں"), command(K::MoveScene, ByteArgument{1}), "move scene down later reorder", move_scene_down_keys);
     {
         const bool locked = std::any_of(script.blocks.begin(), script.blocks.end(), [](const core::Block& b) {
             return b.kind == BlockKind::SceneHeading && b.scene_number.has_value();
@@ -358,7 +358,7 @@ std::vector<CommandEntry> command_list(const App& app) {
     add(t("New episode", "نئی قسط"), command(K::NewEpisode), "new episode serial drama qist season tv series add");
     add_episode_rows(app, t, add);
     add(t("Add alternate", "متبادل شامل کریں"), command(K::AddAlternate),
-        "alternate alternative version line rewrite option try another take", "⌥L");
+        "alternate alternative version line rewrite option try another take", keep_alternate_keys);
     if (caret < script.blocks.size()) {
         const auto versions = script.blocks[caret].versions().size();
         if (versions >= 2)

@@ -30,7 +30,7 @@ constexpr std::array<ShortcutEntry, 6> moving{{
     {"⌥⌘F", "Find and replace", "تلاش اور تبدیل"},
     {"⌘G  ⇧⌘G", "Next, previous match", "اگلا، پچھلا"},
     {"PgUp  PgDn", "A screen up or down", "ایک اسکرین اوپر یا نیچے"},
-    {"⌥⌘↑  ⌥⌘↓", "Move scene", "منظر منتقل کریں"},
+    {"⌥⌘↑  ⌥⌘↓  ⌥↑  ⌥↓", "Move scene", "منظر منتقل کریں"},
 }};
 
 constexpr std::array<ShortcutEntry, 12> script{{
@@ -43,8 +43,8 @@ constexpr std::array<ShortcutEntry, 12> script{{
     {"⌥⇧⌘S", "Versions", "نسخے"},
     {"⌥⌘N", "Scene note", "منظر کا نوٹ"},
     {"⌥⌘M", "Comment on a line", "سطر پر تبصرہ"},
-    {"⌥⌘L", "Alternate for a line", "سطر کا متبادل"},
-    {"⌥⌘←  ⌥⌘→", "Switch between alternates", "متبادل بدلیں"},
+    {"⌥⌘L  ⇧⌘L", "Alternate for a line", "سطر کا متبادل"},
+    {"⌥⌘←  ⌥⌘→  ⌥←  ⌥→", "Switch between alternates", "متبادل بدلیں"},
     {"⌘Z  ⇧⌘Z", "Undo, redo", "واپس، دوبارہ"},
 }};
 

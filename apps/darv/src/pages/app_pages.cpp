@@ -136,14 +136,24 @@ Task page_caret(App& app, editor::VerticalDirection direction, editor::SelectMod
     return Task::batch({std::move(scroll), scroll_caret_into_view(app)});
 }
 
+namespace {
+
+// The caret's rectangle on its page, in points: the place a change of zoom keeps while it shows.
+std::optional<layout::CaretRect> caret_place(const App& app) {
+    const editor::TextPos caret = app.editor.selection().caret;
+    return layout::find_caret_rect(app.pages.paginated, caret.block, caret.byte);
+}
+
+} // namespace
+
 Task on_pages_scrolled(App& app, const ui::Viewport& v) {
     return scroll_pages_task(store_viewport(app.pages, v.offset.y, v.bounds.width,
                                             v.bounds.height, v.content_bounds.height,
-                                            app.editor.script()));
+                                            app.editor.script(), caret_place(app)));
 }
 
 Task set_zoom(App& app, float zoom) {
-    return scroll_pages_task(set_zoom(app.pages, zoom, app.editor.script()));
+    return scroll_pages_task(set_zoom(app.pages, zoom, app.editor.script(), caret_place(app)));
 }
 
 bool caret_hiding_overlay_open(const App& app) {

@@ -23,14 +23,43 @@ float effective_zoom(float zoom, float viewport_width, float page_width) {
 }
 
 PageGeometry page_geometry(float zoom, float viewport_width, float page_width, float page_height) {
+    return geometry_at_zoom(effective_zoom(zoom, viewport_width, page_width), page_width,
+                            page_height);
+}
+
+PageGeometry geometry_at_zoom(float effective, float page_width, float page_height) {
     PageGeometry g;
-    g.zoom = effective_zoom(zoom, viewport_width, page_width);
+    g.zoom = effective;
     g.pixels_per_point = g.zoom * pixels_per_point_at_zoom_1;
     g.pitch = g.pixels_per_point * page_height + page_gap;
     g.render_scale = g.pixels_per_point * render_density;
     g.page_width = page_width;
     g.page_height = page_height;
     return g;
+}
+
+ColumnPlace column_place(const PageGeometry& g, float y) {
+    ColumnPlace place;
+    if (!(g.pitch > 0) || !(g.pixels_per_point > 0) || !(y > g.page_top(0))) {
+        place.pixels_past = std::isfinite(y) ? y - g.page_top(0) : 0;
+        return place;
+    }
+    float index = std::floor((y - page_gap) / g.pitch);
+    place.page = index < float(std::numeric_limits<std::uint32_t>::max())
+                     ? std::size_t(index)
+                     : std::numeric_limits<std::uint32_t>::max();
+    float into = y - g.page_top(place.page);
+    float height = g.page_pixel_height();
+    place.points = std::min(into, height) / g.pixels_per_point;
+    place.pixels_past = std::max(into - height, 0.0f);
+    return place;
+}
+
+float column_y(const PageGeometry& g, const ColumnPlace& place) {
+    float y = g.page_top(place.page) + place.points * g.pixels_per_point;
+    if (place.pixels_past < 0)
+        return std::max(y + place.pixels_past, 0.0f);
+    return y + place.pixels_past;
 }
 
 PageGeometry page_geometry(const PageViewState& view) {

@@ -47,6 +47,21 @@ struct PageGeometry {
 
 PageGeometry page_geometry(float zoom, float viewport_width, float page_width, float page_height);
 PageGeometry page_geometry(const PageViewState& view);
+// The geometry at an effective zoom already found (no fit-width bound applied).
+PageGeometry geometry_at_zoom(float effective, float page_width, float page_height);
+
+// A point of the column that a change of zoom keeps: the page, the point on it, and the pixels
+// beyond the page's bottom edge (or, above the first page, before its top). The gaps between
+// pages keep their size at every zoom, so a place is not its pixel offset scaled by the zoom.
+struct ColumnPlace {
+    std::size_t page = 0;
+    float points = 0;      // from the page's top, within [0, page height]
+    float pixels_past = 0; // in the gap: below the page, or negative above the first page
+
+    bool operator==(const ColumnPlace&) const = default;
+};
+ColumnPlace column_place(const PageGeometry& geometry, float y);
+float column_y(const PageGeometry& geometry, const ColumnPlace& place);
 
 // Pages [first, last] (both inclusive) are drawn for a scroll offset and view height; `last`
 // is one past the page at the bottom of the view. Not clamped to the number of pages.

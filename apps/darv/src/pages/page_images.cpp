@@ -211,30 +211,48 @@ bool apply_page_colours(PageViewState& view, std::optional<render::PageColours> 
 }
 
 std::optional<float> rescale_scroll_for_zoom(PageViewState& view, float old_effective,
-                                             const core::Script& script) {
-    float now = page_geometry(view).zoom;
-    if (std::fabs(now - old_effective) < zoom_epsilon)
+                                             const core::Script& script,
+                                             std::optional<layout::CaretRect> caret) {
+    const PageGeometry now = page_geometry(view);
+    if (std::fabs(now.zoom - old_effective) < zoom_epsilon)
         return std::nullopt;
-    view.scroll_y = now * (view.scroll_y / old_effective);
+    const PageGeometry was = geometry_at_zoom(old_effective, view.paginated.page_width,
+                                              view.paginated.page_height);
+    // The caret's line stays where it stood in the view while it shows; otherwise the line at
+    // the top of the view stays at the top.
+    float anchor = view.scroll_y;
+    float offset = 0;
+    if (caret && caret->found) {
+        float top = was.page_top(caret->page) + caret->top * was.pixels_per_point;
+        float bottom = was.page_top(caret->page) + caret->bottom * was.pixels_per_point;
+        if (top >= view.scroll_y && bottom <= view.scroll_y + view.viewport_height) {
+            anchor = top;
+            float line = (caret->bottom - caret->top) * now.pixels_per_point;
+            offset = std::max(std::min(top - view.scroll_y, view.viewport_height - line), 0.0f);
+        }
+    }
+    view.scroll_y = std::max(column_y(now, column_place(was, anchor)) - offset, 0.0f);
     invalidate_page_rasters(view, script);
     return scroll_target(view);
 }
 
-std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Script& script) {
+std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Script& script,
+                              std::optional<layout::CaretRect> caret) {
     float before = page_geometry(view).zoom;
     view.zoom = std::isnan(zoom) ? 1.0f : std::clamp(zoom, min_zoom, max_zoom);
-    return rescale_scroll_for_zoom(view, before, script);
+    return rescale_scroll_for_zoom(view, before, script, caret);
 }
 
 std::optional<float> store_viewport(PageViewState& view, float offset_y, float width, float height,
-                                    float content_height, const core::Script& script) {
+                                    float content_height, const core::Script& script,
+                                    std::optional<layout::CaretRect> caret) {
     float before = page_geometry(view).zoom;
     float room = std::max(content_height - height, 0.0f);
     view.scroll_y = std::min(offset_y, room);
     view.viewport_height = height;
     view.viewport_width = width;
     // The new width may change the fit-width zoom; the rescale redraws every page then.
-    std::optional<float> rescaled = rescale_scroll_for_zoom(view, before, script);
+    std::optional<float> rescaled = rescale_scroll_for_zoom(view, before, script, caret);
     if (!rescaled)
         render_visible_pages(view);
     return rescaled;

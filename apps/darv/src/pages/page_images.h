@@ -11,6 +11,7 @@
 #include "pages/page_view_state.h"
 
 #include <darv/core/script.h>
+#include <darv/layout/locate.h>
 #include <darv/layout/typesetter.h>
 
 #include <array>
@@ -66,20 +67,25 @@ inline std::optional<render::PageColours> wanted_page_colours(std::uint8_t appea
 bool apply_page_colours(PageViewState& view, std::optional<render::PageColours> wanted,
                         const core::Script& script);
 
-// Stores the zoom, clamped to 0.5 … 3.0. When the effective zoom changed, the scroll offset is
-// scaled with it, every page is redrawn, and the new offset is returned for the "pages" scroll.
-std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Script& script);
+// Stores the zoom, clamped to 0.5 … 3.0. When the effective zoom changed, every page is redrawn
+// and the scroll moves so that the writer's place stays where it showed: the caret's line (its
+// rectangle in page points) when it is in view, else the line at the top of the view. The new
+// offset is returned for the "pages" scroll.
+std::optional<float> set_zoom(PageViewState& view, float zoom, const core::Script& script,
+                              std::optional<layout::CaretRect> caret = std::nullopt);
 // The same step after something else (the view's width) changed the effective zoom from
 // `old_effective`.
 std::optional<float> rescale_scroll_for_zoom(PageViewState& view, float old_effective,
-                                             const core::Script& script);
+                                             const core::Script& script,
+                                             std::optional<layout::CaretRect> caret = std::nullopt);
 
-// Stores a scroll report of the "pages" column (offset, visible size, content height), scales
-// the scroll when the new width changed the effective zoom, and renders what came into view.
-// Returns the scaled offset when there was one: the "pages" column still holds the old offset
+// Stores a scroll report of the "pages" column (offset, visible size, content height), keeps the
+// writer's place when the new width changed the effective zoom, and renders what came into view.
+// Returns the new offset when the zoom changed: the "pages" column still holds the old offset
 // and must be told, or the view jumps away from the writer's place.
 std::optional<float> store_viewport(PageViewState& view, float offset_y, float width, float height,
-                    float content_height, const core::Script& script);
+                                    float content_height, const core::Script& script,
+                                    std::optional<layout::CaretRect> caret = std::nullopt);
 
 // The vertical position of every scene heading in the column, in block order; 0 for a heading
 // that lies on no page.

@@ -197,7 +197,7 @@ ui::Element bottom_layer(ui::Element content, ui::Alignment across) {
     return ui::container(std::move(content))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
-        .padding(ui::Padding(18, 22, 18, 22))
+        .padding(ui::Padding(bottom_bar_margin, 22, bottom_bar_margin, 22))
         .align_x(across)
         .align_y(ui::Alignment::End);
 }
@@ -251,7 +251,7 @@ ui::Element format_toolbar(const App& app) {
         kids.push_back(std::move(b));
     return ui::container(direction_row(urdu, 4, std::move(kids)))
         .id("format-toolbar")
-        .height(44)
+        .height(format_toolbar_height)
         .padding(ui::Padding(0, 8))
         .align_y(ui::Alignment::Center)
         .style(style_floating_panel);

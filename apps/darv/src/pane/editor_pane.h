@@ -18,6 +18,12 @@ struct App;
 
 namespace darv::app::pane {
 
+// The bottom bar's format toolbar is this high and stands this far above the pane's bottom edge;
+// what floats over the pages (the completion list) keeps clear of both.
+inline constexpr float format_toolbar_height = 44;
+inline constexpr float bottom_bar_margin = 18;
+inline constexpr float bottom_bar_room = format_toolbar_height + bottom_bar_margin;
+
 // The whole pane, filling the main area.
 ui::Element editor_pane(const App& app);
 inline ui::Element editor_pane_view(const App& app) { return editor_pane(app); }

@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "pages/app_pages.h"
 #include "panels/board.h"
+#include "panels/rail_handlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,13 +109,15 @@ Task board_select_card(App& app, std::uint64_t n) {
     if (app.main.main_mode == BoardMode::Pages)
         return Task::none();
     app.main.main_mode = BoardMode::BoardWithCard;
+    Task rail = reveal_rail_row(app, n);
     const float y = static_cast<float>(n / columns_of(app)) * board_row_pitch + 8;
+    Task board = Task::none();
     if (app.main.board_scroll_y > y)
-        return scroll_board(app, y - 8);
-    if (app.main.board_viewport_height > 0 &&
-        y + card_height > app.main.board_scroll_y + app.main.board_viewport_height)
-        return scroll_board(app, y + card_height + 16 - app.main.board_viewport_height);
-    return Task::none();
+        board = scroll_board(app, y - 8);
+    else if (app.main.board_viewport_height > 0 &&
+             y + card_height > app.main.board_scroll_y + app.main.board_viewport_height)
+        board = scroll_board(app, y + card_height + 16 - app.main.board_viewport_height);
+    return Task::batch({std::move(board), std::move(rail)});
 }
 
 Task toggle_board(App& app) {

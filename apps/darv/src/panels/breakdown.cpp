@@ -4,6 +4,7 @@
 #include "app/notices.h"
 #include "app/state.h"
 #include "documents/file_failure.h"
+#include "documents/file_kind.h"
 #include "kit/ui_message.h"
 #include "kit/ui_text.h"
 
@@ -78,31 +79,6 @@ std::string joined_cast(const std::vector<std::string>& names) {
     return out;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-// The first `count` code points of UTF-8 text.
-std::string first_code_points(std::string_view text, std::size_t count) {
-    std::size_t i = 0;
-    std::size_t seen = 0;
-    while (i < text.size()) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count)
-                break;
-            ++seen;
-        }
-        ++i;
-    }
-    return std::string(text.substr(0, i));
-}
-
 } // namespace
 
 std::string breakdown_csv(const std::vector<std::string>& header, const BreakdownData& data) {
@@ -128,16 +104,7 @@ std::vector<std::string> breakdown_csv_header(UiLanguage language) {
 }
 
 std::string breakdown_csv_file_name(std::string_view title, UiLanguage language) {
-    std::string joined = std::string(title) + " - " + std::string(ui_text(language).get(402));
-    for (char& c : joined) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr)
-            c = '-';
-    }
-    std::string stem = trimmed(first_code_points(trimmed(joined), 45));
-    if (stem.empty())
-        stem = "script";
-    return stem + ".csv";
+    return documents::export_file_name(title, "csv", ui_text(language).get(402));
 }
 
 std::string write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {

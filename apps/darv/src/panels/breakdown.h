@@ -39,7 +39,8 @@ std::string breakdown_csv(const std::vector<std::string>& header, const Breakdow
 // The seven header texts of the interface language.
 std::vector<std::string> breakdown_csv_header(UiLanguage language);
 
-// The suggested file name (with ".csv") for a document title.
+// The suggested file name for a document title: the name every export suggests, with the
+// breakdown's name after the title.
 std::string breakdown_csv_file_name(std::string_view title, UiLanguage language);
 
 // Replaces the target in one step (platform/files.h), so a failure leaves any earlier file

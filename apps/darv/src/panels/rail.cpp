@@ -102,6 +102,14 @@ std::vector<float> rail_row_heights(const App& app) {
     return heights;
 }
 
+RailRowSpan rail_row_span(const std::vector<float>& heights, std::uint64_t ordinal) {
+    float top = 2;
+    for (std::size_t k = 0; k < heights.size() && k < ordinal; ++k)
+        top += heights[k] + 2;
+    const float height = ordinal < heights.size() ? heights[ordinal] : 0;
+    return {top, top + height};
+}
+
 std::uint64_t rail_drop_target(const std::vector<float>& heights, float y) {
     float top = 2;
     for (std::size_t k = 0; k < heights.size(); ++k) {

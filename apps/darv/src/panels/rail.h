@@ -31,6 +31,14 @@ editor::CharacterList rail_characters(const App& app);
 // Each scene row's height (48 or 64) plus 32 for the row whose colour picker is open.
 std::vector<float> rail_row_heights(const App& app);
 
+// The top and bottom of scene row `ordinal` in the scene list (rows from y = 2, 2 px apart).
+struct RailRowSpan {
+    float top = 0;
+    float bottom = 0;
+    bool operator==(const RailRowSpan&) const = default;
+};
+RailRowSpan rail_row_span(const std::vector<float>& heights, std::uint64_t ordinal);
+
 // The first slot whose row's middle is below `y` (rows from y = 2, 2 px apart); the number of
 // rows when `y` is below every middle.
 std::uint64_t rail_drop_target(const std::vector<float>& heights, float y);

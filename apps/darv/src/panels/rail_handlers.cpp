@@ -5,6 +5,7 @@
 #include "pages/app_pages.h"
 #include "panels/board_handlers.h"
 #include "panels/rail.h"
+#include "panels/scene_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,24 @@ Task on_rail_scrolled(App& app, const navigation::RailScrolled& m) {
     app.main.rail_scroll_y = std::min(std::max(maximum, 0.0f), v.offset.y);
     app.main.rail_viewport_height = v.bounds.height;
     return Task::none();
+}
+
+Task reveal_rail_row(App& app, std::uint64_t ordinal) {
+    const float height = app.main.rail_viewport_height;
+    if (!(height > 0))
+        return Task::none();
+    const RailRowSpan row = rail_row_span(rail_row_heights(app), ordinal);
+    // A few pixels beyond the row, so that its neighbour's edge shows it is not the list's end.
+    constexpr float room = 8;
+    float y = app.main.rail_scroll_y;
+    if (row.top - room < y)
+        y = row.top - room;
+    else if (row.bottom + room > y + height)
+        y = row.bottom + room - height;
+    else
+        return Task::none();
+    app.main.rail_scroll_y = std::max(y, 0.0f);
+    return Task::scroll_to(rail_scenes_id, ui::AbsoluteOffset{0, app.main.rail_scroll_y});
 }
 
 Task on_rail_row_pressed(App& app, const navigation::RailRowPressed& m) {

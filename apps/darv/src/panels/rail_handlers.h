@@ -16,4 +16,8 @@ Task on_rail_pointer_moved(App& app, const navigation::RailPointerMoved& m);
 Task on_pointer_left_list(App& app, const navigation::PointerLeftList& m);
 Task on_drag_ended(App& app, const navigation::DragEnded& m);
 
+// Scrolls the scene list just enough that scene row `ordinal` shows whole, as the board's
+// selected card moves on: the rail's highlight follows the card.
+Task reveal_rail_row(App& app, std::uint64_t ordinal);
+
 } // namespace darv::app::panels

@@ -39,6 +39,7 @@ platform::FileDialogRequest breakdown_csv_dialog_request(const App& app) {
     request.kind = platform::FileDialogKind::SaveFile;
     request.filters = {{"CSV", {"csv"}}};
     request.suggested_name = breakdown_csv_file_name(document_title(app), app.prefs.ui_language);
+    request.start_folder = documents::dialog_start_folder(app);
     return request;
 }
 

@@ -332,7 +332,7 @@ ui::Element scene_breakdown_panel(bool rtl, const core::Script& script, const Br
     const Palette& p = palette();
     const UiText& t = texts(rtl);
     const std::vector<ColumnWidth> columns = {fixed_column(40), fixed_column(64), portion_column(4),
-                                              fixed_column(88), fixed_column(52), fixed_column(56),
+                                              fixed_column(112), fixed_column(52), fixed_column(56),
                                               portion_column(3)};
     std::vector<std::string> header;
     for (std::size_t slot = 394; slot <= 400; ++slot)
@@ -349,13 +349,13 @@ ui::Element scene_breakdown_panel(bool rtl, const core::Script& script, const Br
         std::vector<ui::Element> cells;
         cells.push_back(count_badge(rtl, label, false));
         // Long names and times wrap inside their own column instead of running over the next
-        // one ("NIGHT [CONTINUOUS]" over the page number).
-        cells.push_back(bilingual_wrapped_label(core::to_upper(row.prefix), 12, p.text_muted, 64));
-        cells.push_back(bilingual_wrapped_label(core::to_upper(row.place), 13, p.text, 240));
-        cells.push_back(bilingual_wrapped_label(core::to_upper(row.time), 12, p.text_muted, 88));
+        // one ("NIGHT [CONTINUOUS]" over the page number), and only between words.
+        cells.push_back(whole_words_label(core::to_upper(row.prefix), 12, p.text_muted));
+        cells.push_back(whole_words_label(core::to_upper(row.place), 13, p.text));
+        cells.push_back(whole_words_label(core::to_upper(row.time), 12, p.text_muted));
         cells.push_back(bilingual_text(localize_digits(rtl, page), 12).color(p.text_muted));
         cells.push_back(bilingual_text(page_eighths_label(rtl, length), 12).color(p.text_muted));
-        cells.push_back(bilingual_wrapped_label(joined(row.characters, ", "), 12, p.text_muted, 180));
+        cells.push_back(whole_words_label(joined(row.characters, ", "), 12, p.text_muted));
         table.push(list_row_button(report_table_row(rtl, columns, std::move(cells)).width(ui::Length::fill()),
                                    6, Message(Message::OpenReportScene{i})));
     }

@@ -8,6 +8,7 @@
 #include "kit/headers.h"
 #include "kit/hover_actions.h"
 #include "kit/icons.h"
+#include "kit/key_names.h"
 #include "kit/palette.h"
 #include "kit/scene_colour_picker.h"
 #include "kit/styles.h"
@@ -23,6 +24,7 @@
 #include <darv/core/scene_labels.h>
 #include <darv/core/text.h>
 #include <darv/layout/locate.h>
+#include <darv/ui/flow.h>
 #include <darv/ui/lazy.h>
 
 namespace darv::app::panels {
@@ -76,8 +78,10 @@ std::uint64_t row_key(ViewKey key, const RowInput& in) {
 ui::Element move_scene_button(bool rtl, std::uint64_t ordinal, const ui::SvgHandle& chevron,
                               std::uint8_t down, bool enabled, std::string_view tooltip) {
     if (enabled)
-        return icon_button(rtl, chevron, tooltip, false,
-                           Message(Message::MoveSceneAt{ordinal, down}));
+        return ui::container(icon_button(rtl, chevron, tooltip, false,
+                                         Message(Message::MoveSceneAt{ordinal, down}),
+                                         down ? move_scene_down_keys : move_scene_up_keys))
+            .id((down ? "rail-move-down-" : "rail-move-up-") + std::to_string(ordinal));
     return ui::container(ui_icon(chevron, 15, palette().border_strong)).padding(5);
 }
 
@@ -97,22 +101,30 @@ ui::Element scene_row(UiLanguage language, const RowInput& in) {
     std::string title = scene_row_title(in.heading);
     if (title.empty())
         title = std::string(t.get(468));
+    // The prefix and the time give way, each whole, to the length, which always shows.
     std::vector<ui::Element> second;
-    second.push_back(bilingual_label(scene_row_details(in.heading, in.length, rtl), 11, p.text_faint, false));
+    for (const std::string& part : scene_row_detail_parts(in.heading, in.length, rtl))
+        second.push_back(bilingual_label(part, 11, p.text_faint, false));
     if (in.has_note)
-        second.push_back(ui_icon(icon_note(), 12, p.text_faint));
+        second.insert(second.end() - 1, ui::container(ui_icon(icon_note(), 12, p.text_faint))
+                                            .padding(rtl ? ui::Padding(0, 0, 0, 6)
+                                                         : ui::Padding(0, 6, 0, 0)));
     ui::Element text = ui::column(align_start_end(rtl, bilingual_label(title, 13,
                                                                       in.current ? p.text : p.text_muted,
                                                                       in.current)),
-                                  align_start_end(rtl, reading_row(rtl, std::move(second))
-                                                           .spacing(6)
-                                                           .align_y(ui::Alignment::Center)))
+                                  ui::flow(std::move(second))
+                                      .max_lines(1)
+                                      .keeps_last(true)
+                                      .reversed(rtl)
+                                      .align_y(ui::Alignment::Center)
+                                      .width(ui::Length::fill()))
                            .spacing(2)
                            .width(ui::Length::fill());
     // A heading longer than the rail is cut at its column, the row's full height, so it never
     // runs over the scene-number pill or the page label beside it, and tall Nastaliq ink keeps
     // the whole row to rise into.
     text = ui::container(std::move(text))
+               .id("rail-row-text-" + std::to_string(in.ordinal))
                .width(ui::Length::fill())
                .height(ui::Length::fill())
                .align_y(ui::Alignment::Center)
@@ -186,13 +198,14 @@ std::string scene_row_title(std::string_view heading) {
     return core::to_upper(trimmed);
 }
 
-std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface) {
+std::vector<std::string> scene_row_detail_parts(std::string_view heading, float pages,
+                                                bool urdu_interface) {
     const std::string_view trimmed = core::trim_white_space(heading);
     const bool rtl = reads_rtl(trimmed);
     std::string length = page_eighths_label(urdu_interface, pages);
     auto parts = core::parse_scene_heading(trimmed);
     if (!parts)
-        return length;
+        return {length};
     std::string_view separator = "  ·  ";
     if (rtl) {
         separator = "، ";
@@ -201,15 +214,19 @@ std::string scene_row_details(std::string_view heading, float pages, bool urdu_i
             spaced += c == ' ' ? std::string("\u2002") : std::string(1, c);
         length = "\u2066" + spaced + "\u2069";
     }
-    std::string out;
+    std::vector<std::string> out;
     for (const std::string& part : {core::to_upper(parts->prefix),
-                                    parts->time ? core::to_upper(*parts->time) : std::string(), length}) {
-        if (part.empty())
-            continue;
-        if (!out.empty())
-            out += separator;
+                                    parts->time ? core::to_upper(*parts->time) : std::string()})
+        if (!part.empty())
+            out.push_back(part + std::string(separator));
+    out.push_back(std::move(length));
+    return out;
+}
+
+std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface) {
+    std::string out;
+    for (const std::string& part : scene_row_detail_parts(heading, pages, urdu_interface))
         out += part;
-    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace darv::app {
@@ -24,6 +25,11 @@ std::string scene_row_title(std::string_view heading);
 // The second line: prefix, time and length joined by the separator of the heading's direction.
 // The length's digits follow the interface language, as on the board and in the report.
 std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface);
+// The same line in the pieces the row shows: the prefix and the time, each with the separator
+// after it, then the length. A narrow rail leaves out the time, then the prefix, whole; the
+// length always shows.
+std::vector<std::string> scene_row_detail_parts(std::string_view heading, float pages,
+                                                bool urdu_interface);
 
 ui::Element scene_list(const App& app);
 

@@ -293,6 +293,7 @@ Task export_folder_dialog_task(App& app) {
     close_transient_overlays(app);
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::ChooseFolder;
+    request.start_folder = documents::dialog_start_folder(app);
     // Where no dialog can be shown the answer says so, so that the writer is told instead of
     // seeing nothing happen.
     return Task::perform_blocking(

@@ -148,7 +148,7 @@ namespace {
 TEST_F(WithoutDialogs, FolderAndSpreadsheetDialogsSayWhyNothingHappened) {
     const std::string said = "No dialog could be shown: zenity: not found. Nothing was closed or "
                              "replaced; Ctrl+S still saves.";
-    const Task tasks[] = {documents::folder_dialog_task(), serial::export_folder_dialog_task(app),
+    const Task tasks[] = {documents::folder_dialog_task(app), serial::export_folder_dialog_task(app),
                           app.update(Message::ExportBreakdownCsv{})};
     for (const Task& task : tasks) {
         app.notice.reset();

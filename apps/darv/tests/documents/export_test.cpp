@@ -49,8 +49,10 @@ TEST_F(Exports, EveryFormatFromThePanelWritesItsFileAndLeavesTheDocument) {
         EXPECT_EQ(app.document.document_path, file("play.fountain"));
     }
     EXPECT_NE(read_file(file("a.fountain")).find("She waits."), std::string::npos);
-    EXPECT_EQ(dialogs.file_requests.front().suggested_name, "play.pdf");
+    // Every format suggests one name: the script's title (not the file's stem, "play").
+    EXPECT_EQ(dialogs.file_requests.front().suggested_name, "Rain.pdf");
     EXPECT_EQ(dialogs.file_requests[1].suggested_name, "Rain.docx");
+    EXPECT_EQ(dialogs.file_requests[4].suggested_name, "Rain.txt");
 }
 
 // An Urdu script's Word file must open in Nastaliq where none is installed, so the export

@@ -343,6 +343,7 @@ TEST(KeyHandler, CtrlShortcutsNameTheirMessages) {
         {"r", true, false, Message::ShowReport{}},
         {"l", false, false, std::nullopt},
         {"l", false, true, Message::KeepAlternate{}},
+        {"l", true, false, Message::KeepAlternate{}},
         {"[", false, true, Message::GoToEpisodeOffset{-1}},
         {"=", false, false, Message::ZoomBy{1.1f}},
         {"+", false, false, Message::ZoomBy{1.1f}},

@@ -87,8 +87,11 @@ TEST(AboutTab, VersionRowFollowsTheSevenStates) {
         h->render();
         EXPECT_EQ(has_id(*h, about_status_id), wants[i].status.has_value());
         EXPECT_EQ(has_id(*h, about_button_id), wants[i].button.has_value());
-        // Idle shows the version and the button only: no separator.
-        EXPECT_EQ(node(*h, about_version_row_id).find_text("·") != nullptr, wants[i].status.has_value());
+        // The status stands on a line of its own under the version and the button.
+        if (wants[i].status)
+            EXPECT_GE(node(*h, about_status_id).bounds.y,
+                      node(*h, about_version_row_id).bounds.y +
+                          node(*h, about_version_row_id).bounds.height - 0.5f);
         if (wants[i].button) {
             EXPECT_EQ(testing::click_id(*h, about_button_id), std::vector<Message>{*wants[i].message});
         }
@@ -176,6 +179,32 @@ TEST(AboutTab, UrduReadsRightToLeft) {
     walk(tab);
     ASSERT_TRUE(mark);
     EXPECT_GT(mark->bounds.x, name->bounds.x);
+}
+
+// However long the status, the button shows whole inside the tab, in both languages.
+TEST(AboutTab, TheButtonIsNeverCut) {
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Urdu})
+        for (const State& s : seven_states) {
+            SCOPED_TRACE(std::string(s.name) + (language == UiLanguage::Urdu ? " Urdu" : ""));
+            auto h = testing::show_sheet(about_app(language, s), preferences_sheet);
+            h->render();
+            if (!has_id(*h, about_button_id))
+                continue;
+            const ui::DumpNode tab = node(*h, about_tab_id);
+            const ui::DumpNode button = node(*h, about_button_id);
+            const std::string label = *version_row_state(h->state()).button;
+            const ui::DumpNode* text = button.find_text(label);
+            if (!text)
+                text = button.find_text("\u2009" + label);
+            ASSERT_TRUE(text) << "the label is not drawn whole: " << label;
+            for (const ui::Rectangle& b : {button.bounds, text->bounds}) {
+                EXPECT_GE(b.x, tab.bounds.x - 0.5f);
+                EXPECT_LE(b.x + b.width, tab.bounds.x + tab.bounds.width + 0.5f);
+                EXPECT_GT(b.width, 0);
+            }
+            EXPECT_GE(text->bounds.x, button.bounds.x - 0.5f);
+            EXPECT_LE(text->bounds.x + text->bounds.width, button.bounds.x + button.bounds.width + 0.5f);
+        }
 }
 
 TEST(AboutTab, PicturesOfEveryState) {

@@ -87,5 +87,35 @@ TEST(PageGeometry, BandsAreEvenRowsWithTheRemainderLast) {
     EXPECT_EQ(band_rows(2, 7), (core::RowBand{0, 2}));
 }
 
+// A place at one zoom is the same line of the same page at another: the 32-pixel gaps keep their
+// size, so deep in a script the place is far from the offset scaled by the zoom.
+TEST(PageGeometry, AColumnPlaceKeepsItsPageAndLineAcrossZooms) {
+    const PageGeometry at_1 = page_geometry(1.0f, 2000, 612, 792); // pitch 1088
+    const PageGeometry at_half = page_geometry(0.5f, 2000, 612, 792); // pitch 560
+    struct Case {
+        std::string_view name;
+        float y_at_1;
+        ColumnPlace place;
+        float y_at_half;
+    };
+    const Case cases[] = {
+        {"the top of the column", 0, {0, 0, -32}, 0},
+        {"the first page's top edge", 32, {0, 0, 0}, 32},
+        {"a line of the first page", 32 + 400, {0, 300, 0}, 32 + 200},
+        {"the gap below the first page", 32 + 1056 + 10, {0, 792, 10}, 32 + 528 + 10},
+        {"a line of page 60", 32 + 59 * 1088 + 400, {59, 300, 0}, 32 + 59 * 560 + 200},
+        {"a line of page 120", 32 + 119 * 1088 + 400, {119, 300, 0}, 32 + 119 * 560 + 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ColumnPlace place = column_place(at_1, c.y_at_1);
+        EXPECT_EQ(place.page, c.place.page);
+        EXPECT_NEAR(place.points, c.place.points, 0.01);
+        EXPECT_NEAR(place.pixels_past, c.place.pixels_past, 0.01);
+        EXPECT_NEAR(column_y(at_1, place), c.y_at_1, 0.05);
+        EXPECT_NEAR(column_y(at_half, place), c.y_at_half, 0.05);
+    }
+}
+
 } // namespace
 } // namespace darv::app::pages

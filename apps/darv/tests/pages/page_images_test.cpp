@@ -231,15 +231,16 @@ TEST(PageImages, BandsOutOfViewAreDrawnWhenTheyComeIntoView) {
     }
 }
 
-TEST(PageImages, ZoomingKeepsTheScrollInProportionAndRedrawsWhole) {
+TEST(PageImages, ZoomingKeepsThePlaceOnThePageAndRedrawsWhole) {
     core::Script script = one_scene_per_page(4);
     PageViewState view = view_of(script);
     view.scroll_y = 500;
     invalidate_page_rasters(view, script);
 
+    // 468 px into the first page at zoom 1 is 351 pt down it: 514.8 px at zoom 1.1.
     std::optional<float> target = set_zoom(view, 1.1f, script);
     ASSERT_TRUE(target);
-    EXPECT_NEAR(view.scroll_y, 550, 0.01);
+    EXPECT_NEAR(view.scroll_y, 32 + 351 * 1.1f * 4 / 3, 0.01);
     EXPECT_FLOAT_EQ(*target, view.scroll_y);
     const core::PageRaster& raster = *view.slots[0].raster;
     EXPECT_EQ(raster.width, 1796u); // ceil(612 × 1.1 × 8 / 3)
@@ -278,10 +279,11 @@ TEST(PageImages, TheScrollReportIsBoundByTheContent) {
     EXPECT_FLOAT_EQ(view.scroll_y, 1400);
     store_viewport(view, 300, 1400, 800, 500, script);
     EXPECT_FLOAT_EQ(view.scroll_y, 0);
-    // A narrower window lowers the fit-width zoom and scales the offset with it.
+    // A narrower window lowers the fit-width zoom to 0.5: 968 px into the first page (726 pt)
+    // is 484 px into it then.
     store_viewport(view, 1000, 1400, 800, 2200, script);
     store_viewport(view, 1000, 96 + 408, 800, 2200, script);
-    EXPECT_NEAR(view.scroll_y, 500, 0.01);
+    EXPECT_NEAR(view.scroll_y, 32 + 484, 0.01);
 }
 
 TEST(PageImages, PagesAddedAtTheEndAreDirtyAndRemovedOnesLoseTheirSlot) {

@@ -1,5 +1,7 @@
 #include "panels/breakdown.h"
 
+#include "documents/file_kind.h"
+
 #include "app/app_fixture.h"
 #include "input/support/app_fixture.h"
 
@@ -82,21 +84,22 @@ TEST(BreakdownCsv, FieldsAreQuotedOnlyWhenNeeded) {
     EXPECT_EQ(csv_collect_quoted_fields({"a", "b,c"}), (std::vector<std::string>{"a", "\"b,c\""}));
 }
 
+// The breakdown is named by the rule of every export, with its own name after the title.
 TEST(BreakdownCsv, SuggestedFileName) {
-    const std::string fifty(50, 'A');
-    EXPECT_EQ(breakdown_csv_file_name(fifty, UiLanguage::English), std::string(45, 'A') + ".csv");
     EXPECT_EQ(breakdown_csv_file_name("Chai", UiLanguage::English), "Chai - breakdown.csv");
     EXPECT_EQ(breakdown_csv_file_name("a/b:c", UiLanguage::English), "a-b-c - breakdown.csv");
     EXPECT_EQ(breakdown_csv_file_name("چائے", UiLanguage::Urdu), "چائے - تفصیل.csv");
-    // 43 letters then a space: the cut ends on " -", which the trim takes away in part.
-    EXPECT_EQ(breakdown_csv_file_name(std::string(43, 'B'), UiLanguage::English),
-              std::string(43, 'B') + " -.csv");
+    EXPECT_EQ(breakdown_csv_file_name("Chai", UiLanguage::English),
+              documents::export_file_name("Chai", "csv", "breakdown"));
+    // 117 letters then " - breakdown": the cut at 120 characters ends on " -", which is trimmed.
+    EXPECT_EQ(breakdown_csv_file_name(std::string(117, 'B'), UiLanguage::English),
+              std::string(117, 'B') + ".csv");
     // Urdu letters are counted as characters, not bytes.
     std::string urdu_title;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 130; ++i)
         urdu_title += "ب";
     std::string urdu_stem;
-    for (int i = 0; i < 45; ++i)
+    for (int i = 0; i < 120; ++i)
         urdu_stem += "ب";
     EXPECT_EQ(breakdown_csv_file_name(urdu_title, UiLanguage::Urdu), urdu_stem + ".csv");
 }

@@ -132,9 +132,10 @@ TEST(RailRows, EveryBuiltRowShowsItsOwnScenesLength) {
     for (std::size_t j : {std::size_t(0), built - 1}) {
         SCOPED_TRACE(j);
         const ui::DumpNode* row = root.find_id("rail-row-" + std::to_string(j));
-        const std::string details = scene_row_details(
-            shown.editor.script().blocks[headings[j]].text, lengths[j], false);
-        EXPECT_NE(row->find_text(details), nullptr) << details;
+        // The length stands in a text of its own, the last of the row's second line.
+        const std::string length = scene_row_detail_parts(
+            shown.editor.script().blocks[headings[j]].text, lengths[j], false).back();
+        EXPECT_NE(row->find_text(length), nullptr) << length;
     }
 }
 

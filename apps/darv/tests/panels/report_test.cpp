@@ -202,7 +202,7 @@ TEST(ReportCsv, TheDialogSuggestsTheTitleAndACancelWritesNothing) {
     const auto request = breakdown_csv_dialog_request(app);
     EXPECT_EQ(request.kind, platform::FileDialogKind::SaveFile);
     EXPECT_EQ(request.filters, (std::vector<platform::FileFilter>{{"CSV", {"csv"}}}));
-    EXPECT_EQ(request.suggested_name, std::string(45, 'T') + ".csv");
+    EXPECT_EQ(request.suggested_name, std::string(50, 'T') + " - breakdown.csv");
     EXPECT_FALSE(app.update(Message::PickBreakdownCsvPath{}).leaves().empty());
 
     app.update(Message::BreakdownCsvPathChosen{std::nullopt});

@@ -9,9 +9,11 @@
 #include "kit/palette.h"
 #include "pages/support/shots.h"
 #include "panels/rail.h"
+#include "panels/scene_list.h"
 #include "window/support/window_harness.h"
 
 #include <darv/core/lang.h>
+#include <darv/layout/locate.h>
 
 #include <gtest/gtest.h>
 
@@ -254,7 +256,9 @@ TEST(WindowFigures, CardExcerptsShowWholeLinesOnly) {
     }
 }
 
-TEST(WindowFigures, BreakdownTimesStayInTheirColumn) {
+// Times wrap between their words inside their column; no word is broken across lines
+// ("DAY [FLASHFORWA" over "RD]").
+TEST(WindowFigures, BreakdownTimesStayInTheirColumnInWholeWords) {
     set_palette_index(PaletteIndex::Light);
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
         SCOPED_TRACE(name_of(language));
@@ -262,7 +266,11 @@ TEST(WindowFigures, BreakdownTimesStayInTheirColumn) {
             {{BlockKind::SceneHeading, "INT. BIG FISH DINER - NIGHT [CONTINUOUS]"},
              {BlockKind::Action, "Edward eats."},
              {BlockKind::SceneHeading, "EXT. THE VERY LONG ROAD OUT OF ASHTON ALABAMA - LATE AFTERNOON"},
-             {BlockKind::Action, "He walks."}});
+             {BlockKind::Action, "He walks."},
+             {BlockKind::SceneHeading, "INT. HOSPITAL - DAY [FLASHFORWARD]"},
+             {BlockKind::Action, "He waits."},
+             {BlockKind::SceneHeading, "اندرونی۔ پرانا گھر، بیٹھک – رات [فلیش بیک]"},
+             {BlockKind::Action, "بارش۔"}});
         App app = prepared(s, language);
         auto h = window_harness(std::move(app), {1360, 880});
         h->send(Message::ShowReport{});
@@ -270,15 +278,80 @@ TEST(WindowFigures, BreakdownTimesStayInTheirColumn) {
         const ui::DumpNode root = h->dump();
         const ui::DumpNode* breakdown = root.find_id("report-breakdown");
         ASSERT_TRUE(breakdown);
-        for (const char* time : {"NIGHT [CONTINUOUS]", "LATE AFTERNOON"}) {
-            SCOPED_TRACE(time);
-            const ui::DumpNode* shown = breakdown->find_text(time);
-            ASSERT_TRUE(shown);
-            // The page column follows the time column (precedes it in Urdu), 12 px apart, and
-            // the time column is 88 px wide.
-            EXPECT_LE(shown->bounds.width, 88.5f) << "the time runs over the page column";
+        const std::vector<std::vector<std::string>> times = {
+            {"NIGHT", "[CONTINUOUS]"}, {"LATE", "AFTERNOON"}, {"DAY", "[FLASHFORWARD]"},
+            {"رات", "[فلیش", "بیک]"}};
+        for (const std::vector<std::string>& words : times) {
+            SCOPED_TRACE(words.front());
+            float left = 1e9f;
+            float right = -1e9f;
+            for (const std::string& word : words) {
+                const ui::DumpNode* shown = shown_text(*breakdown, word);
+                ASSERT_TRUE(shown) << "cut or missing: " << word;
+                left = std::min(left, shown->bounds.x);
+                right = std::max(right, shown->bounds.x + shown->bounds.width);
+            }
+            // The time column is 112 px wide: the page column follows it (precedes it in
+            // Urdu) 12 px on.
+            EXPECT_LE(right - left, 112.5f) << "the time runs over the page column";
         }
         pages::testing::save_shot(*h, std::string("report-breakdown-") + name_of(language));
+    }
+}
+
+// A rail row's second line gives up the time, then the prefix, each whole, and always shows the
+// scene's length whole: "· :" or "2/" never shows.
+TEST(WindowFigures, RailRowsShowTheLengthWholeAndLeaveOutWholeWords) {
+    set_palette_index(PaletteIndex::Light);
+    std::string long_action;
+    for (int i = 0; i < 400; ++i)
+        long_action += "The long night goes on and on. ";
+    core::Script s = long_script();
+    s.blocks[4 * 120].text = "INT./EXT. ROOM 121 - NIGHT [FLASHFORWARD CONTINUOUS]";
+    s.blocks[4 * 120 + 1].text = long_action; // a scene of many pages: "12 3/8"
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        SCOPED_TRACE(name_of(language));
+        App app = prepared(s, language);
+        app.editor.set_caret(4 * 120, 0, editor::SelectMode::Move);
+        auto h = window_harness(std::move(app), {1360, 880});
+        // The wheel over the rail's scene list takes it down to the rows past 100.
+        const ui::DumpNode first = h->dump();
+        const ui::DumpNode* list = first.find_id("rail-scenes");
+        ASSERT_TRUE(list);
+        h->move_cursor(centre_of(*list));
+        const float to = panels::rail_row_span(panels::rail_row_heights(h->state()), 115).top;
+        for (float scrolled = 0; scrolled < to; scrolled += 400) {
+            h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Pixels, 0, -std::min(400.0f, to - scrolled)});
+            h->render();
+        }
+        const ui::DumpNode root = h->dump();
+        std::size_t checked = 0;
+        for (std::size_t j = 100; j < 140; ++j) {
+            const ui::DumpNode* column = root.find_id("rail-row-text-" + std::to_string(j));
+            if (!column)
+                continue;
+            SCOPED_TRACE(j);
+            ++checked;
+            std::vector<const ui::DumpNode*> texts;
+            texts_below(*column, texts);
+            for (const ui::DumpNode* text : texts) {
+                if (text->bounds.width == 0 && text->bounds.height == 0)
+                    continue; // left out whole
+                EXPECT_TRUE(inside_x(text->bounds, column->bounds)) << "cut: " << text->text;
+            }
+            const App& shown = h->state();
+            const std::size_t heading = 4 * j;
+            const float length = layout::scene_page_lengths(shown.pages.paginated, {heading, heading + 4}).front();
+            const std::string figure =
+                panels::scene_row_detail_parts(shown.editor.script().blocks[heading].text, length,
+                                               language == UiLanguage::Urdu)
+                    .back();
+            const ui::DumpNode* drawn = shown_text(*column, figure);
+            ASSERT_TRUE(drawn) << "the length is not drawn whole: " << figure;
+            EXPECT_GT(drawn->bounds.width, 0) << figure;
+        }
+        EXPECT_GT(checked, 5u);
+        pages::testing::save_shot(*h, std::string("rail-rows-") + name_of(language));
     }
 }
 
