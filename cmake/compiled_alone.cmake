@@ -11,12 +11,6 @@ set(DARV_COMPILED_ALONE
   darv-formats/src/fountain_keep.cpp
   # Case
   darv-formats/tests/fountain_keep_test.cpp
-  # slot_new_script, slot_open_rail, slot_search
-  apps/darv/src/window/toolbar.cpp
-  # k_entries
-  apps/darv/src/kit/ui_text_urdu.cpp
-  # caret_block
-  apps/darv/src/panels/comments.cpp
   # scene
   apps/darv/tests/panels/comments_test.cpp
   # code_points
@@ -65,10 +59,6 @@ set(DARV_COMPILED_ALONE
   apps/darv/src/panels/comments_panel.cpp
   apps/darv/src/panels/rename_panel.cpp
   apps/darv/src/panels/scene_note_panel.cpp
-  # reads_rtl
-  apps/darv/src/panels/scene_list.cpp
-  # unix_now
-  apps/darv/src/versions/versions_panel.cpp
   # Folder
   apps/darv/tests/documents/recovery_test.cpp
   # ctrl
