@@ -11,20 +11,8 @@ set(DARV_COMPILED_ALONE
   darv-formats/src/fountain_keep.cpp
   # Case
   darv-formats/tests/fountain_keep_test.cpp
-  # slot_new_script, slot_open_rail, slot_search
-  apps/darv/src/window/toolbar.cpp
-  # k_entries
-  apps/darv/src/kit/ui_text_urdu.cpp
-  # caret_block
-  apps/darv/src/panels/comments.cpp
-  # scene
-  apps/darv/tests/panels/comments_test.cpp
-  # code_points
-  apps/darv/tests/kit/ui_text_test.cpp
   # names darv::app::testing from inside darv::app::panels, which a neighbour's testing hides
   apps/darv/tests/panels/breakdown_test.cpp
-  # overwrite, outlined
-  apps/darv/tests/documents/own_file_test.cpp
   # It includes the library's headers with NDEBUG defined: they must not have been read before.
   darv-core/tests/result_test.cpp
   # They include X11's headers, whose macros (None, Status, Bool, True) would rename what the
@@ -65,20 +53,6 @@ set(DARV_COMPILED_ALONE
   apps/darv/src/panels/comments_panel.cpp
   apps/darv/src/panels/rename_panel.cpp
   apps/darv/src/panels/scene_note_panel.cpp
-  # reads_rtl
-  apps/darv/src/panels/scene_list.cpp
-  # unix_now
-  apps/darv/src/versions/versions_panel.cpp
-  # Folder
-  apps/darv/tests/documents/recovery_test.cpp
-  # ctrl
-  apps/darv/tests/input/key_handler_test.cpp
-  # PaletteGuard
-  apps/darv/tests/kit/palette_test.cpp
-  # options
-  apps/darv/tests/pages/pages_view_test.cpp
-  # texts_under
-  apps/darv/tests/pane/editor_pane_test.cpp
   # two_scenes, panel_program, scenes, headings_of, named, today
   apps/darv/tests/panels/notes_test.cpp
   apps/darv/tests/panels/panels_view_test.cpp
@@ -88,10 +62,6 @@ set(DARV_COMPILED_ALONE
   # three_episodes, texts_of
   apps/darv/tests/serial/serial_commands_test.cpp
   apps/darv/tests/serial/serial_figures_test.cpp
-  # digest
-  apps/darv/tests/updates/update_flow_test.cpp
-  # long_script
-  apps/darv/tests/window/side_panels_test.cpp
 )
 
 foreach(file ${DARV_COMPILED_ALONE})

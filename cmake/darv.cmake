@@ -82,12 +82,15 @@ function(darv_component)
   darv_precompile(darv-${ARG_NAME} libs ${ARG_NAME})
 endfunction()
 
-# darv_tests(LABEL core SOURCES ... DEPS ... [BY_SUITE])
-# One test executable per component, registered with the component's name as CTest label.
-# BY_SUITE registers one CTest test per GoogleTest suite (named <label>.<suite>) instead of one
-# per test: for a program so large that starting it costs more than most of its tests.
+# darv_tests(LABEL core SOURCES ... DEPS ...)
+# One test executable per component, registered with the component's name as CTest label, one
+# CTest test per GoogleTest suite (named <label>.<suite>). A sanitizer-built test program takes
+# 0.3-0.5 CPU-s to start, and a test over the shipped fonts as much again to set them up once
+# per process: started once per test, the starts cost more than most tests. The tests of a
+# suite share their process; DARV_TESTS_BY_SUITE=OFF starts each test in a process of its own.
+option(DARV_TESTS_BY_SUITE "One CTest test per GoogleTest suite rather than per test" ON)
 function(darv_tests)
-  cmake_parse_arguments(ARG "BY_SUITE" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   if(NOT DARV_TESTS)
     return()
   endif()
@@ -105,7 +108,7 @@ function(darv_tests)
     DARV_CORPUS_DIR="${DARV_CORPUS_DIR}"
     DARV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   darv_precompile(${target} tests ${ARG_LABEL})
-  if(ARG_BY_SUITE)
+  if(DARV_TESTS_BY_SUITE)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
     string(CONCAT include_text
       "set(_exe \"$<TARGET_FILE:${target}>\")\n"

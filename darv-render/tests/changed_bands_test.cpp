@@ -78,11 +78,13 @@ layout::BandMask differing_bands(const BandImage& a, const BandImage& b) {
 }
 
 // Every band whose pixels changed from `before` to `after` is among the bands reported.
+// `after_pages` gets the pages of `after` as drawn, for a next edit to start from.
 void expect_changed_pixels_reported(const layout::PaginatedScript& before,
                                     const std::vector<BandImage>& before_pages,
-                                    const layout::PaginatedScript& after) {
+                                    const layout::PaginatedScript& after,
+                                    std::vector<BandImage>& after_pages) {
     const std::vector<layout::BandMask> reported = layout::changed_bands(before, after);
-    const std::vector<BandImage> after_pages = drawn_pages(after);
+    after_pages = drawn_pages(after);
     ASSERT_EQ(reported.size(), after_pages.size());
     for (std::size_t p = 0; p < after_pages.size(); ++p) {
         if (p >= before_pages.size()) {
@@ -141,16 +143,18 @@ TEST(ChangedBands, EveryBandWhosePixelsChangeAfterEnterInALongSpeechIsReported) 
             entered.blocks.insert(entered.blocks.begin() + speech_block + 1, second);
             const layout::PaginatedScript split_pages =
                 layout::repaginate(ts, entered, whole, core::ReplacedBlocks{speech_block, 1, 2});
+            std::vector<BandImage> split_drawn;
             {
                 SCOPED_TRACE("Enter");
-                expect_changed_pixels_reported(whole, whole_pages, split_pages);
+                expect_changed_pixels_reported(whole, whole_pages, split_pages, split_drawn);
             }
             // Backspace at the start of the second block joins them again.
             const layout::PaginatedScript joined = layout::repaginate(
                 ts, script, split_pages, core::ReplacedBlocks{speech_block, 2, 1});
             {
                 SCOPED_TRACE("the halves joined again");
-                expect_changed_pixels_reported(split_pages, drawn_pages(split_pages), joined);
+                std::vector<BandImage> joined_drawn;
+                expect_changed_pixels_reported(split_pages, split_drawn, joined, joined_drawn);
             }
         }
     }

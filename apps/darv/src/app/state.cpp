@@ -9,4 +9,8 @@ App::App(layout::Typesetter typesetter_) : typesetter(std::move(typesetter_)) {
     input.last_activity = ui::Clock::now();
 }
 
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
 } // namespace darv::app

@@ -399,6 +399,13 @@ struct QaState {
 
 struct App {
     explicit App(layout::Typesetter typesetter);
+    // Moving and destroying the state touch every sub-record and what they hold; they are
+    // defined once, in state.cpp, instead of in every file that makes or passes an App.
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    App(App&&) noexcept;
+    App& operator=(App&&) noexcept;
+    ~App();
 
     // Builds the state and its first task; the toolkit calls it once before the first view.
     static std::pair<App, Task> boot();

@@ -40,7 +40,7 @@
 namespace darv::app::ui_text_tables {
 namespace {
 
-constexpr UiTextEntry k_entries[] = {
+constexpr UiTextEntry k_urdu_entries[] = {
     {0, "مناظر"},
     {1, "ابھی کوئی منظر نہیں"},
     {2, "اندرونی۔ گھر – دن یا INT. HOUSE – DAY جیسے منظر کے عنوان یہاں نظر آئیں گے۔"},
@@ -1443,10 +1443,10 @@ constexpr UiTextEntry k_entries[] = {
     {1399, ""},
 };
 
-static_assert(is_complete_table(k_entries), "every slot once, in slot order");
+static_assert(is_complete_table(k_urdu_entries), "every slot once, in slot order");
 
 } // namespace
 
-std::span<const UiTextEntry> urdu_entries() { return k_entries; }
+std::span<const UiTextEntry> urdu_entries() { return k_urdu_entries; }
 
 } // namespace darv::app::ui_text_tables

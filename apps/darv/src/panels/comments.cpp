@@ -40,7 +40,7 @@ bool replace_comment(editor::Editor& editor, std::uint64_t block, std::uint64_t 
     return true;
 }
 
-std::uint64_t caret_block(const App& app) {
+std::uint64_t comment_caret_block(const App& app) {
     const std::size_t n = app.editor.script().blocks.size();
     return std::min<std::uint64_t>(app.editor.selection().caret.block, n == 0 ? 0 : n - 1);
 }
@@ -87,7 +87,7 @@ Task comment_on_selection(App& app) {
         std::size_t to = std::min(e.byte, text.size());
         quote = comment_quote(core::trim_white_space(std::string_view(text).substr(from, to - from)));
     }
-    return open_comment_composer(app, caret_block(app), std::move(quote));
+    return open_comment_composer(app, comment_caret_block(app), std::move(quote));
 }
 
 Task open_comment_composer(App& app, std::uint64_t block, std::string quote) {
@@ -104,7 +104,7 @@ Task open_comment_composer(App& app, std::uint64_t block, std::string quote) {
 }
 
 Task show_comments(App& app, std::optional<std::uint64_t> block) {
-    const std::uint64_t target = block.value_or(caret_block(app));
+    const std::uint64_t target = block.value_or(comment_caret_block(app));
     Task opening = open_comment_composer(app, target, std::string());
     // Opened on a paragraph with comments (its marker in the margin), the list starts at the
     // paragraph's first listed comment.

@@ -31,7 +31,9 @@ namespace darv::app::panels {
 
 namespace {
 
-bool reads_rtl(std::string_view text) { return core::text_direction(text) == core::Direction::Rtl; }
+bool heading_reads_rtl(std::string_view text) {
+    return core::text_direction(text) == core::Direction::Rtl;
+}
 
 // Everything one scene row shows and every state that decides its look and its messages, copied
 // out of the App: the row is built from this alone (and the interface language), so its key is
@@ -55,7 +57,7 @@ struct RowInput {
     bool hovered = false;
 };
 
-std::uint64_t row_key(ViewKey key, const RowInput& in) {
+std::uint64_t scene_row_key(ViewKey key, const RowInput& in) {
     key.mix(in.ordinal)
         .mix(std::uint64_t{in.block})
         .mix(in.heading)
@@ -201,7 +203,7 @@ std::string scene_row_title(std::string_view heading) {
 std::vector<std::string> scene_row_detail_parts(std::string_view heading, float pages,
                                                 bool urdu_interface) {
     const std::string_view trimmed = core::trim_white_space(heading);
-    const bool rtl = reads_rtl(trimmed);
+    const bool rtl = heading_reads_rtl(trimmed);
     std::string length = page_eighths_label(urdu_interface, pages);
     auto parts = core::parse_scene_heading(trimmed);
     if (!parts)
@@ -282,7 +284,7 @@ ui::Element scene_list(const App& app) {
         in.hovered = app.main.hovered_scene == j;
         // A row whose key holds is drawn as the last frame built it: typing in one scene
         // rebuilds that scene's row (its title, length or page moved) and no other.
-        const std::uint64_t key = row_key(shared, in);
+        const std::uint64_t key = scene_row_key(shared, in);
         column.push(ui::lazy(key, [language, in = std::move(in)] { return scene_row(language, in); }));
     }
     if (window.end == headings.size())

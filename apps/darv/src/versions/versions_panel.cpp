@@ -38,15 +38,15 @@ std::vector<ui::Element> elements(E&&... children) {
     return out;
 }
 
-constexpr std::string_view thin_spaces = "\u2009\u2009\u2009";
+constexpr std::string_view versions_thin_spaces = "\u2009\u2009\u2009";
 
-std::int64_t unix_now() {
+std::int64_t versions_unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+std::int64_t versions_floor_div(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
@@ -73,7 +73,7 @@ ui::Element rename_field(const VersionsPanel& panel, const store::SnapshotInfo& 
                          std::optional<core::UrduLayout> urdu_keys) {
     std::string placeholder = row.label;
     if (core::text_direction(row.label) == core::Direction::Rtl)
-        placeholder.insert(0, thin_spaces);
+        placeholder.insert(0, versions_thin_spaces);
     return text_field(std::move(placeholder), panel.rename_text)
         .id("version-name")
         .size(13)
@@ -104,7 +104,7 @@ ui::Element version_row(const App& app, const VersionsPanel& panel, const store:
                          .align_y(ui::Alignment::Center);
 
     const std::int64_t local = row.created + offset;
-    const std::int64_t seconds_into_day = local - floor_div(local, 86400) * 86400;
+    const std::int64_t seconds_into_day = local - versions_floor_div(local, 86400) * 86400;
     std::string details = mm_ss_label(rtl, seconds_into_day / 60) + std::string(t.get(14)) +
                           relative_age_label(rtl, row.created, now);
     if (row.words)
@@ -195,14 +195,14 @@ ui::Element versions_panel(const App& app) {
         section.rows.push_back(
             ui::container(empty_state_block(icon_history(), t.get(222))).id("versions-empty"));
     } else {
-        const std::int64_t now = unix_now();
+        const std::int64_t now = versions_unix_now();
         const std::int64_t offset = local_utc_offset();
         std::vector<ui::Element> rows;
         std::string last_day;
         for (const auto& row : panel.versions) {
-            const std::string day =
-                date_label_relative(rtl, core::civil_date(floor_div(row.created + offset, 86400)),
-                                    floor_div(now + offset, 86400));
+            const std::string day = date_label_relative(
+                rtl, core::civil_date(versions_floor_div(row.created + offset, 86400)),
+                versions_floor_div(now + offset, 86400));
             if (rows.empty() || day != last_day)
                 rows.push_back(caption_text(rtl, day, std::nullopt));
             last_day = day;

@@ -36,9 +36,9 @@ constexpr float end_allowance = 390;
 constexpr float end_allowance_compact = 300;
 
 // Catalogue slots.
-constexpr std::size_t slot_open_rail = 159;
-constexpr std::size_t slot_new_script = 171;
-constexpr std::size_t slot_search = 170;
+constexpr std::size_t toolbar_slot_open_rail = 159;
+constexpr std::size_t toolbar_slot_new_script = 171;
+constexpr std::size_t toolbar_slot_search = 170;
 constexpr std::size_t slot_pages = 371;
 constexpr std::size_t slot_index_cards = 441;
 constexpr std::size_t slot_appearance_dark = 200;
@@ -58,7 +58,7 @@ ui::Element tool_button(bool rtl, std::string id, const ui::SvgHandle& icon, Mes
     return tipped(rtl, icon_only_button(icon, 0, std::move(message)).id(std::move(id)), label, shortcut);
 }
 
-ui::Element with_id(std::string id, ui::Element element) {
+ui::Element toolbar_with_id(std::string id, ui::Element element) {
     return ui::container(std::move(element)).id(std::move(id));
 }
 
@@ -140,7 +140,7 @@ ui::Element title_text(const ToolbarInput& m, float room) {
     return ui::container(std::move(text)).max_width(width).id("toolbar-title-text");
 }
 
-ui::Element title_block(const ToolbarInput& m, float width, bool rail_shown) {
+ui::Element toolbar_title_block(const ToolbarInput& m, float width, bool rail_shown) {
     const UiText& t = ui_text(m.language);
     const Palette& p = palette();
     std::vector<ui::Element> slots;
@@ -203,26 +203,31 @@ ui::Element toolbar_from(const ToolbarInput& m, float width, bool rail_shown) {
     std::vector<ui::Element> start;
     if (!rail_shown) {
         start.push_back(tool_button(rtl, "toolbar-rail", icon_sidebar(), Message::ToggleRail{},
-                                    t.get(slot_open_rail), "\\"));
+                                    t.get(toolbar_slot_open_rail), "\\"));
         start.push_back(tool_button(rtl, "toolbar-new", icon_document_plus(), Message::NewScript{},
-                                    t.get(slot_new_script), "N"));
-        start.push_back(tool_button(rtl, "toolbar-search", icon_search(), Message::ToggleCommandBar{},
-                                    t.get(slot_search), "K"));
+                                    t.get(toolbar_slot_new_script), "N"));
+        start.push_back(tool_button(rtl, "toolbar-search", icon_search(),
+                                    Message::ToggleCommandBar{}, t.get(toolbar_slot_search), "K"));
         start.push_back(toolbar_separator());
     }
-    ui::Element pages = with_tooltip_button(rtl, with_id("toolbar-pages", toolbar_icon_toggle(icon_document_lines(), m.pages_on)),
-                                            t.get(slot_pages), "⇧B", TooltipPosition::Bottom);
-    ui::Element cards = with_tooltip_button(rtl, with_id("toolbar-cards", toolbar_icon_toggle(icon_cards(), !m.pages_on)),
-                                            t.get(slot_index_cards), "⇧B", TooltipPosition::Bottom);
+    ui::Element pages = with_tooltip_button(
+        rtl,
+        toolbar_with_id("toolbar-pages", toolbar_icon_toggle(icon_document_lines(), m.pages_on)),
+        t.get(slot_pages), "⇧B", TooltipPosition::Bottom);
+    ui::Element cards = with_tooltip_button(
+        rtl, toolbar_with_id("toolbar-cards", toolbar_icon_toggle(icon_cards(), !m.pages_on)),
+        t.get(slot_index_cards), "⇧B", TooltipPosition::Bottom);
     start.push_back(ui::container(reading_row(rtl, elements(std::move(pages), std::move(cards))).spacing(2))
                         .padding(ui::Padding(2))
                         .style(style_segmented_track));
 
     std::vector<ui::Element> end;
-    end.push_back(with_id("toolbar-language", segmented_control_interface(
-        rtl, m.language, LanguageSwitchPlace::Toolbar, [](std::uint32_t value) {
-            return std::any(Message(Message::SetUiLanguage{UiLanguage(value)}));
-        })));
+    end.push_back(
+        toolbar_with_id("toolbar-language",
+                        segmented_control_interface(
+                            rtl, m.language, LanguageSwitchPlace::Toolbar, [](std::uint32_t value) {
+                                return std::any(Message(Message::SetUiLanguage{UiLanguage(value)}));
+                            })));
     end.push_back(toolbar_separator());
     const AppearanceTarget look = appearance_target(m.appearance, m.system_light);
     end.push_back(tool_button(rtl, "toolbar-appearance", *look.icon, Message::SetAppearance{look.target},
@@ -241,33 +246,38 @@ ui::Element toolbar_from(const ToolbarInput& m, float width, bool rail_shown) {
     ui::Element export_button = ui_button(std::move(export_spec));
     if (compact)
         export_button = with_tooltip_below(rtl, std::move(export_button), t.get(slot_export), "E");
-    end.push_back(with_id("toolbar-export", std::move(export_button)));
+    end.push_back(toolbar_with_id("toolbar-export", std::move(export_button)));
 
-    ui::Element start_box = ui::container(with_id("toolbar-start", reading_row(rtl, std::move(start))
-                                                                       .spacing(4)
-                                                                       .align_y(ui::Alignment::Center)))
-                                .width(ui::Length::fill())
-                                .height(ui::Length::fill())
-                                .align_y(ui::Alignment::Center)
-                                .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start);
-    ui::Element end_box = ui::container(with_id("toolbar-end", reading_row(rtl, std::move(end))
-                                                                   .spacing(4)
-                                                                   .align_y(ui::Alignment::Center)))
-                              .width(ui::Length::fill())
-                              .height(ui::Length::fill())
-                              .align_y(ui::Alignment::Center)
-                              .align_x(rtl ? ui::Alignment::Start : ui::Alignment::End);
+    ui::Element start_box =
+        ui::container(
+            toolbar_with_id(
+                "toolbar-start",
+                reading_row(rtl, std::move(start)).spacing(4).align_y(ui::Alignment::Center)))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .align_y(ui::Alignment::Center)
+            .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start);
+    ui::Element end_box =
+        ui::container(
+            toolbar_with_id(
+                "toolbar-end",
+                reading_row(rtl, std::move(end)).spacing(4).align_y(ui::Alignment::Center)))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .align_y(ui::Alignment::Center)
+            .align_x(rtl ? ui::Alignment::Start : ui::Alignment::End);
     ui::Element groups = reading_row(rtl, elements(std::move(start_box), std::move(end_box)))
                              .width(ui::Length::fill())
                              .height(ui::Length::fixed(toolbar_height))
                              .padding(ui::Padding(0, 12));
-    ui::Element band = ui::container(ui::stack(std::move(groups), title_block(m, width, rail_shown))
-                                         .width(ui::Length::fill())
-                                         .height(ui::Length::fixed(toolbar_height)))
-                           .id("toolbar")
-                           .width(ui::Length::fill())
-                           .height(ui::Length::fixed(toolbar_height))
-                           .style(style_window);
+    ui::Element band =
+        ui::container(ui::stack(std::move(groups), toolbar_title_block(m, width, rail_shown))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fixed(toolbar_height)))
+            .id("toolbar")
+            .width(ui::Length::fill())
+            .height(ui::Length::fixed(toolbar_height))
+            .style(style_window);
     return ui::mouse_area(std::move(band))
         .on_press(Message(Message::DragWindow{}))
         .on_double_click(Message(Message::ToggleMaximize{}));

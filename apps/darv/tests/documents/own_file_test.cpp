@@ -16,14 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t another_name = 0;
-constexpr std::size_t overwrite = 1;
+constexpr std::size_t overwrite_button = 1;
 
 std::string_view english(std::size_t slot) {
     return ui_text(UiLanguage::English).get(slot);
 }
 
 // Another program's spelling with what Darv cannot read: a section and a boneyard.
-constexpr std::string_view outlined =
+constexpr std::string_view outlined_fountain =
     "# ACT ONE\n\nINT. ROOM - DAY\n\nShe waits.\t\n\n/* an older opening */\n\n"
     "EXT. STREET - NIGHT\n\nRain.\n";
 
@@ -46,30 +46,30 @@ struct OwnFile : DocumentFlow {
 };
 
 TEST_F(OwnFile, SaveWithNothingChangedWritesNothingAndSaysSaved) {
-    write_file(file("outline.fountain"), outlined);
+    write_file(file("outline.fountain"), outlined_fountain);
     open(file("outline.fountain"));
     const auto before = platform::file_stamp(file("outline.fountain"));
 
     drive(Message::Save{});
     EXPECT_TRUE(dialogs.message_requests.empty()) << "nothing is lost, so nothing is asked";
-    EXPECT_EQ(read_file(file("outline.fountain")), outlined);
+    EXPECT_EQ(read_file(file("outline.fountain")), outlined_fountain);
     EXPECT_EQ(platform::file_stamp(file("outline.fountain")), before);
     ASSERT_TRUE(app.notice);
     EXPECT_EQ(app.notice->text, "Saved outline.fountain");
 
     // Changed since by another program: then Save does ask, since writing would undo that.
-    write_file(file("outline.fountain"), std::string(outlined) + "\nThunder.\n");
+    write_file(file("outline.fountain"), std::string(outlined_fountain) + "\nThunder.\n");
     drive(Message::Save{});
     EXPECT_EQ(dialogs.message_requests.size(), 1u);
-    EXPECT_EQ(read_file(file("outline.fountain")), std::string(outlined) + "\nThunder.\n");
+    EXPECT_EQ(read_file(file("outline.fountain")), std::string(outlined_fountain) + "\nThunder.\n");
 }
 
 TEST_F(OwnFile, AnEditedFountainFileKeepsTheLinesOfBlocksLeftAlone) {
-    write_file(file("outline.fountain"), outlined);
+    write_file(file("outline.fountain"), outlined_fountain);
     open(file("outline.fountain"));
     app.editor.set_caret(app.editor.script().blocks.size() - 1, 5, editor::SelectMode::Move);
     type(" Hail.");
-    answer_button(overwrite); // the section and the boneyard are named first
+    answer_button(overwrite_button); // the section and the boneyard are named first
     drive(Message::Save{});
     EXPECT_EQ(read_file(file("outline.fountain")),
               "# ACT ONE\n\nINT. ROOM - DAY\n\nShe waits.\t\n\n/* an older opening */\n\n"
@@ -79,7 +79,7 @@ TEST_F(OwnFile, AnEditedFountainFileKeepsTheLinesOfBlocksLeftAlone) {
 
 // Exporting over the document's own file deletes what a save over it would: it asks the same.
 TEST_F(OwnFile, ExportOverTheOwnFileAsksLikeSave) {
-    write_file(file("outline.fountain"), outlined);
+    write_file(file("outline.fountain"), outlined_fountain);
     open(file("outline.fountain"));
     type("x");
 
@@ -92,17 +92,18 @@ TEST_F(OwnFile, ExportOverTheOwnFileAsksLikeSave) {
                              "overwrite it without them.");
     EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Another Name…", "Overwrite", "Cancel"}));
     EXPECT_EQ(asked.dismiss_index, 2u);
-    EXPECT_EQ(read_file(file("outline.fountain")), outlined) << "cancelled: the file stays";
+    EXPECT_EQ(read_file(file("outline.fountain")), outlined_fountain)
+        << "cancelled: the file stays";
 
     // Another name: the export dialog again, and the file stays.
     answer_button(another_name);
     answer_path(file("copy.fountain"));
     drive(Message::ExportPathChosen{documents::FileKind::Fountain, file("outline.fountain")});
-    EXPECT_EQ(read_file(file("outline.fountain")), outlined);
+    EXPECT_EQ(read_file(file("outline.fountain")), outlined_fountain);
     EXPECT_TRUE(fs::exists(file("copy.fountain")));
 
     // Overwrite: the export is written, and is the file now, so a save asks nothing more.
-    answer_button(overwrite);
+    answer_button(overwrite_button);
     drive(Message::ExportPathChosen{documents::FileKind::Fountain, file("outline.fountain")});
     EXPECT_EQ(dialogs.message_requests.size(), 3u);
     EXPECT_NE(read_file(file("outline.fountain")).find("x"), std::string::npos);
@@ -119,7 +120,7 @@ TEST_F(OwnFile, ExportOverTheOwnFileAsksLikeSave) {
 // Sections never reach the script; once the work lives in a .darv, the export that writes
 // Fountain again is where the writer would notice them gone, so it says so.
 TEST_F(OwnFile, AnExportBackIntoFountainNamesWhatTheOriginalFileHad) {
-    write_file(file("outline.fountain"), outlined);
+    write_file(file("outline.fountain"), outlined_fountain);
     open(file("outline.fountain"));
     answer_path(file("outline.darv"));
     drive(Message::SaveAs{});
@@ -210,7 +211,7 @@ TEST_F(OwnFile, ADarvChangedByAnotherProgramIsNotWrittenOverByAutosave) {
     type("Sleet. ");
     autosave();
     EXPECT_EQ(first_text(film), "EXT. HILL - DAWN");
-    answer_button(overwrite);
+    answer_button(overwrite_button);
     drive(Message::Save{});
     EXPECT_EQ(dialogs.message_requests.size(), 2u);
     EXPECT_EQ(first_text(film), "Storm. Hail. Sleet. INT. ROOM - DAY");

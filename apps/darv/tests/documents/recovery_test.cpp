@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Folder = testing::TempFolder;
+using RecoveryFolder = testing::TempFolder;
 
 void write_document(const fs::path& path, fs::file_time_type time) {
     auto script = formats::read_fountain("INT. ROOM - DAY\n\nShe waits.\n");
@@ -24,7 +24,7 @@ void write_document(const fs::path& path, fs::file_time_type time) {
 }
 
 TEST(Recovery, NamesAndFolder) {
-    Folder data;
+    RecoveryFolder data;
     auto folder = recovery_dir(data.path() / "deep" / "data");
     ASSERT_TRUE(folder);
     EXPECT_TRUE(fs::is_directory(*folder));
@@ -39,7 +39,7 @@ TEST(Recovery, NamesAndFolder) {
 }
 
 TEST(Recovery, OffersTheNewestFileOfAnotherRunThatIsNotRunning) {
-    Folder folder;
+    RecoveryFolder folder;
     auto now = fs::file_time_type::clock::now();
     auto older = folder.path() / "session-100-1.darv";
     auto newer = folder.path() / "session-200-2.darv";
@@ -73,7 +73,7 @@ TEST(Recovery, OffersTheNewestFileOfAnotherRunThatIsNotRunning) {
 }
 
 TEST(Recovery, FilesThatCannotBeDocumentsAreSetAside) {
-    Folder folder;
+    RecoveryFolder folder;
     auto now = fs::file_time_type::clock::now();
     auto good = folder.path() / "session-1-1.darv";
     write_document(good, now - std::chrono::hours(1));
@@ -93,7 +93,7 @@ TEST(Recovery, FilesThatCannotBeDocumentsAreSetAside) {
 // Files that pass the header check but do not load: another program's database and a truncated
 // copy. Each goes aside once, and the older good file is offered.
 TEST(Recovery, FilesThatDoNotLoadAreSetAsideAndTheNextIsOffered) {
-    Folder folder;
+    RecoveryFolder folder;
     auto now = fs::file_time_type::clock::now();
     auto good = folder.path() / "session-1-1.darv";
     write_document(good, now - std::chrono::hours(3));
@@ -126,7 +126,7 @@ TEST(Recovery, FilesThatDoNotLoadAreSetAsideAndTheNextIsOffered) {
 // Lock files of runs that ended without a recovery file, or of a crashed copy's open document,
 // go at the next start; a running copy's lock stays.
 TEST(Recovery, LocksNoRunningCopyHoldsAreCleared) {
-    Folder folder;
+    RecoveryFolder folder;
     auto live = SessionLock::acquire(folder.path() / "session-2-2.darv");
     ASSERT_TRUE(live);
     ASSERT_TRUE(platform::write_file_atomically(folder.path() / "session-1-1.darv.lock", ""));
@@ -142,7 +142,7 @@ TEST(Recovery, LocksNoRunningCopyHoldsAreCleared) {
 }
 
 TEST(Recovery, SidecarIsReadExactlyAsWritten) {
-    Folder folder;
+    RecoveryFolder folder;
     auto file = folder.path() / "session-1-1.darv";
     EXPECT_EQ(read_sidecar(file), std::nullopt);
     ASSERT_TRUE(write_sidecar(file, "/home/a/My Film.fountain  \n"));

@@ -134,21 +134,28 @@ TEST(WordFile, LibreOfficePaginatesItLikeThePages) {
         {"big-fish", "fountain/big-fish.fountain", core::Language::English},
         {"barish-ki-raat", "urdu/barish-ki-raat.fountain", core::Language::Urdu},
     };
+    // Both files go through one start of LibreOffice: a start with a new profile costs more than
+    // the conversions themselves.
+    std::string convert = "soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                          " --headless --convert-to pdf --outdir '" + dir.string() + "'";
+    std::vector<core::Script> scripts;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const core::Script script = corpus_script(c.file, c.language);
-        const layout::PaginatedScript pages = pages_of(script);
+        const core::Script& script = scripts.emplace_back(corpus_script(c.file, c.language));
         const std::vector<std::uint8_t> bytes = documents::word_file_bytes(script);
         const fs::path docx = dir / (std::string(c.name) + ".docx");
         std::ofstream(docx, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
+        convert += " '" + docx.string() + "'";
+    }
+    convert += " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const core::Script& script = scripts[i];
+        SCOPED_TRACE(c.name);
+        const layout::PaginatedScript pages = pages_of(script);
         const fs::path pdf = dir / (std::string(c.name) + ".pdf");
-        const std::string convert = "soffice -env:UserInstallation=file://" +
-                                    (dir / "profile").string() +
-                                    " --headless --convert-to pdf --outdir '" + dir.string() +
-                                    "' '" + docx.string() + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
         const fs::path info = dir / "info.txt";
         ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + info.string() + "'").c_str()),
                   0);

@@ -21,7 +21,7 @@ using ui::NamedKey;
 
 const Modifiers none{};
 const Modifiers shift = Modifiers::with_shift();
-const Modifiers ctrl = Modifiers::with_ctrl();
+const Modifiers ctrl_held = Modifiers::with_ctrl();
 const Modifiers ctrl_shift = Modifiers::of(true, true, false, false);
 const Modifiers ctrl_alt = Modifiers::of(false, true, true, false);
 
@@ -71,7 +71,7 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
         {"AltGr (Ctrl+Alt) types its character", [](App& a) { at(a, 1, 4); },
          character("q", ctrl_alt, "@"),
          [](const App& a, const Task&) { EXPECT_EQ(text_of(a, 1), "Zara@ pours tea."); }},
-        {"Ctrl alone types nothing", [](App& a) { at(a, 1, 4); }, character("j", ctrl),
+        {"Ctrl alone types nothing", [](App& a) { at(a, 1, 4); }, character("j", ctrl_held),
          [](const App& a, const Task& t) {
              EXPECT_EQ(text_of(a, 1), "Zara pours tea.");
              EXPECT_TRUE(t.is_none());
@@ -125,7 +125,7 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              at(a, 1, 15);
              a.completion.completions = prefixes;
          },
-         named(NamedKey::Enter, ctrl),
+         named(NamedKey::Enter, ctrl_held),
          [](const App& a, const Task&) { EXPECT_EQ(a.editor.script().blocks.size(), 5u); }},
         {"Escape drops the suggestions", [&](App& a) { a.completion.completions = prefixes; },
          named(NamedKey::Escape),
@@ -137,27 +137,29 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              EXPECT_EQ(text_of(a, 1), "Zara\n pours tea.");
          }},
         {"Ctrl+5 makes the caret's block dialogue", [](App& a) { at(a, 1, 0); },
-         character("5", ctrl, std::nullopt),
+         character("5", ctrl_held, std::nullopt),
          [](const App& a, const Task&) {
              EXPECT_EQ(a.editor.script().blocks[1].kind, BlockKind::Dialogue);
          }},
         {"Ctrl+C with nothing selected writes an empty text", [](App& a) { at(a, 1, 2); },
-         character("c", ctrl),
+         character("c", ctrl_held),
          [](const App&, const Task& t) {
              const auto* w = leaf<Task::WriteClipboard>(t);
              ASSERT_TRUE(w);
              EXPECT_EQ(w->text, "");
          }},
         {"Ctrl+X cuts and writes the cut text",
-         [](App& a) { a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 5}); },
-         character("x", ctrl),
+         [](App& a) {
+             a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 5});
+         },
+         character("x", ctrl_held),
          [](const App& a, const Task& t) {
              const auto* w = leaf<Task::WriteClipboard>(t);
              ASSERT_TRUE(w);
              EXPECT_EQ(w->text, "Zara ");
              EXPECT_EQ(text_of(a, 1), "pours tea.");
          }},
-        {"Ctrl+V asks for the clipboard", [](App&) {}, character("v", ctrl),
+        {"Ctrl+V asks for the clipboard", [](App&) {}, character("v", ctrl_held),
          [](const App&, const Task& t) { EXPECT_TRUE(leaf<Task::ReadClipboard>(t)); }},
         {"Ctrl+Z undoes with the preferences sheet open",
          [](App& a) {
@@ -165,7 +167,7 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              a.editor.type_text("So ");
              a.overlays.preferences_open = true;
          },
-         character("z", ctrl),
+         character("z", ctrl_held),
          [](const App& a, const Task&) { EXPECT_EQ(text_of(a, 1), "Zara pours tea."); }},
         {"Ctrl+Z does nothing with the title-page editor open",
          [](App& a) {
@@ -173,7 +175,7 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              a.editor.type_text("So ");
              a.overlays.title_page_open = true;
          },
-         character("z", ctrl),
+         character("z", ctrl_held),
          [](const App& a, const Task&) { EXPECT_EQ(text_of(a, 1), "So Zara pours tea."); }},
         {"letters reach only the command bar's input",
          [](App& a) {
@@ -190,12 +192,12 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{1, 0}));
          }},
         {"Ctrl+Home goes to the script's start", [](App& a) { at(a, 3, 4); },
-         named(NamedKey::Home, ctrl),
+         named(NamedKey::Home, ctrl_held),
          [](const App& a, const Task&) {
              EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{0, 0}));
          }},
         {"Ctrl+End goes to the script's end", [](App& a) { at(a, 1, 0); },
-         named(NamedKey::End, ctrl),
+         named(NamedKey::End, ctrl_held),
          [](const App& a, const Task&) {
              EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{3, 13}));
          }},
@@ -206,7 +208,9 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              EXPECT_EQ(a.editor.selection().caret, (editor::TextPos{3, 13}));
          }},
         {"Escape collapses a selection",
-         [](App& a) { a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 5}); },
+         [](App& a) {
+             a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 5});
+         },
          named(NamedKey::Escape),
          [](const App& a, const Task&) {
              EXPECT_TRUE(a.editor.selection().is_empty());
@@ -263,18 +267,20 @@ TEST(KeyHandler, RoutesEachKeyByTheState) {
              a.editor.type_text("So ");
              a.main.main_mode = BoardMode::Board;
          },
-         character("z", ctrl),
+         character("z", ctrl_held),
          [](const App& a, const Task&) { EXPECT_EQ(text_of(a, 1), "Zara pours tea."); }},
         {"Ctrl+B does not make bold on the board",
          [](App& a) {
              a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 4});
              a.main.main_mode = BoardMode::Board;
          },
-         character("b", ctrl),
+         character("b", ctrl_held),
          [](const App& a, const Task&) { EXPECT_TRUE(a.editor.script().blocks[1].marks.empty()); }},
         {"Ctrl+B makes bold on the pages",
-         [](App& a) { a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 4}); },
-         character("b", ctrl),
+         [](App& a) {
+             a.editor.set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 4});
+         },
+         character("b", ctrl_held),
          [](const App& a, const Task&) {
              ASSERT_EQ(a.editor.script().blocks[1].marks.size(), 1u);
              EXPECT_TRUE(a.editor.script().blocks[1].marks[0].emphasis.bold);

@@ -8,15 +8,15 @@ using darv::ui::Color;
 namespace {
 
 // Restores the program-wide palette after a test that changes it.
-struct PaletteGuard {
+struct SavedPalette {
     PaletteIndex saved = palette_index();
-    ~PaletteGuard() { set_palette_index(saved); }
+    ~SavedPalette() { set_palette_index(saved); }
 };
 
 } // namespace
 
 TEST(Palette, AppearanceChoosesThePaletteAndTheThemeFollows) {
-    PaletteGuard guard;
+    SavedPalette guard;
     struct Case {
         Appearance appearance;
         bool system_is_light;

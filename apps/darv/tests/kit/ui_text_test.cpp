@@ -12,7 +12,7 @@ using namespace darv::app;
 
 namespace {
 
-std::vector<UChar32> code_points(std::string_view s) {
+std::vector<UChar32> code_points_of(std::string_view s) {
     std::vector<UChar32> out;
     std::int32_t i = 0;
     auto n = static_cast<std::int32_t>(s.size());
@@ -66,7 +66,7 @@ TEST(UiText, EachRecordHoldsEverySlotAsValidTextAndOnlyTheDocumentedSlotsAreEmpt
     for (const UiText* record : {&UiText::english(), &UiText::urdu()}) {
         for (std::size_t slot = 0; slot < ui_text_slot_count; ++slot) {
             SCOPED_TRACE(slot);
-            for (UChar32 c : code_points(record->get(slot)))
+            for (UChar32 c : code_points_of(record->get(slot)))
                 EXPECT_GE(c, 0) << "not UTF-8";
         }
     }
@@ -103,8 +103,8 @@ TEST(UiText, FragmentsAroundAValueNeverEndOrStartInAWord) {
     for (const UiText* record : {&UiText::english(), &UiText::urdu()}) {
         for (const auto& group : groups) {
             for (std::size_t i = 0; i + 1 < group.size(); ++i) {
-                auto before = code_points(record->get(group[i]));
-                auto after = code_points(record->get(group[i + 1]));
+                auto before = code_points_of(record->get(group[i]));
+                auto after = code_points_of(record->get(group[i + 1]));
                 SCOPED_TRACE(::testing::Message() << (record->is_urdu() ? "Urdu " : "English ")
                                                 << group[i] << "/" << group[i + 1]);
                 if (!before.empty()) {
@@ -138,7 +138,7 @@ TEST(UiText, SharedAndWrittenSlotsReadAsIntended) {
     // sentences, and the English maker's line is a real text.
     for (std::size_t slot : {39u, 40u, 118u, 440u}) {
         SCOPED_TRACE(slot);
-        auto text = code_points(UiText::urdu().get(slot));
+        auto text = code_points_of(UiText::urdu().get(slot));
         ASSERT_FALSE(text.empty());
         bool latin = false;
         bool arabic = false;

@@ -61,7 +61,7 @@ Demo demo_of(core::Script script) {
     return d;
 }
 
-ui::HarnessOptions options() {
+ui::HarnessOptions pages_harness_options() {
     ui::HarnessOptions o;
     o.fonts_dir = DARV_FONTS_DIR;
     return o;
@@ -92,8 +92,8 @@ std::vector<float> built_page_offsets(const ui::DumpNode& root) {
 TEST(PagesView, PagesNearTheViewAreBuiltInTheirPlacesAndTheRestKeepTheirRoom) {
     set_palette_index(PaletteIndex::Light);
     constexpr std::size_t count = 40;
-    ui::Harness<Demo, DemoMessage> h({1200, 800},
-                                     demo_program(demo_of(one_scene_per_page(count))), options());
+    ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(count))),
+                                     pages_harness_options());
     ui::DumpNode root = h.dump();
     const ui::DumpNode* pages = root.find_id("pages");
     ASSERT_TRUE(pages);
@@ -144,7 +144,7 @@ TEST(PagesView, EveryPageStandsOnAWhiteSheetWithThePalettesShadow) {
         set_palette_index(index);
         SCOPED_TRACE(int(index));
         ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(4))),
-                                         options());
+                                         pages_harness_options());
         ui::Screenshot shot = h.render();
         ui::DumpNode root = h.dump();
         std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
@@ -174,7 +174,7 @@ TEST(PagesView, EveryPageStandsOnAWhiteSheetWithThePalettesShadow) {
 
 TEST(PagesView, TheOverlayReportsPressesOnItsPage) {
     ui::Harness<Demo, DemoMessage> h({1200, 800}, demo_program(demo_of(one_scene_per_page(3))),
-                                     options());
+                                     pages_harness_options());
     ui::DumpNode root = h.dump();
     std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
     ASSERT_GE(overlays.size(), 2u);
@@ -213,7 +213,7 @@ TEST(PagesView, TypewriterModeLeavesHalfTheViewBelowTheLastPage) {
 
 TEST(PagesView, NarrowWindowsScrollSideways) {
     ui::Harness<Demo, DemoMessage> h({700, 800}, demo_program(demo_of(one_scene_per_page(1))),
-                                     options());
+                                     pages_harness_options());
     ui::DumpNode root = h.dump();
     std::vector<const ui::DumpNode*> overlays = all_of_kind(root, "canvas");
     ASSERT_EQ(overlays.size(), 1u);
@@ -239,7 +239,8 @@ TEST(PagesView, PicturesOfThePages) {
         shown.editor->set_selection(editor::TextPos{1, 0}, editor::TextPos{1, 30});
         shown.matches = d.matches;
         apply_page_colours(shown.view, colours, script);
-        ui::Harness<Demo, DemoMessage> h({1100, 800}, demo_program(std::move(shown)), options());
+        ui::Harness<Demo, DemoMessage> h({1100, 800}, demo_program(std::move(shown)),
+                                         pages_harness_options());
         ui::Screenshot shot = h.render();
         ASSERT_EQ(shot.width, 1100u);
         // The page picture itself is drawn: its text shows where the heading lies.

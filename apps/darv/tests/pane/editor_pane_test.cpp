@@ -40,10 +40,10 @@ const ui::DumpNode& find(const ui::DumpNode& root, std::string_view id) {
 float centre_x(const ui::DumpNode& n) { return n.bounds.x + n.bounds.width / 2; }
 
 // Every text under a node, joined.
-std::string texts_under(const ui::DumpNode& n) {
+std::string pane_texts_under(const ui::DumpNode& n) {
     std::string out = n.text;
     for (const ui::DumpNode& c : n.children)
-        out += texts_under(c);
+        out += pane_texts_under(c);
     return out;
 }
 
@@ -69,7 +69,7 @@ TEST(EditorPane, ZoomShownIsTheFitZoomOfTheView) {
     }
     auto h = pane_harness(pane_app(1, 800), {800, 600});
     h->render();
-    EXPECT_EQ(texts_under(find(h->dump(), "zoom-reset")), "86%");
+    EXPECT_EQ(pane_texts_under(find(h->dump(), "zoom-reset")), "86%");
 }
 
 TEST(EditorPane, StatusReadsThePageUnderAThirdOfTheViewAndTheWords) {
@@ -91,7 +91,8 @@ TEST(EditorPane, StatusReadsThePageUnderAThirdOfTheViewAndTheWords) {
     h->state().app->main.rail_visible = false;
     h->send(Message::ZoomReset{}); // a message to rebuild the view
     h->render();
-    EXPECT_NE(texts_under(find(h->dump(), "pane-status")).find("Page 1 of 2"), std::string::npos);
+    EXPECT_NE(pane_texts_under(find(h->dump(), "pane-status")).find("Page 1 of 2"),
+              std::string::npos);
     // With the rail shown the group holds only the zoom buttons.
     h->state().app->main.rail_visible = true;
     h->send(Message::ZoomReset{});
@@ -182,7 +183,7 @@ TEST(EditorPane, CtrlFiveMakesTheBlockDialogueAndTheButtonSaysSo) {
                             ui::Modifiers::with_ctrl(), '5'});
     EXPECT_EQ(h->state().app->editor.script().blocks[1].kind, BlockKind::Dialogue);
     h->render();
-    EXPECT_EQ(texts_under(find(h->dump(), "element-button")), "Dialogue\u21E5");
+    EXPECT_EQ(pane_texts_under(find(h->dump(), "element-button")), "Dialogue\u21E5");
     pages::testing::save_shot(*h, "pane-dialogue");
 }
 
@@ -205,7 +206,7 @@ TEST(EditorPane, ElementMenuListsTheKindsWithTheCurrentOneLifted) {
             EXPECT_NEAR(menu.bounds.x, 22, 1);
         EXPECT_NEAR(menu.bounds.width, 240, 0.5);
         // The current kind's row: its name and its shortcut, name first in English.
-        const std::string row = texts_under(find(root, "element-4"));
+        const std::string row = pane_texts_under(find(root, "element-4"));
         const std::string name(element_name(urdu, BlockKind::Dialogue));
         EXPECT_EQ(name, urdu ? "مکالمہ" : "Dialogue");
         ASSERT_NE(row.find(name), std::string::npos) << row;

@@ -13,7 +13,7 @@ namespace {
 using core::BlockKind;
 using namespace testing;
 
-core::Script scene() {
+core::Script comment_scene() {
     return script_of({{BlockKind::SceneHeading, "INT. HOUSE - DAY"},
                       {BlockKind::Action, "Ali waits by the door."},
                       {BlockKind::Character, "ALI"},
@@ -55,7 +55,7 @@ TEST(CommentQuote, KeepsEightyCharactersCutAtASpace) {
 }
 
 TEST(Comments, ASelectionInOneParagraphIsQuotedAndSpanningOnesAreNot) {
-    core::Script script = scene();
+    core::Script script = comment_scene();
     script.blocks[1].text = std::string(70, 'a') + " word" + std::string(30, 'b'); // 106 chars
     App app = app_with(script);
     app.editor.set_selection(1, 0, 1, 100);
@@ -71,7 +71,7 @@ TEST(Comments, ASelectionInOneParagraphIsQuotedAndSpanningOnesAreNot) {
 }
 
 TEST(Comments, SavingAddsOneAndKeepsTheComposerOpenForTheNext) {
-    App app = app_with(scene());
+    App app = app_with(comment_scene());
     app.editor.set_selection(1, 0, 1, 3);
     app.update(Message::AddComment{});
     write(app, "  Too slow  ");
@@ -101,7 +101,7 @@ TEST(Comments, SavingAddsOneAndKeepsTheComposerOpenForTheNext) {
 }
 
 TEST(Comments, ResolveReopenAndUnchangedEditsCostOneUndoStepOrNone) {
-    core::Script script = scene();
+    core::Script script = comment_scene();
     script.blocks[1].comments = {comment("First"), comment("Second")};
     App app = app_with(script);
     app.editor.set_selection(3, 1, 3, 4);
@@ -142,7 +142,7 @@ TEST(Comments, ResolveReopenAndUnchangedEditsCostOneUndoStepOrNone) {
 }
 
 TEST(Comments, DeletingOneBeforeTheEditedCommentReturnsToNewAndUndoBringsItBack) {
-    core::Script script = scene();
+    core::Script script = comment_scene();
     script.blocks[1].comments = {comment("First"), comment("Second")};
     App app = app_with(script);
     app.update(Message::ShowComments{1});
@@ -161,7 +161,7 @@ TEST(Comments, DeletingOneBeforeTheEditedCommentReturnsToNewAndUndoBringsItBack)
 }
 
 TEST(Comments, GoingToACommentRetargetsANewComment) {
-    App app = app_with(scene());
+    App app = app_with(comment_scene());
     app.editor.set_selection(1, 0, 1, 3);
     app.update(Message::AddComment{});
     app.update(Message::GoToComment{3});
@@ -171,7 +171,7 @@ TEST(Comments, GoingToACommentRetargetsANewComment) {
 }
 
 TEST(Comments, ShowResolvedIsKeptWhileOpenAndResetWhenReopened) {
-    App app = app_with(scene());
+    App app = app_with(comment_scene());
     app.update(Message::ShowResolvedComments{true});
     EXPECT_FALSE(app.side.comment_composer.show_resolved) << "no composer, no change";
     app.update(Message::ShowComments{std::nullopt});
@@ -187,7 +187,7 @@ TEST(Comments, ShowResolvedIsKeptWhileOpenAndResetWhenReopened) {
 // The composer holds block indices; blocks added or removed before them while it is open must
 // not send the comment to another paragraph or edit another comment.
 TEST(Comments, TheComposerFollowsItsParagraphWhenBlocksComeAndGo) {
-    core::Script script = scene();
+    core::Script script = comment_scene();
     script.blocks[3].comments = {comment("First"), comment("Second")};
     App app = app_with(script);
     app.update(Message::ShowComments{3});

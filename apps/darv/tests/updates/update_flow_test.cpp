@@ -23,7 +23,7 @@ using namespace testing;
 using Kind = UpdateStatusKind;
 
 constexpr std::uint64_t day = 86'400;
-constexpr std::string_view digest =
+constexpr std::string_view installer_digest =
     "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 App make_app() {
@@ -79,7 +79,8 @@ protected:
 
     UpdateOffer offer(std::string version, bool with_digest = true) const {
         return UpdateOffer{std::move(version), "https://darv.test/files/setup-0.3.0.exe",
-                           with_digest ? std::optional<std::string>(digest) : std::nullopt};
+                           with_digest ? std::optional<std::string>(installer_digest)
+                                       : std::nullopt};
     }
 
     // An answered check, as the check task would deliver it.
@@ -306,7 +307,7 @@ TEST_F(UpdateFlow, OnlyTheRunningDownloadsAnswerCounts) {
         << "no second download while one runs";
 
     PreparedInstaller ready{"0.3.0", folder / "downloads" / "setup-0.3.0.exe", false,
-                            std::string(digest)};
+                            std::string(installer_digest)};
     // A check starts during the download; the download's answer then no longer counts.
     app.update(Message::CheckForUpdates{false});
     EXPECT_TRUE(app.update(Message::UpdateDownloaded{ready, 1}).is_none());
@@ -338,7 +339,7 @@ TEST_F(UpdateFlow, UnsavedChangesKeepTheReadyInstallerWaiting) {
     answer_check(true, offer("0.3.0"));
     app.update(Message::StartUpdateInstall{offer("0.3.0")});
     PreparedInstaller ready{"0.3.0", folder / "downloads" / "setup-0.3.0.exe", false,
-                            std::string(digest)};
+                            std::string(installer_digest)};
     // The unsaved-changes prompt asks first; until it answers nothing starts.
     EXPECT_FALSE(closes_window(app.update(Message::UpdateDownloaded{ready, 1})));
     EXPECT_EQ(app.updater.prepared_installer, ready);
@@ -376,7 +377,7 @@ TEST_F(UpdateFlow, AWorkerThatEndsWithoutAnsweringGivesStopped) {
 TEST_F(UpdateFlow, AnInstallerThatCannotStartIsDropped) {
     write_file(folder / "setup.exe", "changed after the download");
     app.updater.prepared_installer =
-        PreparedInstaller{"0.3.0", folder / "setup.exe", false, std::string(digest)};
+        PreparedInstaller{"0.3.0", folder / "setup.exe", false, std::string(installer_digest)};
     app.updater.update_status.kind = Kind::Available;
     app.updater.update_status.offer = offer("0.3.0");
     EXPECT_FALSE(closes_window(app.update(Message::RestartToUpdate{})));

@@ -25,7 +25,7 @@ core::Block block_of(BlockKind kind, std::string text) {
     return b;
 }
 
-core::Script long_script() {
+core::Script long_side_script() {
     core::Script script;
     for (int i = 0; i < 40; ++i) {
         script.blocks.push_back(
@@ -60,7 +60,7 @@ std::size_t heading_block(const App& app, std::size_t ordinal) {
 TEST(SidePanels, TheReportsSceneNoteLinkShowsTheHeadingNearTheTop) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
         SCOPED_TRACE(language == UiLanguage::Urdu ? "Urdu" : "English");
-        core::Script script = long_script();
+        core::Script script = long_side_script();
         App prepared = app_of(std::move(script), language);
         const std::size_t block = heading_block(prepared, 30);
         prepared.editor.set_block_note(block, "Rain on the tin roof");
@@ -84,7 +84,7 @@ TEST(SidePanels, TheReportsSceneNoteLinkShowsTheHeadingNearTheTop) {
 TEST(SidePanels, ASpeechRowOfTheProfileTakesTheCaretThereAndClosesThePanel) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
         SCOPED_TRACE(language == UiLanguage::Urdu ? "Urdu" : "English");
-        App prepared = app_of(long_script(), language);
+        App prepared = app_of(long_side_script(), language);
         const std::size_t last_cue = prepared.editor.script().blocks.size() - 2;
         auto h = live_window_harness(std::move(prepared), {1360, 880});
         h->send(Message::EditCharacterProfile{"ZARA"});
@@ -154,7 +154,7 @@ std::optional<float> reported_offset(testing::WindowHarness& h) {
 }
 
 TEST(SidePanels, ANarrowerWindowKeepsTheWritersPlaceOnThePages) {
-    auto h = live_window_harness(app_of(long_script()), {1360, 880});
+    auto h = live_window_harness(app_of(long_side_script()), {1360, 880});
     h->send(Message::GoToScene{30});
     h->render();
     const float before = h->state().pages.scroll_y;
