@@ -19,6 +19,9 @@ constexpr std::array<char32_t, last_key - first_key + 1> crulp = [] {
     set(U'.', 0x06D4);
     set(U';', 0x061B);
     set(U'?', 0x061F);
+    // Waw with hamza has no key of its own in either published layout; the grave accent is free
+    // in both and in screenplay text, so it takes the letter, one key for both layouts.
+    set(U'`', 0x0624);
     set(U'A', 0x0622);
     set(U'C', 0x062B);
     set(U'D', 0x0688);

@@ -179,7 +179,8 @@ std::optional<CompletionList> complete_heading(const core::Script& script, std::
 }
 
 std::optional<CompletionList> complete_name(const core::Script& script, std::size_t block,
-                                            std::size_t caret) {
+                                            std::size_t caret,
+                                            std::span<const std::string> other_names) {
     struct Count {
         std::string name;
         std::size_t cues = 0;
@@ -210,6 +211,9 @@ std::optional<CompletionList> complete_name(const core::Script& script, std::siz
     candidates.reserve(counts.size());
     for (Count& count : counts) {
         candidates.push_back(std::move(count.name));
+    }
+    for (const std::string& name : other_names) {
+        candidates.push_back(core::to_upper(core::trim_white_space(name)));
     }
     std::string_view typed = core::trim_white_space_start(script.blocks[block].text);
     return offer(filter_candidates(candidates, typed), block, 0, caret);
@@ -254,7 +258,8 @@ std::optional<std::size_t> separator_end(std::string_view text, std::size_t from
 }
 
 std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
-                                                   std::size_t caret) {
+                                                   std::size_t caret,
+                                                   std::span<const std::string> other_names) {
     const core::Script& script = editor.script();
     if (block >= script.blocks.size()) {
         return std::nullopt;
@@ -267,7 +272,7 @@ std::optional<CompletionList> complete_suggestions(const Editor& editor, std::si
     case core::BlockKind::SceneHeading:
         return complete_heading(script, block, caret);
     case core::BlockKind::Character:
-        return complete_name(script, block, caret);
+        return complete_name(script, block, caret, other_names);
     case core::BlockKind::Transition: {
         std::vector<std::string> candidates;
         append_all(candidates, transitions);

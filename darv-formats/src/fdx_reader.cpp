@@ -929,7 +929,7 @@ std::optional<FdxError> parse_fdx(std::string_view raw, pugi::xml_document& docu
     }
     const pugi::xml_node root = document.document_element();
     if (local_name(root.name()) != "FinalDraft")
-        return FdxError{"root element is <" + std::string(local_name(root.name())) + ">"};
+        return FdxError{"root element is <" + std::string(local_name(root.name())) + ">", true};
     return std::nullopt;
 }
 

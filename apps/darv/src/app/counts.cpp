@@ -1,5 +1,7 @@
 #include "app/counts.h"
 
+#include "kit/ui_text.h"
+
 #include <darv/core/lang.h>
 #include <darv/platform/locale.h>
 
@@ -9,6 +11,11 @@
 namespace darv::app {
 
 namespace {
+
+// What one Ctrl+Z does after a replace across the serial: it undoes the change in every
+// episode, for as long as the episode where it was made stays open.
+constexpr std::size_t slot_undo_across_episodes = 310;
+constexpr std::size_t slot_undo_across_one_episode = 1100;
 
 // Wraps a version text so a Latin version number stays whole inside Urdu text.
 std::string isolate(std::string_view version) {
@@ -265,11 +272,12 @@ std::string replaced_count_notice(bool urdu, std::uint64_t c) {
                 : "Replaced " + n(false, c);
 }
 std::string replaced_across_serial_notice(bool urdu, std::uint64_t c, std::uint64_t m) {
+    const std::string_view ending =
+        ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English)
+            .get(m == 1 ? slot_undo_across_one_episode : slot_undo_across_episodes);
     return urdu ? n(true, c) + (c == 1 ? " جگہ پر بدل دیا گیا، " : " جگہوں پر بدل دیا گیا، ") +
-                      n(true, m) +
-                      " اقساط میں۔ \u2066Ctrl Z\u2069 صرف اس قسط میں واپس کرتا ہے۔"
-                : "Replaced " + n(false, c) + " times in " + n(false, m) +
-                      " episodes. Ctrl Z undoes it in this episode only.";
+                      n(true, m) + std::string(ending)
+                : "Replaced " + n(false, c) + " times in " + n(false, m) + std::string(ending);
 }
 std::string kept_alternate_notice(bool urdu, std::uint64_t v) {
     const std::uint64_t kept = v == 0 ? 0 : v - 1;
@@ -295,10 +303,10 @@ std::string episodes_exported_notice(bool urdu, std::uint64_t c) {
                 : n(false, c) + " episodes exported, one file each";
 }
 std::string exported_notice(bool urdu, std::string_view name) {
-    return urdu ? join({name, " محفوظ ہو گئی"}) : join({"Exported ", name});
+    return urdu ? join({name, " برآمد ہو گئی"}) : join({"Exported ", name});
 }
 std::string export_failed_notice(bool urdu, std::string_view error) {
-    return urdu ? join({"پی ڈی ایف نہیں بن سکی: ", error,
+    return urdu ? join({"برآمد نہیں ہو سکی: ", error,
                         "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"})
                 : join({"Couldn’t export: ", error,
                         ". Check that the folder is writable and try again."});

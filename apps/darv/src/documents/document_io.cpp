@@ -6,6 +6,7 @@
 #include "documents/file_kind.h"
 #include "documents/file_limits.h"
 #include "documents/new_file.h"
+#include "documents/reader_failure.h"
 
 #include <darv/formats/docx.h>
 #include <darv/formats/fdx.h>
@@ -67,13 +68,14 @@ std::string over_limit(const UiText& texts, std::size_t slot, std::uint64_t limi
 
 // The store's refusal of a ".darv" as the writer is told it: a document past the text limit in
 // the words of a script found past it once read, anything else in the store's own words.
-std::string store_refusal(const store::StoreError& error, const UiText& texts) {
+std::string store_refusal(const store::StoreError& error, const UiText& texts,
+                          const std::filesystem::path& path) {
     if (error.is_too_large() && error.exceeded == store::LoadLimit::TextBytes)
         return std::string(texts.get(912)) + size_text(texts, error.limit) +
                std::string(texts.get(913));
     if (error.is_too_large() && error.exceeded == store::LoadLimit::Blocks)
         return over_limit(texts, 930, error.limit);
-    return error.message();
+    return store_failure_reason(texts, error, path);
 }
 
 // The number of lines holding more than white space: every paragraph of a Fountain text takes
@@ -178,7 +180,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
         // far more than any script is refused without being loaded whole.
         auto document = store::load_document(path, {.text_bytes = script_text_limit, .blocks = block_limit});
         if (!document)
-            return unexpected(store_refusal(document.error(), texts));
+            return unexpected(store_refusal(document.error(), texts, path));
         read.script = std::move(document->script);
         read.serial = std::move(document->serial);
         read.origin_losses = losses_named(document->origin_losses);
@@ -193,7 +195,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
     if (kind == FileKind::InPage) {
         auto paragraphs = formats::inpage_paragraphs(std::string_view(*bytes));
         if (!paragraphs)
-            return unexpected(paragraphs.error().text());
+            return unexpected(inpage_failure_reason(texts, paragraphs.error()));
         // Every paragraph with text becomes at least one block: counted before the blocks are
         // made, a file of millions of tiny records costs its paragraphs' memory only.
         const auto filled = std::count_if(paragraphs->begin(), paragraphs->end(), [](auto& p) {
@@ -213,7 +215,7 @@ Result<ReadFile, std::string> read_by_kind(const std::filesystem::path& path,
             return unexpected(over_limit(texts, 930, block_limit));
         auto script = formats::read_fdx(*bytes);
         if (!script)
-            return unexpected(script.error().text());
+            return unexpected(final_draft_failure_reason(texts, script.error()));
         formats::FdxFacts facts = formats::fdx_facts(*bytes, *script);
         read.script = std::move(*script);
         read.losses = std::move(facts.losses);

@@ -161,7 +161,7 @@ Task on(App& app, const SerialExportDone& m) {
     } else {
         const auto& error = std::get<std::string>(m.result);
         show_notice(app,
-                    [&](bool u) { return std::string(u ? "پی ڈی ایف نہیں بن سکی: " + error +
+                    [&](bool u) { return std::string(u ? "اقساط برآمد نہیں ہو سکیں: " + error +
                                "۔ فولڈر کی اجازت دیکھ کر دوبارہ کوشش کریں۔"
                          : "Couldn’t export: " + error +
                                ". Check that the folder is writable and try again."); },

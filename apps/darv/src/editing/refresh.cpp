@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "find/find.h"
 #include "pages/app_pages.h"
+#include "serial/digests.h"
 
 #include <darv/editor/completion.h>
 #include <darv/editor/find.h>
@@ -20,9 +21,18 @@ Task refresh_after_edit(App& app, std::uint64_t count_before, editor::Selection 
     app.document.compare_view.reset();
     pages::relayout_document(app);
     app.completion.completions.reset();
-    if (now.is_empty())
+    if (now.is_empty()) {
+        // In a serial a cue is offered the cast of every episode, this one's names first: a
+        // recurring character need not be typed out in full in each new episode.
+        const auto& blocks = app.editor.script().blocks;
+        const bool cue = now.caret.block < blocks.size() &&
+                         blocks[now.caret.block].kind == core::BlockKind::Character;
+        const std::vector<std::string> others =
+            cue && app.document.serial ? serial::other_episodes_cast(app)
+                                       : std::vector<std::string>{};
         app.completion.completions =
-            editor::complete_suggestions(app.editor, now.caret.block, now.caret.byte);
+            editor::complete_suggestions(app.editor, now.caret.block, now.caret.byte, others);
+    }
     app.completion.completion_highlight = 0;
     recompute_find_matches(app);
     return pages::scroll_caret_into_view(app);

@@ -402,6 +402,10 @@ Task on_key_press(App& app, const EditorKey& k) {
     const ui::Modifiers m = k.modifiers;
     std::optional<NamedKey> named = k.key.as_named();
 
+    // 0. Ctrl+Shift+U turns the Urdu keyboard on and off wherever the writer types: the
+    // pages, the command bar, find, and every field and side editor of an overlay.
+    if (m.control() && m.shift() && !m.alt() && k.key.as_character() && lowered_text(k.key) == "u")
+        return send(app, Message::ToggleUrduKeys{});
     // 1. The scene colour menu.
     if (app.overlays.tag_picker && named == NamedKey::Escape) {
         app.overlays.tag_picker.reset();

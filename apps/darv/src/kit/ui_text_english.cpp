@@ -33,6 +33,8 @@
 //   930-940  opening: what a file may cost (paragraphs, paragraph and word lengths), progress,
 //            cancelling
 //   1030-1031 opening: how far it has come, around the percentage
+//   1100     a replace across a serial that changed one other episode, and what Ctrl Z undoes
+//   1101-1104 files: why a reader found no script in a file (InPage, Final Draft, the store)
 
 #include "kit/ui_text_tables.h"
 
@@ -110,7 +112,7 @@ constexpr UiTextEntry k_entries[] = {
     {67, " to "},
     {68, " in "},
     {69, " places"},
-    {70, ", across the serial. Ctrl Z undoes it in this episode only."},
+    {70, ", across the serial. Ctrl Z undoes it in every episode while this one stays open."},
     {71, "Put the caret in a speech that follows another speech to set them side by side."},
     {72, "Go to page "},
     {73, ""},
@@ -350,7 +352,7 @@ constexpr UiTextEntry k_entries[] = {
     {307, "Every episode"},
     {308, "Replaced "},
     {309, " times in "},
-    {310, " episodes. Ctrl Z undoes it in this episode only."},
+    {310, " episodes. Ctrl Z undoes it in every episode while this one stays open."},
     {311, ""},
     {312, " more in episode "},
     {313, ""},
@@ -1140,11 +1142,11 @@ constexpr UiTextEntry k_entries[] = {
     {1097, ""},
     {1098, ""},
     {1099, ""},
-    {1100, ""},
-    {1101, ""},
-    {1102, ""},
-    {1103, ""},
-    {1104, ""},
+    {1100, " episode. Ctrl Z undoes it in every episode while this one stays open."},
+    {1101, "it holds no InPage text Darv can read. Files from InPage 3 on: open them in InPage and copy the text, or save them as text."},
+    {1102, "its XML is damaged or cut short, so Darv cannot read it as a Final Draft script."},
+    {1103, "it is not a Final Draft script but another kind of XML file."},
+    {1104, "Darv could not read the script inside it. Open a copy of the file, or try again."},
     {1105, ""},
     {1106, ""},
     {1107, ""},

@@ -3,10 +3,12 @@
 #include "app/counts.h"
 #include "app/state.h"
 #include "kit/key_names.h"
+#include "text_input/urdu_typing.h"
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/script.h>
 #include <darv/core/text.h>
+#include <darv/core/urdu_keyboard.h>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -133,7 +135,9 @@ void add_episode_rows(const App& app, const Texts& t, const Add& add) {
         if (digest != app.document.episode_digests.end() && digest->second &&
             !digest->second->headings.empty() &&
             !core::trim_white_space(digest->second->headings.front()).empty())
-            title += " · " + digest->second->headings.front();
+            // Beside Urdu digits a middle dot reads as the Urdu zero («قسط ۱ · …» as «۱۰»):
+            // the Urdu interface separates with its comma, as the window title does.
+            title += (t.urdu ? "، " : " · ") + digest->second->headings.front();
         add(std::move(title), command(K::GoToEpisode, PositionArgument{position}),
             "episode serial go");
     };
@@ -187,24 +191,36 @@ FuzzyScore fuzzy_score(std::string_view candidate_text, std::string_view query_t
 }
 
 std::vector<std::uint64_t> palette_filter_rank(const std::vector<CommandEntry>& entries,
-                                               std::string_view query_text) {
+                                               std::string_view query_text,
+                                               std::optional<std::string_view> keys_typed) {
     const std::string query = lower(trim(query_text));
     std::vector<std::uint64_t> order;
     if (query.empty()) {
         for (std::uint64_t i = 0; i < entries.size(); ++i) order.push_back(i);
         return order;
     }
+    // Each query form is tried on each name; the best match counts. The interface language's
+    // own title wins a tie, the keywords and the other language's title rank a little after.
+    std::vector<std::string> queries{query};
+    if (keys_typed) {
+        std::string keys = lower(trim(*keys_typed));
+        if (!keys.empty() && keys != query) queries.push_back(std::move(keys));
+    }
     std::vector<std::pair<std::int32_t, std::uint64_t>> scored;
     for (std::uint64_t i = 0; i < entries.size(); ++i) {
-        const auto title = fuzzy_score(lower(entries[i].title), query);
-        const auto words = fuzzy_score(entries[i].keywords, query);
-        if (words.matched) {
-            std::int32_t s = words.score - 5;
-            if (title.matched && title.score > s) s = title.score;
-            scored.emplace_back(s, i);
-        } else if (title.matched) {
-            scored.emplace_back(title.score, i);
+        const std::string title = lower(entries[i].title);
+        const std::string other = lower(entries[i].other_title);
+        std::optional<std::int32_t> best;
+        const auto consider = [&best](FuzzyScore score, std::int32_t penalty) {
+            if (score.matched && (!best || score.score - penalty > *best))
+                best = score.score - penalty;
+        };
+        for (const std::string& q : queries) {
+            consider(fuzzy_score(title, q), 0);
+            consider(fuzzy_score(entries[i].keywords, q), 5);
+            if (!other.empty()) consider(fuzzy_score(other, q), 5);
         }
+        if (best) scored.emplace_back(*best, i);
     }
     std::stable_sort(scored.begin(), scored.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -238,8 +254,9 @@ std::optional<std::uint32_t> page_query_number(std::string_view query) {
     return std::uint32_t(n);
 }
 
-std::vector<CommandEntry> command_list(const App& app) {
-    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+namespace {
+
+std::vector<CommandEntry> command_rows(const App& app, bool urdu) {
     const Texts t{urdu};
     const core::Script& script = app.editor.script();
     const auto& settings = script.settings;
@@ -249,7 +266,7 @@ std::vector<CommandEntry> command_list(const App& app) {
     rows.reserve(80 + script.blocks.size() / 4);
     const auto add = [&rows](std::string title, Command c, std::string_view keywords,
                              std::optional<std::string_view> shortcut = std::nullopt) {
-        rows.push_back(CommandEntry{std::move(title), std::move(c), keywords, shortcut});
+        rows.push_back(CommandEntry{std::move(title), std::move(c), keywords, shortcut, {}});
     };
     using K = CommandKind;
 
@@ -444,10 +461,51 @@ std::vector<CommandEntry> command_list(const App& app) {
     return rows;
 }
 
+// The keys that type a text with the Urdu keyboard, where every letter has one: "خ" back to
+// "K". A query typed with the Urdu keyboard on then finds the English names as well.
+std::optional<std::string> typed_keys(core::UrduLayout layout, std::string_view text) {
+    std::string keys;
+    bool mapped = false;
+    for (const char32_t c : decode(text)) {
+        if (c < 0x80) {
+            keys.push_back(char(c));
+            continue;
+        }
+        std::optional<char> key;
+        for (char k = ' '; k <= '~' && !key; ++k)
+            if (core::urdu_key(layout, char32_t(k)) == c)
+                key = k;
+        if (!key)
+            return std::nullopt;
+        keys.push_back(*key);
+        mapped = true;
+    }
+    if (!mapped)
+        return std::nullopt;
+    return keys;
+}
+
+} // namespace
+
+std::vector<CommandEntry> command_list(const App& app) {
+    const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
+    std::vector<CommandEntry> rows = command_rows(app, urdu);
+    // The same rows in the other language, row for row: the lists differ in their words only.
+    const std::vector<CommandEntry> other = command_rows(app, !urdu);
+    for (std::size_t i = 0; i < rows.size() && i < other.size(); ++i)
+        if (rows[i].command == other[i].command && rows[i].title != other[i].title)
+            rows[i].other_title = other[i].title;
+    return rows;
+}
+
 CommandResults filter_commands(const App& app, std::string_view query) {
     CommandResults results;
     results.entries = command_list(app);
-    results.order = palette_filter_rank(results.entries, query);
+    // With the Urdu keyboard on, the letters typed are Urdu whatever the interface: the keys
+    // behind them find the English names too.
+    std::optional<std::string> keys;
+    if (const auto layout = urdu_typing(app.prefs)) keys = typed_keys(*layout, query);
+    results.order = palette_filter_rank(results.entries, query, keys);
     if (const auto n = page_query_number(query)) {
         const auto& pages = app.pages.paginated.pages;
         const bool exists = std::any_of(pages.begin(), pages.end(), [n](const layout::LaidPage& p) {
@@ -456,7 +514,7 @@ CommandResults filter_commands(const App& app, std::string_view query) {
         if (exists) {
             const bool urdu = app.prefs.ui_language == UiLanguage::Urdu;
             std::string title = urdu ? "صفحہ " + count_text(true, *n) + " پر جائیں" : "Go to page " + count_text(false, *n);
-            results.entries.push_back(CommandEntry{std::move(title), command(CommandKind::GoToPage, PageArgument{*n}), "", std::nullopt});
+            results.entries.push_back(CommandEntry{std::move(title), command(CommandKind::GoToPage, PageArgument{*n}), "", std::nullopt, {}});
             results.order.insert(results.order.begin(), results.entries.size() - 1);
         }
     }

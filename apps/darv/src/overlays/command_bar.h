@@ -20,6 +20,8 @@ struct CommandEntry {
     Command command;
     std::string_view keywords;
     std::optional<std::string_view> shortcut;
+    // The title in the other interface language: a command is found by either name.
+    std::string other_title;
     bool operator==(const CommandEntry&) const = default;
 };
 
@@ -38,8 +40,10 @@ struct FuzzyScore {
 };
 
 FuzzyScore fuzzy_score(std::string_view candidate, std::string_view query);
-std::vector<std::uint64_t> palette_filter_rank(const std::vector<CommandEntry>& entries,
-                                               std::string_view query);
+// `keys_typed`: the same query as the keys that typed it, when the Urdu keyboard made it Urdu.
+std::vector<std::uint64_t> palette_filter_rank(
+    const std::vector<CommandEntry>& entries, std::string_view query,
+    std::optional<std::string_view> keys_typed = std::nullopt);
 std::optional<std::uint32_t> page_query_number(std::string_view query);
 
 std::vector<CommandEntry> command_list(const App& app);

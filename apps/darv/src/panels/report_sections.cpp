@@ -378,7 +378,11 @@ ui::Element serial_cast_panel(bool rtl, const core::Script& script,
         cells.push_back(cast_name_cell(rtl, script, entry.name));
         cells.push_back(count_cell(rtl, entry.episodes.size()));
         cells.push_back(count_cell(rtl, entry.words));
-        cells.push_back(bilingual_text(episode_ranges_text(rtl, entry.episodes), 13).color(p.text_muted));
+        // In Urdu the runs are set as Urdu text, right to left with the digits at the size they
+        // have among letters: without a letter they fell to the Latin face, tiny and ordered left
+        // to right, so that «۱، ۳» read as «۱.۳».
+        const std::string ranges = episode_ranges_text(rtl, entry.episodes);
+        cells.push_back(bilingual_text(rtl ? "\u200F" + ranges : ranges, 13).color(p.text_muted));
         table.push(ui::container(report_table_row(rtl, columns, std::move(cells)).width(ui::Length::fill()))
                        .padding(ui::Padding(7, 10))
                        .width(ui::Length::fill()));

@@ -12,6 +12,8 @@
 #include "kit/ui_text.h"
 #include "serial/compare.h"
 
+#include <darv/core/lang.h>
+
 #include <chrono>
 
 namespace darv::app::serial {
@@ -88,10 +90,15 @@ ui::Element compare_view(const App& app) {
         std::vector<ui::Element> rows;
         for (const CompareRow& row : state.rows) {
             if (const auto* heading = std::get_if<CompareHeading>(&row)) {
+                // A heading stands where its own script starts, as the changed lines under it
+                // do: an Urdu heading at the right in the English interface too.
+                const std::string shown = compare_heading_text(rtl, heading->text);
+                const core::Direction direction = core::text_direction(shown);
+                const bool heading_rtl = direction == core::Direction::Rtl ||
+                                         (direction == core::Direction::Neutral && rtl);
                 rows.push_back(ui::container(align_start_end(
-                                                 rtl, ui::Element(bilingual_strong_text(
-                                                          compare_heading_text(rtl, heading->text),
-                                                          12, p.text_muted))))
+                                                 heading_rtl, ui::Element(bilingual_strong_text(
+                                                                  shown, 12, p.text_muted))))
                                    .padding(ui::Padding(14, 0, 2, 0))
                                    .width(ui::Length::fill()));
             } else {

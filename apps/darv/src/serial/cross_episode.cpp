@@ -3,6 +3,7 @@
 #include "app/counts.h"
 #include "app/notices.h"
 #include "editing/refresh.h"
+#include "kit/ui_text.h"
 #include "serial/digests.h"
 #include "serial/serial_state.h"
 
@@ -16,6 +17,9 @@
 namespace darv::app::serial {
 
 namespace {
+
+// The rename notice's ending when other episodes changed too, saying what Ctrl+Z undoes.
+constexpr std::size_t slot_renamed_across_serial = 70;
 
 std::atomic<std::uint64_t> undo_tag_counter{1};
 
@@ -59,6 +63,8 @@ void undo_across_episodes(App& app, std::uint64_t tag) {
         std::swap(*stored, kept);
         doc.episode_digests[stored->id] = digest_of_image(*stored);
     }
+    // An older image may carry the number of a place the episode has left since.
+    keep_episode_numbers(app);
     doc.document_generation += 1;
     mark_document_changed(app);
     refresh_find_after_episode_change(app);
@@ -134,8 +140,8 @@ Task rename_command(App& app) {
                                                   core::trim_white_space(rename->new_name),
                                                   n_open + n_other);
             if (n_other > 0)
-                done += urdu ? "، پورے ڈرامے میں۔ \u2066Ctrl Z\u2069 صرف اس قسط میں واپس کرتا ہے۔"
-                             : ", across the serial. Ctrl Z undoes it in this episode only.";
+                done += ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English)
+                            .get(slot_renamed_across_serial);
             return done;
         };
         show_notice(app, text, NoticeKind::Success);

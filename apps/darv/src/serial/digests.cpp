@@ -7,7 +7,10 @@
 #include <darv/editor/writing_log.h>
 #include <darv/store/script_image.h>
 
+#include <darv/core/text.h>
+
 #include <algorithm>
+#include <unordered_map>
 #include <limits>
 
 namespace darv::app::serial {
@@ -21,6 +24,7 @@ EpisodeDigest episode_digest(const core::Script& script) {
     for (const auto& block : script.blocks)
         if (block.kind == core::BlockKind::SceneHeading)
             digest.headings.push_back(block.text);
+    digest.title_number = title_episode_number(script.title.fields);
     return digest;
 }
 
@@ -68,6 +72,32 @@ std::vector<EpisodeEntry> episode_digests(const App& app) {
     for (const auto& episode : serial->after)
         stored(episode, position++);
     return out;
+}
+
+std::vector<std::string> other_episodes_cast(const App& app) {
+    struct Speaker {
+        std::string name;
+        std::uint64_t speeches = 0;
+    };
+    std::vector<Speaker> speakers;
+    std::unordered_map<std::string, std::size_t> index;
+    for (const EpisodeEntry& entry : episode_digests(app)) {
+        if (entry.open || !entry.digest)
+            continue;
+        for (const EpisodeCastEntry& cast : entry.digest->cast) {
+            auto [it, added] = index.try_emplace(core::to_upper(cast.name), speakers.size());
+            if (added)
+                speakers.push_back({cast.name, 0});
+            speakers[it->second].speeches += cast.speeches;
+        }
+    }
+    std::stable_sort(speakers.begin(), speakers.end(),
+                     [](const Speaker& a, const Speaker& b) { return a.speeches > b.speeches; });
+    std::vector<std::string> names;
+    names.reserve(speakers.size());
+    for (Speaker& speaker : speakers)
+        names.push_back(std::move(speaker.name));
+    return names;
 }
 
 void log_serial_word_change(App& app, std::uint64_t previous_total) {

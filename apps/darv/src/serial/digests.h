@@ -26,6 +26,9 @@ SharedDigest empty_digest();
 // The digest of a stored image; the empty digest when the image cannot be decoded.
 SharedDigest digest_of_image(const store::Episode& episode);
 SharedDigest open_episode_digest(const App& app);
+// The names that speak in the serial's other episodes, from their digests: most speeches across
+// those episodes first, then in the order the serial meets them. Empty without a serial.
+std::vector<std::string> other_episodes_cast(const App& app);
 // Every episode in serial order; empty without a serial.
 std::vector<EpisodeEntry> episode_digests(const App& app);
 // Shifts today's writing-log entry by the change of the serial's total since `previous_total`,

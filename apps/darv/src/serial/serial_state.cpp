@@ -16,6 +16,8 @@
 #include <darv/core/text.h>
 #include <darv/store/script_image.h>
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -280,25 +282,141 @@ std::vector<core::Block> new_episode_blocks(const editor::Editor& editor) {
     return out;
 }
 
+namespace {
+
+// The number of a title-page line of the form "Episode 3", "EP. 12" or "قسط نمبر ۳" (the word,
+// a space, then ASCII or Urdu digits alone), with where the digits start and which they are.
+struct NumberedLine {
+    std::string_view word;
+    Digits digits = Digits::None;
+    std::uint64_t number = 0;
+};
+
+std::optional<NumberedLine> numbered_line(std::string_view line) {
+    const std::string_view value = core::trim_white_space(line);
+    const std::size_t space = value.rfind(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view word = core::trim_white_space(value.substr(0, space));
+    const std::string_view digits = value.substr(space + 1);
+    const Digits kind = digits_kind(digits);
+    if (kind == Digits::None)
+        return std::nullopt;
+    if (!ascii_equal_folded(word, "episode") && !ascii_equal_folded(word, "ep.") &&
+        word != "قسط" && word != "قسط نمبر")
+        return std::nullopt;
+    std::uint64_t number = 0;
+    const std::size_t step = kind == Digits::Urdu ? 2 : 1;
+    for (std::size_t i = 0; i < digits.size(); i += step) {
+        const unsigned d = kind == Digits::Urdu
+                               ? static_cast<unsigned char>(digits[i + 1]) - 0xB0
+                               : static_cast<unsigned>(digits[i] - '0');
+        if (number > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+            return std::nullopt;
+        number = number * 10 + d;
+    }
+    return NumberedLine{word, kind, number};
+}
+
+// A field's value with every numbered line set to `number`; none when nothing changes. A title
+// page keeps the episode on a line of its own ("بارش" above "قسط ۲"), so each line counts.
+std::optional<std::string> renumbered_value(std::string_view value, std::uint64_t number) {
+    std::string out;
+    bool changed = false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(value.find('\n', start), value.size());
+        const std::string_view line = value.substr(start, end - start);
+        const auto numbered = numbered_line(line);
+        if (numbered && numbered->number != number) {
+            out += std::string(numbered->word) + " " +
+                   core::number_text(number, numbered->digits == Digits::Urdu);
+            changed = true;
+        } else {
+            out += line;
+        }
+        if (end == value.size())
+            break;
+        out += '\n';
+        start = end + 1;
+    }
+    if (!changed)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> title_episode_number(const std::vector<core::TitleField>& fields) {
+    for (const auto& field : fields) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = std::min(field.value.find('\n', start), field.value.size());
+            if (auto numbered = numbered_line(std::string_view(field.value).substr(start, end - start)))
+                return numbered->number;
+            if (end == field.value.size())
+                break;
+            start = end + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<core::TitleField> renumbered_title_page(std::vector<core::TitleField> fields,
+                                                    std::uint64_t number) {
+    for (auto& field : fields)
+        if (auto value = renumbered_value(field.value, number)) {
+            field.value = std::move(*value);
+            field.marks.clear();
+        }
+    return fields;
+}
+
 std::vector<core::TitleField> new_episode_title_page(const editor::Editor& editor,
                                                      std::uint64_t number) {
-    std::vector<core::TitleField> fields = editor.script().title.fields;
-    for (auto& field : fields) {
-        const std::string_view value = core::trim_white_space(field.value);
-        const std::size_t space = value.rfind(' ');
-        if (space == std::string_view::npos)
-            continue;
-        const std::string_view word = core::trim_white_space(value.substr(0, space));
-        const Digits digits = digits_kind(value.substr(space + 1));
-        if (digits == Digits::None)
-            continue;
-        if (!ascii_equal_folded(word, "episode") && !ascii_equal_folded(word, "ep.") &&
-            word != "قسط" && word != "قسط نمبر")
-            continue;
-        field.value = std::string(word) + " " + core::number_text(number, digits == Digits::Urdu);
-        field.marks.clear();
-    }
-    return fields;
+    return renumbered_title_page(editor.script().title.fields, number);
+}
+
+void keep_episode_numbers(App& app) {
+    auto& serial = app.document.serial;
+    if (!serial)
+        return;
+    auto& digests = app.document.episode_digests;
+    // Only an episode whose digest shows a number other than its place is read and written
+    // again, so a reorder costs nothing for title pages without one.
+    const auto renumber_stored = [&](store::Episode& episode, std::uint64_t position) {
+        const auto digest = digests.find(episode.id);
+        if (digest == digests.end() || !digest->second || !digest->second->title_number ||
+            *digest->second->title_number == position + 1)
+            return;
+        auto script = store::episode_script_from_image(*episode.image);
+        if (!script)
+            return;
+        script->title.fields = renumbered_title_page(std::move(script->title.fields), position + 1);
+        auto image = store::episode_image_from_editor(*script);
+        if (!image) {
+            spdlog::warn("episode {} keeps its old number: {}", episode.id,
+                         image.error().message());
+            return;
+        }
+        episode = store::Episode::from_image(episode.id, std::move(*image));
+        digest->second = std::make_shared<const EpisodeDigest>(episode_digest(*script));
+    };
+    std::uint64_t position = 0;
+    for (auto& episode : serial->before)
+        renumber_stored(episode, position++);
+    const std::uint64_t open = position++;
+    for (auto& episode : serial->after)
+        renumber_stored(episode, position++);
+    // The open episode's title page lives outside its undo history, as every title-page edit.
+    const auto& fields = app.editor.script().title.fields;
+    if (title_episode_number(fields).value_or(open + 1) == open + 1)
+        return;
+    const std::vector<core::TitleField> renumbered = renumbered_title_page(fields, open + 1);
+    for (std::size_t i = 0; i < renumbered.size(); ++i)
+        if (renumbered[i].value != app.editor.script().title.fields[i].value)
+            app.editor.set_title_field(renumbered[i].key, renumbered[i].value);
+    app.document.open_digest.reset();
 }
 
 Task add_episode(App& app) {
@@ -333,6 +451,7 @@ Task add_episode(App& app) {
     script.profiles = std::move(stored->carried.profiles);
     script.writing = std::move(stored->carried.writing);
     install_episode_script(app, std::move(script), caret, true);
+    keep_episode_numbers(app);
     log_serial_word_change(app, previous_total);
     show_notice(app, [&](bool u) { return std::string(episode_added_notice(u, app.document.serial->before.size() + 1)); },
                 NoticeKind::Success);
@@ -366,6 +485,7 @@ Task cut_episode(App& app) {
         serial->before.pop_back();
     app.document.cut_episode = CutEpisode{std::move(stored->episode), position};
     install_episode(app, target.id, std::move(*script), std::move(stored->carried), true);
+    keep_episode_numbers(app);
     show_notice_with_action(app, [&](bool u) { return std::string(cut_episode_notice(u, position + 1)); },
                             NoticeAction{NoticeAction::RestoreCutEpisode{}}, true);
     return pages::scroll_caret_into_view(app);
@@ -391,6 +511,7 @@ Task restore_removed_episode(App& app) {
     split_at(serial, std::move(all), static_cast<std::size_t>(cut->position));
     app.notice.reset();
     install_episode(app, cut->episode.id, std::move(*script), std::move(stored->carried), true);
+    keep_episode_numbers(app);
     return pages::scroll_caret_into_view(app);
 }
 
@@ -409,6 +530,7 @@ void move_episode(App& app, std::int64_t direction) {
         serial->before.push_back(std::move(serial->after.front()));
         serial->after.erase(serial->after.begin());
     }
+    keep_episode_numbers(app);
     app.document.document_generation += 1;
     mark_document_changed(app);
     refresh_find_after_episode_change(app);

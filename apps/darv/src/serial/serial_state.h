@@ -61,6 +61,14 @@ Task cut_episode(App& app);
 Task restore_removed_episode(App& app);
 void move_episode(App& app, std::int64_t direction);
 
+// The number on a title page's first "Episode 3" or "قسط ۳" line, if it has one.
+std::optional<std::uint64_t> title_episode_number(const std::vector<core::TitleField>& fields);
+// The fields with every such line set to `number`, in the digits the line had.
+std::vector<core::TitleField> renumbered_title_page(std::vector<core::TitleField> fields,
+                                                    std::uint64_t number);
+// Every episode's title page numbered for its place in the serial: after a new episode, a cut,
+// a restore or a move, episode 2 that became 3 says "قسط ۳" and exports under that number.
+void keep_episode_numbers(App& app);
 std::vector<core::TitleField> new_episode_title_page(const editor::Editor& editor,
                                                      std::uint64_t number);
 std::vector<core::Block> new_episode_blocks(const editor::Editor& editor);

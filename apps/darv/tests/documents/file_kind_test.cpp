@@ -156,7 +156,8 @@ TEST(DocumentFiles, InPageFilesReadToTheScriptOfTheirRecords) {
     ASSERT_TRUE(platform::write_file_atomically(folder / "empty.inp", records.substr(0, 6)));
     auto empty = read_document_file(folder / "empty.inp");
     ASSERT_FALSE(empty.has_value());
-    EXPECT_EQ(empty.error(), formats::InPageError{}.text());
+    EXPECT_EQ(empty.error(), "it holds no InPage text Darv can read. Files from InPage 3 on: open "
+                             "them in InPage and copy the text, or save them as text.");
 }
 
 // A file of `size` bytes that takes no room on the disk: the limits are checked by size before

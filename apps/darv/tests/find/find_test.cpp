@@ -153,7 +153,8 @@ TEST(Find, ReplaceAllAcrossTheSerialAndItsUndo) {
     const auto old_digest = app.document.episode_digests.at(2);
     app.update(Message::ReplaceAll{});
     EXPECT_EQ(notice_text(app),
-              "Replaced 6 times in 3 episodes. Ctrl Z undoes it in this episode only.");
+              "Replaced 6 times in 3 episodes. Ctrl Z undoes it in every episode while this one "
+              "stays open.");
     EXPECT_EQ(app.editor.script().blocks[1].text, "green tea and green tea");
     EXPECT_EQ(stored_action(app.document.serial->after[1]), "green tea green tea green tea");
     EXPECT_EQ(stored_action(app.document.serial->after[0]), "no match here");
@@ -184,7 +185,8 @@ TEST(Find, ReplaceAllNoticeNamesOnlyTheEpisodesThatChanged) {
     others.update(Message::SetFindScope{true});
     others.update(Message::ReplaceAll{});
     EXPECT_EQ(notice_text(others),
-              "Replaced 2 times in 1 episodes. Ctrl Z undoes it in this episode only.");
+              "Replaced 2 times in 1 episode. Ctrl Z undoes it in every episode while this one "
+              "stays open.");
 
     App open_only = serial_app({episode_script("INT. A - DAY", "tea"),
                                 episode_script("INT. B - DAY", "nothing")},

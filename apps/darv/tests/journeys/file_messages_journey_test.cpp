@@ -93,5 +93,50 @@ TEST(FileMessagesJourney, APipeChosenToOpenIsNamedAndTheWindowGoesOn) {
                                                                    << j.blocks();
 }
 
+// Files whose reader finds no script in them are refused in the interface's own language, the
+// reader's English left to the log: no «فائل نہیں کھل سکی: no InPage text found…» in Urdu.
+TEST(FileMessagesJourney, ReadersRefusalsSpeakTheInterfacesLanguage) {
+    struct Case {
+        std::string_view file;
+        std::string bytes;
+        std::string_view english, urdu;
+    };
+    const Case cases[] = {
+        {"old.inp", std::string("\x0D\0\0\0\0\0", 6),
+         "it holds no InPage text Darv can read. Files from InPage 3 on: open them in InPage and "
+         "copy the text, or save them as text.",
+         "اس میں اِن پیج کی ایسی کوئی تحریر نہیں جو دارف پڑھ سکے۔"},
+        {"cut.fdx", "<FinalDraft><Content><Paragraph",
+         "its XML is damaged or cut short, so Darv cannot read it as a Final Draft script.",
+         "اس کا ایکس ایم ایل خراب یا ادھورا ہے"},
+        {"other.fdx", "<Script/>", "it is not a Final Draft script but another kind of XML file.",
+         "یہ فائنل ڈرافٹ کا اسکرپٹ نہیں بلکہ کسی اور قسم کی ایکس ایم ایل فائل ہے۔"},
+    };
+    for (const bool urdu : {false, true}) {
+        Journey j;
+        fs::create_directories(j.documents());
+        if (urdu) {
+            j.press("Ctrl+K");
+            j.type("interface in urdu");
+            j.press("Enter");
+            ASSERT_EQ(j.app().prefs.ui_language, UiLanguage::Urdu) << j.where();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (urdu ? " (Urdu)" : ""));
+            const fs::path path = j.documents() / c.file;
+            write_file(path, c.bytes);
+            j.dialogs().path_answers.push_back(std::optional<fs::path>(path));
+            j.press("Ctrl+O");
+            ASSERT_TRUE(j.notice()) << j.where();
+            const std::string notice = *j.notice();
+            EXPECT_NE(notice.find(urdu ? c.urdu : c.english), std::string::npos) << notice;
+            EXPECT_NE(notice.find(std::string(c.file)), std::string::npos) << "names the file";
+            for (std::string_view library : {"no InPage text found", "not a Final Draft file",
+                                             "root element", "at line"})
+                EXPECT_EQ(notice.find(library), std::string::npos) << notice;
+        }
+    }
+}
+
 } // namespace
 } // namespace darv::app::journeys

@@ -182,7 +182,7 @@ TEST(BreakdownExport, SuccessWritesTheFileAndOffersShow) {
 
     app.prefs.ui_language = UiLanguage::Urdu;
     write_breakdown_csv(app, target);
-    EXPECT_EQ(app.notice->text, "\u200F\u2068Chai - breakdown.csv\u2069 محفوظ ہو گئی");
+    EXPECT_EQ(app.notice->text, "\u200F\u2068Chai - breakdown.csv\u2069 برآمد ہو گئی");
     EXPECT_EQ(testing::read_file(target).rfind(bom + "نمبر,", 0), 0u);
 }
 

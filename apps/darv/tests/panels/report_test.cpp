@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace darv::app::panels {
 namespace {
 
@@ -113,6 +115,47 @@ TEST(ReportSerialCast, CharactersMergeAcrossEpisodesByUpperCaseName) {
     EXPECT_EQ(entries[0], (SerialCastEntry{"Ali", 20, {1, 2, 3, 5}}));
     EXPECT_EQ(entries[1].name, "Bina") << "equal words sort by name in byte order";
     EXPECT_EQ(entries[2].name, "zed");
+}
+
+// The cast table's episode numbers read in Urdu as the rest of the interface's Urdu numbers
+// do: in the Urdu face, right to left, so that «۱، ۳» is never a tiny «۱.۳».
+TEST(ReportSerialCast, UrduEpisodeNumbersAreSetAsUrduText) {
+    set_palette_index(PaletteIndex::Light);
+    core::CastRow ali;
+    ali.name = "ALI";
+    ali.words = 3;
+    const std::vector<EpisodeCast> episodes = {{0, {ali}}, {1, {}}, {2, {ali}}};
+    const core::Script script = two_scenes_with_cast();
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "Urdu interface" : "English interface");
+        auto h = testing::render_blocks([&] { return serial_cast_panel(rtl, script, episodes); },
+                                        {900, 240});
+        h->render();
+        const ui::DumpNode root = h->dump();
+        const std::string ranges = rtl ? "۱، ۳" : "1, 3";
+        std::function<const ui::DumpNode*(const ui::DumpNode&)> find =
+            [&](const ui::DumpNode& n) -> const ui::DumpNode* {
+            if (n.text.ends_with(ranges))
+                return &n;
+            for (const auto& c : n.children)
+                if (const auto* f = find(c))
+                    return f;
+            return nullptr;
+        };
+        const ui::DumpNode* cell = find(root);
+        ASSERT_NE(cell, nullptr) << root.to_string();
+        EXPECT_EQ(cell->font.rfind(rtl ? "Gulzar" : "Inter", 0), 0u) << cell->font;
+        EXPECT_EQ(cell->missing_glyphs, 0u);
+        for (const PaletteIndex look : {PaletteIndex::Light, PaletteIndex::Dark}) {
+            set_palette_index(look);
+            auto shot = testing::render_blocks(
+                [&] { return serial_cast_panel(rtl, script, episodes); }, {900, 240});
+            shot->render();
+            testing::save_shot(*shot, std::string("serial-cast-") + (rtl ? "urdu" : "english") +
+                                          (look == PaletteIndex::Dark ? "-dark" : "-light"));
+        }
+        set_palette_index(PaletteIndex::Light);
+    }
 }
 
 TEST(ReportCast, ANameWithAProfileLineKeepsToTheReadingStartOfItsCell) {

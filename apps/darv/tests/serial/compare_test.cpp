@@ -1,4 +1,5 @@
 #include "serial/compare.h"
+#include "serial/compare_view.h"
 
 #include "app/message.h"
 #include "editing/refresh.h"
@@ -171,6 +172,55 @@ TEST(CompareRows, EachParagraphKeepsToItsScriptsLeadingSideAndCuesIndentFromIt) 
             else
                 EXPECT_NEAR(text->bounds.x, cell_left + c.indent, 1.5f);
         }
+    }
+}
+
+// A node whose text ends with `wanted` (a right-to-left text is led by a thin space).
+const ui::DumpNode* text_ending(const ui::DumpNode& node, std::string_view wanted) {
+    if (node.text.ends_with(wanted) && !node.text.empty())
+        return &node;
+    for (const ui::DumpNode& child : node.children)
+        if (const ui::DumpNode* found = text_ending(child, wanted))
+            return found;
+    return nullptr;
+}
+
+// A scene's heading row stands at its own script's leading side, as the paragraphs under it:
+// an Urdu heading at the right in the English interface, an English one at the left in Urdu.
+TEST(CompareRows, HeadingsStandAtTheirScriptsLeadingSide) {
+    set_palette_index(PaletteIndex::Light);
+    for (const bool urdu_interface : {false, true}) {
+        SCOPED_TRACE(urdu_interface ? "Urdu interface" : "English interface");
+        App app = testing::app_with(version_script());
+        app.prefs.ui_language = urdu_interface ? UiLanguage::Urdu : UiLanguage::English;
+        CompareState state;
+        state.version_label = "First draft";
+        state.version = version_script();
+        state.rows = {CompareHeading{"اندرونی۔ گھر – دن"}, BlockChange::added(1),
+                      CompareHeading{"INT. HOUSE - DAY"}, BlockChange::added(2)};
+        app.document.compare_view = state;
+        auto h = testing::render_blocks([&] { return compare_view(app); }, {1200, 700});
+        h->render();
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* list = root.find_id("compare");
+        ASSERT_NE(list, nullptr);
+        const ui::DumpNode* urdu = text_ending(*list, "اندرونی۔ گھر – دن");
+        const ui::DumpNode* english = text_ending(*list, "INT. HOUSE - DAY");
+        ASSERT_NE(urdu, nullptr);
+        ASSERT_NE(english, nullptr);
+        // The rows span the centred list, so a short heading keeps to one half of it.
+        const float middle = list->bounds.x + list->bounds.width / 2;
+        EXPECT_GT(urdu->bounds.x, middle) << "Urdu at the right";
+        EXPECT_LT(english->bounds.x + english->bounds.width, middle) << "English at the left";
+        for (const PaletteIndex look : {PaletteIndex::Light, PaletteIndex::Dark}) {
+            set_palette_index(look);
+            auto shot = testing::render_blocks([&] { return compare_view(app); }, {1200, 700});
+            shot->render();
+            testing::save_shot(*shot, std::string("compare-headings-") +
+                                          (urdu_interface ? "urdu" : "english") +
+                                          (look == PaletteIndex::Dark ? "-dark" : "-light"));
+        }
+        set_palette_index(PaletteIndex::Light);
     }
 }
 

@@ -41,7 +41,7 @@ TEST(CrossEpisode, RenameOnlyInStoredEpisodesUndoesAndRedoesThemAll) {
     const auto revision = app.editor.revision();
     rename(app, "ALI", "OMAR");
     EXPECT_EQ(notice_text(app), "Renamed ALI to OMAR in 2 places, across the serial. Ctrl Z undoes "
-                                "it in this episode only.");
+                                "it in every episode while this one stays open.");
     EXPECT_EQ(stored_dialogue(app, 0), "OMAR");
     EXPECT_EQ(stored_dialogue(app, 1), "OMAR");
     EXPECT_EQ(app.editor.revision(), revision + 1) << "an empty step to undo";

@@ -7,6 +7,8 @@
 #include "serial/support/serial_fixture.h"
 #include "serial/support/serial_window.h"
 
+#include <darv/store/script_image.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +144,11 @@ TEST(SerialCommands, RowsAreListedOnlyWhileTheyWouldDoSomething) {
               (std::vector<std::string>{"اگلی قسط", "قسط ۲", "قسط ۳", "یہ قسط نکال دیں",
                                         "قسط کو بعد میں لے جائیں"}));
 
+    // In Urdu the heading follows the Urdu comma: a middle dot after «۲» reads as «۲۰».
+    App urdu = serial_app(episodes, 0);
+    urdu.prefs.ui_language = UiLanguage::Urdu;
+    EXPECT_EQ(serial_rows(urdu).at(1), "قسط ۲، EXT. ROOF - NIGHT");
+
     App cut = serial_app(episodes, 1);
     (void)cut_episode(cut);
     EXPECT_EQ(serial_rows(cut),
@@ -161,6 +168,130 @@ TEST(SerialCommands, TheCutEpisodeStaysWithinReachAfterItsNoticeIsGone) {
     EXPECT_EQ(opening_heading(h->state()), "INT. CAR - DAY");
     EXPECT_TRUE(shows_episode(*h, 3));
     EXPECT_FALSE(h->state().document.cut_episode);
+}
+
+// Each episode's title-page line in serial order, the open one from the editor.
+std::vector<std::string> title_lines(const App& app) {
+    std::vector<std::string> out;
+    const auto line = [](const core::Script& script) {
+        const core::TitleField* field = script.title.field("Source");
+        return field ? field->value : std::string();
+    };
+    const auto stored = [&](const store::Episode& episode) {
+        auto script = store::episode_script_from_image(*episode.image);
+        out.push_back(script ? line(*script) : "(unreadable)");
+    };
+    for (const auto& episode : app.document.serial->before)
+        stored(episode);
+    out.push_back(line(app.editor.script()));
+    for (const auto& episode : app.document.serial->after)
+        stored(episode);
+    return out;
+}
+
+// A writer's serial whose title pages name their episode: inserting, moving, cutting and
+// restoring episodes keeps every title page at its episode's place in the serial, so the
+// episode that became 3 no longer says «قسط ۲» on its title page and in its exports.
+TEST(SerialCommands, TitlePagesKeepTheirEpisodesPlace) {
+    std::vector<core::Script> episodes = three_episodes();
+    const std::vector<std::string> lines = {"قسط ۱", "قسط ۲", "Episode 3"};
+    for (std::size_t i = 0; i < episodes.size(); ++i)
+        episodes[i].title.fields = {{"Title", "بارش", {}}, {"Source", lines[i], {}}};
+    auto h = serial_window(serial_app(episodes, 0));
+
+    run_from_bar(*h, "new episode");
+    EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{0, 3, 1, 2}));
+    EXPECT_EQ(title_lines(h->state()),
+              (std::vector<std::string>{"قسط ۱", "قسط ۲", "قسط ۳", "Episode 4"}));
+    EXPECT_EQ(h->state().document.episode_digests.at(1)->title_number, 3u);
+
+    run_from_bar(*h, "move episode later");
+    EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{0, 1, 3, 2}));
+    EXPECT_EQ(title_lines(h->state()),
+              (std::vector<std::string>{"قسط ۱", "قسط ۲", "قسط ۳", "Episode 4"}));
+
+    run_from_bar(*h, "cut this episode");
+    EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(title_lines(h->state()), (std::vector<std::string>{"قسط ۱", "قسط ۲", "Episode 3"}));
+
+    run_from_bar(*h, "restore");
+    EXPECT_EQ(serial_ids(h->state()), (std::vector<std::int64_t>{0, 1, 3, 2}));
+    EXPECT_EQ(title_lines(h->state()),
+              (std::vector<std::string>{"قسط ۱", "قسط ۲", "قسط ۳", "Episode 4"}));
+    // The open episode's title page is what the writer sees and what the export names.
+    run_from_bar(*h, "episode 4");
+    EXPECT_EQ(h->state().editor.script().title.field("Source")->value, "Episode 4");
+    EXPECT_TRUE(h->state().editor.has_unsaved_changes());
+}
+
+// A recurring character is offered in a new cue of any episode: the open episode's names first,
+// then the serial's other speakers, the most speeches across the serial first.
+TEST(SerialCommands, CuesAreOfferedTheWholeSerialsCast) {
+    using core::BlockKind;
+    const auto with_cues = [](std::vector<std::string> names) {
+        core::Script script;
+        script.blocks.push_back(core::make_block(BlockKind::SceneHeading, "INT. A - DAY"));
+        for (auto& name : names) {
+            script.blocks.push_back(core::make_block(BlockKind::Character, std::move(name)));
+            script.blocks.push_back(core::make_block(BlockKind::Dialogue, "Yes."));
+        }
+        return script;
+    };
+    core::Script open = with_cues({"ZARA"});
+    open.blocks.push_back(core::make_block(BlockKind::Character));
+    App app = serial_app({with_cues({"ZAIN", "OMAR"}), open,
+                          with_cues({"ZAFAR", "ZAFAR", "zain", "ZAFAR"})},
+                         1);
+    app.editor.set_caret(open.blocks.size() - 1, 0, editor::SelectMode::Move);
+    auto h = serial_window(std::move(app));
+    h->type("za");
+    h->render();
+    const auto& offer = h->state().completion.completions;
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->suggestions, (std::vector<std::string>{"ZARA", "ZAFAR", "ZAIN"}));
+    h->key(ui::Key::named(ui::NamedKey::Enter), ui::Modifiers{}, std::string("\r"));
+    h->render();
+    EXPECT_EQ(h->state().editor.script().blocks.at(open.blocks.size() - 1).text, "ZARA");
+}
+
+// With the Urdu keyboard on, the bar's query arrives as Urdu letters whatever the interface:
+// each command is found by its English and its Urdu name alike.
+TEST(SerialCommands, TheBarFindsCommandsByEitherNameWithTheUrduKeyboardOn) {
+    struct Case {
+        std::string_view name;
+        UiLanguage interface;
+        bool urdu_keys;
+        std::string_view typed; // keys pressed
+        std::string_view first; // the first row's title
+    };
+    const Case cases[] = {
+        {"English name, keys typed Urdu", UiLanguage::English, true, "next ep", "Next episode"},
+        {"Urdu name typed in Urdu, English interface", UiLanguage::English, true, "agli qsv",
+         "Next episode"},
+        {"English name from the Urdu interface", UiLanguage::Urdu, false, "next ep", "اگلی قسط"},
+        {"Urdu interface with the keyboard on", UiLanguage::Urdu, true, "next ep", "اگلی قسط"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = serial_app(three_episodes(), 1);
+        app.prefs.ui_language = c.interface;
+        app.prefs.urdu_keys = c.urdu_keys;
+        auto h = serial_window(std::move(app));
+        chord(*h, "k", modifiers(true));
+        h->type(c.typed);
+        h->render();
+        const App& state = h->state();
+        ASSERT_TRUE(state.overlays.command_query);
+        if (c.urdu_keys)
+            EXPECT_EQ(state.overlays.command_query->find_first_of("nxtep"), std::string::npos)
+                << "the bar received Urdu letters";
+        const auto results = overlays::filter_commands(state, *state.overlays.command_query);
+        ASSERT_FALSE(results.order.empty());
+        EXPECT_EQ(results.entries[results.order.front()].title, c.first);
+        h->key(ui::Key::named(ui::NamedKey::Enter), ui::Modifiers{}, std::string("\r"));
+        h->render();
+        EXPECT_EQ(opening_heading(h->state()), "INT. CAR - DAY") << "Enter runs it";
+    }
 }
 
 } // namespace

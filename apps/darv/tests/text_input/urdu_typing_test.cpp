@@ -89,6 +89,49 @@ TEST(UrduTyping, EveryFieldAndAreaTypesThroughThePhoneticLayout) {
     }
 }
 
+// Ctrl+Shift+U works in whatever has focus, the title page's fields among them; a word with ؤ
+// («جاؤں») is typed with the built-in keyboard alone.
+TEST(UrduTyping, CtrlShiftUTurnsTheKeyboardOnAndOffInEveryField) {
+    struct Case {
+        std::string_view name;
+        Message open;
+        std::string id;
+    };
+    const Case cases[] = {
+        {"title page", Message::EditTitlePage{}, "title-field-0"},
+        {"find", Message::ShowFind{false}, "find-input"},
+        {"command bar", Message::ToggleCommandBar{}, "command-input"},
+        {"rename a character", Message::StartRename{"ZARA"}, "rename"},
+        {"scene note", Message::EditSceneNote{std::nullopt}, "scene-note"},
+    };
+    ui::Modifiers ctrl_shift = ui::Modifiers::with_ctrl();
+    ctrl_shift.bits |= ui::Modifiers::shift_bit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::BootSetup setup;
+        auto h = program_harness(setup);
+        h->send(c.open);
+        h->render();
+        click_id(*h, c.id);
+        h->key(ui::Key::character("a"), ui::Modifiers::with_ctrl());
+        h->event(ui::ModifiersChanged{ui::Modifiers{}});
+        h->key(ui::Key::character("U"), ctrl_shift, std::string("U"));
+        h->event(ui::ModifiersChanged{ui::Modifiers{}});
+        h->render();
+        ASSERT_TRUE(h->state().prefs.urdu_keys) << "Ctrl+Shift+U turned the keyboard on";
+        h->type("ja`N");
+        h->render();
+        EXPECT_EQ(h->text_of(c.id).value_or("(none)"), "جاؤں");
+        h->key(ui::Key::character("U"), ctrl_shift, std::string("U"));
+        h->event(ui::ModifiersChanged{ui::Modifiers{}});
+        h->render();
+        EXPECT_FALSE(h->state().prefs.urdu_keys) << "and off again";
+        h->type("x");
+        h->render();
+        EXPECT_EQ(h->text_of(c.id).value_or("(none)"), "جاؤںx");
+    }
+}
+
 TEST(UrduTyping, FieldsTypeLatinWhileTheKeyboardIsOff) {
     testing::BootSetup setup;
     auto h = program_harness(setup);

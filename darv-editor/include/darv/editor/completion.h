@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,12 @@ struct CompletionList {
 
 inline constexpr std::size_t max_suggestions = 6;
 
-// The offer for the caret at (block, caret), or none when nothing qualifies.
+// The offer for the caret at (block, caret), or none when nothing qualifies. A cue is offered
+// the script's own names first, then `other_names` in their order (the cast of a serial's other
+// episodes, say), each name once.
 std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
-                                                   std::size_t caret);
+                                                   std::size_t caret,
+                                                   std::span<const std::string> other_names = {});
 
 // The offset just after a recognised heading prefix ("INT", "اندرونی", ...) and the spaces,
 // "." and "۔" that follow it.

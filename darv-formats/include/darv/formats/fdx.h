@@ -17,6 +17,8 @@ namespace darv::formats {
 // Why a text could not be read as a Final Draft document.
 struct FdxError {
     std::string reason;
+    // Well-formed XML of some other kind, rather than XML that is damaged or refused.
+    bool other_document = false;
 
     // "not a Final Draft file: " and the reason.
     std::string text() const;
