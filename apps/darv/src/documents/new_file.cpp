@@ -249,7 +249,7 @@ void clear_folder(const fs::path& folder) {
             return;
         const fs::path& path = it->path();
         bool is_journal = false;
-        const std::string& name = path.filename().native();
+        const std::string name = path.filename().native();
         if (const auto replacing = stray_replacement_id(name)) {
             if (!is_running(*replacing) && is_own_plain_file(path))
                 fs::remove(path, error);
