@@ -310,6 +310,12 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
     // Within the limits of any open, with its failure texts.
     auto loaded = read_document_file(recovery_file, app.prefs.ui_language);
     if (!loaded) {
+        // The cause is read off the file where it stands, so both languages' texts are made
+        // before it goes aside.
+        const NoticeTextFn failed = file_failure_notice(FileAction::Open, recovery_file,
+                                                        loaded.error());
+        const std::string english = failed(false);
+        const std::string urdu = failed(true);
         // The file goes aside so that it is never offered again; an older one that loads is
         // offered in its place.
         set_aside_recovery_file(recovery_file);
@@ -318,7 +324,7 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
             offer_recovery(app, *next);
             return Task::none();
         }
-        show_notice(app, file_failure_notice(FileAction::Open, recovery_file, loaded.error()),
+        show_notice(app, [english, urdu](bool in_urdu) { return in_urdu ? urdu : english; },
                     NoticeKind::Warning);
         return Task::none();
     }
