@@ -144,7 +144,7 @@ TEST_F(OwnFile, WhatTheOriginalFileHadStaysWithTheWorkWhereverItIsWritten) {
         auto loaded = store::load_document(path);
         return loaded ? loaded->origin_losses : std::vector<std::string>{"unreadable"};
     };
-    write_file(file("outline.fountain"), outlined);
+    write_file(file("outline.fountain"), outlined_fountain);
     open(file("outline.fountain"));
     type("Storm. ");
     autosave();
