@@ -49,17 +49,17 @@ TEST(FocusKeys, TabInTheTitlePageEditorMovesTheKeysToTheNextField) {
 
 TEST(FocusKeys, TabInTheFindBarMovesBetweenItsFieldsAndKeepsEachText) {
     auto h = live_window_harness(two_scenes(), {1360, 880});
-    h->send(Message::ShowFind{true}); // the replace field takes the keys first
+    h->send(Message::ShowFind{true}); // with nothing to find yet, the query field takes the keys
+    h->type("ab");
+    h->key(ui::Key::named(ui::NamedKey::Tab));
     h->type("cd");
     h->key(ui::Key::named(ui::NamedKey::Tab), ui::Modifiers::with_shift());
     h->event(ui::ModifiersChanged{ui::Modifiers{}});
-    h->type("ab");
-    h->key(ui::Key::named(ui::NamedKey::Tab));
     h->type("e");
-    EXPECT_EQ(h->state().find.query, "ab");
-    EXPECT_EQ(h->state().find.replacement, "cde");
-    EXPECT_EQ(h->text_of("find-input"), "ab");
-    EXPECT_EQ(h->text_of("replace-input"), "cde");
+    EXPECT_EQ(h->state().find.query, "abe");
+    EXPECT_EQ(h->state().find.replacement, "cd");
+    EXPECT_EQ(h->text_of("find-input"), "abe");
+    EXPECT_EQ(h->text_of("replace-input"), "cd");
 
     // With the query field alone, Tab leaves the keys there, at the end of the text.
     auto alone = live_window_harness(two_scenes(), {1360, 880});

@@ -159,7 +159,8 @@ TEST(SidePanels, ANarrowerWindowKeepsTheWritersPlaceOnThePages) {
     h->render();
     const float before = h->state().pages.scroll_y;
     ASSERT_GT(before, 1000);
-    const float zoom_before = pages::page_geometry(h->state().pages).zoom;
+    const pages::PageGeometry geometry_before = pages::page_geometry(h->state().pages);
+    const float zoom_before = geometry_before.zoom;
     h->clear_log();
     h->resize({900, 880});
     h->render();
@@ -170,7 +171,13 @@ TEST(SidePanels, ANarrowerWindowKeepsTheWritersPlaceOnThePages) {
     const std::optional<float> shown = reported_offset(*h);
     ASSERT_TRUE(shown);
     EXPECT_NEAR(*shown, app.pages.scroll_y, 1.0f) << "the column shows the offset the program holds";
-    EXPECT_NEAR(app.pages.scroll_y, before * zoom_after / zoom_before, 2.0f);
+    // The place is kept by page and line, gaps and all, not by scaling the offset: the caret's
+    // line keeps its height in the view, so the top of the view stays on its page and moves only
+    // by what the smaller zoom makes of that height (under two lines here).
+    const pages::ColumnPlace was = pages::column_place(geometry_before, before);
+    const pages::ColumnPlace is = pages::column_place(pages::page_geometry(app.pages), app.pages.scroll_y);
+    EXPECT_EQ(is.page, was.page);
+    EXPECT_NEAR(is.points, was.points, 24.0f);
 }
 
 } // namespace
