@@ -112,7 +112,7 @@ TEST(ShortcutNames, TheSheetNamesKeysBoundToEachAction) {
         {"Versions", {Message::ShowVersions{}}},
         {"Scene note", {Message::EditSceneNote{}}},
         {"Comment on a line", {Message::AddComment{}}},
-        {"Alternate for a line", {Message::KeepAlternate{}}},
+        {"Alternate for a line", {Message::KeepAlternate{}, Message::KeepAlternate{}}},
         {"Undo, redo", {Message::Undo{}, Message::Redo{}}},
         {"Show or hide scenes", {Message::ToggleRail{}}},
         {"Index cards", {Message::ShowBoard{}}},
@@ -168,7 +168,7 @@ TEST(ShortcutNames, CatalogueTextsNameKeysThatWork) {
         {70, {Message::Undo{}}},          {110, {Message::AddComment{}}},
         {198, {Message::ToggleFocusMode{}}}, {310, {Message::Undo{}}},
         {338, {Message::KeepAlternate{}}}, {341, {Message::KeepAlternate{}}},
-        {514, {Message::Undo{}}},         {516, {Message::Undo{}}},
+        {514, {Message::Undo{}}},         {1100, {Message::Undo{}}}, {549, {Message::Save{}}},         {516, {Message::Undo{}}},
     };
     for (const UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
         const UiText& t = ui_text(language);

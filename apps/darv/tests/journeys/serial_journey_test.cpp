@@ -323,11 +323,12 @@ TEST(SerialJourney, ADamagedEpisodeIsNamedWhenOpenedAndWhenLeftOutOfTheExport) {
         std::string exported;
     };
     const Case cases[] = {
-        {"en", "Every episode", "Couldn’t open “Chai.darv”: " + cause,
+        {"en", "Every episode",
+         "Couldn’t open “Chai.darv”: it is not a Darv script but another program’s file.",
          "Episode 2 was left out: it can’t be read (" + cause +
              "). Exported 2 other episode files."},
         {"ur", "\u2009تمام اقساط", // an Urdu text opens with a thin space of its own
-         "فائل “Chai.darv\u200E” نہیں کھل سکی: " + cause,
+         "فائل “Chai.darv\u200E” نہیں کھل سکی: یہ دارف اسکرپٹ نہیں بلکہ کسی اور پروگرام کی فائل ہے۔",
          "قسط ۲ چھوڑ دی گئی: یہ پڑھی نہیں جا سکی (" + cause +
              ")۔ باقی ۲ اقساط کی فائلیں برآمد ہو گئیں۔"},
     };

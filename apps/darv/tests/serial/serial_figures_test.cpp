@@ -127,12 +127,16 @@ TEST(SerialReport, EpisodesAndCastCountEveryEpisode) {
         }
 
         const auto cast = texts_of(*h, "report-serial-cast");
+        // In Urdu the episodes are set as Urdu text, which opens with a thin space and a
+        // right-to-left mark of its own, so that "۱–۳" reads as a range of episodes.
+        const std::string episodes_start = urdu ? "\u2009\u200F" : "";
         EXPECT_EQ(after(cast, "ALI", 3, urdu),
                   (std::vector<std::string>{count_text(urdu, 3), count_text(urdu, 6),
-                                            count_text(urdu, 1) + "–" + count_text(urdu, 3)}));
+                                            episodes_start + count_text(urdu, 1) + "–" +
+                                                count_text(urdu, 3)}));
         EXPECT_EQ(after(cast, "ZARA", 3, urdu),
                   (std::vector<std::string>{count_text(urdu, 1), count_text(urdu, 3),
-                                            count_text(urdu, 3)}));
+                                            episodes_start + count_text(urdu, 3)}));
         EXPECT_LT(std::find(cast.begin(), cast.end(), "ALI"),
                   std::find(cast.begin(), cast.end(), "ZARA"))
             << "most words first, the name at the row's end in Urdu";
