@@ -104,6 +104,8 @@ NoticeLook notice_look(const Notice& notice) {
     if (notice.action && (std::holds_alternative<NoticeAction::UpdateOffer>(notice.action->value) ||
                           std::holds_alternative<NoticeAction::RestartToUpdate>(notice.action->value)))
         return NoticeLook::Update;
+    if (notice.action && std::holds_alternative<NoticeAction::CancelOpen>(notice.action->value))
+        return NoticeLook::Working;
     return notice.kind == NoticeKind::Success ? NoticeLook::Success : NoticeLook::Warning;
 }
 

@@ -89,7 +89,8 @@ void show_notice_with_action(App& app, const NoticeTextFn& text, NoticeAction ac
 bool expire_notice(std::optional<Notice>& notice, ui::Instant now);
 
 // The look the view gives the notice.
-enum class NoticeLook : std::uint8_t { Update, Success, Warning };
+// Work under way (a file opening) is neither a confirmation nor a failure: it has a look of its own.
+enum class NoticeLook : std::uint8_t { Update, Success, Warning, Working };
 NoticeLook notice_look(const Notice& notice);
 
 } // namespace darv::app

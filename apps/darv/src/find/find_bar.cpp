@@ -126,22 +126,6 @@ std::string find_count_text(const FindBarInput& in) {
     return std::string(texts(in.urdu).get(slot_no_matches));
 }
 
-std::string episode_ranges_text(bool urdu, const std::vector<std::uint64_t>& numbers) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-    for (std::uint64_t n : numbers) {
-        if (!runs.empty() && runs.back().second + 1 == n)
-            runs.back().second = n;
-        else
-            runs.emplace_back(n, n);
-    }
-    std::string out;
-    for (const std::string& label : episode_collect_count_labels(runs, urdu)) {
-        if (!out.empty())
-            out += urdu ? "\u060C " : ", ";
-        out += label;
-    }
-    return out;
-}
 
 ui::Element find_bar(const FindBarInput& in) {
     const bool urdu = in.urdu;

@@ -48,8 +48,6 @@ FindBarInput find_bar_input(const App& app);
 // The count beside the field: empty for an empty query, "No matches", the count alone, or the
 // current match of the count.
 std::string find_count_text(const FindBarInput& input);
-// Episode numbers as runs ("2–4, 7"), joined by the interface's comma.
-std::string episode_ranges_text(bool urdu, const std::vector<std::uint64_t>& numbers);
 
 // The panel in a layer filling the pane, in its top corner at the reading end.
 ui::Element find_bar(const FindBarInput& input);

@@ -191,6 +191,23 @@ episode_collect_count_labels(const std::vector<std::pair<std::uint64_t, std::uin
     return labels;
 }
 
+std::string episode_ranges_text(bool urdu, const std::vector<std::uint64_t>& numbers) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    for (std::uint64_t n : numbers) {
+        if (!runs.empty() && runs.back().second + 1 == n)
+            runs.back().second = n;
+        else
+            runs.emplace_back(n, n);
+    }
+    std::string out;
+    for (const std::string& label : episode_collect_count_labels(runs, urdu)) {
+        if (!out.empty())
+            out += urdu ? "\u060C " : ", ";
+        out += label;
+    }
+    return out;
+}
+
 ui::Element count_badge(bool urdu, std::string_view text, bool selected) {
     std::string shown = urdu ? core::localized_digits(true, text) : std::string(text);
     const Palette& p = palette();

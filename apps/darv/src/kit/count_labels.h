@@ -45,6 +45,8 @@ std::vector<std::string> i18n_collect_counts(const std::vector<CountFragments>& 
 std::vector<std::string>
 episode_collect_count_labels(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& runs,
                              bool urdu);
+// Episode numbers with consecutive ones as runs ("1–3, 5"), joined by the interface's comma.
+std::string episode_ranges_text(bool urdu, const std::vector<std::uint64_t>& numbers);
 
 // A small rounded badge holding a count, accent-filled when selected.
 ui::Element count_badge(bool urdu, std::string_view text, bool selected);

@@ -79,17 +79,6 @@ std::optional<std::string> first_note_line(std::string_view note) {
     return std::nullopt;
 }
 
-// Consecutive numbers as runs ("1–3", "5"), joined by the interface's comma.
-std::string episode_ranges_text(bool urdu, const std::vector<std::uint64_t>& numbers) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-    for (std::uint64_t n : numbers) {
-        if (!runs.empty() && runs.back().second + 1 == n)
-            runs.back().second = n;
-        else
-            runs.emplace_back(n, n);
-    }
-    return joined(episode_collect_count_labels(runs, urdu), urdu ? "، " : ", ");
-}
 
 ui::Element list_row_button(ui::Element content, float vertical, std::any on_press) {
     return ui::button(std::move(content))

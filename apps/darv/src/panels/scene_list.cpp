@@ -105,7 +105,19 @@ ui::Element scene_row(UiLanguage language, const RowInput& in) {
         title = std::string(t.get(468));
     // The prefix and the time give way, each whole, to the length, which always shows.
     std::vector<ui::Element> second;
-    for (const std::string& part : scene_row_detail_parts(in.heading, in.length, rtl))
+    std::vector<std::string> details = scene_row_detail_parts(in.heading, in.length, rtl);
+    // Each part ends with its separator, which its own script draws after it. Where the heading
+    // reads the other way from the row (an English heading on an Urdu rail, or the reverse), that
+    // end faces away from the next part, so the separator goes first instead.
+    if (heading_reads_rtl(core::trim_white_space(in.heading)) != rtl)
+        for (std::size_t i = 0; i + 1 < details.size(); ++i)
+            for (std::string_view separator : {std::string_view("  ·  "), std::string_view("، ")})
+                if (details[i].ends_with(separator)) {
+                    details[i].erase(details[i].size() - separator.size());
+                    details[i].insert(0, separator);
+                    break;
+                }
+    for (const std::string& part : details)
         second.push_back(bilingual_label(part, 11, p.text_faint, false));
     if (in.has_note)
         second.insert(second.end() - 1, ui::container(ui_icon(icon_note(), 12, p.text_faint))

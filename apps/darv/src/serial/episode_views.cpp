@@ -198,23 +198,5 @@ ui::Element episodes_report_panel(bool rtl, const std::vector<EpisodeEntry>& ent
                                   ui::column(std::move(rows)).spacing(2).width(ui::Length::fill()));
 }
 
-std::string episode_ranges_text(bool rtl, const std::vector<std::uint64_t>& numbers) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-    for (std::uint64_t n : numbers) {
-        if (!runs.empty() && runs.back().second + 1 == n)
-            runs.back().second = n;
-        else
-            runs.emplace_back(n, n);
-    }
-    std::string out;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (i > 0)
-            out += rtl ? "، " : ", ";
-        out += count_text(rtl, runs[i].first);
-        if (runs[i].second != runs[i].first)
-            out += "–" + count_text(rtl, runs[i].second);
-    }
-    return out;
-}
 
 } // namespace darv::app::serial

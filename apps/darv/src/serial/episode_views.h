@@ -24,6 +24,5 @@ std::uint64_t length_share(std::uint64_t words, std::uint64_t longest);
 
 ui::Element episode_list_item(bool rtl, const EpisodeEntry& entry);
 ui::Element episodes_report_panel(bool rtl, const std::vector<EpisodeEntry>& entries);
-std::string episode_ranges_text(bool rtl, const std::vector<std::uint64_t>& numbers);
 
 } // namespace darv::app::serial

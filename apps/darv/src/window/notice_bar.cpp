@@ -57,6 +57,7 @@ ui::Element status_icon(const Notice& notice) {
     switch (notice_look(notice)) {
     case NoticeLook::Update: return ui_icon(icon_download(), 16, p.accent_text);
     case NoticeLook::Success: return ui_icon(icon_check(), 16, p.success);
+    case NoticeLook::Working: return ui_icon(icon_info(), 16, p.text_muted);
     case NoticeLook::Warning: break;
     }
     return ui_icon(icon_alert(), 16, p.danger);

@@ -136,6 +136,10 @@ TEST(Notices, ActionButtonsInBothLanguages) {
     EXPECT_EQ(notice_action_label(NoticeAction{NoticeAction::RestartToUpdate{}}, UiLanguage::Urdu),
               "دوبارہ کھولیں");
     EXPECT_EQ(notice_look(Notice{"x", offer, std::nullopt, NoticeKind::Success, std::nullopt}), NoticeLook::Update);
+    // A file still opening is not yet a success: no check mark beside its progress.
+    EXPECT_EQ(notice_look(Notice{"Opening", NoticeAction{NoticeAction::CancelOpen{}}, std::nullopt,
+                                 NoticeKind::Success, std::nullopt}),
+              NoticeLook::Working);
 }
 
 TEST(Title, DocumentAndWindowTitles) {

@@ -1,4 +1,5 @@
 #include "find/find_bar.h"
+#include "kit/count_labels.h"
 
 #include "app/message.h"
 #include "field/text_field.h"

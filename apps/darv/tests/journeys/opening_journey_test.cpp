@@ -2,6 +2,7 @@
 // and says what it is doing; the writer changes their mind and cancels, and the script they had
 // stays. Opened again and left to finish, the long script arrives whole.
 
+#include "documents/open_progress.h"
 #include "journeys/support/journey.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,64 @@ TEST(OpeningJourney, ALongFileOpensWhileTheWindowGoesOnAndCanBeCancelled) {
     j.type(" Then she leaves.");
     EXPECT_TRUE(has_block(j.script(), "She waits by the window. Then she leaves.")) << j.where();
 }
+
+// While a long file opens, the notice says how far it has come, in the interface's language and
+// digits, and reads whole in either appearance.
+struct ProgressCase {
+    const char* language;
+    ui::Appearance appearance;
+    const char* reading;
+    const char* laying_out;
+};
+
+class OpeningProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(OpeningProgress, TheNoticeSaysHowFarTheOpenHasCome) {
+    const ProgressCase& c = GetParam();
+    JourneyOptions options;
+    options.language = c.language;
+    options.appearance = c.appearance;
+    Journey j(options);
+    const auto path = j.documents() / "long.fountain";
+    write_file(path, long_script(1500));
+
+    j.hold_long_jobs();
+    j.dialogs().path_answers.emplace_back(std::optional<std::filesystem::path>(path));
+    j.press("Ctrl+O");
+    j.answer_dialogs();
+    ASSERT_TRUE(j.app().document.opening) << j.where();
+    documents::OpenProgress& progress = *j.app().document.opening->progress;
+
+    // Three tenths of the bytes read: reading is the first tenth of the whole.
+    progress.set_read(3, 10);
+    j.wait_seconds(0.8);
+    EXPECT_TRUE(j.shows(c.reading)) << j.where() << "\n" << j.screen_texts();
+    j.snapshot(std::string("opening-reading-") + c.language);
+
+    progress.set_read(4, 4);
+    progress.set_blocks(3000);
+    progress.set_phase(documents::OpenPhase::LayingOut);
+    progress.pagination().done = 3000;
+    j.wait_seconds(0.2);
+    EXPECT_TRUE(j.shows(c.laying_out)) << j.where() << "\n" << j.screen_texts();
+    j.snapshot(std::string("opening-laying-out-") + c.language);
+
+    j.press("Escape");
+    j.let_jobs_finish();
+    EXPECT_FALSE(j.app().document.document_path) << j.where();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, OpeningProgress,
+    ::testing::Values(
+        ProgressCase{"en", ui::Appearance::Light, "Opening long.fountain… reading the file (3%)",
+                     "Opening long.fountain… laying out the pages (65%)"},
+        ProgressCase{"ur", ui::Appearance::Dark,
+                     "long.fountain کھولی جا رہی ہے… فائل پڑھی جا رہی ہے (۳٪)",
+                     "long.fountain کھولی جا رہی ہے… صفحے ترتیب دیے جا رہے ہیں (۶۵٪)"}),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) {
+        return std::string(info.param.language);
+    });
 
 } // namespace
 } // namespace darv::app::journeys

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace darv::app::panels {
 namespace {
 
@@ -77,6 +79,58 @@ TEST(RailRows, LengthDigitsFollowTheInterfaceAsOnTheBoard) {
         // The very text the board shows for the same length.
         EXPECT_NE(details.find(page_eighths_label(c.urdu, c.pages)), std::string::npos)
             << page_eighths_label(c.urdu, c.pages);
+    }
+}
+
+// Collects the texts of a node's subtree, each with where it is drawn.
+void texts_of(const ui::DumpNode& node, std::vector<const ui::DumpNode*>& out) {
+    if (!node.text.empty())
+        out.push_back(&node);
+    for (const ui::DumpNode& child : node.children)
+        texts_of(child, out);
+}
+
+// Where a heading reads the other way from the rail, the separators still stand between the
+// parts of the second line: an English heading on an Urdu rail reads from the right "INT." ·
+// "NIGHT" · length, an Urdu heading on an English rail from the left.
+TEST(RailRows, SeparatorsStandBetweenThePartsInEitherDirection) {
+    struct Case {
+        UiLanguage language;
+        std::string heading;
+        std::vector<std::string> left_to_right; // the second line's texts as drawn
+    };
+    const Case cases[] = {
+        {UiLanguage::Urdu, "INT. TEA STALL - NIGHT", {"۱/۸", "  ·  NIGHT", "  ·  INT."}},
+        {UiLanguage::English, "اندرونی۔ گھر - دن", {"، اندرونی", "، دن", "\u20661/8\u2069"}},
+        // Heading and rail agree: each separator follows its part in the reading direction.
+        {UiLanguage::English, "INT. TEA STALL - NIGHT", {"INT.  ·  ", "NIGHT  ·  ", "1/8"}},
+        {UiLanguage::Urdu, "اندرونی۔ گھر - دن", {"\u2066۱/۸\u2069", "دن، ", "اندرونی، "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        App app = app_with(script_of({{BlockKind::SceneHeading, c.heading},
+                                      {BlockKind::Action, "She waits."}}));
+        app.prefs.ui_language = c.language;
+        app.main.rail_visible = true;
+        auto h = window::testing::window_harness(std::move(app), {1360, 880},
+                                                 [](const App& a) { return scene_list(a); });
+        const ui::DumpNode root = h->dump();
+        const ui::DumpNode* row = root.find_id("rail-row-0");
+        ASSERT_NE(row, nullptr);
+        std::vector<const ui::DumpNode*> texts;
+        texts_of(*row, texts);
+        std::vector<const ui::DumpNode*> line;
+        for (const std::string& part : c.left_to_right) {
+            // (Urdu labels start with a thin space that keeps their first letter off the edge.)
+            const auto found = std::find_if(texts.begin(), texts.end(), [&](const ui::DumpNode* n) {
+                return n->text == part || n->text == "\u2009" + part;
+            });
+            ASSERT_NE(found, texts.end()) << "no text \"" << part << "\" in\n" << row->to_string();
+            line.push_back(*found);
+        }
+        for (std::size_t i = 1; i < line.size(); ++i)
+            EXPECT_LT(line[i - 1]->bounds.x, line[i]->bounds.x)
+                << "\"" << line[i - 1]->text << "\" is not left of \"" << line[i]->text << "\"";
     }
 }
 

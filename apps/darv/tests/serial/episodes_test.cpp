@@ -3,6 +3,7 @@
 #include "app/message.h"
 #include "serial/digests.h"
 #include "serial/episode_views.h"
+#include "kit/count_labels.h"
 #include "serial/support/serial_fixture.h"
 
 #include <darv/core/scene_labels.h>
