@@ -3,8 +3,13 @@
 // a transition and a bold word; saves it, and finds it again whole in the next run.
 
 #include "journeys/support/journey.h"
+#include "pages/geometry.h"
+
+#include <darv/layout/locate.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace darv::app::journeys {
 namespace {
@@ -25,6 +30,31 @@ std::vector<BlockLook> looks(const core::Script& script) {
     for (const core::Block& b : script.blocks)
         out.push_back({b.kind, b.text, b.dual, b.marks.size()});
     return out;
+}
+
+// How many of the frame's pixels over a stretch of a block's text are ink (dark on the paper).
+std::size_t ink_over(Journey& j, std::uint64_t block, std::size_t start, std::size_t end) {
+    const std::vector<layout::Highlight> rects =
+        layout::selection_rects(j.app().pages.paginated, block, start, block, end);
+    const ui::DumpNode frame = j.frame();
+    const float scale = pages::page_geometry(j.app().pages).pixels_per_point;
+    const ui::Screenshot& shot = j.pixels();
+    std::size_t ink = 0;
+    for (const layout::Highlight& r : rects) {
+        const ui::DumpNode* page = frame.find_text("page " + std::to_string(r.page));
+        if (!page)
+            continue;
+        for (float y = r.y0; y < r.y1; y += 1 / scale)
+            for (float x = r.x0; x < r.x1; x += 1 / scale) {
+                const auto px = std::uint32_t(page->bounds.x + x * scale);
+                const auto py = std::uint32_t(page->bounds.y + y * scale);
+                if (px >= shot.width || py >= shot.height)
+                    continue;
+                const std::size_t at = (std::size_t(py) * shot.width + px) * 4;
+                ink += shot.rgba[at] < 128 && shot.rgba[at + 1] < 128 && shot.rgba[at + 2] < 128;
+            }
+    }
+    return ink;
 }
 
 // A scene's start typed as a writer types it: the heading and an action line.
@@ -123,8 +153,17 @@ TEST(EnglishScriptJourney, TwoPagesByKeyboardSavedAndReopenedWhole) {
     EXPECT_EQ(script.blocks[10].kind, BlockKind::Transition);
     EXPECT_EQ(script.blocks[10].text, "CUT TO:");
     EXPECT_GE(j.app().pages.paginated.pages.size(), 2u);
-    EXPECT_TRUE(j.shows("INT. KITCHEN - NIGHT") || j.app().pages.paginated.pages.size() >= 2);
     j.snapshot("english-two-pages");
+    // The frame shows what was typed: back at the top, the first heading is drawn in ink where
+    // the page puts it, and so is the bold word.
+    j.press("Ctrl+Home");
+    const std::size_t heading = script.blocks[0].text.size();
+    EXPECT_GT(ink_over(j, 0, 0, heading), 40u) << j.where();
+    const std::string& door = script.blocks[9].text;
+    const std::size_t wide = door.find("wide");
+    ASSERT_NE(wide, std::string::npos);
+    EXPECT_GT(ink_over(j, 9, wide, wide + 4), 10u) << j.where();
+
 
     // Saved under a name the writer gives.
     const auto path = j.documents() / "rain.darv";

@@ -64,7 +64,7 @@ TEST(FailingDiskJourney, AFolderThatCannotBeWrittenKeepsTheTypingInRecovery) {
     ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
     ASSERT_TRUE(std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
         << j.where() << ": " << j.notice().value_or("");
-    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    j.click_text("Restore");
     EXPECT_TRUE(has_block(j.script(), "Rain. Thunder. Wind.")) << j.where() << "\n" << j.blocks();
     EXPECT_EQ(j.app().document.document_path, path);
 }

@@ -50,7 +50,7 @@ TEST(PageSettingsJourney, SettingsChangedBeforeACrashAreRestored) {
     ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
     ASSERT_TRUE(std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
         << j.where() << ": " << j.notice().value_or("");
-    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    j.click_text("Restore");
     EXPECT_TRUE(has_block(j.script(), "Rain on the roof. Thunder.")) << j.where() << "\n" << j.blocks();
     const core::ScriptSettings restored = j.script().settings;
     EXPECT_EQ(restored.paper, changed.paper);

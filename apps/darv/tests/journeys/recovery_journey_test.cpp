@@ -43,7 +43,7 @@ TEST(RecoveryJourney, TypingKeptThroughACrashAndRestored) {
     EXPECT_FALSE(has_block(j.script(), "Dust turns in the light."));
     j.snapshot("recovery-offer");
 
-    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    j.click_text("Restore");
     EXPECT_TRUE(has_block(j.script(), "INT. ATTIC - DAY")) << j.where() << "\n" << j.blocks();
     EXPECT_TRUE(has_block(j.script(), "Dust turns in the light.")) << j.blocks();
     // Restored work is unsaved work: it is kept by autosave again and not taken for saved.

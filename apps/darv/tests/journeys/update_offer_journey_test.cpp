@@ -81,8 +81,7 @@ TEST_F(UpdateOfferJourney, SkipThenRefuseATamperedInstallerThenInstall) {
     j.click("notice-close");
     check_from_the_command_bar();
     ASSERT_TRUE(offers("0.3.0")) << j.where();
-    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language,
-                                                 true)));
+    j.click_text("Update");
     ASSERT_TRUE(j.notice()) << j.where();
     EXPECT_EQ(*j.notice(), "Couldn’t install the update") << j.where();
     EXPECT_FALSE(upd::wait_for_file(record, std::chrono::seconds(2)));
@@ -95,8 +94,7 @@ TEST_F(UpdateOfferJourney, SkipThenRefuseATamperedInstallerThenInstall) {
     j.click("notice-close");
     check_from_the_command_bar();
     ASSERT_TRUE(offers("0.3.0")) << j.where();
-    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language,
-                                                 true)));
+    j.click_text("Update");
     const auto arguments = upd::wait_for_file(record);
     ASSERT_TRUE(arguments) << j.where() << ": " << j.notice().value_or("no notice");
     EXPECT_NE(arguments->find("/RELAUNCH=1"), std::string::npos) << *arguments;

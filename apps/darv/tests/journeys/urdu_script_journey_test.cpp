@@ -72,7 +72,10 @@ TEST(UrduScriptJourney, PhoneticKeyboardWithEnglishAndDigitsExportedToPdfAndWord
     const std::string pdf_bytes = read_file(pdf);
     ASSERT_TRUE(pdf_bytes.starts_with("%PDF")) << j.where() << ": " << j.notice().value_or("");
     if (auto text = pdf_text(pdf)) {
-        EXPECT_NE(text->find("Lahore"), std::string::npos) << *text;
+        // Every word typed is in the file's text, the Urdu ones as well as the English place.
+        for (std::string_view word : {"بارش", "کی", "رات", "جب", "Lahore", "میں", "12", "بجے", "زینب",
+                                      "کون", "ہے؟"})
+            EXPECT_NE(text->find(word), std::string::npos) << word << " not in\n" << *text;
     }
     if (j.app().overlays.export_panel_open)
         j.press("Escape");

@@ -79,7 +79,7 @@ TEST(VersionsJourney, SaveEditCompareRestoreDeleteAndUndo) {
     EXPECT_EQ(j.app().overlays.versions_panel->versions.size(), versions_before - 1) << j.where();
     ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
     ASSERT_TRUE(std::holds_alternative<NoticeAction::UndoVersionDelete>(j.app().notice->action->value));
-    j.click_text(std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    j.click_text("Undo");
     open_versions(j);
     EXPECT_EQ(j.app().overlays.versions_panel->versions.size(), versions_before) << j.where();
 }
