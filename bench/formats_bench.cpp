@@ -241,7 +241,17 @@ void BM_FountainLayout(benchmark::State& state) {
         benchmark::DoNotOptimize(darv::formats::fountain_layout(g_fountain, script()));
     set_bytes(state, g_fountain.size());
 }
+// The same save into the Final Draft file of the feature script: each paragraph is read on its
+// own to see whether its bytes may stay, and the result is read twice more to check it.
+void BM_WriteFdxKeeping(benchmark::State& state) {
+    darv::core::Script edited = *darv::formats::read_fdx(fdx_text());
+    edited.blocks[edited.blocks.size() / 2].text += " Then silence.";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(darv::formats::write_fdx_keeping(fdx_text(), edited));
+    set_bytes(state, fdx_text().size());
+}
 BENCHMARK(BM_WriteFountainKeeping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFdxKeeping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFountainKeepingLayingOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FountainLayout)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cctype>
+#include <functional>
 
 namespace darv::formats {
 
@@ -288,6 +289,7 @@ struct Placement {
     bool keep_next = false;   // beyond its kind's own rule: a transition follows
     bool page_follows = false; // the next paragraph opens a page, so nothing keeps with it
     bool continues = false;    // it goes on with a block or speech from the line above
+    bool new_section = false;  // the page it opens begins a section, which breaks the page itself
 };
 
 // One paragraph of `kind`: a whole block, or the part of one that a page break cut off.
@@ -303,7 +305,7 @@ void write_paragraph(std::string& body, BlockKind kind, bool rtl, std::string_vi
     } else if (style.keep_next || placement.keep_next) {
         body += "<w:keepNext/>";
     }
-    if (placement.page_break)
+    if (placement.page_break && !placement.new_section)
         body += "<w:pageBreakBefore/>";
     if (rtl)
         body += "<w:bidi/>";
@@ -327,29 +329,38 @@ void write_paragraph(std::string& body, BlockKind kind, bool rtl, std::string_vi
 // The page starts that fall inside one block, in order of offset.
 using StartsOfBlock = std::span<const DocxPageStart>;
 
+// Called as a page start is written, right before the paragraph that opens its page: true when
+// it ended a section there.
+using PageOpener = std::function<bool(std::string& body, const DocxPageStart& start)>;
+
 // A speech cut by a page: "(MORE)" under the last line of the page, at the cue's place, and
 // the cue repeated at the top of the next page.
-void write_speech_cut(std::string& body, const DocxPageStart& start, bool rtl) {
+void write_speech_cut(std::string& body, const DocxPageStart& start, bool rtl,
+                      const PageOpener& open_page) {
     write_paragraph(body, BlockKind::Character, rtl, start.more, {},
                     {.page_follows = true, .continues = true});
-    write_paragraph(body, BlockKind::Character, rtl, start.continued_cue, {}, {.page_break = true});
+    const bool section = open_page(body, start);
+    write_paragraph(body, BlockKind::Character, rtl, start.continued_cue, {},
+                    {.page_break = true, .new_section = section});
 }
 
 // A block as one paragraph, or one per page it runs over where the pages cut it.
 void write_block(std::string& body, const Block& block, StartsOfBlock starts, bool keep_next,
-                 bool page_follows) {
+                 bool page_follows, const PageOpener& open_page) {
     const bool rtl = block.is_rtl(false);
     const std::string_view text = block.text;
     std::size_t from = 0;
     bool page_break = false;
     bool cue_written = false;
+    const DocxPageStart* opening = nullptr; // the start of the page the next paragraph opens
     std::size_t s = 0;
     if (s < starts.size() && starts[s].offset == 0) {
         if (!starts[s].continued_cue.empty()) {
-            write_speech_cut(body, starts[s], rtl);
+            write_speech_cut(body, starts[s], rtl, open_page);
             cue_written = true;
         }
         page_break = !cue_written;
+        opening = &starts[s];
         ++s;
     }
     while (true) {
@@ -363,6 +374,7 @@ void write_block(std::string& body, const Block& block, StartsOfBlock starts, bo
             piece.remove_suffix(1);
         Placement placement;
         placement.page_break = page_break;
+        placement.new_section = page_break && opening != nullptr && open_page(body, *opening);
         placement.keep_next = keep_next && to == text.size();
         placement.page_follows = to < text.size() || page_follows;
         // After a repeated cue the speech goes on under it, with no blank line.
@@ -376,8 +388,9 @@ void write_block(std::string& body, const Block& block, StartsOfBlock starts, bo
         from = to;
         page_break = starts[s].continued_cue.empty();
         cue_written = !page_break;
+        opening = &starts[s];
         if (cue_written)
-            write_speech_cut(body, starts[s], rtl);
+            write_speech_cut(body, starts[s], rtl, open_page);
         ++s;
     }
 }
@@ -385,10 +398,17 @@ void write_block(std::string& body, const Block& block, StartsOfBlock starts, bo
 using detail::is_named_title_key;
 using detail::named_title_keys;
 
-enum class Section : std::uint8_t { TitlePage, Script };
+// What sets a section's pages apart: the header it shows (none on the title page), the number
+// its first page counts from when the count starts again there, and whether its first page
+// shows no header.
+struct SectionPages {
+    std::string header_id;
+    std::optional<unsigned> count_from;
+    bool first_page_bare = false;
+};
 
-void write_section(std::string& body, const core::ScriptSettings& settings, Section section,
-                   bool after_title_page);
+void write_section(std::string& body, const core::ScriptSettings& settings,
+                   const SectionPages& pages);
 
 void write_title_page(std::string& body, const core::Script& script) {
     const core::TitlePage& title = script.title;
@@ -409,23 +429,26 @@ void write_title_page(std::string& body, const core::Script& script) {
     // The title page is a section of its own, so that the script's pages count from 1 after it
     // as on the pages, where the title page has no number.
     body += "<w:p><w:pPr>";
-    write_section(body, script.settings, Section::TitlePage, false);
+    write_section(body, script.settings, {.first_page_bare = true});
     body += "</w:pPr></w:p>";
 }
 
-// The title page's section shows no header. The script's section numbers its pages from 1 and
-// shows no number on its first page (titlePg: the first-page header is undefined, hence empty),
-// since the pages show none on page 1.
-void write_section(std::string& body, const core::ScriptSettings& settings, Section section,
-                   bool after_title_page) {
+// The title page's section shows no header. The script's first section numbers its pages from 1
+// and shows no number on its first page (titlePg: the first-page header is undefined, hence
+// empty), since the pages show none on page 1.
+void write_section(std::string& body, const core::ScriptSettings& settings,
+                   const SectionPages& pages) {
     const bool a4 = settings.paper == core::Paper::A4;
     const unsigned width = a4 ? 11906 : 12240;
     const unsigned height = a4 ? 16838 : 15840;
     const unsigned narrow = width - 10800;
     const bool urdu = settings.language == core::Language::Urdu;
     body += "<w:sectPr>";
-    if (section == Section::Script)
-        body += "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>";
+    if (!pages.header_id.empty()) {
+        body += "<w:headerReference w:type=\"default\"";
+        attribute(body, "r:id", pages.header_id);
+        body += "/>";
+    }
     body += "<w:pgSz";
     attribute(body, "w:w", width);
     attribute(body, "w:h", height);
@@ -434,16 +457,113 @@ void write_section(std::string& body, const core::ScriptSettings& settings, Sect
     body += " w:bottom=\"1440\"";
     attribute(body, "w:left", urdu ? narrow : 2160);
     body += " w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
-    if (after_title_page)
-        body += "<w:pgNumType w:start=\"1\"/>";
-    body += "<w:titlePg/>";
+    if (pages.count_from) {
+        body += "<w:pgNumType";
+        attribute(body, "w:start", *pages.count_from);
+        body += "/>";
+    }
+    if (pages.first_page_bare)
+        body += "<w:titlePg/>";
     if (urdu)
         body += "<w:bidi/>";
     body += "</w:sectPr>";
 }
 
+constexpr std::string_view plain_header_id = "rIdHeader";
+
+std::string label_header_id(std::size_t n) {
+    return "rIdHeader" + std::to_string(n + 2);
+}
+
+std::string label_header_part(std::size_t n) {
+    return "header" + std::to_string(n + 2) + ".xml";
+}
+
+// A plain page number: what the count gives ("12"), not a locked page's letter ("12A").
+std::optional<unsigned> plain_number(std::string_view label) {
+    if (label.empty() || label.size() > 9 || label.front() == '0')
+        return std::nullopt;
+    unsigned n = 0;
+    for (char c : label) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    return n;
+}
+
+// Where the script's sections begin: at each page whose label the running count does not give.
+// A page labelled with a plain number starts the count again there; any other label is a
+// section of one page with a header of its own. The labels of those headers, in order.
+class Sections {
+public:
+    Sections(std::span<const DocxPageStart> starts, bool after_title_page) : m_starts(starts) {
+        m_current.header_id = plain_header_id;
+        m_current.first_page_bare = true;
+        if (after_title_page)
+            m_current.count_from = 1;
+        unsigned next = 2; // what the count gives the page after the first
+        bool counting = true;
+        m_opens.resize(starts.size());
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            const std::string& label = starts[k].label;
+            const std::optional<unsigned> number = plain_number(label);
+            if (label.empty() ? counting : counting && number == next) {
+                ++next;
+                continue;
+            }
+            SectionPages opens;
+            if (label.empty() || number) {
+                opens.header_id = plain_header_id;
+                opens.count_from = label.empty() ? next : *number;
+                next = *opens.count_from + 1;
+                counting = true;
+            } else {
+                opens.header_id = label_header_id(m_labels.size());
+                m_labels.push_back(label);
+                counting = false;
+            }
+            m_opens[k] = std::move(opens);
+        }
+    }
+
+    // Ends the section before the start where the next one begins: its properties go into the
+    // last paragraph written (a paragraph of their own after a table, which cannot carry them).
+    bool open(std::string& body, const DocxPageStart& start,
+              const core::ScriptSettings& settings) {
+        if (m_starts.empty() || &start < m_starts.data() ||
+            &start >= m_starts.data() + m_starts.size())
+            return false;
+        std::optional<SectionPages>& opens = m_opens[std::size_t(&start - m_starts.data())];
+        if (!opens)
+            return false;
+        std::string properties;
+        write_section(properties, settings, m_current);
+        const std::size_t paragraph = body.rfind("</w:pPr>");
+        const std::size_t table = body.rfind("</w:tbl>");
+        if (paragraph == std::string::npos || (table != std::string::npos && table > paragraph))
+            body += "<w:p><w:pPr>" + properties + "</w:pPr></w:p>";
+        else
+            body.insert(paragraph, properties);
+        m_current = std::move(*opens);
+        opens.reset();
+        return true;
+    }
+
+    // The last section's properties, which end the body.
+    const SectionPages& last() const { return m_current; }
+    const std::vector<std::string>& labels() const { return m_labels; }
+
+private:
+    std::span<const DocxPageStart> m_starts;
+    std::vector<std::optional<SectionPages>> m_opens;
+    std::vector<std::string> m_labels;
+    SectionPages m_current;
+};
+
 std::string document_part(const core::Script& script,
-                          const std::optional<std::vector<DocxPageStart>>& page_starts) {
+                          const std::optional<std::vector<DocxPageStart>>& page_starts,
+                          std::vector<std::string>* header_labels = nullptr) {
     std::string body;
     body.reserve(1024 + script.blocks.size() * 200);
     body += DARV_XML_DECLARATION "<w:document xmlns:w=\"" DARV_W_NAMESPACE
@@ -465,6 +585,10 @@ std::string document_part(const core::Script& script,
     }
     const std::span<const DocxPageStart> starts = page_starts ? std::span(*page_starts)
                                                               : std::span(forced);
+    Sections sections(starts, title_page);
+    const PageOpener open_page = [&](std::string& out, const DocxPageStart& start) {
+        return sections.open(out, start, script.settings);
+    };
     std::size_t next = 0; // the first page start not yet written
     const auto starts_of = [&](std::size_t first, std::size_t end) {
         while (next < starts.size() && starts[next].block < first)
@@ -486,8 +610,9 @@ std::string document_part(const core::Script& script,
         if (i + 1 < blocks.size()) {
             if (const std::optional<detail::DualPair> pair = detail::dual_pair_at(blocks, i)) {
                 // The pages never break a dual speech, and the table's unbreakable row moves
-                // to the next page where they move it.
-                (void)starts_of(i, pair->end);
+                // to the next page where they move it; a section that begins there ends before.
+                for (const DocxPageStart& start : starts_of(i, pair->end))
+                    (void)open_page(body, start);
                 write_dual_table(body, blocks, i, *pair);
                 i = pair->end;
                 continue;
@@ -495,10 +620,12 @@ std::string document_part(const core::Script& script,
         }
         const bool keep_next = i + 1 < blocks.size() && blocks[i + 1].kind == BlockKind::Transition;
         const StartsOfBlock own = starts_of(i, i + 1);
-        write_block(body, blocks[i], own, keep_next, page_at(i + 1));
+        write_block(body, blocks[i], own, keep_next, page_at(i + 1), open_page);
         ++i;
     }
-    write_section(body, script.settings, Section::Script, title_page);
+    write_section(body, script.settings, sections.last());
+    if (header_labels != nullptr)
+        *header_labels = sections.labels();
     body += "</w:body></w:document>";
     return body;
 }
@@ -522,6 +649,26 @@ std::string docx_header(core::Numerals numerals, core::Language language) {
         constexpr std::string_view style = "<w:pStyle w:val=\"Header\"/>";
         out.insert(out.find(style) + style.size(), "<w:jc w:val=\"left\"/>");
     }
+    return out;
+}
+
+std::string docx_label_header(std::string_view label, core::Numerals numerals,
+                              core::Language language) {
+    std::string out = docx_header(numerals, language);
+    // The label as a text where the plain header has the count's field: in Urdu digits with
+    // no point for Urdu numerals, as the pages show it.
+    const std::size_t from = out.find("<w:r>");
+    const std::size_t to = out.rfind("</w:p>");
+    std::string text;
+    detail::append_xml_text(text,
+                            numerals == core::Numerals::Urdu ? core::localized_digits(true, label)
+                                                             : std::string(label) + ".",
+                            detail::LineFeeds::Drop);
+    const std::string run =
+        numerals == core::Numerals::Urdu
+            ? "<w:r><w:rPr><w:rtl/><w:lang w:bidi=\"ur-PK\"/></w:rPr><w:t>" + text + "</w:t></w:r>"
+            : "<w:r><w:t>" + text + "</w:t></w:r>";
+    out.replace(from, to - from, run);
     return out;
 }
 
@@ -749,15 +896,36 @@ std::vector<std::uint8_t> write_docx(const core::Script& script, const DocxFaces
                                      const std::optional<std::vector<DocxPageStart>>& page_starts) {
     const std::vector<EmbeddedFace> embedded = embedded_faces(faces, script_has_urdu(script));
     const bool with_faces = !embedded.empty();
+    std::vector<std::string> labels;
+    const std::string document = document_part(script, page_starts, &labels);
+    // A header part for each page whose label the count does not give.
+    std::string types(with_faces ? content_types_with_font : content_types);
+    std::string relationships(with_faces ? document_relationships_with_font
+                                         : document_relationships);
+    std::string more_types;
+    std::string more_relationships;
+    for (std::size_t n = 0; n < labels.size(); ++n) {
+        more_types += "<Override PartName=\"/word/" + label_header_part(n) +
+                      "\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>";
+        more_relationships += "<Relationship Id=\"" + label_header_id(n) +
+                              "\" Type=\"" DARV_R_NAMESPACE "/header\" Target=\"" +
+                              label_header_part(n) + "\"/>";
+    }
+    types.insert(types.rfind("</Types>"), more_types);
+    relationships.insert(relationships.rfind("</Relationships>"), more_relationships);
     ZipWriter zip;
-    zip.add_file("[Content_Types].xml", with_faces ? content_types_with_font : content_types);
+    zip.add_file("[Content_Types].xml", types);
     zip.add_file("_rels/.rels", package_relationships);
-    zip.add_file("word/_rels/document.xml.rels",
-                 with_faces ? document_relationships_with_font : document_relationships);
+    zip.add_file("word/_rels/document.xml.rels", relationships);
     zip.add_file("word/styles.xml", docx_styles());
     zip.add_file("word/header1.xml",
                  docx_header(script.settings.numerals, script.settings.language));
-    zip.add_file("word/document.xml", document_part(script, page_starts));
+    for (std::size_t n = 0; n < labels.size(); ++n)
+        zip.add_file("word/" + label_header_part(n),
+                     docx_label_header(labels[n], script.settings.numerals,
+                                       script.settings.language));
+    zip.add_file("word/document.xml", document);
     if (with_faces) {
         zip.add_file("word/fontTable.xml", font_table(embedded, faces.nastaliq_family));
         zip.add_file("word/_rels/fontTable.xml.rels", font_table_relationships(embedded));

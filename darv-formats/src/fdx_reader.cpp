@@ -933,7 +933,7 @@ std::optional<FdxError> parse_fdx(std::string_view raw, pugi::xml_document& docu
     return std::nullopt;
 }
 
-core::Script read_fdx_tree(pugi::xml_node root, FdxAudit* audit) {
+core::Script read_fdx_tree(pugi::xml_node root, FdxAudit* audit, OrdinalNumbers ordinals) {
     core::Script script;
     if (audit != nullptr) {
         audit->keep(root);
@@ -983,7 +983,8 @@ core::Script read_fdx_tree(pugi::xml_node root, FdxAudit* audit) {
     attachments.finish();
     if (const pugi::xml_node title = fdx_child_element(root, "TitlePage"))
         read_title_page(title, script, audit);
-    drop_ordinal_scene_numbers(script.blocks);
+    if (ordinals == OrdinalNumbers::Drop)
+        drop_ordinal_scene_numbers(script.blocks);
 
     if (const pugi::xml_node revisions = fdx_child_element(root, "Revisions")) {
         const std::optional<std::uint8_t> active =

@@ -49,8 +49,12 @@ private:
 
 // Parses a document as the reader does; on failure the reason of the error.
 std::optional<FdxError> parse_fdx(std::string_view text, pugi::xml_document& document);
+// Scene numbers that only count the headings are dropped on reading a document; a part of one
+// read on its own keeps them, since its headings' places in the whole are unknown.
+enum class OrdinalNumbers : bool { Drop, Keep };
 // The script of a parsed document whose root is FinalDraft; with an audit, what it keeps.
-core::Script read_fdx_tree(pugi::xml_node root, FdxAudit* audit = nullptr);
+core::Script read_fdx_tree(pugi::xml_node root, FdxAudit* audit = nullptr,
+                           OrdinalNumbers ordinals = OrdinalNumbers::Drop);
 
 std::string_view local_name(const char* name);
 // The first child element whose local name is `name`, or an empty node.

@@ -3,6 +3,7 @@
 #include "fdx_reader.h"
 #include "title_keys.h"
 #include "xml_text.h"
+#include "fdx_written.h"
 
 #include <darv/core/emphasis.h>
 
@@ -220,35 +221,64 @@ void write_fdx_paragraph(std::string& out, const Block& block, std::size_t inden
     out += "</Paragraph>\n";
 }
 
-std::string write_fdx(const core::Script& script) {
-    std::string out;
-    out.reserve(256 + script.blocks.size() * 96);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n";
-    out += "<FinalDraft DocumentType=\"Script\" Template=\"No\" Version=\"5\">\n";
-    out += "  <Content>\n";
+FdxWrittenParts write_fdx_parts(const core::Script& script) {
+    FdxWrittenParts parts;
     const std::vector<Block>& blocks = script.blocks;
+    parts.content.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size();) {
+        FdxWrittenElement element;
+        element.first_block = i;
         if (const std::optional<detail::DualPair> pair = detail::dual_pair_at(blocks, i)) {
-            out += "    <Paragraph>\n      <DualDialogue>\n";
+            element.text = "<Paragraph>\n      <DualDialogue>\n";
             for (std::size_t j = i; j < pair->end; ++j)
-                write_fdx_paragraph(out, blocks[j], 8);
-            out += "      </DualDialogue>\n    </Paragraph>\n";
-            i = pair->end;
-            continue;
+                write_fdx_paragraph(element.text, blocks[j], 8);
+            element.text += "      </DualDialogue>\n    </Paragraph>";
+            element.block_count = pair->end - i;
+        } else {
+            write_fdx_paragraph(element.text, blocks[i], 0);
+            element.text.pop_back(); // the line end
+            element.block_count = 1;
         }
-        write_fdx_paragraph(out, blocks[i], 4);
-        ++i;
+        i += element.block_count;
+        parts.content.push_back(std::move(element));
     }
-    out += "  </Content>\n";
-    write_revisions(out, script);
+    write_revisions(parts.revisions, script);
     // The paper in Final Draft's own terms (inches), so that an A4 script opens as A4 there and
     // comes back as A4 here.
-    out += "  <PageLayout>\n    <PageSize ";
-    out += script.settings.paper == core::Paper::A4 ? "Height=\"11.69\" Width=\"8.27\""
-                                                    : "Height=\"11.00\" Width=\"8.50\"";
-    out += "/>\n  </PageLayout>\n";
+    parts.page_layout = "  <PageLayout>\n    <PageSize ";
+    parts.page_layout += script.settings.paper == core::Paper::A4
+                             ? "Height=\"11.69\" Width=\"8.27\""
+                             : "Height=\"11.00\" Width=\"8.50\"";
+    parts.page_layout += "/>\n  </PageLayout>\n";
     if (!script.title.fields.empty())
-        write_title_page(out, script.title);
+        write_title_page(parts.title_page, script.title);
+    return parts;
+}
+
+std::string_view fdx_root_element_text(std::string_view part) {
+    // Each part stands on its own lines at two spaces.
+    if (part.starts_with("  "))
+        part.remove_prefix(2);
+    if (part.ends_with('\n'))
+        part.remove_suffix(1);
+    return part;
+}
+
+std::string write_fdx(const core::Script& script) {
+    const FdxWrittenParts parts = write_fdx_parts(script);
+    std::string out;
+    out.reserve(256 + script.blocks.size() * 96);
+    out += fdx_prolog;
+    out += "  <Content>\n";
+    for (const FdxWrittenElement& element : parts.content) {
+        out += "    ";
+        out += element.text;
+        out += "\n";
+    }
+    out += "  </Content>\n";
+    out += parts.revisions;
+    out += parts.page_layout;
+    out += parts.title_page;
     out += "</FinalDraft>\n";
     return out;
 }

@@ -3,6 +3,8 @@
 #include <darv/core/text.h>
 #include <darv/formats/fountain.h>
 
+#include "block_alignment.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -92,9 +94,6 @@ std::vector<std::uint64_t> block_digests(const std::vector<Block>& blocks) {
 // A piece never grows past this many paragraphs: text that only reads right together with
 // something further off (an unclosed boneyard) is then written whole instead of searched for.
 constexpr std::size_t longest_piece = 64;
-// The block alignment is a table of lengths; past this many cells the changed middle of the
-// script is written whole.
-constexpr std::size_t largest_alignment = 4'000'000;
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
@@ -228,49 +227,6 @@ std::optional<FileLayout> lay_out(std::string_view original, const core::Script&
     return layout;
 }
 
-// For each block of the script now, the block read from the file it is, or none: the longest
-// common stretch of blocks, found past the unchanged start and end of the script.
-std::vector<std::optional<std::size_t>> align(const std::vector<std::uint64_t>& read,
-                                              const std::vector<std::uint64_t>& now) {
-    std::vector<std::optional<std::size_t>> match(now.size());
-    std::size_t start = 0;
-    while (start < read.size() && start < now.size() && read[start] == now[start]) {
-        match[start] = start;
-        ++start;
-    }
-    std::size_t tail = 0;
-    while (tail < read.size() - start && tail < now.size() - start &&
-           read[read.size() - 1 - tail] == now[now.size() - 1 - tail]) {
-        match[now.size() - 1 - tail] = read.size() - 1 - tail;
-        ++tail;
-    }
-    const std::size_t rows = read.size() - start - tail;
-    const std::size_t cols = now.size() - start - tail;
-    if (rows == 0 || cols == 0 || (rows + 1) * (cols + 1) > largest_alignment)
-        return match;
-    // lengths[r][c]: the longest common stretch of read[start + r ..] and now[start + c ..].
-    std::vector<std::uint32_t> lengths((rows + 1) * (cols + 1), 0);
-    const auto at = [&](std::size_t r, std::size_t c) -> std::uint32_t& {
-        return lengths[r * (cols + 1) + c];
-    };
-    for (std::size_t r = rows; r-- > 0;)
-        for (std::size_t c = cols; c-- > 0;)
-            at(r, c) = read[start + r] == now[start + c] ? at(r + 1, c + 1) + 1
-                                                          : std::max(at(r + 1, c), at(r, c + 1));
-    for (std::size_t r = 0, c = 0; r < rows && c < cols;) {
-        if (read[start + r] == now[start + c]) {
-            match[start + c] = start + r;
-            ++r;
-            ++c;
-        } else if (at(r + 1, c) >= at(r, c + 1)) {
-            ++r;
-        } else {
-            ++c;
-        }
-    }
-    return match;
-}
-
 bool ends_with_blank_line(std::string_view text) {
     if (!text.ends_with('\n') && !text.ends_with('\r'))
         return false;
@@ -344,7 +300,7 @@ Assembled assemble(std::string_view original, const FountainLayout* layout,
     std::vector<std::optional<std::size_t>> match(now.size());
     std::vector<const FountainLayout::Piece*> piece_at;
     if (layout) {
-        match = align(layout->blocks, now);
+        match = detail::align_blocks(layout->blocks, now);
         piece_at.assign(layout->blocks.size(), nullptr);
         for (const FountainLayout::Piece& piece : layout->pieces)
             if (piece.block_count > 0)

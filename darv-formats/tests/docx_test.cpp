@@ -353,6 +353,88 @@ TEST(DocxWriter, BreaksPagesWhereThePagesBreak) {
     EXPECT_THAT(body_of(script), HasSubstr("<w:pageBreakBefore/>"));
 }
 
+// Locked pages: a page labelled "2A" shows its label from a header of its own in a section of
+// its own; the page after it, "3", starts the count again. Pages the count numbers right get no
+// section, and a section's break stands for the page break.
+TEST(DocxWriter, PagesTheCountCannotNumberGetSectionsAndHeadersOfTheirOwn) {
+    std::vector<Block> blocks;
+    for (const char* text : {"One.", "Two.", "Two and a bit.", "Three.", "Four."})
+        blocks.push_back(block(BlockKind::Action, text));
+    core::Script script = script_of(blocks);
+    std::vector<DocxPageStart> starts;
+    for (const auto& [at, label] : std::vector<std::pair<std::size_t, std::string>>{
+             {1, "2"}, {2, "2A"}, {3, "3"}, {4, "4"}}) {
+        DocxPageStart start;
+        start.block = at;
+        start.label = label;
+        starts.push_back(start);
+    }
+    for (const core::Numerals numerals : {core::Numerals::Western, core::Numerals::Urdu}) {
+        SCOPED_TRACE(numerals == core::Numerals::Urdu ? "Urdu numerals" : "Western numerals");
+        script.settings.numerals = numerals;
+        const auto entries = testing::stored_entries(write_docx(script, DocxFaces{}, starts));
+        const auto part = [&](std::string_view name) {
+            for (const auto& [entry, data] : entries)
+                if (entry == name)
+                    return data;
+            ADD_FAILURE() << "no part " << name;
+            return std::string();
+        };
+        const std::string document = part("word/document.xml");
+        const std::string section_end = "</w:sectPr></w:pPr>";
+        // The paragraphs that end the sections: "Two." (then "2A" begins) and "Two and a bit."
+        // (then the count starts at 3); the last section holds "Three." and "Four.".
+        const std::size_t two = document.find(">Two.<");
+        const std::size_t bit = document.find(">Two and a bit.<");
+        const std::size_t three = document.find(">Three.<");
+        ASSERT_NE(three, std::string::npos);
+        const std::size_t first_end = document.find(section_end);
+        const std::size_t second_end = document.find(section_end, first_end + 1);
+        EXPECT_LT(document.find(">One.<"), first_end);
+        EXPECT_LT(first_end, two);
+        EXPECT_LT(two, second_end);
+        EXPECT_LT(second_end, bit);
+        EXPECT_EQ(document.find(section_end, second_end + 1), std::string::npos);
+        const auto properties = [&](std::size_t end) {
+            const std::size_t begin = document.rfind("<w:sectPr>", end);
+            return document.substr(begin, end - begin);
+        };
+        EXPECT_THAT(properties(first_end), HasSubstr("r:id=\"rIdHeader\"/>"));
+        EXPECT_THAT(properties(first_end), HasSubstr("<w:titlePg/>"));
+        EXPECT_THAT(properties(second_end), HasSubstr("r:id=\"rIdHeader2\"/>"));
+        EXPECT_THAT(properties(second_end), Not(HasSubstr("<w:titlePg/>")));
+        const std::string last = document.substr(document.rfind("<w:sectPr>"));
+        EXPECT_THAT(last, HasSubstr("r:id=\"rIdHeader\"/>"));
+        EXPECT_THAT(last, HasSubstr("<w:pgNumType w:start=\"3\"/>"));
+        EXPECT_THAT(last, Not(HasSubstr("<w:titlePg/>")));
+        // The section breaks the page: only "Four." is opened by a page break of its own.
+        std::size_t breaks = 0;
+        for (std::size_t at = document.find("<w:pageBreakBefore/>"); at != std::string::npos;
+             at = document.find("<w:pageBreakBefore/>", at + 1))
+            ++breaks;
+        EXPECT_EQ(breaks, 2u); // "Two." and "Four."
+        EXPECT_THAT(part("word/header2.xml"),
+                    HasSubstr(numerals == core::Numerals::Urdu ? "<w:t>\xDB\xB2" "A</w:t>"
+                                                               : "<w:t>2A.</w:t>"));
+        EXPECT_THAT(part("word/header2.xml"), Not(HasSubstr("PAGE")));
+        EXPECT_THAT(part("[Content_Types].xml"), HasSubstr("PartName=\"/word/header2.xml\""));
+        EXPECT_THAT(part("word/_rels/document.xml.rels"),
+                    HasSubstr("Id=\"rIdHeader2\" Type=\"http://schemas.openxmlformats.org/"
+                              "officeDocument/2006/relationships/header\" "
+                              "Target=\"header2.xml\""));
+        for (const auto& [entry, data] : entries) {
+            pugi::xml_document xml;
+            if (entry.ends_with(".xml") || entry.ends_with(".rels"))
+                EXPECT_TRUE(xml.load_buffer(data.data(), data.size())) << entry;
+        }
+    }
+    // Without labels, or with labels the count gives, no section is added.
+    for (DocxPageStart& start : starts)
+        start.label = start.label == "2A" ? "" : start.label;
+    starts.erase(starts.begin() + 1);
+    EXPECT_EQ(testing::stored_entries(write_docx(script, DocxFaces{}, starts)).size(), 6u);
+}
+
 TEST(DocxWriter, CutsRunsByEmphasisAndDirection) {
     EXPECT_EQ(runs(""), "");
     EXPECT_EQ(runs("Hello سلام"),

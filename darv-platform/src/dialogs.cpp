@@ -2,6 +2,7 @@
 
 #include "darv/platform/process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -24,6 +25,58 @@ constexpr int zenity_cancel = 1;
 
 // Wide enough for three buttons in either interface language, narrow enough for any screen.
 constexpr int message_dialog_width = 460;
+// What a line of a question holds at most: about the dialog's width in the desktop's font.
+constexpr std::size_t message_line_characters = 64;
+
+std::size_t characters_in(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The text in lines of at most message_line_characters, broken at spaces; a word longer than a
+// line is cut between characters. zenity's width is only the least its dialog takes: a label
+// wraps at whatever width its text asks for, as wide as the screen and past it where no window
+// manager holds the dialog in, so the lines are made short before it sees them.
+std::string broken_into_lines(std::string_view text) {
+    std::string out;
+    std::size_t on_line = 0;
+    const auto new_line = [&] {
+        out += '\n';
+        on_line = 0;
+    };
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \n", from), text.size());
+        std::string_view word = text.substr(from, end - from);
+        std::size_t length = characters_in(word);
+        if (on_line > 0 && on_line + 1 + length > message_line_characters) {
+            new_line();
+        } else if (on_line > 0) {
+            out += ' ';
+            ++on_line;
+        }
+        while (length > message_line_characters) {
+            std::size_t cut = 0;
+            for (std::size_t n = 0; n < message_line_characters; ++n) {
+                ++cut;
+                while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+                    ++cut;
+            }
+            out += word.substr(0, cut);
+            new_line();
+            word.remove_prefix(cut);
+            length -= message_line_characters;
+        }
+        out += word;
+        on_line += length;
+        if (end >= text.size())
+            break;
+        if (text[end] == '\n')
+            new_line();
+        from = end + 1;
+    }
+    return out;
+}
 
 std::string zenity_pattern(const FileFilter& filter) {
     // zenity reads "LABEL | PATTERN PATTERN"; our labels and extensions hold no "|".
@@ -111,7 +164,7 @@ std::vector<std::string> ZenityDialogs::message_arguments(const MessageDialogReq
         break;
     }
     args.push_back("--title=" + request.title);
-    args.push_back("--text=" + request.message);
+    args.push_back("--text=" + broken_into_lines(request.message));
     // zenity's question has an OK button, a Cancel button (which closing the dialog also
     // answers) and any number of extra buttons that print their label. The first button is OK,
     // the dismissing one is Cancel, the rest are extra buttons in order.

@@ -60,6 +60,55 @@ TEST(ZenityDialogs, ArgumentsCarryEveryValueJoinedToItsOption) {
     EXPECT_EQ(std::count(only_ok.begin(), only_ok.end(), "--no-wrap"), 0);
 }
 
+// zenity's width is only the least the dialog takes: a label wraps at the width its text asks
+// for, so a long question came out as wide as the screen (and past it without a window
+// manager). The text is broken into short lines, at spaces, so the dialog stays narrow.
+TEST(ZenityDialogs, LongQuestionsAreBrokenIntoShortLines) {
+    const std::string english =
+        "Darv can’t write these back into this file: Final Draft's element settings (fonts, "
+        "margins, spacing), page layout (margins, header, footer), scene properties, scene "
+        "numbers, other settings, paragraph types Darv has no kind for, text styles. Save as "
+        ".darv to keep the file as it is, or overwrite it without them.";
+    const std::string urdu =
+        "دارف یہ چیزیں اس فائل میں واپس نہیں لکھ سکتا: فائنل ڈرافٹ کی عناصر کی ترتیبات، صفحے کی "
+        "ترتیب، منظر کی خصوصیات، منظر نمبر، دوسری ترتیبات۔ فائل کو جوں کا توں رکھنے کے لیے "
+        "\u200E.darv کے طور پر محفوظ کریں، یا ان کے بغیر اس پر لکھ دیں۔";
+    const std::string name(90, 'q');
+    for (const std::string& text :
+         std::vector<std::string>{english, urdu, "Short.",
+                                  "Saving over “" + name + ".fdx” would lose part of it"}) {
+        SCOPED_TRACE(text);
+        const Args args =
+            ZenityDialogs::message_arguments({"Darv", text, MessageLevel::Warning, {"OK"}, 0});
+        const auto given = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+            return a.starts_with("--text=");
+        });
+        ASSERT_NE(given, args.end());
+        const std::string shown = given->substr(7);
+        std::string joined;
+        std::size_t longest = 0;
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t lf = shown.find('\n', from);
+            const std::string line = shown.substr(from, lf - from);
+            const auto characters = static_cast<std::size_t>(std::count_if(
+                line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+            longest = std::max(longest, characters);
+            joined += (joined.empty() || line.empty() ? "" : " ") + line;
+            if (lf == std::string::npos)
+                break;
+            from = lf + 1;
+        }
+        EXPECT_LE(longest, 64u) << shown;
+        // Nothing is lost: only spaces became line ends, but where one word is longer than a
+        // line, which is cut.
+        if (text.find(name) == std::string::npos)
+            EXPECT_EQ(joined, text);
+        else
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), 'q'), 90);
+    }
+}
+
 TEST(ZenityDialogs, StartsInAUtf8LocaleWhereTheEnvironmentNamesNone) {
     const Args zenity{"zenity", "--question", "--title=محفوظ کریں؟"};
     const Args in_c_utf8{"env", "LC_ALL=C.UTF-8", "zenity", "--question", "--title=محفوظ کریں؟"};

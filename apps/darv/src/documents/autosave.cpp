@@ -336,6 +336,16 @@ Task restore_recovered_session(App& app, const std::filesystem::path& recovery_f
     Task follow = install_document(app, std::move(loaded->script), std::move(path),
                                    std::move(loaded->serial), SettingsFrom::Script);
     app.document.origin_losses = std::move(loaded->origin_losses);
+    // The question before a save over the file the work came from names what that file holds
+    // and Darv cannot write back. The copy cannot tell those losses from the ones of the work's
+    // first file, and the file may have changed since the copy was made, so the file itself is
+    // asked again; one that is gone or cannot be read loses nothing to a save.
+    if (const auto& own = app.document.document_path) {
+        const FileKind kind = file_kind_from_extension(*own);
+        if (kind == FileKind::Fountain || kind == FileKind::FinalDraft)
+            if (auto file = read_document_file(*own, app.prefs.ui_language))
+                app.document.read_losses = std::move(file->losses);
+    }
     app.editor.set_saved_revision(std::numeric_limits<std::uint64_t>::max());
     remove_recovery_files(recovery_file);
     app.notice.reset();

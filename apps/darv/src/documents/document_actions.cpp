@@ -399,16 +399,18 @@ void saved_without_writing(App& app, const std::filesystem::path& path) {
     show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گیا" : "Saved " + name); }, NoticeKind::Success);
 }
 
-// The Fountain text the document's own file holds, when it is still the file the script was
-// read from or last written to and its bytes are UTF-8: a save then keeps the bytes of every
-// block that was not edited.
-std::optional<std::string> fountain_as_read(const App& app, const std::filesystem::path& path) {
+// The text the document's own Fountain or Final Draft file holds, when it is still the file the
+// script was read from or last written to and its bytes are UTF-8: a save then keeps the bytes
+// of every block (and of a Final Draft file's other parts) that was not edited.
+std::optional<std::string> file_as_read(const App& app, const std::filesystem::path& path) {
     const auto& doc = app.document;
-    if (file_kind_from_extension(path) != FileKind::Fountain || !doc.document_path ||
+    const FileKind kind = file_kind_from_extension(path);
+    if ((kind != FileKind::Fountain && kind != FileKind::FinalDraft) || !doc.document_path ||
         !same_path(path, *doc.document_path) || !doc.file_stamp ||
         platform::file_stamp(path) != doc.file_stamp)
         return std::nullopt;
-    auto bytes = platform::read_file_up_to(path, fountain_file_limit);
+    auto bytes = platform::read_file_up_to(
+        path, kind == FileKind::FinalDraft ? final_draft_file_limit : fountain_file_limit);
     if (!bytes || !*bytes)
         return std::nullopt;
     formats::DecodedText text = formats::decode_text_file(std::move(**bytes));
@@ -517,10 +519,10 @@ bool save_to_path(App& app, const std::filesystem::path& path) {
     // save, then never lands over it. The daily version reads the file before it is replaced.
     Result<SavedFile, std::string> written = unexpected(std::string());
     std::optional<platform::FileStamp> stamp;
-    const std::optional<std::string> as_read = fountain_as_read(app, path);
+    const std::optional<std::string> as_read = file_as_read(app, path);
     SaveContext context;
     if (as_read) {
-        context.fountain_as_read = *as_read;
+        context.file_as_read = *as_read;
         if (app.document.fountain_layout)
             context.fountain_layout = &*app.document.fountain_layout;
     }

@@ -294,8 +294,8 @@ Result<SavedFile, std::string> save_as_kind(const std::filesystem::path& path,
     case FileKind::Fountain: {
         // Also with nothing to keep: the text then comes with its layout for the next save.
         formats::KeptFountain kept = formats::write_fountain_keeping(
-            context.fountain_as_read.value_or(std::string_view()),
-            context.fountain_layout && context.fountain_as_read ? *context.fountain_layout
+            context.file_as_read.value_or(std::string_view()),
+            context.fountain_layout && context.file_as_read ? *context.fountain_layout
                                                                 : formats::FountainLayout{},
             script);
         auto written = replace_file(path, kept.text);
@@ -304,7 +304,12 @@ Result<SavedFile, std::string> save_as_kind(const std::filesystem::path& path,
         return SavedFile{std::move(kept.layout)};
     }
     case FileKind::FinalDraft:
-        return replaced(replace_file(path, formats::write_fdx(script)));
+        // What the writer would leave out of the file is gone here too: only parts read whole
+        // keep their bytes.
+        return replaced(replace_file(path, context.file_as_read
+                                               ? formats::write_fdx_keeping(*context.file_as_read,
+                                                                            script)
+                                               : formats::write_fdx(script)));
     case FileKind::Word: {
         auto bytes = word_file_bytes(script);
         return replaced(replace_file(

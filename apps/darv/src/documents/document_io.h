@@ -57,10 +57,10 @@ std::vector<formats::ReadLoss> losses_named(const std::vector<std::string>& name
 
 // What a save knows of the document besides its script and serial.
 struct SaveContext {
-    // The text the Fountain file at the path holds, when it is the one the script was read
-    // from: the blocks left alone keep its bytes.
-    std::optional<std::string_view> fountain_as_read;
-    // Where each block stands in that text, when known.
+    // The text the Fountain or Final Draft file at the path holds, when it is the one the
+    // script was read from: the blocks left alone keep its bytes.
+    std::optional<std::string_view> file_as_read;
+    // Of a Fountain file: where each block stands in that text, when known.
     const formats::FountainLayout* fountain_layout = nullptr;
     // What the work's first file held that Darv keeps nowhere: a ".darv" keeps it.
     std::vector<formats::ReadLoss> origin_losses;

@@ -64,6 +64,8 @@ std::vector<formats::DocxPageStart> docx_page_starts(const core::Script& script,
         }
         formats::DocxPageStart start;
         start.block = lines->block;
+        if (page.label)
+            start.label = *page.label;
         if (lines->first_line > 0 && lines->layout < pages.layouts.size() &&
             lines->block < pages.offset_maps.size()) {
             const layout::TextLayout& laid = *pages.layouts[lines->layout];

@@ -97,6 +97,37 @@ TEST_F(SavingOver, OverwritingIsTheWritersChoiceAndAsksOnlyOnce) {
     EXPECT_FALSE(app.editor.has_unsaved_changes());
 }
 
+TEST_F(SavingOver, AnEditedFinalDraftFileKeepsThePartsLeftAloneAndLosesWhatWasNamed) {
+    open_and_edit("numbered.fdx", final_draft_a4);
+    answer_button(overwrite);
+    drive(Message::Save{});
+    ASSERT_EQ(dialogs.message_requests.size(), 1u);
+    const std::string saved = read_file(file("numbered.fdx"));
+    // The edited heading is the writer's; the paragraph after it keeps its bytes, and the page
+    // size its own.
+    EXPECT_NE(saved.find("<FinalDraft DocumentType=\"Script\" Template=\"No\" Version=\"5\">\n"
+                         "  <Content>\n"),
+              std::string::npos);
+    EXPECT_NE(saved.find("\n    <Paragraph Type=\"Action\"><Text>She waits.</Text></Paragraph>\n"),
+              std::string::npos);
+    // What the question named is gone, as from the writer's own text.
+    for (const std::string_view named :
+         {"ElementSettings", "TopMargin", "Studio Draft", "Title=\"Opening\"", "Number="})
+        EXPECT_EQ(saved.find(named), std::string::npos) << named;
+    const auto back = formats::read_fdx(saved);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->blocks, app.editor.script().blocks);
+
+    // The next save, with no question, keeps what this one wrote.
+    type("y");
+    drive(Message::Save{});
+    EXPECT_EQ(dialogs.message_requests.size(), 1u);
+    const std::string again = read_file(file("numbered.fdx"));
+    EXPECT_NE(again.find("\n    <Paragraph Type=\"Action\"><Text>She waits.</Text></Paragraph>\n"),
+              std::string::npos);
+    EXPECT_EQ(formats::read_fdx(again)->blocks, app.editor.script().blocks);
+}
+
 TEST_F(SavingOver, QuittingThroughSaveAsksToo) {
     // The unsaved-changes prompt's Save goes through the same question; Cancel there keeps the
     // window open.

@@ -2,6 +2,7 @@
 
 #include <darv/formats/fountain.h>
 #include <darv/layout/fonts.h>
+#include <darv/layout/locate.h>
 #include <darv/layout/typesetter.h>
 
 #include <gmock/gmock.h>
@@ -40,6 +41,27 @@ layout::PaginatedScript pages_of(const core::Script& script) {
     return layout::paginate(typesetter, script);
 }
 
+// Big Fish with every page locked, and then a page and more of action added on page 12: the
+// pages after the lock on 12 are "12A" and "12B" until the locked page 13.
+core::Script locked_big_fish() {
+    core::Script script = corpus_script("fountain/big-fish.fountain", core::Language::English);
+    const layout::PaginatedScript pages = pages_of(script);
+    for (const layout::PageLabelEntry& page : layout::page_labels(pages))
+        if (!script.blocks[page.block].page_lock)
+            script.blocks[page.block].page_lock = core::PageLock{page.label, page.continues};
+    std::size_t at = 0;
+    while (at < script.blocks.size() &&
+           !(script.blocks[at].page_lock && script.blocks[at].page_lock->label == "13"))
+        ++at;
+    std::string added;
+    for (int line = 0; line < 70; ++line)
+        added += "The wind keeps on at the shutters, and nobody sleeps.\n";
+    added.pop_back();
+    script.blocks.insert(script.blocks.begin() + std::ptrdiff_t(at),
+                         core::make_block(core::BlockKind::Action, added));
+    return script;
+}
+
 bool has_program(const char* name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -64,7 +86,7 @@ std::string page_number_of(const fs::path& pdf, unsigned page) {
             at += 3;
     }
     std::smatch match;
-    static const std::regex number(R"((^|\n)\s*([0-9]+\.?)\s*(\n|$))");
+    static const std::regex number(R"((^|\n)\s*([0-9]+[A-Z]*\.?)\s*(\n|$))");
     return std::regex_search(content, match, number) ? match[2].str() : std::string();
 }
 
@@ -128,11 +150,12 @@ TEST(WordFile, LibreOfficePaginatesItLikeThePages) {
     fs::create_directories(dir);
     const struct Case {
         std::string_view name;
-        std::string_view file;
+        std::string_view file; // empty for the locked Big Fish
         core::Language language;
     } cases[] = {
         {"big-fish", "fountain/big-fish.fountain", core::Language::English},
         {"barish-ki-raat", "urdu/barish-ki-raat.fountain", core::Language::Urdu},
+        {"big-fish-locked", "", core::Language::English},
     };
     // Both files go through one start of LibreOffice: a start with a new profile costs more than
     // the conversions themselves.
@@ -140,7 +163,8 @@ TEST(WordFile, LibreOfficePaginatesItLikeThePages) {
                           " --headless --convert-to pdf --outdir '" + dir.string() + "'";
     std::vector<core::Script> scripts;
     for (const Case& c : cases) {
-        const core::Script& script = scripts.emplace_back(corpus_script(c.file, c.language));
+        const core::Script& script = scripts.emplace_back(
+            c.file.empty() ? locked_big_fish() : corpus_script(c.file, c.language));
         const std::vector<std::uint8_t> bytes = documents::word_file_bytes(script);
         const fs::path docx = dir / (std::string(c.name) + ".docx");
         std::ofstream(docx, std::ios::binary)
@@ -170,7 +194,21 @@ TEST(WordFile, LibreOfficePaginatesItLikeThePages) {
         EXPECT_EQ(page_number_of(pdf, first), "");
         EXPECT_EQ(page_number_of(pdf, first + 1), "2.");
         EXPECT_EQ(page_number_of(pdf, static_cast<unsigned>(pages.pages.size())),
-                  std::to_string(pages.pages.back().number) + ".");
+                  pages.pages.back().label_text() + ".");
+        // Every page whose label the count does not give, and the page after it, shows what
+        // the pages show.
+        bool lettered = false;
+        for (std::size_t p = 1; p < pages.pages.size(); ++p) {
+            const std::string label = pages.pages[p].label_text();
+            const std::string before = pages.pages[p - 1].label_text();
+            if (label == std::to_string(pages.pages[p].number) &&
+                before == std::to_string(pages.pages[p - 1].number))
+                continue;
+            lettered = lettered || label.find_first_not_of("0123456789") != std::string::npos;
+            EXPECT_EQ(page_number_of(pdf, static_cast<unsigned>(p + 1)), label + ".")
+                << "page " << p + 1;
+        }
+        EXPECT_EQ(lettered, c.file.empty());
         if (titled) {
             EXPECT_EQ(page_number_of(pdf, 1), "");
         }

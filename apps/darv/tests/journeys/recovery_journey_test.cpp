@@ -50,6 +50,37 @@ TEST(RecoveryJourney, TypingKeptThroughACrashAndRestored) {
     EXPECT_NE(j.app().editor.change_count(), j.app().editor.saved_change_count());
 }
 
+// Work on a Fountain file with sections, typed but not saved when the program dies: restored, the
+// first Ctrl+S over that file asks about what it would lose, as it did before the crash.
+TEST(RecoveryJourney, ARestoredCopyOfAFileWithLossesAsksBeforeSavingOverIt) {
+    Journey j;
+    const std::filesystem::path outline = j.documents() / "outline.fountain";
+    const std::string_view bytes = "# Act One\n\nINT. ROOF - NIGHT\n\nRain on the tin.\n";
+    write_file(outline, bytes);
+    j.restart({outline.string()});
+    ASSERT_EQ(j.app().document.document_path, outline) << j.where();
+    j.press("Ctrl+End");
+    j.type(" Thunder.");
+    j.wait_seconds(3);
+
+    j.restart();
+    ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
+    j.click_text(
+        std::string(notice_action_label(*j.app().notice->action, j.app().prefs.ui_language)));
+    ASSERT_TRUE(has_block(j.script(), "Rain on the tin. Thunder.")) << j.where() << j.blocks();
+    ASSERT_EQ(j.app().document.document_path, outline) << j.where();
+
+    j.dialogs().button_answers.push_back(std::size_t{2}); // Cancel
+    j.press("Ctrl+S");
+    ASSERT_EQ(j.dialogs().message_requests.size(), 1u) << j.where();
+    EXPECT_EQ(j.dialogs().message_requests[0].title,
+              "Saving over “outline.fountain” would lose part of it");
+    EXPECT_NE(j.dialogs().message_requests[0].message.find("sections"), std::string::npos)
+        << j.dialogs().message_requests[0].message;
+    EXPECT_EQ(read_file(outline), bytes);
+    EXPECT_TRUE(j.app().editor.has_unsaved_changes());
+}
+
 TEST(RecoveryJourney, ARecoveryFileThatIsNoDocumentIsPutAsideNotOffered) {
     Journey j;
     const auto folder = documents::recovery_dir(j.home() / "data");

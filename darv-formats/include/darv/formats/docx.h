@@ -39,6 +39,9 @@ struct DocxPageStart {
     // repeated with its continuation marker that opens this one, as the pages show them.
     std::string more;
     std::string continued_cue;
+    // The page's label where its pages show one (a script with locked pages: "12", "12A"); empty
+    // for the plain count. A page whose label the count does not give opens a section of its own.
+    std::string label;
 
     bool operator==(const DocxPageStart&) const = default;
 };
@@ -80,6 +83,10 @@ std::string_view docx_document_relationships();
 // An Urdu script's header paragraph is aligned left, where its pages show the number.
 std::string docx_header(core::Numerals numerals = core::Numerals::Western,
                         core::Language language = core::Language::English);
+// The header of a page whose label the count does not give ("12A."): the plain header with the
+// label as its text.
+std::string docx_label_header(std::string_view label, core::Numerals numerals,
+                              core::Language language);
 // The styles part: document defaults, "Normal", "Header" and one style per element kind.
 std::string docx_styles();
 // Word's font obfuscation: the first 32 bytes of the font XORed with the 16 bytes of the font

@@ -40,6 +40,16 @@ struct TitleLine {
 };
 
 std::string write_fdx(const core::Script& script);
+// The script as a Final Draft document that keeps the bytes of `original` (the file it was read
+// from, or last written to) wherever the script still holds what they hold: each paragraph whose
+// blocks are unchanged, the title page, the page size and the revision sets, the declaration, the
+// root element and the white space and comments between them; `write_fdx` writes the rest. Only
+// parts of the original that a reading keeps whole are kept: a part holding anything the script
+// has no place for (a style, a colour, element settings) is written as the writer writes it, so
+// the result never holds more than `write_fdx(script)` does, nor less. It always reads back as
+// that text does, with the same losses; when it would not, it is that text. An original that is
+// not well-formed UTF-8 Final Draft is not kept at all.
+std::string write_fdx_keeping(std::string_view original, const core::Script& script);
 // Appends the one-line Paragraph of a block, indented by `indent` spaces.
 void write_fdx_paragraph(std::string& out, const core::Block& block, std::size_t indent);
 // Appends the Text elements of one paragraph: one per style run, or one empty element.
