@@ -93,8 +93,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program starts rather than links: zenity for the file dialogs where no desktop portal
 # answers, curl for the update check, xdg-open for web addresses.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, curl, xdg-utils")
+# The long description; the summary above is its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "screenplay and serial writer for English and Urdu\n"
     "Darv is for writing screenplays and television serials in English, in Urdu, or\n"
     "both at once, typed straight onto typeset screenplay pages (US Letter or A4)\n"
     "with the Urdu set in Nastaliq. It keeps versions and the episodes of a serial\n"
