@@ -15,6 +15,9 @@ packages=(
   # qpdf checks that a PDF with a text layer added after the writing layer stays valid.
   qpdf
   zenity dbus-daemon
+  # The install's tests: the validators of the desktop entry and the AppStream metainfo, and the
+  # MIME database the installed file types are read back through.
+  desktop-file-utils appstream shared-mime-info
   libreoffice-writer-nogui
 )
 

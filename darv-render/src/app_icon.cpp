@@ -27,31 +27,21 @@ void rounded_square(cairo_t* cr, double a, double b, double r) {
 
 } // namespace
 
-BandImage render_app_icon(layout::Typesetter& typesetter, std::uint16_t size) {
-    BandImage image;
-    std::uint32_t n = std::max<std::uint16_t>(size, 1);
-    image.width = n;
-    image.height = n;
-    image.rgba.assign(std::size_t(n) * n * 4, 0);
-
+void draw_app_icon(cairo_t* cr, layout::Typesetter& typesetter, double side) {
     std::optional<layout::TextLayoutPtr> name = layout::layout_plain_text(typesetter, "دارف");
 
-    CairoSurfacePtr surface(cairo_image_surface_create_for_data(
-        image.rgba.data(), CAIRO_FORMAT_ARGB32, int(n), int(n), int(n) * 4));
-    CairoPtr cr(cairo_create(surface.get()));
-
-    // The square: every length a fraction of N (6.25 and 11.5625 pixels at N = 64).
-    double side = n;
+    // The square: every length a fraction of the side (6.25 and 11.5625 pixels at 64).
+    cairo_save(cr);
     double u = side / 1024;
     double m = 100 * u;
     double a = std::min(m, side - m);
     double b = std::max(side - m, m);
     double r = std::min((b - a) / 2, 185 * u);
-    cairo_set_tolerance(cr.get(), 0.1);
-    rounded_square(cr.get(), a, b, r);
-    cairo_set_source_rgb(cr.get(), icon_square.r / 255.0, icon_square.g / 255.0,
+    cairo_set_tolerance(cr, 0.1);
+    rounded_square(cr, a, b, r);
+    cairo_set_source_rgb(cr, icon_square.r / 255.0, icon_square.g / 255.0,
                          icon_square.b / 255.0);
-    cairo_fill(cr.get());
+    cairo_fill(cr);
 
     // The name, 66 % of the square's side wide, centred and 20 × u below the middle.
     if (name && *name && (*name)->width > 0) {
@@ -61,14 +51,27 @@ BandImage render_app_icon(layout::Typesetter& typesetter, std::uint16_t size) {
         cairo_matrix_t transform;
         cairo_matrix_init(&transform, k, 0, 0, k, side / 2 - k * w / 2,
                           side / 2 + 20 * u - k * h / 2);
-        cairo_set_matrix(cr.get(), &transform);
+        cairo_transform(cr, &transform);
         RunPaintRule rule;
         rule.fixed = icon_lettering;
         rule.underlines = Underlines::Skip;
-        draw_layout_lines(cr.get(), text, 0, text.lines.size(), rule,
+        draw_layout_lines(cr, text, 0, text.lines.size(), rule,
                           [](const layout::FontFace& font) { return font.cairo_face(); });
-        cairo_identity_matrix(cr.get());
     }
+    cairo_restore(cr);
+}
+
+BandImage render_app_icon(layout::Typesetter& typesetter, std::uint16_t size) {
+    BandImage image;
+    std::uint32_t n = std::max<std::uint16_t>(size, 1);
+    image.width = n;
+    image.height = n;
+    image.rgba.assign(std::size_t(n) * n * 4, 0);
+
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(
+        image.rgba.data(), CAIRO_FORMAT_ARGB32, int(n), int(n), int(n) * 4));
+    CairoPtr cr(cairo_create(surface.get()));
+    draw_app_icon(cr.get(), typesetter, double(n));
 
     cr.reset();
     cairo_surface_flush(surface.get());

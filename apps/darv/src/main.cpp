@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     app::ignore_file_size_signal();
 
     const auto fonts = app::fonts_dir();
+    spdlog::debug("start: fonts in {}", fonts.string());
     ui::Settings settings = app::starting_settings(fonts);
     settings.system_appearance = [] {
         static const platform::SystemEnvironment env;

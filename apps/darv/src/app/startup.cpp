@@ -30,8 +30,9 @@ void ignore_file_size_signal() {
 }
 
 
-std::array<std::filesystem::path, 2> font_dir_candidates(const std::filesystem::path& exe_folder) {
-    return {exe_folder / "../Resources/fonts", exe_folder / "fonts"};
+std::array<std::filesystem::path, 3> font_dir_candidates(const std::filesystem::path& exe_folder) {
+    return {exe_folder / "../Resources/fonts", exe_folder / "fonts",
+            exe_folder / installed_fonts_folder};
 }
 
 std::filesystem::path fonts_dir(const std::optional<std::filesystem::path>& exe_folder) {

@@ -98,8 +98,14 @@ TEST(Startup, FontsFolderBesideTheExecutableElseTheSourceTree) {
     auto candidates = font_dir_candidates(exe);
     EXPECT_EQ(candidates[0], exe / "../Resources/fonts");
     EXPECT_EQ(candidates[1], exe / "fonts");
+    EXPECT_EQ(candidates[2], exe / "../share/darv/fonts");
     EXPECT_TRUE(std::filesystem::exists(fonts_dir(exe) / "Gulzar-Regular.ttf"))
         << "the development folder";
+    // An install under any prefix: <prefix>/bin/darv finds <prefix>/share/darv/fonts.
+    std::filesystem::create_directories(exe);
+    std::filesystem::create_directories(folder.path() / "share/darv/fonts");
+    EXPECT_EQ(fonts_dir(exe), exe / "../share/darv/fonts");
+    // A folder beside the program comes first.
     std::filesystem::create_directories(exe / "fonts");
     EXPECT_EQ(fonts_dir(exe), exe / "fonts");
 }
