@@ -66,9 +66,11 @@ void focus_window_of(pid_t pid) {
         " 2>/dev/null | head -1 | xargs -r xdotool windowfocus --sync >/dev/null 2>&1");
 }
 
-// Big Fish, its body `times` over under one title page.
-std::filesystem::path write_script(const std::filesystem::path& folder, int times) {
-    std::ifstream in(std::filesystem::path(DARV_CORPUS_DIR) / "fountain/big-fish.fountain");
+// A corpus script (Big Fish, or the Urdu "Barish ki raat"), its body `times` over under one
+// title page.
+std::filesystem::path write_script(const std::filesystem::path& folder, int times,
+                                   const char* source = "fountain/big-fish.fountain") {
+    std::ifstream in(std::filesystem::path(DARV_CORPUS_DIR) / source);
     std::stringstream text;
     text << in.rdbuf();
     const std::string whole = text.str();
@@ -77,7 +79,9 @@ std::filesystem::path write_script(const std::filesystem::path& folder, int time
     std::string out = whole.substr(0, body + 2);
     for (int i = 0; i < times; ++i)
         out += whole.substr(body + 2) + "\n\n";
-    const std::filesystem::path path = folder / ("big-fish-" + std::to_string(times) + ".fountain");
+    const std::filesystem::path path =
+        folder / (std::filesystem::path(source).stem().string() + "-" + std::to_string(times) +
+                  ".fountain");
     std::ofstream(path) << out;
     return path;
 }
@@ -101,8 +105,9 @@ void report(benchmark::State& state, const std::string& prefix, const KeyFigures
         f.keys ? f.other_threads_ms / double(f.keys) : 0.0;
 }
 
-// The program with the script `times` Big Fish long, at page `page`, beside the bare window.
-void BM_WindowTyping(benchmark::State& state, int times, int page) {
+// The program with the script `times` Big Fish long (or `times` Urdu samples long, typed with
+// the Urdu keyboard), at page `page`, beside the bare window.
+void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = false) {
     if (!run("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1")) {
         state.SkipWithError("Xvfb or xdotool is not installed");
         return;
@@ -121,7 +126,9 @@ void BM_WindowTyping(benchmark::State& state, int times, int page) {
     setenv("XDG_DATA_HOME", (home.root / "data").c_str(), 1);
     setenv("SPDLOG_LEVEL", "info", 1);
     setenv("DARV_LOG_PRESENTS", "1", 1);
-    const std::filesystem::path script = write_script(home.root, times);
+    const std::filesystem::path script =
+        urdu ? write_script(home.root, times, "urdu/barish-ki-raat.fountain")
+             : write_script(home.root, times);
     Typist typist(display.name);
     if (!typist.is_open()) {
         state.SkipWithError("cannot open the display for keys");
@@ -153,7 +160,8 @@ void BM_WindowTyping(benchmark::State& state, int times, int page) {
             focus_window_of(darv.pid());
             run("xdotool key ctrl+k && sleep 0.5 && xdotool type --delay 60 p" +
                 std::to_string(page) +
-                " && sleep 0.3 && xdotool key Return && sleep 2 && xdotool key End && sleep 1");
+                " && sleep 0.3 && xdotool key Return && sleep 2 && xdotool key End && sleep 1" +
+                (urdu ? std::string(" && xdotool key ctrl+shift+u && sleep 0.5") : std::string()));
             type_keys(darv, typist, keys, gap, darv_figures);
         }
         state.SetIterationTime(median(darv_figures.to_frame_ms) / 1000);
@@ -169,6 +177,13 @@ void BM_WindowTyping(benchmark::State& state, int times, int page) {
 
 void BM_WindowTypingAtPage100Of120(benchmark::State& state) { BM_WindowTyping(state, 1, 100); }
 void BM_WindowTypingAtPage833Of1000(benchmark::State& state) { BM_WindowTyping(state, 8, 833); }
+// The Urdu sample is two pages: 60 and 500 of them are about 120 and 1,000 pages.
+void BM_UrduWindowTypingAtPage100Of120(benchmark::State& state) {
+    BM_WindowTyping(state, 60, 100, true);
+}
+void BM_UrduWindowTypingAtPage833Of1000(benchmark::State& state) {
+    BM_WindowTyping(state, 500, 833, true);
+}
 BENCHMARK(BM_WindowTypingAtPage100Of120)
     ->UseManualTime()
     ->Iterations(2)
@@ -179,5 +194,14 @@ BENCHMARK(BM_WindowTypingAtPage833Of1000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK(BM_UrduWindowTypingAtPage100Of120)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrduWindowTypingAtPage833Of1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -50,8 +50,11 @@ namespace {
 template <typename WordsOf>
 std::vector<CharacterStat> collect_characters_with(const Script& script, WordsOf words_of) {
     std::vector<CharacterStat> out;
-    std::vector<std::string> upper_names; // beside `out`, so each name is upper-cased once
-    std::optional<std::size_t> speaking;  // entry whose speech is running
+    // Each name's entry by its upper-cased form, and by the name as written: a long script
+    // writes the same few names thousands of times, and each spelling is upper-cased once.
+    std::unordered_map<std::string, std::size_t> entry_of_upper;
+    std::unordered_map<std::string_view, std::size_t> entry_of_key;
+    std::optional<std::size_t> speaking; // entry whose speech is running
     for (std::size_t i = 0; i < script.blocks.size(); ++i) {
         const Block& b = script.blocks[i];
         if (b.kind == BlockKind::Character) {
@@ -60,12 +63,16 @@ std::vector<CharacterStat> collect_characters_with(const Script& script, WordsOf
             if (key.empty()) {
                 continue;
             }
-            std::string upper = to_upper(key);
-            auto found = std::find(upper_names.begin(), upper_names.end(), upper);
-            std::size_t entry = std::size_t(found - upper_names.begin());
-            if (found == upper_names.end()) {
-                out.push_back({std::string(key), {}, 0, 0});
-                upper_names.push_back(std::move(upper));
+            std::size_t entry = 0;
+            if (auto known = entry_of_key.find(key); known != entry_of_key.end()) {
+                entry = known->second;
+            } else {
+                auto [found, added] = entry_of_upper.try_emplace(to_upper(key), out.size());
+                entry = found->second;
+                if (added) {
+                    out.push_back({std::string(key), {}, 0, 0});
+                }
+                entry_of_key.emplace(key, entry);
             }
             out[entry].cues.push_back(i);
             out[entry].speeches += 1;

@@ -1,6 +1,9 @@
 #include "darv/editor/block_signature.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
 
 namespace darv::editor {
 
@@ -63,6 +66,67 @@ bool BlockSignature::take(const core::Script& script, std::span<const std::uint6
             m_counts.push_back(i < counts.size() ? counts[i] : 0);
     }
     return false;
+}
+
+bool BlockSignature::take(const core::Script& script, std::span<const std::uint64_t> counts,
+                          const core::ReplacedBlocks& replaced) {
+    const std::vector<core::Block>& blocks = script.blocks;
+    const std::size_t first = replaced.first;
+    if (!m_taken || first + replaced.removed > m_kinds.size() ||
+        m_kinds.size() - replaced.removed + replaced.inserted != blocks.size() ||
+        first + replaced.inserted > blocks.size() ||
+        (!m_count_kinds.empty() && counts.size() != blocks.size()))
+        return take(script, counts);
+    // Where the range starts among the kept texts and counts, read from a table of the kinds.
+    std::array<std::uint8_t, 256> kept_text{}, kept_count{};
+    for (core::BlockKind kind : m_text_kinds)
+        kept_text[std::uint8_t(kind)] = 1;
+    for (core::BlockKind kind : m_count_kinds)
+        kept_count[std::uint8_t(kind)] = 1;
+    std::size_t text_at = 0, count_at = 0;
+    for (std::size_t i = 0; i < first; ++i) {
+        text_at += kept_text[std::uint8_t(m_kinds[i])];
+        count_at += kept_count[std::uint8_t(m_kinds[i])];
+    }
+    std::size_t old_texts = 0, old_counts = 0;
+    for (std::size_t i = first; i < first + replaced.removed; ++i) {
+        old_texts += kept_text[std::uint8_t(m_kinds[i])];
+        old_counts += kept_count[std::uint8_t(m_kinds[i])];
+    }
+    // The range as it is now.
+    std::vector<core::BlockKind> kinds;
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::string>> readings;
+    std::vector<std::uint64_t> new_counts;
+    for (std::size_t i = first; i < first + replaced.inserted; ++i) {
+        const core::Block& block = blocks[i];
+        kinds.push_back(block.kind);
+        if (keeps_text(block.kind)) {
+            texts.push_back(block.text);
+            readings.push_back(read(block.text));
+        }
+        if (keeps_count(block.kind))
+            new_counts.push_back(i < counts.size() ? counts[i] : 0);
+    }
+    const auto kind_at = m_kinds.begin() + std::ptrdiff_t(first);
+    const auto text_from = std::ptrdiff_t(text_at), count_from = std::ptrdiff_t(count_at);
+    const bool same =
+        replaced.removed == replaced.inserted && std::equal(kinds.begin(), kinds.end(), kind_at) &&
+        std::equal(readings.begin(), readings.end(), m_readings.begin() + text_from) &&
+        std::equal(new_counts.begin(), new_counts.end(), m_counts.begin() + count_from);
+    m_kinds.erase(kind_at, kind_at + std::ptrdiff_t(replaced.removed));
+    m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(first), kinds.begin(), kinds.end());
+    m_texts.erase(m_texts.begin() + text_from, m_texts.begin() + text_from + std::ptrdiff_t(old_texts));
+    m_texts.insert(m_texts.begin() + text_from, std::make_move_iterator(texts.begin()),
+                   std::make_move_iterator(texts.end()));
+    m_readings.erase(m_readings.begin() + text_from,
+                     m_readings.begin() + text_from + std::ptrdiff_t(old_texts));
+    m_readings.insert(m_readings.begin() + text_from, std::make_move_iterator(readings.begin()),
+                      std::make_move_iterator(readings.end()));
+    m_counts.erase(m_counts.begin() + count_from,
+                   m_counts.begin() + count_from + std::ptrdiff_t(old_counts));
+    m_counts.insert(m_counts.begin() + count_from, new_counts.begin(), new_counts.end());
+    return same;
 }
 
 } // namespace darv::editor

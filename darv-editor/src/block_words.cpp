@@ -52,4 +52,41 @@ const std::vector<std::uint64_t>& BlockWords::update(const core::Script& script)
     return m_words;
 }
 
+const std::vector<std::uint64_t>& BlockWords::update(const core::Script& script,
+                                                    const core::ReplacedBlocks& replaced) {
+    const std::vector<core::Block>& blocks = script.blocks;
+    const std::size_t first = replaced.first;
+    if (first + replaced.removed > m_texts.size() ||
+        m_texts.size() - replaced.removed + replaced.inserted != blocks.size() ||
+        first + replaced.inserted > blocks.size())
+        return update(script);
+    const auto begin = std::ptrdiff_t(first);
+    const auto old_end = std::ptrdiff_t(first + replaced.removed);
+    for (std::ptrdiff_t i = begin; i < old_end; ++i)
+        m_total -= m_words[std::size_t(i)];
+    const std::size_t kept = std::min(replaced.removed, replaced.inserted);
+    for (std::size_t k = 0; k < kept; ++k) {
+        m_texts[first + k] = blocks[first + k].text;
+        m_words[first + k] = core::word_count(blocks[first + k].text);
+        m_total += m_words[first + k];
+    }
+    if (replaced.removed > kept) {
+        m_texts.erase(m_texts.begin() + begin + std::ptrdiff_t(kept), m_texts.begin() + old_end);
+        m_words.erase(m_words.begin() + begin + std::ptrdiff_t(kept), m_words.begin() + old_end);
+    } else if (replaced.inserted > kept) {
+        std::vector<std::string> texts;
+        std::vector<std::uint64_t> words;
+        for (std::size_t i = first + kept; i < first + replaced.inserted; ++i) {
+            texts.push_back(blocks[i].text);
+            words.push_back(core::word_count(blocks[i].text));
+            m_total += words.back();
+        }
+        const auto at = begin + std::ptrdiff_t(kept);
+        m_texts.insert(m_texts.begin() + at, std::make_move_iterator(texts.begin()),
+                       std::make_move_iterator(texts.end()));
+        m_words.insert(m_words.begin() + at, words.begin(), words.end());
+    }
+    return m_words;
+}
+
 } // namespace darv::editor

@@ -188,6 +188,8 @@ std::optional<CompletionList> complete_name(const core::Script& script, std::siz
     };
     std::vector<Count> counts;
     std::unordered_map<std::string, std::size_t> index;
+    // The same names written the same way thousands of times are upper-cased once.
+    std::unordered_map<std::string_view, std::size_t> index_of_key;
     for (std::size_t i = 0; i < script.blocks.size(); ++i) {
         const core::Block& other = script.blocks[i];
         if (i == block || other.kind != core::BlockKind::Character) {
@@ -197,12 +199,16 @@ std::optional<CompletionList> complete_name(const core::Script& script, std::siz
         if (key.empty()) {
             continue;
         }
-        std::string name = core::to_upper(key);
-        auto [it, added] = index.try_emplace(name, counts.size());
-        if (added) {
-            counts.push_back({std::move(name), 0, i});
+        auto known = index_of_key.find(key);
+        if (known == index_of_key.end()) {
+            std::string name = core::to_upper(key);
+            auto [it, added] = index.try_emplace(name, counts.size());
+            if (added) {
+                counts.push_back({std::move(name), 0, i});
+            }
+            known = index_of_key.emplace(key, it->second).first;
         }
-        ++counts[it->second].cues;
+        ++counts[known->second].cues;
     }
     std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) {
         return a.cues != b.cues ? a.cues > b.cues : a.first < b.first;

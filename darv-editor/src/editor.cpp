@@ -275,9 +275,25 @@ core::BlockKind Editor::current_kind() const {
     return m_script.blocks[caret_block()].kind;
 }
 
+std::optional<core::ReplacedBlocks>
+Editor::replaced_since(const std::optional<std::uint64_t>& at) const {
+    return at ? blocks_replaced_since(*at) : std::nullopt;
+}
+
+const std::vector<std::uint64_t>& Editor::current_block_words() const {
+    if (m_block_words_at != m_change_count) {
+        if (std::optional<core::ReplacedBlocks> replaced = replaced_since(m_block_words_at))
+            m_block_words.update(m_script, *replaced);
+        else
+            m_block_words.update(m_script);
+        m_block_words_at = m_change_count;
+    }
+    return m_block_words.words();
+}
+
 std::uint64_t Editor::word_count() const {
     if (!m_word_count_cache || m_word_count_cache->first != m_change_count) {
-        m_block_words.update(m_script);
+        (void)current_block_words();
         m_word_count_cache.emplace(m_change_count, m_block_words.total());
     }
     return m_word_count_cache->second;
@@ -286,8 +302,12 @@ std::uint64_t Editor::word_count() const {
 CharacterList Editor::character_stats() const {
     if (m_characters_cache && m_characters_cache->first == m_change_count)
         return m_characters_cache->second;
-    const std::vector<std::uint64_t>& words = m_block_words.update(m_script);
-    if (!m_characters_signature.take(m_script, words) || !m_characters_cache)
+    const std::vector<std::uint64_t>& words = current_block_words();
+    const std::optional<core::ReplacedBlocks> replaced = replaced_since(m_characters_at);
+    const bool same = replaced ? m_characters_signature.take(m_script, words, *replaced)
+                               : m_characters_signature.take(m_script, words);
+    m_characters_at = m_change_count;
+    if (!same || !m_characters_cache)
         m_characters_cache.emplace(m_change_count,
                                    std::make_shared<const std::vector<core::CharacterStat>>(
                                        core::collect_characters(m_script, words)));
@@ -298,7 +318,11 @@ CharacterList Editor::character_stats() const {
 PlaceList Editor::places() const {
     if (m_places_cache && m_places_cache->first == m_change_count)
         return m_places_cache->second;
-    if (!m_places_signature.take(m_script, {}) || !m_places_cache)
+    const std::optional<core::ReplacedBlocks> replaced = replaced_since(m_places_at);
+    const bool same = replaced ? m_places_signature.take(m_script, {}, *replaced)
+                               : m_places_signature.take(m_script, {});
+    m_places_at = m_change_count;
+    if (!same || !m_places_cache)
         m_places_cache.emplace(m_change_count, std::make_shared<const std::vector<core::PlaceStat>>(
                                                    core::collect_places(m_script)));
     m_places_cache->first = m_change_count;

@@ -12,6 +12,7 @@
 #include "app/message.h"
 #include "app/notices.h"
 #include "app/preferences.h"
+#include "app/script_index.h"
 #include "documents/open_progress.h"
 #include "documents/own_file.h"
 #include "pages/page_view_state.h"
@@ -435,7 +436,15 @@ struct App {
     std::optional<QaState> qa;
     // Exports of every episode still being made; they outlive the document they came from.
     serial::EpisodeExports episode_exports;
+    // The scene headings and page locks of the open script, kept with its edits; read it
+    // through `script_index`, which brings it up to date first.
+    mutable ScriptIndex index;
 };
+
+inline const ScriptIndex& script_index(const App& app) {
+    app.index.follow(app.editor);
+    return app.index;
+}
 
 // The fourteen preference values as they stand on the App.
 Preferences preferences_snapshot(const App& app);

@@ -19,6 +19,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <memory>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -241,7 +242,21 @@ Task autosave_tick(App& app) {
     job.revision = revision;
     job.ticket = take_write_ticket();
     spdlog::debug("autosave: revision {} taken", revision);
-    return Task::perform([job = std::move(job)] { return write_darv(job); },
+    // The copy of the script is let go on the worker once written: freeing the blocks of a
+    // long script took a few milliseconds of the main thread when the finished job was dropped.
+    // A job run again answers with what its one write gave.
+    struct Run {
+        AutosaveJob job;
+        std::optional<AutosaveFinished> finished;
+    };
+    return Task::perform([run = std::make_shared<Run>(Run{std::move(job), std::nullopt})] {
+                             if (!run->finished) {
+                                 run->finished = write_darv(run->job);
+                                 run->job.script = core::Script{};
+                                 run->job.serial.reset();
+                             }
+                             return *run->finished;
+                         },
                          [](AutosaveFinished finished) { return Message(std::move(finished)); });
 }
 

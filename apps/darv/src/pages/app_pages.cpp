@@ -42,7 +42,8 @@ void relayout_document(App& app) {
     if (app.pages.paginated_editor == app.editor.serial()) {
         replaced = app.editor.blocks_replaced_since(app.pages.paginated_change);
     }
-    relayout_document(app.pages, app.typesetter, app.editor.script(), replaced);
+    relayout_document(app.pages, app.typesetter, app.editor.script(), replaced,
+                      replaced ? &script_index(app).headings : nullptr);
     stamp_pages(app);
 }
 

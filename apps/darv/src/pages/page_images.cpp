@@ -157,7 +157,8 @@ void invalidate_page_rasters(PageViewState& view, const core::Script& script) {
 
 void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
                        const core::Script& script,
-                       const std::optional<core::ReplacedBlocks>& replaced) {
+                       const std::optional<core::ReplacedBlocks>& replaced,
+                       const std::vector<std::size_t>* headings) {
     // Placed anew from the edited page on; the pages after it are taken over where the page
     // breaks agree again.
     layout::PaginatedScript next =
@@ -175,7 +176,10 @@ void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
         for (std::size_t k = 0; k < bands_per_page; ++k)
             if (changed[j] & (1u << k))
                 view.slots[j].dirty[k] = true;
-    rebuild_scene_positions(view, script);
+    if (replaced && headings)
+        follow_scene_positions(view, *headings, shown, *replaced);
+    else
+        rebuild_scene_positions(view, script);
     render_visible_pages(view, &shown, stale);
 }
 
@@ -258,29 +262,79 @@ std::optional<float> store_viewport(PageViewState& view, float offset_y, float w
     return rescaled;
 }
 
+namespace {
+
+// Where heading `block` starts in the column; 0 when it lies on no page.
+float scene_position(const PageGeometry& g, const layout::PaginatedScript& pages,
+                     std::size_t block) {
+    std::optional<std::uint64_t> c = layout::page_of_block(pages, block);
+    if (!c || *c >= pages.pages.size())
+        return 0;
+    for (const layout::PlacedItem& item : pages.pages[*c].items) {
+        if (item.kind != layout::PlacedItemKind::Lines || item.block != block)
+            continue;
+        float top = 0;
+        if (item.layout < pages.layouts.size() && pages.layouts[item.layout] &&
+            item.first_line < pages.layouts[item.layout]->lines.size())
+            top = pages.layouts[item.layout]->lines[item.first_line].top;
+        return g.page_top(*c) + (top + item.y) * g.pixels_per_point;
+    }
+    return 0;
+}
+
+std::uint64_t first_page_of(const layout::PaginatedScript& pages, std::size_t block) {
+    return block < pages.first_page.size() ? pages.first_page[block] : layout::no_page;
+}
+
+} // namespace
+
 void rebuild_scene_positions(PageViewState& view, const core::Script& script) {
-    PageGeometry g = page_geometry(view);
-    const layout::PaginatedScript& pages = view.paginated;
+    const PageGeometry g = page_geometry(view);
     view.scene_positions.clear();
+    view.scene_blocks.clear();
     for (std::size_t i = 0; i < script.blocks.size(); ++i) {
         if (script.blocks[i].kind != core::BlockKind::SceneHeading)
             continue;
-        float position = 0;
-        if (std::optional<std::uint64_t> c = layout::page_of_block(pages, i);
-            c && *c < pages.pages.size()) {
-            for (const layout::PlacedItem& item : pages.pages[*c].items) {
-                if (item.kind != layout::PlacedItemKind::Lines || item.block != i)
-                    continue;
-                float top = 0;
-                if (item.layout < pages.layouts.size() && pages.layouts[item.layout] &&
-                    item.first_line < pages.layouts[item.layout]->lines.size())
-                    top = pages.layouts[item.layout]->lines[item.first_line].top;
-                position = g.page_top(*c) + (top + item.y) * g.pixels_per_point;
-                break;
-            }
-        }
-        view.scene_positions.push_back(position);
+        view.scene_blocks.push_back(i);
+        view.scene_positions.push_back(scene_position(g, view.paginated, i));
     }
+    view.scene_pitch = g.pitch;
+    view.scene_scale = g.pixels_per_point;
+}
+
+void follow_scene_positions(PageViewState& view, const std::vector<std::size_t>& headings,
+                            const layout::PaginatedScript& before,
+                            const core::ReplacedBlocks& replaced) {
+    const PageGeometry g = page_geometry(view);
+    const layout::PaginatedScript& pages = view.paginated;
+    // Positions measured at another zoom or page size are all measured again.
+    const bool same_geometry = g.pitch == view.scene_pitch && g.pixels_per_point == view.scene_scale &&
+                               view.scene_positions.size() == view.scene_blocks.size();
+    const layout::RedonePages redone = layout::pages_redone(before, pages);
+    const std::size_t edit_end = replaced.first + replaced.inserted;
+    std::vector<float> positions;
+    positions.reserve(headings.size());
+    // The headings kept then, walked beside the headings now: both lists are in block order.
+    std::size_t k = 0;
+    for (std::size_t block : headings) {
+        std::optional<float> kept;
+        if (same_geometry && (block < replaced.first || block >= edit_end)) {
+            const std::size_t was =
+                block < replaced.first ? block : block - replaced.inserted + replaced.removed;
+            while (k < view.scene_blocks.size() && view.scene_blocks[k] < was)
+                ++k;
+            const std::uint64_t page = first_page_of(pages, block);
+            if (k < view.scene_blocks.size() && view.scene_blocks[k] == was &&
+                page == first_page_of(before, was) &&
+                !(page >= redone.first && page < redone.end))
+                kept = view.scene_positions[k];
+        }
+        positions.push_back(kept ? *kept : scene_position(g, pages, block));
+    }
+    view.scene_positions = std::move(positions);
+    view.scene_blocks = headings;
+    view.scene_pitch = g.pitch;
+    view.scene_scale = g.pixels_per_point;
 }
 
 } // namespace darv::app::pages

@@ -46,9 +46,12 @@ void invalidate_page_rasters(PageViewState& view, const core::Script& script);
 // Paginates the script again from the current pagination (the same result as a whole
 // pagination) and marks dirty only the bands that draw differently; flags already set stay set.
 // `replaced`, when known, names the blocks changed since the current pagination.
+// `headings`, when given, are the scene headings' blocks after the edit (the scene positions
+// are then measured again only where the edit reached).
 void relayout_document(PageViewState& view, layout::Typesetter& typesetter,
                        const core::Script& script,
-                       const std::optional<core::ReplacedBlocks>& replaced = std::nullopt);
+                       const std::optional<core::ReplacedBlocks>& replaced = std::nullopt,
+                       const std::vector<std::size_t>* headings = nullptr);
 
 // Paginates again and redraws everything.
 void repaginate(PageViewState& view, layout::Typesetter& typesetter, const core::Script& script);
@@ -90,6 +93,12 @@ std::optional<float> store_viewport(PageViewState& view, float offset_y, float w
 // The vertical position of every scene heading in the column, in block order; 0 for a heading
 // that lies on no page.
 void rebuild_scene_positions(PageViewState& view, const core::Script& script);
+// The same after a re-layout from `before` by the edit `replaced`, where `headings` are the
+// headings' blocks now: a heading outside the edit whose page was taken over keeps its
+// position, and only the others are measured again. Equal to `rebuild_scene_positions`.
+void follow_scene_positions(PageViewState& view, const std::vector<std::size_t>& headings,
+                            const layout::PaginatedScript& before,
+                            const core::ReplacedBlocks& replaced);
 
 // The offset of a "pages" scroll task: x 0, y at least 0.
 inline float scroll_target(const PageViewState& view) {

@@ -62,8 +62,12 @@ struct PageViewState {
     std::uint64_t paginated_change = 0;
     render::PageRenderer page_renderer;
     std::vector<PageSlot> slots;
-    // Vertical pixel position of each scene heading in the column, in block order.
+    // Vertical pixel position of each scene heading in the column, in block order, with the
+    // heading's block and the page pitch and scale they were measured at.
     std::vector<float> scene_positions;
+    std::vector<std::size_t> scene_blocks;
+    float scene_pitch = 0;
+    float scene_scale = 0;
     std::uint64_t raster_version = 0;
     // How many pages below those in view are drawn ahead of a scroll: all that `rendered_pages`
     // names when none. A start draws only the pages in view (0) for its first frame and then

@@ -87,7 +87,16 @@ PagesViewInput page_view_input(const PageViewState& view, const editor::Editor& 
     float note_offset = script.settings.scene_numbers ? 54 : 20;
     float comment_x = urdu ? 30 : pages.page_width - 30;
     float alternates_x = urdu ? 52 : pages.page_width - 52;
-    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+    // A marked block starts on a page from the one before the range to its last, so only the
+    // blocks placed on those pages are looked at.
+    std::size_t from = script.blocks.size(), to = 0;
+    for (std::size_t p = near.begin > 0 ? near.begin - 1 : 0; p < near.end; ++p)
+        for (const layout::PlacedItem& item : pages.pages[p].items)
+            if (item.kind == layout::PlacedItemKind::Lines && item.block < script.blocks.size()) {
+                from = std::min<std::size_t>(from, item.block);
+                to = std::max<std::size_t>(to, item.block + 1);
+            }
+    for (std::size_t i = from; i < to; ++i) {
         const core::Block& block = script.blocks[i];
         bool note = block.kind == core::BlockKind::SceneHeading && !is_blank(block.note);
         bool comment = std::any_of(block.comments.begin(), block.comments.end(),

@@ -18,25 +18,6 @@
 
 namespace darv::app::panels {
 
-namespace {
-
-bool is_heading(const core::Block& block) { return block.kind == core::BlockKind::SceneHeading; }
-
-// The ordinal of the nearest scene heading at or before `block`.
-std::optional<std::uint64_t> scene_at_or_before(const core::Script& script, std::size_t block) {
-    if (script.blocks.empty())
-        return std::nullopt;
-    block = std::min(block, script.blocks.size() - 1);
-    std::optional<std::uint64_t> found;
-    std::uint64_t seen = 0;
-    for (std::size_t i = 0; i <= block; ++i)
-        if (is_heading(script.blocks[i]))
-            found = seen++;
-    return found;
-}
-
-} // namespace
-
 std::optional<std::uint64_t> current_rail_scene(const App& app) {
     const core::Script& script = app.editor.script();
     const pages::PageViewState& view = app.pages;
@@ -44,15 +25,15 @@ std::optional<std::uint64_t> current_rail_scene(const App& app) {
     const editor::TextPos caret = app.editor.selection().caret;
     // With the board shown the pages are hidden and their scroll tells nothing: the rail
     // highlights the board's current card, the caret's scene.
+    const ScriptIndex& index = script_index(app);
     if (app.main.main_mode != BoardMode::Pages)
-        return scene_at_or_before(script, caret.block);
+        return index.scene_at_or_before(std::min(caret.block, script.blocks.size() - 1));
     if (auto rect = layout::find_caret_rect(view.paginated, caret.block, caret.byte)) {
         const float y = geometry.page_top(rect->page) + rect->top * geometry.pixels_per_point;
         if (view.scroll_y <= y && y < view.scroll_y + view.viewport_height)
-            return scene_at_or_before(script, caret.block);
+            return index.scene_at_or_before(std::min(caret.block, script.blocks.size() - 1));
     }
-    const std::size_t scenes = static_cast<std::size_t>(
-        std::count_if(script.blocks.begin(), script.blocks.end(), is_heading));
+    const std::size_t scenes = index.headings.size();
     if (scenes == 0)
         return std::nullopt;
     const float line = view.scroll_y + view.viewport_height / 3;
@@ -87,17 +68,12 @@ editor::CharacterList rail_characters(const App& app) {
 }
 
 std::vector<float> rail_row_heights(const App& app) {
-    const core::Script& script = app.editor.script();
-    std::vector<float> heights = side_panel_collect_row_heights(script.blocks);
+    const ScriptIndex& index = script_index(app);
+    std::vector<float> heights = index.row_heights;
     if (const auto& picker = app.overlays.tag_picker) {
-        std::size_t ordinal = 0;
-        for (std::size_t i = 0; i < script.blocks.size() && ordinal < heights.size(); ++i) {
-            if (!is_heading(script.blocks[i]))
-                continue;
-            if (i == *picker)
-                heights[ordinal] += 32;
-            ++ordinal;
-        }
+        const auto at = std::lower_bound(index.headings.begin(), index.headings.end(), *picker);
+        if (at != index.headings.end() && *at == *picker)
+            heights[std::size_t(at - index.headings.begin())] += 32;
     }
     return heights;
 }
@@ -191,7 +167,7 @@ std::vector<std::string> footer_status_parts(const App& app, ui::Instant now,
     const layout::PaginatedScript& laid = app.pages.paginated;
     const std::uint64_t index = footer_page_index(app);
     std::string page;
-    if (app.editor.script().has_page_locks()) {
+    if (script_index(app).has_page_locks()) {
         // The title page has no label of its own: it reads as the first numbered page, as
         // without locks, never as "Page 0".
         std::string here = "1";

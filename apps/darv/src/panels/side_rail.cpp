@@ -262,10 +262,7 @@ ui::Element side_rail(const App& app) { return side_rail(app, ui::Clock::now(), 
 ui::Element side_rail(const App& app, ui::Instant now, std::int64_t today) {
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
     const UiText& t = ui_text(app.prefs.ui_language);
-    const core::Script& script = app.editor.script();
-    const std::uint64_t scenes = static_cast<std::uint64_t>(
-        std::count_if(script.blocks.begin(), script.blocks.end(),
-                      [](const core::Block& b) { return b.kind == core::BlockKind::SceneHeading; }));
+    const std::uint64_t scenes = script_index(app).headings.size();
     const editor::CharacterList characters = rail_characters(app);
     const editor::PlaceList places = app.editor.places();
     const std::uint64_t character_count = characters ? characters->size() : 0;

@@ -9,6 +9,7 @@
 // keystroke in a long script. The signature tells such a change apart exactly, at the cost of
 // one comparison of the kept parts and of reading again only the texts that changed.
 
+#include "darv/core/replaced_blocks.h"
 #include "darv/core/script.h"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ public:
     // Takes the script's signature, `counts` holding one count per block (it may be empty when
     // no kind keeps a count); true when it equals the one taken last.
     bool take(const core::Script& script, std::span<const std::uint64_t> counts);
+    // The same when the blocks `replaced` names are all that changed since the last take: only
+    // they are compared and read. A range that does not fit the signature kept falls back to
+    // the whole comparison.
+    bool take(const core::Script& script, std::span<const std::uint64_t> counts,
+              const core::ReplacedBlocks& replaced);
 
 private:
     bool keeps_text(core::BlockKind kind) const;

@@ -250,6 +250,9 @@ private:
                               std::optional<core::ReplacedBlocks> change);
     // Notes the change the change count just advanced for.
     void record_replaced_blocks(core::ReplacedBlocks change);
+    // The blocks replaced since `at`, when it is set and the edits since are all remembered.
+    std::optional<core::ReplacedBlocks> replaced_since(const std::optional<std::uint64_t>& at) const;
+    const std::vector<std::uint64_t>& current_block_words() const;
 
     core::Script m_script;
     UndoHistory m_history;
@@ -266,6 +269,11 @@ private:
     mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> m_word_count_cache;
     // Each block's words, counted again only where a block changed.
     mutable BlockWords m_block_words;
+    // The change counts the word counts and the two signatures were last brought up to: what
+    // the edits since then replaced is all that is read again.
+    mutable std::optional<std::uint64_t> m_block_words_at;
+    mutable std::optional<std::uint64_t> m_characters_at;
+    mutable std::optional<std::uint64_t> m_places_at;
     mutable std::optional<std::pair<std::uint64_t, CharacterList>> m_characters_cache;
     mutable std::optional<std::pair<std::uint64_t, PlaceList>> m_places_cache;
     // What each list was collected from: a change that leaves it alone keeps the list.

@@ -1,0 +1,139 @@
+#include "app/script_index.h"
+
+#include <darv/core/heading.h>
+#include <darv/core/lang.h>
+#include <darv/core/scene_labels.h>
+#include <darv/editor/editor.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace darv::app {
+
+namespace {
+
+bool is_heading(const core::Block& block) {
+    return block.kind == core::BlockKind::SceneHeading;
+}
+
+bool has_locked_number(const core::Block& block) {
+    return is_heading(block) && block.scene_number && !block.scene_number->empty();
+}
+
+std::vector<std::string> plain_labels(std::size_t count) {
+    std::vector<std::string> labels;
+    labels.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        labels.push_back(std::to_string(i + 1));
+    return labels;
+}
+
+// Erases the indices in [first, first + removed) of a sorted list, moves those after it by the
+// change in the number of blocks and puts `added` in their place; returns where they went.
+template <typename Extra>
+std::ptrdiff_t splice(std::vector<std::size_t>& list, const core::ReplacedBlocks& replaced,
+                      const std::vector<std::size_t>& added, Extra&& extra) {
+    const auto begin = std::lower_bound(list.begin(), list.end(), replaced.first);
+    const auto end = std::lower_bound(begin, list.end(), replaced.first + replaced.removed);
+    const std::ptrdiff_t at = begin - list.begin();
+    const std::ptrdiff_t gone = end - begin;
+    for (auto it = end; it != list.end(); ++it)
+        *it = *it - replaced.removed + replaced.inserted;
+    list.erase(begin, end);
+    list.insert(list.begin() + at, added.begin(), added.end());
+    extra(at, gone);
+    return at;
+}
+
+} // namespace
+
+float rail_row_height(const core::Block& heading) {
+    std::string_view judged = heading.text;
+    auto parts = core::parse_scene_heading(heading.text);
+    if (parts && !parts->place.empty())
+        judged = parts->place;
+    return core::text_direction(judged) == core::Direction::Rtl ? 64.0f : 48.0f;
+}
+
+ScriptIndex ScriptIndex::collect(const core::Script& script) {
+    ScriptIndex index;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+        const core::Block& block = script.blocks[i];
+        if (is_heading(block)) {
+            index.headings.push_back(i);
+            index.row_heights.push_back(rail_row_height(block));
+            index.locked_numbers.push_back(has_locked_number(block));
+        }
+        if (block.page_lock)
+            index.page_locks.push_back(i);
+    }
+    index.labels = core::scene_labels(script);
+    index.blocks = script.blocks.size();
+    return index;
+}
+
+bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& replaced) {
+    const std::vector<core::Block>& blocks = script.blocks;
+    if (replaced.first + replaced.removed > this->blocks ||
+        this->blocks - replaced.removed + replaced.inserted != blocks.size())
+        return false;
+    const bool locked_before =
+        std::find(locked_numbers.begin(), locked_numbers.end(), true) != locked_numbers.end();
+    std::vector<std::size_t> new_headings, new_locks;
+    std::vector<float> new_heights;
+    std::vector<bool> new_locked;
+    for (std::size_t i = replaced.first; i < replaced.first + replaced.inserted; ++i) {
+        const core::Block& block = blocks[i];
+        if (is_heading(block)) {
+            new_headings.push_back(i);
+            new_heights.push_back(rail_row_height(block));
+            new_locked.push_back(has_locked_number(block));
+        }
+        if (block.page_lock)
+            new_locks.push_back(i);
+    }
+    std::ptrdiff_t headings_gone = 0;
+    splice(headings, replaced, new_headings, [&](std::ptrdiff_t at, std::ptrdiff_t gone) {
+        headings_gone = gone;
+        row_heights.erase(row_heights.begin() + at, row_heights.begin() + at + gone);
+        row_heights.insert(row_heights.begin() + at, new_heights.begin(), new_heights.end());
+        locked_numbers.erase(locked_numbers.begin() + at, locked_numbers.begin() + at + gone);
+        locked_numbers.insert(locked_numbers.begin() + at, new_locked.begin(), new_locked.end());
+    });
+    splice(page_locks, replaced, new_locks, [](std::ptrdiff_t, std::ptrdiff_t) {});
+
+    const bool locked_now =
+        std::find(locked_numbers.begin(), locked_numbers.end(), true) != locked_numbers.end();
+    const bool headings_touched = headings_gone > 0 || !new_headings.empty();
+    if (locked_now) {
+        // A locked number decides the labels of the scenes after it.
+        if (headings_touched || !locked_before)
+            labels = core::scene_labels(script);
+    } else if (locked_before || labels.size() != headings.size()) {
+        labels = plain_labels(headings.size());
+    }
+    this->blocks = blocks.size();
+    return true;
+}
+
+void ScriptIndex::follow(const editor::Editor& editor) {
+    if (collected && editor_serial == editor.serial() && change == editor.change_count())
+        return;
+    std::optional<core::ReplacedBlocks> replaced;
+    if (collected && editor_serial == editor.serial())
+        replaced = editor.blocks_replaced_since(change);
+    if (!replaced || !apply(editor.script(), *replaced))
+        *this = collect(editor.script());
+    collected = true;
+    editor_serial = editor.serial();
+    change = editor.change_count();
+}
+
+std::optional<std::uint64_t> ScriptIndex::scene_at_or_before(std::size_t block) const {
+    const auto after = std::upper_bound(headings.begin(), headings.end(), block);
+    if (after == headings.begin())
+        return std::nullopt;
+    return std::uint64_t(after - headings.begin() - 1);
+}
+
+} // namespace darv::app
