@@ -132,11 +132,6 @@ TEST(Process, AWaitedProgramEndsWhenItsCallerIsKilled) {
         SCOPED_TRACE(how == Caller::Plain           ? "a plain caller"
                      : how == Caller::BlocksSigterm ? "a caller that blocks SIGTERM"
                                                     : "a caller that ignores SIGTERM");
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("darv-platform-orphan-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        const auto pid_file = folder / "pid";
-        std::filesystem::remove(pid_file);
         const pid_t caller = ::fork();
         ASSERT_GE(caller, 0);
         if (caller == 0) {
@@ -148,16 +143,16 @@ TEST(Process, AWaitedProgramEndsWhenItsCallerIsKilled) {
             } else if (how == Caller::IgnoresSigterm) {
                 ::signal(SIGTERM, SIG_IGN);
             }
+            // Started straight, not through a shell, which would set up signals of its own.
             SystemProcessRunner runner;
-            (void)runner.run({"sh", "-c", "echo $$ > " + pid_file.string() + ".new && mv " +
-                                              pid_file.string() + ".new " + pid_file.string() +
-                                              " && exec sleep 60"},
-                             std::chrono::seconds(60));
+            (void)runner.run({"sleep", "60"}, std::chrono::seconds(60));
             ::_exit(0);
         }
         long child = 0;
+        const std::string children = "/proc/" + std::to_string(caller) + "/task/" +
+                                     std::to_string(caller) + "/children";
         for (int i = 0; i < 500 && child == 0; ++i) {
-            std::ifstream in(pid_file);
+            std::ifstream in(children);
             if (!(in >> child))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -184,7 +179,6 @@ TEST(Process, AWaitedProgramEndsWhenItsCallerIsKilled) {
         if (!ended)
             ::kill(static_cast<pid_t>(child), SIGKILL);
         EXPECT_TRUE(ended) << "the program outlived the caller that waited for it";
-        std::filesystem::remove_all(folder);
     }
 }
 
