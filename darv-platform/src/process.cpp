@@ -47,6 +47,15 @@ Result<pid_t> start_waited_child(const std::vector<std::string>& args, int outpu
     if (pid < 0)
         return unexpected(spawn_error(args.front(), errno));
     if (pid == 0) {
+        // The child starts with the signal mask of the thread that forked it, and a worker
+        // thread of this program may block SIGTERM: blocked, the signal below would never
+        // arrive. The program being started gets a clean mask and SIGTERM's default action.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        ::sigaction(SIGTERM, &default_action, nullptr);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The parent may have gone before the line above took effect.
         if (::getppid() != parent)

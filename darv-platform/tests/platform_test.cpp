@@ -123,51 +123,63 @@ TEST(Process, ErrorsAreValues) {
 }
 
 // A dialog program outlives nothing: when the program that waits for it is killed, it ends too
-// instead of staying on screen with no one to answer.
+// instead of staying on screen with no one to answer. The thread that waits may block or ignore
+// SIGTERM (the program's worker threads inherit what the libraries set up): the child must not
+// inherit that.
 TEST(Process, AWaitedProgramEndsWhenItsCallerIsKilled) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("darv-platform-orphan-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto pid_file = folder / "pid";
-    const pid_t caller = ::fork();
-    ASSERT_GE(caller, 0);
-    if (caller == 0) {
-        SystemProcessRunner runner;
-        (void)runner.run({"sh", "-c", "echo $$ > " + pid_file.string() + ".new && mv " +
-                                          pid_file.string() + ".new " + pid_file.string() +
-                                          " && exec sleep 60"},
-                         std::chrono::seconds(60));
-        ::_exit(0);
-    }
-    long child = 0;
-    for (int i = 0; i < 500 && child == 0; ++i) {
-        std::ifstream in(pid_file);
-        if (!(in >> child))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(child, 0) << "the program never started";
-    // Running, and the caller's own child.
-    ASSERT_EQ(::kill(static_cast<pid_t>(child), 0), 0);
-    ::kill(caller, SIGKILL);
-    ::waitpid(caller, nullptr, 0);
-    // Gone, or a zombie waiting for whoever adopted it to reap it: either way no longer running.
-    const auto running = [&] {
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string pid_field, name, state;
-        if (!(stat >> pid_field >> name >> state))
-            return false;
-        return state != "Z" && state != "X";
-    };
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = !running();
+    enum class Caller { Plain, BlocksSigterm, IgnoresSigterm };
+    for (const Caller how : {Caller::Plain, Caller::BlocksSigterm, Caller::IgnoresSigterm}) {
+        SCOPED_TRACE(how == Caller::Plain           ? "a plain caller"
+                     : how == Caller::BlocksSigterm ? "a caller that blocks SIGTERM"
+                                                    : "a caller that ignores SIGTERM");
+        const pid_t caller = ::fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            if (how == Caller::BlocksSigterm) {
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                pthread_sigmask(SIG_BLOCK, &term, nullptr);
+            } else if (how == Caller::IgnoresSigterm) {
+                ::signal(SIGTERM, SIG_IGN);
+            }
+            // Started straight, not through a shell, which would set up signals of its own.
+            SystemProcessRunner runner;
+            (void)runner.run({"sleep", "60"}, std::chrono::seconds(60));
+            ::_exit(0);
+        }
+        long child = 0;
+        const std::string children = "/proc/" + std::to_string(caller) + "/task/" +
+                                     std::to_string(caller) + "/children";
+        for (int i = 0; i < 500 && child == 0; ++i) {
+            std::ifstream in(children);
+            if (!(in >> child))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(child, 0) << "the program never started";
+        // Running, and the caller's own child.
+        ASSERT_EQ(::kill(static_cast<pid_t>(child), 0), 0);
+        ::kill(caller, SIGKILL);
+        ::waitpid(caller, nullptr, 0);
+        // Gone, or a zombie waiting for whoever adopted it to reap it: either way no longer
+        // running.
+        const auto running = [&] {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pid_field, name, state;
+            if (!(stat >> pid_field >> name >> state))
+                return false;
+            return state != "Z" && state != "X";
+        };
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = !running();
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::kill(static_cast<pid_t>(child), SIGKILL);
+        EXPECT_TRUE(ended) << "the program outlived the caller that waited for it";
     }
-    if (!ended)
-        ::kill(static_cast<pid_t>(child), SIGKILL);
-    EXPECT_TRUE(ended) << "the program outlived the caller that waited for it";
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Process, SpawnDetachedStartsTheProgram) {

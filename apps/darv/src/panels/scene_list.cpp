@@ -103,35 +103,47 @@ ui::Element scene_row(UiLanguage language, const RowInput& in) {
     std::string title = scene_row_title(in.heading);
     if (title.empty())
         title = std::string(t.get(468));
-    // The prefix and the time give way, each whole, to the length, which always shows.
+    // The prefix and the time give way, each whole, to the length, which always shows. The
+    // pieces run in the heading's direction, each separator an item of its own between two of
+    // them (a separator inside a piece's text would sit where that text's direction puts it,
+    // at the far end of the line when the interface reads the other way); the line keeps to
+    // the interface's side.
+    const bool heading_rtl = core::text_direction(core::trim_white_space(in.heading)) ==
+                             core::Direction::Rtl;
+    const std::string separator(scene_row_detail_separator(in.heading));
+    std::vector<std::string> pieces = scene_row_detail_parts(in.heading, in.length, rtl);
     std::vector<ui::Element> second;
-    std::vector<std::string> details = scene_row_detail_parts(in.heading, in.length, rtl);
-    // Each part ends with its separator, which its own script draws after it. Where the heading
-    // reads the other way from the row (an English heading on an Urdu rail, or the reverse), that
-    // end faces away from the next part, so the separator goes first instead.
-    if (heading_reads_rtl(core::trim_white_space(in.heading)) != rtl)
-        for (std::size_t i = 0; i + 1 < details.size(); ++i)
-            for (std::string_view separator : {std::string_view("  ·  "), std::string_view("، ")})
-                if (details[i].ends_with(separator)) {
-                    details[i].erase(details[i].size() - separator.size());
-                    details[i].insert(0, separator);
-                    break;
-                }
-    for (const std::string& part : details)
-        second.push_back(bilingual_label(part, 11, p.text_faint, false));
-    if (in.has_note)
-        second.insert(second.end() - 1, ui::container(ui_icon(icon_note(), 12, p.text_faint))
-                                            .padding(rtl ? ui::Padding(0, 0, 0, 6)
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0) {
+            // "·" stands clear of both words; the Urdu comma follows its word, a space after it.
+            const ui::Padding room = !heading_rtl ? ui::Padding(0, 6, 0, 6)
+                                                  : ui::Padding(0, 0, 0, 4);
+            second.push_back(ui::container(bilingual_label(separator, 11, p.text_faint, false))
+                                 .padding(room));
+        }
+        ui::Element piece = bilingual_label(pieces[k], 11, p.text_faint, false);
+        if (k + 1 == pieces.size() && in.has_note) {
+            std::vector<ui::Element> with_note;
+            with_note.push_back(ui::container(ui_icon(icon_note(), 12, p.text_faint))
+                                    .padding(heading_rtl ? ui::Padding(0, 0, 0, 6)
                                                          : ui::Padding(0, 6, 0, 0)));
+            with_note.push_back(std::move(piece));
+            piece = reading_row(heading_rtl, std::move(with_note)).align_y(ui::Alignment::Center);
+        }
+        second.push_back(std::move(piece));
+    }
     ui::Element text = ui::column(align_start_end(rtl, bilingual_label(title, 13,
                                                                       in.current ? p.text : p.text_muted,
                                                                       in.current)),
-                                  ui::flow(std::move(second))
-                                      .max_lines(1)
-                                      .keeps_last(true)
-                                      .reversed(rtl)
-                                      .align_y(ui::Alignment::Center)
-                                      .width(ui::Length::fill()))
+                                  ui::container(ui::flow(std::move(second))
+                                                    .separated(true)
+                                                    .max_lines(1)
+                                                    .keeps_last(true)
+                                                    .reversed(heading_rtl)
+                                                    .align_y(ui::Alignment::Center)
+                                                    .width(ui::Length::shrink()))
+                                      .width(ui::Length::fill())
+                                      .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start))
                            .spacing(2)
                            .width(ui::Length::fill());
     // A heading longer than the rail is cut at its column, the row's full height, so it never
@@ -215,14 +227,11 @@ std::string scene_row_title(std::string_view heading) {
 std::vector<std::string> scene_row_detail_parts(std::string_view heading, float pages,
                                                 bool urdu_interface) {
     const std::string_view trimmed = core::trim_white_space(heading);
-    const bool rtl = heading_reads_rtl(trimmed);
     std::string length = page_eighths_label(urdu_interface, pages);
     auto parts = core::parse_scene_heading(trimmed);
     if (!parts)
         return {length};
-    std::string_view separator = "  ·  ";
-    if (rtl) {
-        separator = "، ";
+    if (heading_reads_rtl(trimmed)) {
         std::string spaced;
         for (char c : length)
             spaced += c == ' ' ? std::string("\u2002") : std::string(1, c);
@@ -232,28 +241,39 @@ std::vector<std::string> scene_row_detail_parts(std::string_view heading, float 
     for (const std::string& part : {core::to_upper(parts->prefix),
                                     parts->time ? core::to_upper(*parts->time) : std::string()})
         if (!part.empty())
-            out.push_back(part + std::string(separator));
+            out.push_back(part);
     out.push_back(std::move(length));
     return out;
 }
 
+std::string_view scene_row_detail_separator(std::string_view heading) {
+    return heading_reads_rtl(core::trim_white_space(heading)) ? "،" : "·";
+}
+
 std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface) {
+    const std::string_view separator =
+        heading_reads_rtl(core::trim_white_space(heading)) ? "، " : "  ·  ";
     std::string out;
-    for (const std::string& part : scene_row_detail_parts(heading, pages, urdu_interface))
+    for (const std::string& part : scene_row_detail_parts(heading, pages, urdu_interface)) {
+        if (!out.empty())
+            out += separator;
         out += part;
+    }
     return out;
 }
 
 ui::Element scene_list(const App& app) {
     const core::Script& script = app.editor.script();
-    const ScriptIndex& index = script_index(app);
-    const std::vector<std::size_t>& headings = index.headings;
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i)
+        if (script.blocks[i].kind == core::BlockKind::SceneHeading)
+            headings.push_back(i);
     const std::vector<float> heights = rail_row_heights(app);
     const float viewport = app.main.rail_viewport_height > 0 ? app.main.rail_viewport_height
                                                              : app.pages.viewport_height;
     const RailWindow window = rail_window(heights, headings.size(), app.main.rail_scroll_y, viewport);
     const std::optional<std::uint64_t> current = current_rail_scene(app);
-    const std::vector<std::string>& labels = index.labels;
+    const std::vector<std::string> labels = core::scene_labels(script);
     const auto& drag = app.main.scene_drag;
     const bool targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->moved &&
                            drag->target && !drag->from_board;

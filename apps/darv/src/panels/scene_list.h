@@ -25,11 +25,13 @@ std::string scene_row_title(std::string_view heading);
 // The second line: prefix, time and length joined by the separator of the heading's direction.
 // The length's digits follow the interface language, as on the board and in the report.
 std::string scene_row_details(std::string_view heading, float pages, bool urdu_interface);
-// The same line in the pieces the row shows: the prefix and the time, each with the separator
-// after it, then the length. A narrow rail leaves out the time, then the prefix, whole; the
-// length always shows.
+// The same line in the pieces the row shows: the prefix, the time and the length, without the
+// separators, which the row sets between them in the heading's direction. A narrow rail leaves
+// out the time, then the prefix, whole; the length always shows.
 std::vector<std::string> scene_row_detail_parts(std::string_view heading, float pages,
                                                 bool urdu_interface);
+// The separator set between the pieces: "·", or the Urdu comma for a right-to-left heading.
+std::string_view scene_row_detail_separator(std::string_view heading);
 
 ui::Element scene_list(const App& app);
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace darv::app::panels {
 namespace {
@@ -82,58 +83,6 @@ TEST(RailRows, LengthDigitsFollowTheInterfaceAsOnTheBoard) {
     }
 }
 
-// Collects the texts of a node's subtree, each with where it is drawn.
-void texts_of(const ui::DumpNode& node, std::vector<const ui::DumpNode*>& out) {
-    if (!node.text.empty())
-        out.push_back(&node);
-    for (const ui::DumpNode& child : node.children)
-        texts_of(child, out);
-}
-
-// Where a heading reads the other way from the rail, the separators still stand between the
-// parts of the second line: an English heading on an Urdu rail reads from the right "INT." ·
-// "NIGHT" · length, an Urdu heading on an English rail from the left.
-TEST(RailRows, SeparatorsStandBetweenThePartsInEitherDirection) {
-    struct Case {
-        UiLanguage language;
-        std::string heading;
-        std::vector<std::string> left_to_right; // the second line's texts as drawn
-    };
-    const Case cases[] = {
-        {UiLanguage::Urdu, "INT. TEA STALL - NIGHT", {"۱/۸", "  ·  NIGHT", "  ·  INT."}},
-        {UiLanguage::English, "اندرونی۔ گھر - دن", {"، اندرونی", "، دن", "\u20661/8\u2069"}},
-        // Heading and rail agree: each separator follows its part in the reading direction.
-        {UiLanguage::English, "INT. TEA STALL - NIGHT", {"INT.  ·  ", "NIGHT  ·  ", "1/8"}},
-        {UiLanguage::Urdu, "اندرونی۔ گھر - دن", {"\u2066۱/۸\u2069", "دن، ", "اندرونی، "}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.heading);
-        App app = app_with(script_of({{BlockKind::SceneHeading, c.heading},
-                                      {BlockKind::Action, "She waits."}}));
-        app.prefs.ui_language = c.language;
-        app.main.rail_visible = true;
-        auto h = window::testing::window_harness(std::move(app), {1360, 880},
-                                                 [](const App& a) { return scene_list(a); });
-        const ui::DumpNode root = h->dump();
-        const ui::DumpNode* row = root.find_id("rail-row-0");
-        ASSERT_NE(row, nullptr);
-        std::vector<const ui::DumpNode*> texts;
-        texts_of(*row, texts);
-        std::vector<const ui::DumpNode*> line;
-        for (const std::string& part : c.left_to_right) {
-            // (Urdu labels start with a thin space that keeps their first letter off the edge.)
-            const auto found = std::find_if(texts.begin(), texts.end(), [&](const ui::DumpNode* n) {
-                return n->text == part || n->text == "\u2009" + part;
-            });
-            ASSERT_NE(found, texts.end()) << "no text \"" << part << "\" in\n" << row->to_string();
-            line.push_back(*found);
-        }
-        for (std::size_t i = 1; i < line.size(); ++i)
-            EXPECT_LT(line[i - 1]->bounds.x, line[i]->bounds.x)
-                << "\"" << line[i - 1]->text << "\" is not left of \"" << line[i]->text << "\"";
-    }
-}
-
 TEST(RailRows, DropTargetIsTheFirstRowWhoseMiddleIsBelowThePointer) {
     const std::vector<float> heights = {48, 64, 48};
     // Rows: [2, 50) middle 26; [52, 116) middle 84; [118, 166) middle 142.
@@ -190,6 +139,81 @@ TEST(RailRows, EveryBuiltRowShowsItsOwnScenesLength) {
         const std::string length = scene_row_detail_parts(
             shown.editor.script().blocks[headings[j]].text, lengths[j], false).back();
         EXPECT_NE(row->find_text(length), nullptr) << length;
+    }
+}
+
+// The texts of a row's second line (below its title), left to right as they are drawn.
+std::vector<std::string> second_line_left_to_right(const ui::DumpNode& column) {
+    std::vector<const ui::DumpNode*> texts;
+    const auto collect = [&](const auto& self, const ui::DumpNode& node) -> void {
+        if (!node.text.empty() && node.bounds.width > 0)
+            texts.push_back(&node);
+        for (const ui::DumpNode& child : node.children)
+            self(self, child);
+    };
+    collect(collect, column);
+    float title_y = std::numeric_limits<float>::infinity();
+    for (const ui::DumpNode* t : texts)
+        title_y = std::min(title_y, t->bounds.y);
+    std::vector<const ui::DumpNode*> line;
+    for (const ui::DumpNode* t : texts)
+        if (t->bounds.y > title_y + 4)
+            line.push_back(t);
+    std::sort(line.begin(), line.end(), [](const ui::DumpNode* a, const ui::DumpNode* b) {
+        return a->bounds.x < b->bounds.x;
+    });
+    // Urdu labels open with a thin space that lifts them clear of their neighbour.
+    const std::string thin = "\u2009";
+    std::vector<std::string> out;
+    for (const ui::DumpNode* t : line) {
+        std::string text = t->text;
+        if (text.rfind(thin, 0) == 0)
+            text.erase(0, thin.size());
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A heading's prefix, time and length read in the heading's own direction with a separator
+// between each two, whatever the interface's direction: an English heading in the Urdu
+// interface reads "INT. · DAY · ۵/۸" from the left, not with its dots at the outer ends and its
+// length against the time. The line keeps to the interface's side of the row.
+TEST(RailRows, TheSecondLineReadsInTheHeadingsDirectionInEitherInterface) {
+    core::Script script;
+    for (const char* text : {"INT. HOUSE - DAY", "اندرونی۔ گھر - دن"}) {
+        core::Block heading;
+        heading.kind = BlockKind::SceneHeading;
+        heading.text = text;
+        core::Block action;
+        action.kind = BlockKind::Action;
+        action.text = "Something happens.";
+        script.blocks.push_back(heading);
+        script.blocks.push_back(action);
+    }
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        const bool urdu = language == UiLanguage::Urdu;
+        SCOPED_TRACE(urdu ? "Urdu interface" : "English interface");
+        App app = app_with(script);
+        app.main.rail_visible = true;
+        app.prefs.ui_language = language;
+        auto h = window::testing::window_harness(std::move(app), {1360, 880},
+                                                 [](const App& a) { return scene_list(a); });
+        const App& shown = h->state();
+        const std::vector<float> lengths = layout::scene_page_lengths(shown.pages.paginated, {0, 2});
+        const ui::DumpNode root = h->dump();
+        for (std::size_t j : {std::size_t(0), std::size_t(1)}) {
+            const std::string& heading = shown.editor.script().blocks[2 * j].text;
+            SCOPED_TRACE(heading);
+            const ui::DumpNode* column = root.find_id("rail-row-text-" + std::to_string(j));
+            ASSERT_TRUE(column);
+            const std::vector<std::string> parts = scene_row_detail_parts(heading, lengths[j], urdu);
+            ASSERT_EQ(parts.size(), 3u);
+            const std::string separator(scene_row_detail_separator(heading));
+            std::vector<std::string> reading{parts[0], separator, parts[1], separator, parts[2]};
+            if (j == 1)
+                std::reverse(reading.begin(), reading.end()); // right to left
+            EXPECT_EQ(second_line_left_to_right(*column), reading);
+        }
     }
 }
 

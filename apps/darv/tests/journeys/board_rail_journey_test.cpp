@@ -1,0 +1,103 @@
+// A writer with a long outline walks the board with the keyboard: to the last card, back to the
+// first, a row at a time down the middle. The rail beside the board follows the selected card,
+// so its highlighted row is always in sight, without the writer ever having scrolled the rail.
+
+#include "journeys/support/journey.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace darv::app::journeys {
+namespace {
+
+constexpr int outline_scenes = 60;
+
+void open_outline(Journey& j) {
+    std::string text;
+    for (int i = 1; i <= outline_scenes; ++i)
+        text += "INT. ROOM " + std::to_string(i) + " - DAY\n\nSomething happens here.\n\n";
+    const auto path = j.documents() / "outline.fountain";
+    write_file(path, text);
+    j.restart({path.string()});
+}
+
+// The scene whose card is selected on the board.
+std::optional<std::uint64_t> selected_scene(Journey& j) {
+    const auto& blocks = j.script().blocks;
+    const std::size_t caret = j.app().editor.selection().caret.block;
+    std::optional<std::uint64_t> scene;
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i <= caret && i < blocks.size(); ++i)
+        if (blocks[i].kind == core::BlockKind::SceneHeading)
+            scene = seen++;
+    return scene;
+}
+
+void expect_rail_row_in_sight(Journey& j) {
+    const std::optional<std::uint64_t> scene = selected_scene(j);
+    ASSERT_TRUE(scene) << j.where();
+    const ui::DumpNode frame = j.frame();
+    const ui::DumpNode* rail = frame.find_id("rail-scenes");
+    ASSERT_TRUE(rail) << j.where();
+    // The list's rows stand where its content lays them out; the list shows them moved up by
+    // its offset ("offset X,Y").
+    const std::size_t comma = rail->text.find(',');
+    ASSERT_NE(comma, std::string::npos) << rail->text;
+    const float offset = std::stof(rail->text.substr(comma + 1));
+    const std::string id = "rail-row-" + std::to_string(*scene);
+    const ui::DumpNode* row = rail->find_id(id);
+    ASSERT_TRUE(row) << j.where() << ": the rail has not built " << id << " (scrolled to "
+                     << j.app().main.rail_scroll_y << ")";
+    const float top = row->bounds.y - offset;
+    EXPECT_GE(top, rail->bounds.y) << j.where() << ": " << id << " is above the rail's view";
+    EXPECT_LE(top + row->bounds.height, rail->bounds.y + rail->bounds.height)
+        << j.where() << ": " << id << " is below the rail's view";
+}
+
+TEST(BoardRailJourney, TheRailFollowsTheSelectedCard) {
+    for (const char* language : {"en", "ur"}) {
+        SCOPED_TRACE(language);
+        JourneyOptions options;
+        options.language = language;
+        Journey j(options);
+        open_outline(j);
+        j.press("Ctrl+Shift+B");
+        ASSERT_NE(j.app().main.main_mode, BoardMode::Pages) << j.where();
+
+        j.press("End");
+        EXPECT_EQ(selected_scene(j), std::uint64_t(outline_scenes - 1)) << j.where();
+        expect_rail_row_in_sight(j);
+        j.snapshot(std::string("board-rail-last-") + language);
+
+        j.press("Home");
+        EXPECT_EQ(selected_scene(j), 0u) << j.where();
+        expect_rail_row_in_sight(j);
+
+        for (int i = 0; i < 8; ++i) {
+            j.press("Down");
+            expect_rail_row_in_sight(j);
+        }
+    }
+}
+
+// The window is made taller or shorter on the board: the rail's view is what the new window
+// gives it, not what it was when the rail last scrolled.
+TEST(BoardRailJourney, TheRailFollowsTheCardInAWindowOfAnotherSize) {
+    Journey j;
+    open_outline(j);
+    j.press("Ctrl+Shift+B");
+    j.resize({1360, 620});
+    j.press("End");
+    expect_rail_row_in_sight(j);
+    j.resize({1360, 1000});
+    j.press("Home");
+    expect_rail_row_in_sight(j);
+    j.resize({1360, 620});
+    for (int i = 0; i < 6; ++i)
+        j.press("Down");
+    expect_rail_row_in_sight(j);
+}
+
+} // namespace
+} // namespace darv::app::journeys
