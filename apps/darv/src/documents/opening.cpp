@@ -12,6 +12,8 @@
 
 #include <darv/layout/pagination.h>
 
+#include <spdlog/spdlog.h>
+
 #include <new>
 #include <utility>
 
@@ -218,6 +220,8 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     app.document.origin_losses = std::move(read.origin_losses);
     app.document.fountain_layout = std::move(read.fountain_layout);
     app.document.file_stamp = read.stamp;
+    // The start benchmark times a named script to the first frame after this line.
+    spdlog::info("opened {}", file_name(path));
     if (file_kind_from_extension(path) == FileKind::InPage)
         show_notice(app, inpage_notice(document.unrecognised),
                     document.unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);
