@@ -11,6 +11,23 @@
 // main thread's time on a processor for each input (everything the input cost the window:
 // update, view, layout, painting, upload and present); presents per input; the load.
 // Goal: each input within one frame's budget, 8 ms of main thread.
+//
+// Figures (Release, the 8-core shared VM at load 15 to 22 with five other helpers building,
+// Mesa llvmpipe; main thread per input median (p90), input → frame median against the bare
+// window's in the same run):
+//   before: command bar 11.9 ms (23.2), 33.6 against 10.4 ms; board pointer 10.2 (18.0), 34.1
+//   against 11.8; board wheel 16.3 (25.7), 41.0 against 12.6; report wheel 16.3 (49.4), 32.2
+//   against 12.9, 1.26 presents a step (the caret's blink, under the board and the report,
+//   rebuilt and laid out the whole window twice a second);
+//   after the blink stopped under them, the board's rows became lazy parts kept by row, its
+//   pointer moves sent nothing without a drag and only the built cards' lengths were counted:
+//   board pointer 6.1 (11.7), 28.3 against 10.9; board wheel 12.2 (19.2), 32.0 against 11.1;
+//   report wheel 10.5 (13.6), 27.2 against 11.7, 1.00 presents a step.
+// Where the rest goes (perf, main thread): a wheel step repaints the whole scrolled area
+// (painting 47 %: the cards' rounded boxes and shadows 22 %, their text 15 %; the upload 10 %),
+// laying out the rows that come into the margin 7 %; the command bar lays out all of its 60
+// rows for each letter (22 %: their texts are new with each query's highlights) and repaints
+// its sheet, shadow included (36 %).
 
 #include <benchmark/benchmark.h>
 
