@@ -23,6 +23,14 @@
 // On this machine every new 4 KiB page costs a fault of several microseconds, so memory first
 // written before the first frame (page images, textures, frame surfaces) weighs as much as the
 // drawing; set SPDLOG_LEVEL=debug to see each step of a start in the program's log.
+//
+// With Big Fish named on the command line, to the first frame that shows its first page: before,
+// the boot laid out the sample, the first frame showed it, and the file came a job later (load
+// 20: 3.87 s against the bare window's 2.21 s beside it); since a short script is read and laid
+// out on the boot's thread while the window is made, 10 rounds at load 12 to 13, medians: bare
+// 503 ms, program 1144 ms (2.27), the welcome start beside it 1082 ms (2.33 its own bare
+// window). The script costs the start about what the welcome script did; the rest is what
+// the welcome start spends (above).
 
 #include "support/fresh_home.h"
 #include "support/x_display.h"

@@ -22,7 +22,10 @@
 //   after the blink stopped under them, the board's rows became lazy parts kept by row, its
 //   pointer moves sent nothing without a drag and only the built cards' lengths were counted:
 //   board pointer 6.1 (11.7), 28.3 against 10.9; board wheel 12.2 (19.2), 32.0 against 11.1;
-//   report wheel 10.5 (13.6), 27.2 against 11.7, 1.00 presents a step.
+//   report wheel 10.5 (13.6), 27.2 against 11.7, 1.00 presents a step. The same build again at
+//   load 8 to 10: command bar 10.8 (25.6), 23.8 against 9.5; board pointer 4.9 (12.7), 24.0
+//   against 7.9; board wheel 13.2 (17.1), 28.4 against 9.0; report wheel 9.0 (10.9), 23.5
+//   against 8.8.
 // Where the rest goes (perf, main thread): a wheel step repaints the whole scrolled area
 // (painting 47 %: the cards' rounded boxes and shadows 22 %, their text 15 %; the upload 10 %),
 // laying out the rows that come into the margin 7 %; the command bar lays out all of its 60
