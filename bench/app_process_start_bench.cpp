@@ -23,6 +23,14 @@
 // On this machine every new 4 KiB page costs a fault of several microseconds, so memory first
 // written before the first frame (page images, textures, frame surfaces) weighs as much as the
 // drawing; set SPDLOG_LEVEL=debug to see each step of a start in the program's log.
+//
+// With Big Fish named on the command line, to the first frame that shows its first page: before,
+// the boot laid out the sample, the first frame showed it, and the file came a job later (load
+// 20: 3.87 s against the bare window's 2.21 s beside it); since a short script is read and laid
+// out on the boot's thread while the window is made, 10 rounds at load 12 to 13, medians: bare
+// 503 ms, program 1144 ms (2.27), the welcome start beside it 1082 ms (2.33 its own bare
+// window). The script costs the start about what the welcome script did; the rest is what
+// the welcome start spends (above).
 
 #include "support/fresh_home.h"
 #include "support/x_display.h"
@@ -39,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -52,8 +61,12 @@ using darv::bench::Display;
 using darv::bench::end;
 using darv::bench::spawn;
 
-// Seconds from the fork to the "first frame shown" line, or a negative value when it never came.
-double start_once(const std::string& program) {
+// What a start waits for: the first frame, or the first frame that shows the named script (the
+// first present after the program logged that the script was opened).
+enum class Wait { FirstFrame, ScriptShown };
+
+// Seconds from the fork to what `wait` names, or a negative value when it never came.
+double start_once(const std::vector<std::string>& argv, Wait wait) {
     darv::bench::FreshHome home{"darv-process-start"};
     setenv("HOME", home.root.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.root / "config").c_str(), 1);
@@ -62,10 +75,17 @@ double start_once(const std::string& program) {
     if (pipe(out) != 0)
         return -1;
     const auto began = Clock::now();
-    const pid_t pid = spawn({program}, out[1]);
+    const pid_t pid = spawn(argv, out[1]);
     close(out[1]);
     std::string seen;
     double seconds = -1;
+    const auto arrived = [&] {
+        if (wait == Wait::FirstFrame)
+            return seen.find("first frame shown") != std::string::npos;
+        const std::size_t opened = seen.find("opened ");
+        return opened != std::string::npos &&
+               seen.find("frame presented at", opened) != std::string::npos;
+    };
     while (Clock::now() - began < std::chrono::seconds(30)) {
         pollfd p{out[0], POLLIN, 0};
         if (poll(&p, 1, 1000) <= 0)
@@ -75,7 +95,7 @@ double start_once(const std::string& program) {
         if (n <= 0)
             break;
         seen.append(buffer, std::size_t(n));
-        if (seen.find("first frame shown") != std::string::npos) {
+        if (arrived()) {
             seconds = std::chrono::duration<double>(Clock::now() - began).count();
             break;
         }
@@ -91,7 +111,7 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+void BM_ProcessStart(benchmark::State& state, const std::vector<std::string>& program, Wait wait) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
         state.SkipWithError("Xvfb is not installed");
         return;
@@ -104,18 +124,22 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     setenv("DISPLAY", display.name.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("LANG", "en_US.UTF-8", 1);
+    if (wait == Wait::ScriptShown)
+        setenv("DARV_LOG_PRESENTS", "1", 1);
+    else
+        unsetenv("DARV_LOG_PRESENTS");
     std::vector<double> programs;
     std::vector<double> bares;
     for (auto _ : state) {
         // Side by side: each program start is paired with a bare window started just before it.
-        const double bare = start_once(DARV_BARE_WINDOW);
-        const double program = start_once(DARV_EXECUTABLE);
-        if (bare < 0 || program < 0) {
+        const double bare = start_once({DARV_BARE_WINDOW}, Wait::FirstFrame);
+        const double started = start_once(program, wait);
+        if (bare < 0 || started < 0) {
             state.SkipWithError("a start showed no first frame within 30 s");
             return;
         }
-        state.SetIterationTime(program);
-        programs.push_back(program);
+        state.SetIterationTime(started);
+        programs.push_back(started);
         bares.push_back(bare);
     }
     const double program_total = std::accumulate(programs.begin(), programs.end(), 0.0);
@@ -130,8 +154,30 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.counters["program_median_ms"] = 1000 * program_median;
     state.counters["bare_window_median_ms"] = 1000 * bare_median;
     state.counters["median_ratio"] = program_median / bare_median;
+    state.counters["load_1min"] = [] {
+        std::ifstream in("/proc/loadavg");
+        double one = 0;
+        in >> one;
+        return one;
+    }();
+}
+
+// The welcome script, as a start without a file shows it.
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    BM_ProcessStart(state, {DARV_EXECUTABLE}, Wait::FirstFrame);
+}
+// Big Fish named on the command line, to the first frame that shows its first page.
+void BM_ProcessStartWithScriptToFirstPage(benchmark::State& state) {
+    BM_ProcessStart(state,
+                    {DARV_EXECUTABLE,
+                     (std::filesystem::path(DARV_CORPUS_DIR) / "fountain/big-fish.fountain").string()},
+                    Wait::ScriptShown);
 }
 BENCHMARK(BM_ProcessStartToFirstFrame)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartWithScriptToFirstPage)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

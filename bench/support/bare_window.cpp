@@ -2,7 +2,8 @@
 // OpenGL renderer, one cleared frame presented, then the same line the program logs at its first
 // frame. With "--typing", each key press then draws what a program's key least draws: a small
 // box of a window-sized streaming texture updated, the texture copied and presented, with the
-// same present line the program logs when DARV_LOG_PRESENTS is set.
+// same present line the program logs when DARV_LOG_PRESENTS is set; so does each pointer move and
+// wheel step.
 
 #include <SDL.h>
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     int keys = 0;
     SDL_Event e;
     while (SDL_WaitEvent(&e) && e.type != SDL_QUIT) {
-        if (!frame || e.type != SDL_KEYDOWN)
+        if (!frame || (e.type != SDL_KEYDOWN && e.type != SDL_MOUSEMOTION &&
+                       e.type != SDL_MOUSEWHEEL))
             continue;
         // A letter's worth of the frame: a box of 10 × 20 pixels moving along a line.
         ++keys;

@@ -195,6 +195,20 @@ public:
         XTestFakeKeyEvent(m_display, code_of(keysym), False, 0);
         XFlush(m_display);
     }
+    // Moves the pointer to a point of the screen; answers the move's time.
+    long long move_pointer(int x, int y) {
+        XTestFakeMotionEvent(m_display, -1, x, y, 0);
+        XFlush(m_display);
+        return monotonic_ns();
+    }
+    // One step of the wheel, down or up (buttons 5 and 4); answers the step's time.
+    long long wheel(bool down) {
+        const unsigned button = down ? 5 : 4;
+        XTestFakeButtonEvent(m_display, button, True, 0);
+        XTestFakeButtonEvent(m_display, button, False, 0);
+        XFlush(m_display);
+        return monotonic_ns();
+    }
 
 private:
     KeyCode code_of(const char* keysym) {
@@ -245,6 +259,38 @@ inline void type_keys(WatchedProgram& program, Typist& typist, const std::vector
         ++out.keys;
     }
     // The last key's frame and release are in before the count.
+    std::this_thread::sleep_for(gap * 3);
+    out.presents += program.presents().size() - presents_before;
+    out.frames_not_presented += program.frames_not_presented() - skipped_before;
+    out.other_threads_ms += double(other_threads_cpu_ns(pid, pid) - others_before) / 1e6;
+}
+
+// Sends `count` inputs to the program `gap` apart, `send(i)` sending the i-th and answering
+// when it went, and counts each as a key: its time to the next present and the main thread's
+// time until the next input (as a letter).
+// An input that changes nothing on screen presents nothing: it waits for its frame only until
+// the next input is due.
+template <class Send>
+void drive_inputs(WatchedProgram& program, std::size_t count, Send send,
+                  std::chrono::milliseconds gap, KeyFigures& out) {
+    const pid_t pid = program.pid();
+    const std::size_t presents_before = program.presents().size();
+    const std::size_t skipped_before = program.frames_not_presented();
+    const long long others_before = other_threads_cpu_ns(pid, pid);
+    for (std::size_t i = 0; i < count; ++i) {
+        const long long cpu_before = thread_cpu_ns(pid, pid);
+        const long long sent = send(i);
+        const std::optional<long long> shown = program.present_after(sent, gap);
+        if (shown)
+            out.to_frame_ms.push_back(double(*shown - sent) / 1e6);
+        else
+            ++out.keys_without_frame;
+        const long long next_at = sent + std::chrono::nanoseconds(gap).count();
+        if (monotonic_ns() < next_at)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(next_at - monotonic_ns()));
+        out.letter_cpu_ms.push_back(double(thread_cpu_ns(pid, pid) - cpu_before) / 1e6);
+        ++out.keys;
+    }
     std::this_thread::sleep_for(gap * 3);
     out.presents += program.presents().size() - presents_before;
     out.frames_not_presented += program.frames_not_presented() - skipped_before;

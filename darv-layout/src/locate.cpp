@@ -1,5 +1,6 @@
 #include <darv/layout/cursor.h>
 #include <darv/layout/locate.h>
+#include <darv/layout/scene_lengths.h>
 
 #include <algorithm>
 #include <cmath>
@@ -311,6 +312,12 @@ float PaginatedScript::length_in_pages() const {
 
 std::vector<float> scene_page_lengths(const PaginatedScript& pages,
                                       const std::vector<std::uint64_t>& headings) {
+    return scene_page_lengths_between(pages, headings, 0, headings.size());
+}
+
+std::vector<float> scene_page_lengths_between(const PaginatedScript& pages,
+                                              const std::vector<std::uint64_t>& headings,
+                                              std::size_t first, std::size_t end) {
     auto position = [&](std::uint64_t block) -> std::optional<float> {
         const CaretRect caret = caret_rect(pages, block, 0);
         if (!caret.found) {
@@ -323,24 +330,30 @@ std::vector<float> scene_page_lengths(const PaginatedScript& pages,
         const float f = std::clamp((caret.top - pages.top_margin) / text_area(pages), 0.0f, 1.0f);
         return static_cast<float>(before) + f;
     };
+    end = std::min(end, headings.size());
+    first = std::min(first, end);
     const float total = pages.length_in_pages();
+    // Each heading's place is found once; the scan for the next placed heading past `end` stops
+    // at the first one found, so a range costs its own scenes and rarely more.
     std::vector<std::optional<float>> positions;
-    positions.reserve(headings.size());
-    for (std::uint64_t block : headings) {
-        positions.push_back(position(block));
-    }
+    const auto place = [&](std::size_t i) -> const std::optional<float>& {
+        while (first + positions.size() <= i) {
+            positions.push_back(position(headings[first + positions.size()]));
+        }
+        return positions[i - first];
+    };
     std::vector<float> out;
-    out.reserve(headings.size());
-    for (std::size_t i = 0; i < headings.size(); ++i) {
-        const float start = positions[i].value_or(total);
-        float end = total;
+    out.reserve(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        const float start = place(i).value_or(total);
+        float finish = total;
         for (std::size_t j = i + 1; j < headings.size(); ++j) {
-            if (positions[j]) {
-                end = *positions[j];
+            if (const auto& at = place(j)) {
+                finish = *at;
                 break;
             }
         }
-        out.push_back(std::max(end - start, 0.0f));
+        out.push_back(std::max(finish - start, 0.0f));
     }
     return out;
 }

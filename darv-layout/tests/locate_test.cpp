@@ -3,6 +3,7 @@
 
 #include <darv/layout/display.h>
 #include <darv/layout/locate.h>
+#include <darv/layout/scene_lengths.h>
 #include <darv/layout/typesetter.h>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,30 @@ TEST_F(Locate, LengthsInPages) {
     EXPECT_NEAR(lengths[1], 36.0f / 648, 1e-6);
     EXPECT_EQ(paginate(ts, core::Script{}).length_in_pages(), 0);
     EXPECT_EQ(page_labels(p)[1], (PageLabelEntry{2, "2", false}));
+}
+
+// The board asks for the cards near its view only: each range gives what the whole list gives
+// there, also where the next heading has no place on a page (block 99 is past the script).
+TEST_F(Locate, LengthsOfSomeScenesAgreeWithTheWholeList) {
+    core::Script script;
+    for (int i = 0; i < 12; ++i) {
+        script.blocks.push_back(core::make_block(BlockKind::SceneHeading, "INT. ROOM " + std::to_string(i)));
+        script.blocks.push_back(core::make_block(BlockKind::Action, action_lines(1 + i * 7 % 30)));
+    }
+    PaginatedScript p = paginate(ts, script);
+    ASSERT_GT(p.pages.size(), 2u);
+    const std::vector<std::uint64_t> headings{0, 2, 4, 99, 6, 8, 10, 12, 14, 99, 99, 16, 18, 20, 22, 99};
+    const std::vector<float> whole = scene_page_lengths(p, headings);
+    ASSERT_EQ(whole.size(), headings.size());
+    for (std::size_t first = 0; first <= headings.size(); ++first)
+        for (std::size_t end = first; end <= headings.size() + 1; ++end) {
+            SCOPED_TRACE(std::to_string(first) + " to " + std::to_string(end));
+            const std::vector<float> some = scene_page_lengths_between(p, headings, first, end);
+            const std::size_t last = std::min(end, headings.size());
+            ASSERT_EQ(some.size(), last - first);
+            for (std::size_t i = first; i < last; ++i)
+                EXPECT_EQ(some[i - first], whole[i]);
+        }
 }
 
 TEST(Display, WatermarkAlongTheDiagonal) {

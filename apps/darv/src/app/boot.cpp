@@ -6,6 +6,7 @@
 #include "documents/file_failure.h"
 #include "documents/recovery.h"
 #include "documents/new_file.h"
+#include "documents/opening.h"
 
 #include "app/builtin_scripts.h"
 #include "app/notices.h"
@@ -241,7 +242,11 @@ std::pair<App, Task> boot_app(const BootContext& context) {
             candidate = app.prefs.recent_files[0];
         if (candidate) {
             const auto generation = app.document.document_generation;
-            tasks.push_back(open_document_at_path(app, *candidate));
+            // A short script is opened here, while the window is being made, so the first
+            // frame shows it; a long one opens in the background with its progress shown.
+            tasks.push_back(documents::opens_before_first_frame(*candidate)
+                                ? documents::open_now(app, *candidate)
+                                : open_document_at_path(app, *candidate));
             needs_layout = app.document.document_generation == generation;
         } else {
             replace_document(app, formats::read_fountain(welcome_script_fountain()), std::nullopt);

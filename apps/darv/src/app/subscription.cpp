@@ -25,6 +25,12 @@ bool caret_blink_wanted(const App& app, ui::Instant now) {
         return false;
     if (app.find.open && app.find.focused)
         return false;
+    // The board and the report cover the pages, and each blink would build and lay them out
+    // again for a caret nobody sees; a comment being written keeps its caret blinking.
+    const bool pages_covered = app.main.report_open ||
+                               (app.main.main_mode != BoardMode::Pages && !app.main.focus_mode);
+    if (pages_covered && !app.side.comment_composer.block)
+        return false;
     const auto& selection = app.editor.selection();
     if (!(selection.anchor == selection.caret))
         return false;

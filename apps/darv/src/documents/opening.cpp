@@ -12,6 +12,8 @@
 
 #include <darv/layout/pagination.h>
 
+#include <spdlog/spdlog.h>
+
 #include <new>
 #include <utility>
 
@@ -85,8 +87,24 @@ void show_open_failure(App& app, const std::filesystem::path& path, const std::s
 
 } // namespace
 
+namespace {
+
+std::shared_ptr<OpenOutcome> open_with_threads(const OpenRequest& request,
+                                               const std::shared_ptr<OpenProgress>& progress,
+                                               unsigned worker_threads);
+
+} // namespace
+
 std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
                                                 const std::shared_ptr<OpenProgress>& progress) {
+    return open_with_threads(request, progress, 1);
+}
+
+namespace {
+
+std::shared_ptr<OpenOutcome> open_with_threads(const OpenRequest& request,
+                                               const std::shared_ptr<OpenProgress>& progress,
+                                               unsigned worker_threads) {
     auto outcome = std::make_shared<OpenOutcome>();
     const auto begin = [&](OpenPhase phase) {
         progress->set_phase(phase);
@@ -120,10 +138,12 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
 
         progress->set_blocks(std::max<std::size_t>(1, script.blocks.size()));
         begin(OpenPhase::LayingOut);
-        // Shaped on this thread alone: an allocation that fails on a typesetter's worker thread
-        // could not be caught here, and the window's thread is free anyway.
+        // Shaped on this thread alone in the background: an allocation that fails on a
+        // typesetter's worker thread could not be caught here, and the window's thread is free
+        // anyway. A short script opened at start-up, which the first frame waits for, is shaped
+        // on the workers too.
         layout::Typesetter typesetter(request.fonts, request.font_settings);
-        typesetter.set_worker_threads(1);
+        typesetter.set_worker_threads(worker_threads);
         // The editor gives a script without blocks one empty heading; it is laid out the same.
         if (script.blocks.empty()) {
             core::Script laid = script;
@@ -152,11 +172,13 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
     return outcome;
 }
 
-Task start_open(App& app, const std::filesystem::path& path) {
+// Marks the open as running (a running open of another file is cancelled) and copies what the
+// job needs.
+std::pair<std::uint64_t, OpenRequest> begin_open(App& app, const std::filesystem::path& path,
+                                                 const std::shared_ptr<OpenProgress>& progress) {
     if (app.document.opening)
         app.document.opening->progress->cancel();
     clear_open_progress(app);
-    auto progress = std::make_shared<OpenProgress>();
     const std::uint64_t open = ++app.document.last_open;
     app.document.opening =
         OpeningFile{open, path, progress, 0, app.editor.change_count()};
@@ -167,11 +189,33 @@ Task start_open(App& app, const std::filesystem::path& path) {
     request.fonts = app.typesetter.fonts();
     request.font_settings = app.typesetter.settings();
     request.open_settings = app.editor.script().settings;
+    return {open, std::move(request)};
+}
+
+} // namespace
+
+Task start_open(App& app, const std::filesystem::path& path) {
+    auto progress = std::make_shared<OpenProgress>();
+    auto [open, request] = begin_open(app, path, progress);
     return Task::perform(
         [request = std::move(request), progress] { return open_in_background(request, progress); },
         [open, path](std::shared_ptr<OpenOutcome> outcome) {
             return Message(FileOpened{open, path, std::move(outcome)});
         });
+}
+
+bool opens_before_first_frame(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return !ec && size <= open_at_start_limit;
+}
+
+Task open_now(App& app, const std::filesystem::path& path) {
+    auto progress = std::make_shared<OpenProgress>();
+    const auto [open, request] = begin_open(app, path, progress);
+    return on_file_opened(app, FileOpened{open, path,
+                                          open_with_threads(request, progress,
+                                                            app.typesetter.worker_threads())});
 }
 
 Task on_file_opened(App& app, const FileOpened& opened) {
@@ -218,6 +262,8 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     app.document.origin_losses = std::move(read.origin_losses);
     app.document.fountain_layout = std::move(read.fountain_layout);
     app.document.file_stamp = read.stamp;
+    // The start benchmark times a named script to the first frame after this line.
+    spdlog::info("opened {}", file_name(path));
     if (file_kind_from_extension(path) == FileKind::InPage)
         show_notice(app, inpage_notice(document.unrecognised),
                     document.unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);

@@ -75,6 +75,13 @@ std::shared_ptr<OpenOutcome> open_in_background(const OpenRequest& request,
 // Starts opening the file (a running open of another file is cancelled); the returned task is
 // the job. The document arrives as `FileOpened`.
 Task start_open(App& app, const std::filesystem::path& path);
+// A file named at start-up that is short enough to lay out before the window's first frame
+// (about 200 pages), so that frame shows its first page rather than the sample before it.
+inline constexpr std::uintmax_t open_at_start_limit = 256 * 1024;
+bool opens_before_first_frame(const std::filesystem::path& path);
+// Opens the file at once, on the calling thread (the boot's, beside the window's making): the
+// same job and install as `start_open` and `FileOpened`, the task being what the install asks.
+Task open_now(App& app, const std::filesystem::path& path);
 Task on_file_opened(App& app, const FileOpened& opened);
 // Shows or updates the progress notice once the open has taken longer than the delay.
 Task on_open_progress_tick(App& app);

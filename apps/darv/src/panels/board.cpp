@@ -13,6 +13,7 @@
 #include "kit/text.h"
 #include "kit/tooltips.h"
 #include "kit/ui_text.h"
+#include "kit/view_key.h"
 #include "panels/board_handlers.h"
 #include "panels/rail.h"
 
@@ -21,11 +22,14 @@
 #include <darv/core/stats.h>
 #include <darv/core/text.h>
 #include <darv/layout/locate.h>
+#include <darv/layout/scene_lengths.h>
 #include <darv/ui/fitted_text.h>
+#include <darv/ui/lazy.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace darv::app::panels {
 
@@ -301,15 +305,89 @@ ui::Element insertion_slot(bool lit) {
 
 } // namespace
 
-ui::Element board_grid(const App& app, const BoardGeometry& geometry,
-                       const std::vector<float>& lengths) {
+namespace {
+
+// What one row of cards is built from, shared by the rows of one view: the row's own part is
+// built again only when its key changes, during the frame the view was made for.
+struct GridInput {
+    const App* app = nullptr;
+    BoardGeometry geometry;
+    std::vector<core::SceneCard> cards;
+    std::vector<std::string> labels;
+    std::optional<std::uint64_t> current;
+    bool targeting = false;
+    std::uint64_t target = 0;
+    // Lengths of the cards from `first_length` on, those of the rows built.
+    std::size_t first_length = 0;
+    std::vector<float> lengths;
+};
+
+ui::Element board_row(const GridInput& in, std::size_t first, std::size_t end) {
+    const core::Script& script = in.app->editor.script();
+    std::vector<ui::Element> row;
+    for (std::size_t i = first; i < end; ++i) {
+        row.push_back(insertion_slot(in.targeting && in.target == i));
+        CardInput card;
+        card.index = i;
+        card.card = &in.cards[i];
+        card.heading = &script.blocks[in.cards[i].block];
+        card.label = i < in.labels.size() ? in.labels[i] : std::string();
+        card.length = i - in.first_length < in.lengths.size() ? in.lengths[i - in.first_length] : 0.0f;
+        card.current = in.current == i;
+        row.push_back(card_view(*in.app, in.geometry, card));
+    }
+    row.push_back(insertion_slot(in.targeting && end == in.cards.size() && in.target == in.cards.size()));
+    return reading_row(in.geometry.right_to_left, std::move(row));
+}
+
+// Everything a row of cards shows or sends: each card's texts, colour, length and place, and
+// the hover, drag, picker and current scene as they touch it.
+std::uint64_t board_row_key(const GridInput& in, std::size_t first, std::size_t end) {
+    const App& app = *in.app;
     const core::Script& script = app.editor.script();
-    const std::vector<core::SceneCard> cards = core::scene_cards(script);
-    const std::vector<std::string> labels = core::scene_labels(script);
-    const std::optional<std::uint64_t> current = current_scene_ordinal(app.editor);
     const auto& drag = app.main.scene_drag;
-    const bool targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->from_board &&
-                           drag->moved && drag->target;
+    ViewKey key = interface_view_key(app);
+    key.mix(in.geometry.card_width).mix(std::uint64_t{in.geometry.columns}).mix(in.geometry.right_to_left);
+    key.mix(std::uint64_t{first}).mix(std::uint64_t{end}).mix(std::uint64_t{in.cards.size()});
+    key.mix(drag && drag->moved);
+    key.mix(in.targeting && end == in.cards.size() && in.target == in.cards.size());
+    for (std::size_t i = first; i < end; ++i) {
+        const core::SceneCard& card = in.cards[i];
+        const core::Block& heading = script.blocks[card.block];
+        key.mix(std::uint64_t{card.block}).mix(heading.text).mix(heading.note);
+        key.mix(heading.tag.has_value()).mix(std::uint64_t{tag_of(heading)});
+        key.mix(card.summary).mix(std::uint64_t{card.characters.size()});
+        for (const std::string& name : card.characters)
+            key.mix(name);
+        key.mix(i < in.labels.size() ? std::string_view(in.labels[i]) : std::string_view());
+        key.mix(i - in.first_length < in.lengths.size() ? in.lengths[i - in.first_length] : 0.0f);
+        key.mix(in.current == i).mix(in.targeting && in.target == i);
+        key.mix(bool(drag && drag->source == i && drag->from_board && drag->moved));
+        key.mix(app.main.hovered_scene == i);
+        const bool picker_open = app.overlays.tag_picker == card.block;
+        key.mix(picker_open);
+        if (picker_open)
+            key.mix(std::uint64_t{app.overlays.hovered_tag_swatch});
+    }
+    return key.value();
+}
+
+} // namespace
+
+ui::Element board_grid(const App& app, const BoardGeometry& geometry,
+                       const std::vector<std::uint64_t>& headings) {
+    const core::Script& script = app.editor.script();
+    auto in = std::make_shared<GridInput>();
+    in->app = &app;
+    in->geometry = geometry;
+    in->cards = core::scene_cards(script);
+    in->labels = core::scene_labels(script);
+    in->current = current_scene_ordinal(app.editor);
+    const auto& drag = app.main.scene_drag;
+    in->targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->from_board &&
+                    drag->moved && drag->target;
+    in->target = in->targeting ? *drag->target : 0;
+    const std::vector<core::SceneCard>& cards = in->cards;
     const std::uint64_t columns = std::max<std::uint64_t>(geometry.columns, 1);
 
     // A hover or a key rebuilds the board: only the rows near the view are built, and the rows
@@ -324,6 +402,10 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
     const auto rows_space = [](std::size_t n) {
         return ui::space(ui::Length::fill(), ui::Length(static_cast<float>(n) * board_row_pitch - 16));
     };
+    // Only the built cards' lengths: each asks where its heading and the next one lie.
+    in->first_length = std::min<std::size_t>(window.first * columns, cards.size());
+    in->lengths = layout::scene_page_lengths_between(app.pages.paginated, headings, in->first_length,
+                                                      std::min<std::size_t>(window.end * columns, cards.size()));
 
     ui::Column grid;
     grid.spacing(16).padding(ui::Padding(8, 0, 40, 0));
@@ -331,21 +413,13 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
         grid.push(rows_space(window.first));
     for (std::size_t first = window.first * columns; first < std::min(cards.size(), window.end * columns);
          first += columns) {
-        std::vector<ui::Element> row;
         const std::size_t end = std::min<std::size_t>(first + columns, cards.size());
-        for (std::size_t i = first; i < end; ++i) {
-            row.push_back(insertion_slot(targeting && *drag->target == i));
-            CardInput in;
-            in.index = i;
-            in.card = &cards[i];
-            in.heading = &script.blocks[cards[i].block];
-            in.label = i < labels.size() ? labels[i] : std::string();
-            in.length = i < lengths.size() ? lengths[i] : 0.0f;
-            in.current = current == i;
-            row.push_back(card_view(app, geometry, in));
-        }
-        row.push_back(insertion_slot(targeting && end == cards.size() && *drag->target == cards.size()));
-        grid.push(reading_row(geometry.right_to_left, std::move(row)));
+        // A row whose key holds is drawn as the last frame built it: a pointer crossing the
+        // cards rebuilds the rows it left and entered. The id keeps each row's part with its
+        // row when scrolling changes which rows are built.
+        ui::Element row = ui::lazy(board_row_key(*in, first, end),
+                                   [in, first, end] { return board_row(*in, first, end); });
+        grid.push(ui::mouse_area(std::move(row)).id("board-row-" + std::to_string(first / columns)));
     }
     if (window.end < rows)
         grid.push(rows_space(rows - window.end));
@@ -353,16 +427,19 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
     ui::Element box = ui::container(std::move(grid))
                           .width(box_width)
                           .align_x(geometry.right_to_left ? ui::Alignment::End : ui::Alignment::Start);
-    ui::Element area = ui::mouse_area(std::move(box))
-                           .on_move([geometry](ui::Point point) {
-                               return Message(Message::BoardPointerMoved{point, geometry});
-                           })
-                           .on_exit(Message(Message::DragOutside{}));
+    // Pointer moves matter only to a drag begun on a card: without one, a move that changes
+    // no card's hover sends nothing, and the window neither builds nor lays out a thing.
+    ui::MouseArea area = ui::mouse_area(std::move(box));
+    if (drag && drag->from_board)
+        area.on_move([geometry](ui::Point point) {
+            return Message(Message::BoardPointerMoved{point, geometry});
+        });
+    area.on_exit(Message(Message::DragOutside{}));
     ui::Scrollbar bar;
     bar.width = 6;
     bar.margin = 3;
     bar.scroller_width = 6;
-    return ui::scrollable(std::move(area))
+    return ui::scrollable(ui::Element(std::move(area)))
         .id(board_id)
         .vertical_scrollbar(bar)
         .width(ui::Length::fill())
@@ -394,7 +471,6 @@ ui::Element board_view(const App& app) {
                 .align_x(ui::Alignment::Center);
         return ui::container(std::move(column)).center().style(style_window).id("board-empty");
     }
-    std::vector<float> lengths = layout::scene_page_lengths(app.pages.paginated, headings);
     const std::uint32_t minutes = minutes_estimate(app);
     std::vector<ui::Element> parts;
     parts.push_back(bilingual_strong_text(scenes_label(rtl, headings.size()), 13, p.text));
@@ -410,8 +486,8 @@ ui::Element board_view(const App& app) {
                              .width(ui::Length::fill())
                              .id("board-header");
     const App* shown = &app;
-    ui::Element grid = ui::responsive([shown, rtl, lengths](ui::Size size) {
-        return board_grid(*shown, board_geometry(size.width, rtl), lengths);
+    ui::Element grid = ui::responsive([shown, rtl, headings](ui::Size size) {
+        return board_grid(*shown, board_geometry(size.width, rtl), headings);
     });
     return ui::container(ui::column(std::move(header), std::move(grid))
                              .width(ui::Length::fill())

@@ -44,9 +44,10 @@ std::string excerpt_chars(std::string_view text, std::size_t n);
 // Arabic-script letters and ASCII letters together.
 bool has_mixed_script(std::string_view text);
 
-// The grid of cards for a width (what the size-reporting wrapper builds).
+// The grid of cards for a width (what the size-reporting wrapper builds); `headings` are the
+// block indices of the scene headings, in order.
 ui::Element board_grid(const App& app, const BoardGeometry& geometry,
-                       const std::vector<float>& lengths);
+                       const std::vector<std::uint64_t>& headings);
 // The whole board block: header and grid, or the empty state.
 ui::Element board_view(const App& app);
 

@@ -75,6 +75,14 @@ TEST(Subscription, CaretBlinksOnlyWhileItCanBeSeen) {
         {"comment composer", [](App& a, ui::Instant) { a.side.comment_composer.block = 0; }, true},
         {"find field holds the keys", [](App& a, ui::Instant) { a.find.open = a.find.focused = true; }, false},
         {"find open, page holds the keys", [](App& a, ui::Instant) { a.find.open = true; }, true},
+        {"board over the pages", [](App& a, ui::Instant) { a.main.main_mode = BoardMode::Board; }, false},
+        {"board in focus mode", [](App& a, ui::Instant) {
+             a.main.main_mode = BoardMode::Board;
+             a.main.focus_mode = true; }, true},
+        {"report over the pages", [](App& a, ui::Instant) { a.main.report_open = true; }, false},
+        {"comment written over the report", [](App& a, ui::Instant) {
+             a.main.report_open = true;
+             a.side.comment_composer.block = 0; }, true},
         {"a selection", [](App& a, ui::Instant) {
              a.editor.set_selection(editor::TextPos{0, 0}, editor::TextPos{0, 1}); }, false},
         {"59 seconds idle", [](App& a, ui::Instant n) { a.input.last_activity = n - std::chrono::seconds(59); }, true},

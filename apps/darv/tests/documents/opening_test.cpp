@@ -233,12 +233,13 @@ TEST_F(DocumentFlow, RunningOutOfMemoryWhileOpeningKeepsTheOpenDocument) {
     EXPECT_EQ(app.document.document_path, file("long.fountain"));
 }
 
-// A file named on the command line is opened the same way: boot shows the pages it has at once
-// and the file arrives with its job.
-TEST(OpeningAtStart, TheFileOnTheCommandLineArrivesWithItsJob) {
+// A long file named on the command line is opened the same way: boot shows the pages it has at
+// once and the file arrives with its job. (Blank lines at the end make it long to read, not to
+// lay out.)
+TEST(OpeningAtStart, ALongFileOnTheCommandLineArrivesWithItsJob) {
     BootSetup setup;
     const fs::path path = setup.home.path() / "long.fountain";
-    write_file(path, scenes(30));
+    write_file(path, scenes(30) + std::string(documents::open_at_start_limit + 1, '\n'));
     setup.context.arguments = {"darv", path.string()};
     auto [app, task] = setup.boot_pending();
     ASSERT_TRUE(app.document.opening);
@@ -248,6 +249,35 @@ TEST(OpeningAtStart, TheFileOnTheCommandLineArrivesWithItsJob) {
     app.update(open_job(task).job());
     EXPECT_EQ(app.document.document_path, path);
     EXPECT_EQ(app.editor.script().blocks.size(), 60u);
+}
+
+// A short one is open, laid out, before the first frame: that frame shows its first page, not
+// the sample's. One that cannot be opened leaves the sample laid out and says why.
+TEST(OpeningAtStart, AShortFileOnTheCommandLineIsOpenBeforeTheFirstFrame) {
+    BootSetup setup;
+    const fs::path path = setup.home.path() / "short.fountain";
+    write_file(path, scenes(30));
+    setup.context.arguments = {"darv", path.string()};
+    auto [app, task] = setup.boot_pending();
+    EXPECT_FALSE(app.document.opening);
+    EXPECT_EQ(app.document.document_path, path);
+    EXPECT_EQ(app.editor.script().blocks.size(), 60u);
+    EXPECT_FALSE(app.pages.paginated.pages.empty());
+    EXPECT_GE(app.pages.paginated.layouts.size(), 60u);
+    for (const auto* leaf : task.leaves())
+        EXPECT_FALSE(std::holds_alternative<Task::Perform>(*leaf)) << "no open left to run";
+    ASSERT_FALSE(app.prefs.recent_files.empty());
+    EXPECT_EQ(app.prefs.recent_files.front(), path);
+
+    const fs::path damaged = setup.home.path() / "damaged.fdx";
+    write_file(damaged, "<FinalDraft><Content><Paragraph");
+    setup.context.arguments = {"darv", damaged.string()};
+    auto [other, other_task] = setup.boot_pending();
+    EXPECT_FALSE(other.document.opening);
+    EXPECT_FALSE(other.document.document_path);
+    EXPECT_FALSE(other.pages.paginated.pages.empty());
+    ASSERT_TRUE(other.notice);
+    EXPECT_NE(other.notice->text.find("damaged.fdx"), std::string::npos) << other.notice->text;
 }
 
 } // namespace
