@@ -9,6 +9,7 @@
 #include "sprint/sprint.h"
 
 #include <darv/core/stats.h>
+#include <darv/core/text.h>
 #include <darv/layout/locate.h>
 
 #include <algorithm>
@@ -70,6 +71,15 @@ editor::CharacterList rail_characters(const App& app) {
 std::vector<float> rail_row_heights(const App& app) {
     const ScriptIndex& index = script_index(app);
     std::vector<float> heights = index.row_heights;
+    // A heading with no words yet is titled in the interface's language: an Urdu title needs the
+    // taller row, or its second line is cut.
+    if (app.prefs.ui_language == UiLanguage::Urdu) {
+        const auto& blocks = app.editor.script().blocks;
+        for (std::size_t k = 0; k < heights.size() && k < index.headings.size(); ++k)
+            if (index.headings[k] < blocks.size() &&
+                core::trim_white_space(blocks[index.headings[k]].text).empty())
+                heights[k] = std::max(heights[k], 64.0f);
+    }
     if (const auto& picker = app.overlays.tag_picker) {
         const auto at = std::lower_bound(index.headings.begin(), index.headings.end(), *picker);
         if (at != index.headings.end() && *at == *picker)

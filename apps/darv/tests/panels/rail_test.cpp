@@ -83,6 +83,43 @@ TEST(RailRows, LengthDigitsFollowTheInterfaceAsOnTheBoard) {
     }
 }
 
+// Every text of a node's subtree.
+void texts_within(const ui::DumpNode& node, std::vector<const ui::DumpNode*>& out) {
+    if (!node.text.empty())
+        out.push_back(&node);
+    for (const ui::DumpNode& child : node.children)
+        texts_within(child, out);
+}
+
+// A scene whose heading has no words yet is titled in the interface's language; in Urdu its
+// row is tall enough for the title and the length below it, as an Urdu heading's is.
+TEST(RailRows, AnUntitledScenesRowHoldsBothItsLinesInEitherLanguage) {
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Urdu}) {
+        SCOPED_TRACE(language == UiLanguage::Urdu ? "Urdu" : "English");
+        App app = app_with(script_of({{BlockKind::SceneHeading, ""},
+                                      {BlockKind::Action, "She waits."},
+                                      {BlockKind::SceneHeading, "INT. TEA STALL - NIGHT"},
+                                      {BlockKind::Action, "Rain."}}));
+        app.prefs.ui_language = language;
+        app.main.rail_visible = true;
+        auto h = window::testing::window_harness(std::move(app), {1360, 880},
+                                                 [](const App& a) { return scene_list(a); });
+        const ui::DumpNode root = h->dump();
+        for (const char* id : {"rail-row-0", "rail-row-1"}) {
+            SCOPED_TRACE(id);
+            const ui::DumpNode* row = root.find_id(id);
+            ASSERT_NE(row, nullptr);
+            std::vector<const ui::DumpNode*> texts;
+            texts_within(*row, texts);
+            ASSERT_GE(texts.size(), 2u) << row->to_string();
+            for (const ui::DumpNode* text : texts)
+                EXPECT_LE(text->bounds.y + text->bounds.height,
+                          row->bounds.y + row->bounds.height + 0.5f)
+                    << "\"" << text->text << "\" runs past its row\n" << row->to_string();
+        }
+    }
+}
+
 TEST(RailRows, DropTargetIsTheFirstRowWhoseMiddleIsBelowThePointer) {
     const std::vector<float> heights = {48, 64, 48};
     // Rows: [2, 50) middle 26; [52, 116) middle 84; [118, 166) middle 142.
