@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <future>
 
 namespace darv::ui {
@@ -64,6 +65,22 @@ void set_window_icon(SDL_Window* window, Icon& icon) {
 
 } // namespace
 
+Size first_window_size(const WindowSettings& settings, std::optional<Size> usable) {
+    Size size = settings.size;
+    if (!usable)
+        return size;
+    // What a window manager's title bar and frame commonly take around a decorated window.
+    const float frame_height = settings.decorations ? 40.0f : 0.0f;
+    const float frame_width = settings.decorations ? 8.0f : 0.0f;
+    size.width = std::min(size.width, usable->width - frame_width);
+    size.height = std::min(size.height, usable->height - frame_height);
+    if (settings.min_size) {
+        size.width = std::max(size.width, settings.min_size->width);
+        size.height = std::max(size.height, settings.min_size->height);
+    }
+    return size;
+}
+
 Result<void> run_program(Settings settings, WindowSettings window_settings,
                          std::unique_ptr<ErasedProgram> program) {
     SdlSession sdl;
@@ -98,9 +115,13 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     // without OpenGL makes SDL destroy the window and create another, so a window shown at once
     // would flash up, vanish and come back under a new id.
     flags |= SDL_WINDOW_HIDDEN;
+    std::optional<Size> usable;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+        usable = Size{float(bounds.w), float(bounds.h)};
+    const Size first = first_window_size(window_settings, usable);
     sdl.window.reset(SDL_CreateWindow("Darv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      int(window_settings.size.width),
-                                      int(window_settings.size.height), flags));
+                                      int(first.width), int(first.height), flags));
     if (!sdl.window)
         return darv::unexpected(Error{std::string("cannot create the window: ") + SDL_GetError()});
     spdlog::debug("start: window made");

@@ -249,6 +249,29 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
     EXPECT_EQ(differing, 0u);
 }
 
+// A window opens no larger than the screen leaves it, and no smaller than its least size.
+TEST(Window, FirstSizeFitsTheScreen) {
+    struct Case {
+        std::optional<Size> usable;
+        bool decorations;
+        Size expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, {1360, 880}},
+        {Size{1920, 1050}, true, {1360, 880}},
+        {Size{1024, 740}, true, {1016, 700}},
+        {Size{1024, 740}, false, {1024, 740}},
+        {Size{800, 500}, true, {880, 560}}, // a screen below the least size: the least size
+    };
+    for (const Case& c : cases) {
+        WindowSettings settings;
+        settings.decorations = c.decorations;
+        const Size got = first_window_size(settings, c.usable);
+        EXPECT_EQ(got.width, c.expected.width) << (c.usable ? c.usable->width : 0.0f);
+        EXPECT_EQ(got.height, c.expected.height) << (c.usable ? c.usable->height : 0.0f);
+    }
+}
+
 TEST(Window, RunReportsAnErrorWhenNoWindowCanBeCreated) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     Settings settings;

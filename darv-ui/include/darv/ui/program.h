@@ -72,6 +72,11 @@ struct WindowSettings {
     bool visible = true;
 };
 
+// The size the window first opens at: `settings.size`, made smaller where the screen's usable
+// area (what its panels leave, less the title bar a decorated window adds) is smaller, but never
+// below `settings.min_size`. Without a known usable area, the size asked for.
+Size first_window_size(const WindowSettings& settings, std::optional<Size> usable);
+
 // The program with its types erased, as runtimes and harnesses drive it.
 class ErasedProgram {
 public:
