@@ -31,7 +31,7 @@ endif()
 
 install(TARGETS darv RUNTIME DESTINATION bin)
 install(DIRECTORY ${DARV_FONTS_DIR}/ DESTINATION share/darv/fonts
-        FILES_MATCHING PATTERN "*.ttf" PATTERN "*.txt")
+        FILES_MATCHING PATTERN "*.ttf" PATTERN "*.txt" PATTERN "*.conf")
 install(FILES ${DARV_SOURCE_ROOT}/assets/icons/LICENSE-lucide.txt DESTINATION share/doc/darv)
 
 install(FILES ${desktop_dir}/${DARV_APP_ID}.desktop DESTINATION share/applications)

@@ -117,6 +117,23 @@ std::vector<std::string> ZenityDialogs::in_utf8_locale(std::vector<std::string> 
     return args;
 }
 
+std::vector<std::string> ZenityDialogs::with_font_config(std::vector<std::string> args,
+                                                         const std::filesystem::path& font_config) {
+    std::string variable = "FONTCONFIG_FILE=" + font_config.string();
+    if (!args.empty() && args.front() == "env")
+        args.insert(args.begin() + 1, std::move(variable));
+    else
+        args.insert(args.begin(), {"env", std::move(variable)});
+    return args;
+}
+
+std::vector<std::string> ZenityDialogs::started(std::vector<std::string> args) const {
+    args = in_utf8_locale(std::move(args), environment_locale());
+    if (m_font_config)
+        args = with_font_config(std::move(args), *m_font_config);
+    return args;
+}
+
 std::vector<std::string> ZenityDialogs::file_arguments(const FileDialogRequest& request) {
     // Every value is joined to its option with "=", so a name beginning with "-" stays a value.
     std::vector<std::string> args{"zenity", "--file-selection"};
@@ -185,7 +202,7 @@ std::vector<std::string> ZenityDialogs::message_arguments(const MessageDialogReq
 
 Result<std::optional<std::filesystem::path>>
 ZenityDialogs::choose_path(const FileDialogRequest& request) {
-    auto output = DARV_TRY(m_runner.run(in_utf8_locale(file_arguments(request), environment_locale()), dialog_time_limit));
+    auto output = DARV_TRY(m_runner.run(started(file_arguments(request)), dialog_time_limit));
     if (output.exit_code == zenity_cancel)
         return std::optional<std::filesystem::path>{};
     if (output.exit_code != zenity_ok)
@@ -203,7 +220,7 @@ ZenityDialogs::choose_path(const FileDialogRequest& request) {
 Result<std::size_t> ZenityDialogs::ask(const MessageDialogRequest& request) {
     if (request.buttons.empty())
         return unexpected(Error{"a message dialog needs at least one button"});
-    auto output = DARV_TRY(m_runner.run(in_utf8_locale(message_arguments(request), environment_locale()), dialog_time_limit));
+    auto output = DARV_TRY(m_runner.run(started(message_arguments(request)), dialog_time_limit));
     if (output.exit_code == zenity_ok)
         return std::size_t{0};
     if (output.exit_code != zenity_cancel)
@@ -219,8 +236,24 @@ Result<std::size_t> ZenityDialogs::ask(const MessageDialogRequest& request) {
     return request.dismiss_index < request.buttons.size() ? request.dismiss_index : 0;
 }
 
-SystemDialogs::SystemDialogs()
-    : m_runner(std::make_unique<SystemProcessRunner>()), m_zenity(*m_runner) {}
+namespace {
+
+std::optional<std::filesystem::path>
+dialog_font_config(const std::optional<std::filesystem::path>& fonts_folder) {
+    if (!fonts_folder)
+        return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path config = *fonts_folder / "dialog-fonts.conf";
+    if (!std::filesystem::is_regular_file(config, ec))
+        return std::nullopt;
+    return std::filesystem::absolute(config, ec);
+}
+
+} // namespace
+
+SystemDialogs::SystemDialogs(const std::optional<std::filesystem::path>& fonts_folder)
+    : m_runner(std::make_unique<SystemProcessRunner>()),
+      m_zenity(*m_runner, dialog_font_config(fonts_folder)) {}
 
 SystemDialogs::~SystemDialogs() = default;
 

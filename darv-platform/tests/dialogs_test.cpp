@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -63,6 +65,38 @@ TEST(ZenityDialogs, ArgumentsCarryEveryValueJoinedToItsOption) {
 // zenity's width is only the least the dialog takes: a label wraps at the width its text asks
 // for, so a long question came out as wide as the screen (and past it without a window
 // manager). The text is broken into short lines, at spaces, so the dialog stays narrow.
+// zenity is started with the program's own fonts: the variable goes to zenity alone, beside
+// the locale where one is set.
+TEST(ZenityDialogs, TheFontConfigGoesToZenityAlone) {
+    const std::filesystem::path config = "/opt/darv fonts/dialog-fonts.conf";
+    EXPECT_EQ(ZenityDialogs::with_font_config({"zenity", "--question"}, config),
+              (Args{"env", "FONTCONFIG_FILE=/opt/darv fonts/dialog-fonts.conf", "zenity",
+                    "--question"}));
+    EXPECT_EQ(ZenityDialogs::with_font_config({"env", "LC_ALL=C.UTF-8", "zenity"}, config),
+              (Args{"env", "FONTCONFIG_FILE=/opt/darv fonts/dialog-fonts.conf", "LC_ALL=C.UTF-8",
+                    "zenity"}));
+}
+
+// The file shipped beside the fonts gives a dialog the system's faces and the program's Urdu
+// ones, wherever the folder stands.
+TEST(ZenityDialogs, TheShippedFontConfigHasUrduFaces) {
+    if (std::system("command -v fc-list >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "fc-list is not installed";
+    const std::filesystem::path config =
+        std::filesystem::path(DARV_FONTS_DIR) / "dialog-fonts.conf";
+    ASSERT_TRUE(std::filesystem::is_regular_file(config)) << config;
+    const std::string command = "env FONTCONFIG_FILE='" + config.string() +
+                                "' fc-list :lang=ur family 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string families;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        families += buffer;
+    ::pclose(pipe);
+    EXPECT_NE(families.find("Gulzar"), std::string::npos) << families;
+}
+
 TEST(ZenityDialogs, LongQuestionsAreBrokenIntoShortLines) {
     const std::string english =
         "Darv can’t write these back into this file: Final Draft's element settings (fonts, "

@@ -50,6 +50,7 @@ for file in bin/darv \
             share/darv/fonts/ui/Inter-Regular.ttf share/darv/fonts/ui/Inter-MediumItalic.ttf \
             share/darv/fonts/OFL-Gulzar.txt share/darv/fonts/OFL-CourierPrime.txt \
             share/darv/fonts/OFL-NotoNastaliqUrdu.txt share/darv/fonts/ui/OFL-Inter.txt \
+            share/darv/fonts/dialog-fonts.conf \
             share/doc/darv/LICENSE-lucide.txt \
             share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
             share/mime/packages/$id.xml share/icons/hicolor/scalable/apps/$id.svg \

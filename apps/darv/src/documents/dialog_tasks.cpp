@@ -1,4 +1,5 @@
 #include "documents/dialog_tasks.h"
+#include "app/startup.h"
 
 #include "app/message.h"
 #include "app/state.h"
@@ -67,7 +68,8 @@ std::string text_of(const std::filesystem::path& path) {
 platform::Dialogs& dialogs() {
     if (dialogs_override())
         return *dialogs_override();
-    static platform::SystemDialogs system;
+    // zenity is given the program's own fonts, so Urdu questions draw on a machine without any.
+    static platform::SystemDialogs system(fonts_dir());
     return system;
 }
 

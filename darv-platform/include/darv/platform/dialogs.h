@@ -79,7 +79,11 @@ public:
 // name or message can change what runs.
 class ZenityDialogs final : public Dialogs {
 public:
-    explicit ZenityDialogs(ProcessRunner& runner) : m_runner(runner) {}
+    // `font_config`, when given, is a fontconfig file zenity is started with, so that it finds
+    // fonts the system may lack (the program's own Urdu faces).
+    explicit ZenityDialogs(ProcessRunner& runner,
+                           std::optional<std::filesystem::path> font_config = std::nullopt)
+        : m_runner(runner), m_font_config(std::move(font_config)) {}
 
     Result<std::optional<std::filesystem::path>>
     choose_path(const FileDialogRequest& request) override;
@@ -95,15 +99,24 @@ public:
     // or LANG name (the first one set), or null.
     static std::vector<std::string> in_utf8_locale(std::vector<std::string> args,
                                                    const char* locale_name);
+    // The arguments with FONTCONFIG_FILE set to `font_config` for zenity alone (through `env`,
+    // joined to an `env` already leading them).
+    static std::vector<std::string> with_font_config(std::vector<std::string> args,
+                                                     const std::filesystem::path& font_config);
 
 private:
+    std::vector<std::string> started(std::vector<std::string> args) const;
+
     ProcessRunner& m_runner;
+    std::optional<std::filesystem::path> m_font_config;
 };
 
 // What the program uses: the portal where one answers, zenity otherwise.
 class SystemDialogs final : public Dialogs {
 public:
-    SystemDialogs();
+    // `fonts_folder`: where the program's fonts are; its "dialog-fonts.conf", when there, lets
+    // zenity draw Urdu with them.
+    explicit SystemDialogs(const std::optional<std::filesystem::path>& fonts_folder = std::nullopt);
     ~SystemDialogs() override;
 
     Result<std::optional<std::filesystem::path>>
