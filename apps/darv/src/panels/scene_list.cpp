@@ -108,8 +108,7 @@ ui::Element scene_row(UiLanguage language, const RowInput& in) {
     // them (a separator inside a piece's text would sit where that text's direction puts it,
     // at the far end of the line when the interface reads the other way); the line keeps to
     // the interface's side.
-    const bool heading_rtl = core::text_direction(core::trim_white_space(in.heading)) ==
-                             core::Direction::Rtl;
+    const bool heading_rtl = heading_reads_rtl(core::trim_white_space(in.heading));
     const std::string separator(scene_row_detail_separator(in.heading));
     std::vector<std::string> pieces = scene_row_detail_parts(in.heading, in.length, rtl);
     std::vector<ui::Element> second;

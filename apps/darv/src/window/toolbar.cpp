@@ -248,24 +248,18 @@ ui::Element toolbar_from(const ToolbarInput& m, float width, bool rail_shown) {
         export_button = with_tooltip_below(rtl, std::move(export_button), t.get(slot_export), "E");
     end.push_back(toolbar_with_id("toolbar-export", std::move(export_button)));
 
-    ui::Element start_box =
-        ui::container(
-            toolbar_with_id(
-                "toolbar-start",
-                reading_row(rtl, std::move(start)).spacing(4).align_y(ui::Alignment::Center)))
+    // Each group fills its half of the bar, held to its own edge (the start's at the reading end).
+    const auto group_box = [rtl](const char* id, std::vector<ui::Element> items, bool at_start) {
+        return ui::container(toolbar_with_id(id, reading_row(rtl, std::move(items))
+                                                     .spacing(4)
+                                                     .align_y(ui::Alignment::Center)))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .align_y(ui::Alignment::Center)
-            .align_x(rtl ? ui::Alignment::End : ui::Alignment::Start);
-    ui::Element end_box =
-        ui::container(
-            toolbar_with_id(
-                "toolbar-end",
-                reading_row(rtl, std::move(end)).spacing(4).align_y(ui::Alignment::Center)))
-            .width(ui::Length::fill())
-            .height(ui::Length::fill())
-            .align_y(ui::Alignment::Center)
-            .align_x(rtl ? ui::Alignment::Start : ui::Alignment::End);
+            .align_x(at_start == rtl ? ui::Alignment::End : ui::Alignment::Start);
+    };
+    ui::Element start_box = group_box("toolbar-start", std::move(start), true);
+    ui::Element end_box = group_box("toolbar-end", std::move(end), false);
     ui::Element groups = reading_row(rtl, elements(std::move(start_box), std::move(end_box)))
                              .width(ui::Length::fill())
                              .height(ui::Length::fixed(toolbar_height))
