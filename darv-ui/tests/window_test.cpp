@@ -284,8 +284,9 @@ TEST(Window, RunReportsAnErrorWhenNoWindowCanBeCreated) {
 namespace {
 
 // A window whose size changes: it goes full screen, comes back, and is made larger from
-// outside, as a window manager does when the writer drags an edge or maximizes it. Each time
-// it captures its frame and asks X the size of the window on the screen.
+// outside, as a window manager does when the writer drags an edge or maximizes it. After each
+// change it asks X the window's size until X shows the size the change asks for (a busy machine
+// takes seconds), then captures its frame and the size together.
 struct Tick {};
 struct Captured {
     Screenshot screenshot;
@@ -293,17 +294,52 @@ struct Captured {
 struct Measured {
     std::string geometry;
 };
+struct Probed {
+    std::string geometry;
+};
 struct Moved {};
-using SizeMsg = std::variant<Tick, Captured, Measured, Moved>;
+using SizeMsg = std::variant<Tick, Captured, Measured, Probed, Moved>;
+
+// What each change should leave on the X screen.
+struct SizeStage {
+    const char* when;
+    std::uint32_t width, height;
+    std::optional<std::pair<int, int>> place;
+};
+// Full screen covers the screen (no window manager runs here to do it), leaving it gives the
+// window its size back, and a size set from outside is drawn at once. The window opens centred
+// on the screen, and goes back there.
+const SizeStage size_stages[] = {{"full screen", 800, 600, std::pair{0, 0}},
+                                 {"windowed again", 400, 200, std::pair{200, 200}},
+                                 {"resized", 640, 480, std::nullopt}};
+constexpr std::size_t size_stage_count = std::size(size_stages);
+
+bool geometry_shows(const std::string& geometry, const SizeStage& stage) {
+    if (geometry.find("WIDTH=" + std::to_string(stage.width) + "\n") == std::string::npos ||
+        geometry.find("HEIGHT=" + std::to_string(stage.height) + "\n") == std::string::npos)
+        return false;
+    return !stage.place || geometry.find("X=" + std::to_string(stage.place->first) + "\nY=" +
+                                         std::to_string(stage.place->second) + "\n") !=
+                               std::string::npos;
+}
 
 struct SizeState {
-    int step = 0;
+    int ticks = 0;
+    std::size_t stage = 0;   // the change being waited for
+    bool changed = false;    // the stage's change has been asked for
+    bool probing = false;    // a question to X is under way
+    int settled = -1;        // ticks left before the capture once X shows the size
+    int waited = 0;          // ticks spent waiting for the stage
+    bool capturing = false;
     std::vector<Screenshot> shots;
     std::vector<std::string> geometries;
 };
 
 constexpr std::string_view size_test_title = "darv-size-test";
 constexpr std::uint32_t size_test_desk = 0x3a6ea5;
+// Ticks of 200 ms: the longest wait for X to show a change before the picture is taken anyway
+// (and the test reports the size X gave).
+constexpr int size_stage_patience = 100;
 
 // The output of `command`, run by the shell; empty when it fails.
 std::string output_of(const std::string& command) {
@@ -318,61 +354,79 @@ std::string output_of(const std::string& command) {
     return out;
 }
 
+std::string window_geometry() {
+    return output_of("timeout -k 2 15 xdotool search --name '^" + std::string(size_test_title) +
+                     "$' getwindowgeometry --shell 2>/dev/null");
+}
+
 Program<SizeState, SizeMsg> sizes_program() {
     Program<SizeState, SizeMsg> p;
     p.boot = [] { return std::pair(SizeState{}, Task<SizeMsg>::none()); };
     p.update = [](SizeState& s, SizeMsg m) {
         if (auto* c = std::get_if<Captured>(&m)) {
             s.shots.push_back(std::move(c->screenshot));
-            return Task<SizeMsg>::none();
-        }
-        if (auto* g = std::get_if<Measured>(&m)) {
+        } else if (auto* g = std::get_if<Measured>(&m)) {
             s.geometries.push_back(std::move(g->geometry));
+        } else if (auto* probe = std::get_if<Probed>(&m)) {
+            s.probing = false;
+            if (s.settled < 0 && s.stage < size_stage_count &&
+                geometry_shows(probe->geometry, size_stages[s.stage]))
+                s.settled = 2; // a frame or two at the new size before the picture
+            return Task<SizeMsg>::none();
+        } else if (std::holds_alternative<Moved>(m) || !std::holds_alternative<Tick>(m)) {
             return Task<SizeMsg>::none();
         }
-        if (!std::holds_alternative<Tick>(m))
+        // A stage ends when both its picture and its size have arrived.
+        if (s.capturing && s.shots.size() == s.stage + 1 && s.geometries.size() == s.stage + 1) {
+            s.capturing = false;
+            s.changed = false;
+            s.settled = -1;
+            s.waited = 0;
+            ++s.stage;
+        }
+        if (!std::holds_alternative<Tick>(m) || s.capturing)
             return Task<SizeMsg>::none();
-        // The picture and the window's size on the X screen, taken together.
-        auto capture = [] {
+        ++s.ticks;
+        if (s.stage == size_stage_count || s.ticks > 2000)
+            return Task<SizeMsg>::close_window();
+        if (s.ticks < 5)
+            return Task<SizeMsg>::none();
+        if (!s.changed) {
+            s.changed = true;
+            switch (s.stage) {
+            case 0:
+                return Task<SizeMsg>::set_mode(WindowMode::Fullscreen);
+            case 1:
+                return Task<SizeMsg>::set_mode(WindowMode::Windowed);
+            default:
+                return Task<SizeMsg>::perform_blocking(
+                    [] {
+                        return output_of("timeout -k 2 15 xdotool search --name '^" +
+                                         std::string(size_test_title) +
+                                         "$' windowsize --sync 640 480 2>/dev/null; echo");
+                    },
+                    [](std::string) { return SizeMsg(Moved{}); });
+            }
+        }
+        ++s.waited;
+        if (s.settled > 0) {
+            --s.settled;
+        } else if (s.settled == 0 || s.waited > size_stage_patience) {
+            // The picture and the window's size on the X screen, taken together.
+            s.capturing = true;
             return Task<SizeMsg>::batch(
                 {Task<SizeMsg>::screenshot(
                      [](Screenshot shot) { return SizeMsg(Captured{std::move(shot)}); }),
                  Task<SizeMsg>::perform_blocking(
-                     [] {
-                         return output_of("timeout -k 2 15 xdotool search --name '^" +
-                                          std::string(size_test_title) +
-                                          "$' getwindowgeometry --shell 2>/dev/null");
-                     },
+                     [] { return window_geometry(); },
                      [](std::string out) { return SizeMsg(Measured{std::move(out)}); })});
-        };
-        // Several ticks pass between a change and its picture, so the window has settled; on a
-        // machine busy with other tests X took over a second and a half to go full screen.
-        switch (++s.step) {
-        case 5:
-            return Task<SizeMsg>::set_mode(WindowMode::Fullscreen);
-        case 20:
-            return capture();
-        case 21:
-            return Task<SizeMsg>::set_mode(WindowMode::Windowed);
-        case 36:
-            return capture();
-        case 37:
+        } else if (!s.probing) {
+            s.probing = true;
             return Task<SizeMsg>::perform_blocking(
-                [] {
-                    return output_of("timeout -k 2 15 xdotool search --name '^" +
-                                     std::string(size_test_title) +
-                                     "$' windowsize --sync 640 480 2>/dev/null; echo");
-                },
-                [](std::string) { return SizeMsg(Moved{}); });
-        case 44:
-            return capture();
-        default:
-            // The window closes once the last size is measured (xdotool takes a while on a
-            // busy machine); a run that never gets there fails instead of hanging.
-            if (s.step > 44 && s.geometries.size() >= 3)
-                return Task<SizeMsg>::close_window();
-            return s.step > 600 ? Task<SizeMsg>::close_window() : Task<SizeMsg>::none();
+                [] { return window_geometry(); },
+                [](std::string out) { return SizeMsg(Probed{std::move(out)}); });
         }
+        return Task<SizeMsg>::none();
     };
     p.view = [](const SizeState&) {
         return Element(container(page(PagePrimitive{0, page_picture()}, 64, 32))
@@ -422,16 +476,7 @@ TEST(Window, FullScreenAndResizedWindowsAreDrawnWhole) {
     ASSERT_EQ(final_state.shots.size(), 3u) << "the window closed before its last picture";
     ASSERT_EQ(final_state.geometries.size(), 3u);
 
-    // Full screen covers the screen (no window manager runs here to do it), leaving it gives
-    // the window its size back, and a size set from outside is drawn at once.
-    // The window opens centred on the screen, and goes back there.
-    const struct {
-        const char* when;
-        std::uint32_t width, height;
-        std::optional<std::pair<int, int>> place;
-    } expected[] = {{"full screen", 800, 600, std::pair{0, 0}},
-                    {"windowed again", 400, 200, std::pair{200, 200}},
-                    {"resized", 640, 480, std::nullopt}};
+    const auto& expected = size_stages;
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i].when);
         const Screenshot& shot = final_state.shots[i];
