@@ -215,6 +215,8 @@ struct MainArea {
     std::optional<SceneDrag> scene_drag;
     float rail_scroll_y = 0;
     float rail_viewport_height = 0;
+    // The scene whose row the rail last kept in sight; it follows again once the place moves.
+    std::optional<std::uint64_t> rail_followed_scene;
     float board_scroll_y = 0;
     float board_viewport_height = 0;
     std::uint64_t board_columns = 0;

@@ -2,6 +2,7 @@
 
 #include "app/state.h"
 #include "panels/notes_watch.h"
+#include "panels/rail_handlers.h"
 
 #include <variant>
 
@@ -161,6 +162,8 @@ Task App::update(Message message) {
     if (outermost)
         document.open_dialogs += dialogs_started(task);
     panels::follow_script_edits(*this);
+    if (outermost)
+        task = Task::batch({std::move(task), panels::follow_current_scene(*this)});
     if (prefs.prefs_path) {
         Preferences snapshot = preferences_snapshot(*this);
         if (preferences_differ(snapshot, prefs.saved_prefs)) {

@@ -27,6 +27,9 @@ Task on_rail_scrolled(App& app, const navigation::RailScrolled& m) {
     const float maximum = v.content_bounds.height - v.bounds.height;
     app.main.rail_scroll_y = std::min(std::max(maximum, 0.0f), v.offset.y);
     app.main.rail_viewport_height = v.bounds.height;
+    // The writer scrolled the list (or it was laid out anew): it follows the place again only
+    // once the place moves to another scene.
+    app.main.rail_followed_scene = current_rail_scene(app);
     return Task::none();
 }
 
@@ -46,6 +49,20 @@ Task reveal_rail_row(App& app, std::uint64_t ordinal) {
         return Task::none();
     app.main.rail_scroll_y = std::max(y, 0.0f);
     return Task::scroll_to(rail_scenes_id, ui::AbsoluteOffset{0, app.main.rail_scroll_y});
+}
+
+Task follow_current_scene(App& app) {
+    if (!app.main.rail_visible || !(app.main.rail_viewport_height > 0) ||
+        app.main.rail_tab != RailTab::Scenes)
+        return Task::none();
+    const std::optional<std::uint64_t> scene = current_rail_scene(app);
+    if (scene == app.main.rail_followed_scene)
+        return Task::none();
+    app.main.rail_followed_scene = scene;
+    // While a row is dragged the list scrolls under the pointer, not after the place.
+    if (!scene || app.main.scene_drag)
+        return Task::none();
+    return reveal_rail_row(app, *scene);
 }
 
 Task on_rail_row_pressed(App& app, const navigation::RailRowPressed& m) {

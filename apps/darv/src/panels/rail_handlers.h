@@ -20,4 +20,9 @@ Task on_drag_ended(App& app, const navigation::DragEnded& m);
 // selected card moves on: the rail's highlight follows the card.
 Task reveal_rail_row(App& app, std::uint64_t ordinal);
 
+// After each message: when the scene at the writer's place has changed (a key, a page named in
+// the command bar, the pages scrolled), its row is scrolled into the rail's view. A rail the
+// writer scrolled away is left alone until the place moves to another scene.
+Task follow_current_scene(App& app);
+
 } // namespace darv::app::panels

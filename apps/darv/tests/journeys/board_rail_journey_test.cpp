@@ -1,8 +1,11 @@
 // A writer with a long outline walks the board with the keyboard: to the last card, back to the
 // first, a row at a time down the middle. The rail beside the board follows the selected card,
 // so its highlighted row is always in sight, without the writer ever having scrolled the rail.
+// On the pages it follows the writer's place the same way: to the script's end and back, to a
+// page named in the command bar, a screen at a time.
 
 #include "journeys/support/journey.h"
+#include "panels/rail.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +37,7 @@ std::optional<std::uint64_t> selected_scene(Journey& j) {
     return scene;
 }
 
-void expect_rail_row_in_sight(Journey& j) {
-    const std::optional<std::uint64_t> scene = selected_scene(j);
+void expect_rail_row_in_sight(Journey& j, std::optional<std::uint64_t> scene) {
     ASSERT_TRUE(scene) << j.where();
     const ui::DumpNode frame = j.frame();
     const ui::DumpNode* rail = frame.find_id("rail-scenes");
@@ -54,6 +56,8 @@ void expect_rail_row_in_sight(Journey& j) {
     EXPECT_LE(top + row->bounds.height, rail->bounds.y + rail->bounds.height)
         << j.where() << ": " << id << " is below the rail's view";
 }
+
+void expect_rail_row_in_sight(Journey& j) { expect_rail_row_in_sight(j, selected_scene(j)); }
 
 TEST(BoardRailJourney, TheRailFollowsTheSelectedCard) {
     for (const char* language : {"en", "ur"}) {
@@ -97,6 +101,42 @@ TEST(BoardRailJourney, TheRailFollowsTheCardInAWindowOfAnotherSize) {
     for (int i = 0; i < 6; ++i)
         j.press("Down");
     expect_rail_row_in_sight(j);
+}
+
+// On the pages the rail's highlighted row is the scene at the writer's place: the caret's while it
+// is on screen, else the one a third of the way down the view.
+TEST(BoardRailJourney, TheRailFollowsTheWritersPlaceOnThePages) {
+    for (const char* language : {"en", "ur"}) {
+        SCOPED_TRACE(language);
+        JourneyOptions options;
+        options.language = language;
+        Journey j(options);
+        open_outline(j);
+        ASSERT_EQ(j.app().main.main_mode, BoardMode::Pages) << j.where();
+
+        j.press("Ctrl+End");
+        EXPECT_EQ(panels::current_rail_scene(j.app()), std::uint64_t(outline_scenes - 1))
+            << j.where();
+        expect_rail_row_in_sight(j, panels::current_rail_scene(j.app()));
+        j.snapshot(std::string("pages-rail-last-") + language);
+
+        j.press("Ctrl+Home");
+        EXPECT_EQ(panels::current_rail_scene(j.app()), 0u) << j.where();
+        expect_rail_row_in_sight(j, panels::current_rail_scene(j.app()));
+
+        // A number in the command bar goes to that scene (or page): far below the rail's first
+        // screen either way.
+        j.press("Ctrl+K");
+        j.commit_text("45");
+        j.press("Enter");
+        ASSERT_GE(panels::current_rail_scene(j.app()).value_or(0), 40u) << j.where();
+        expect_rail_row_in_sight(j, panels::current_rail_scene(j.app()));
+
+        for (int i = 0; i < 6; ++i) {
+            j.press("PageDown");
+            expect_rail_row_in_sight(j, panels::current_rail_scene(j.app()));
+        }
+    }
 }
 
 } // namespace
