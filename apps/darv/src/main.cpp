@@ -1,13 +1,13 @@
 // Darv's entry: the log, the interface fonts, the window icon and settings, then the toolkit's
 // loop over the application's boot, update, view, subscription, title and theme.
 
-#include "app/boot.h"
+#include "program/boot.h"
 #include "app/character_set.h"
-#include "app/startup.h"
+#include "program/startup.h"
 #include "app/state.h"
-#include "app/subscription.h"
-#include "app/title.h"
-#include "app/view.h"
+#include "program/subscription.h"
+#include "program/title.h"
+#include "program/view.h"
 #include "kit/icons.h"
 
 #include <darv/platform/appearance.h>

@@ -1,9 +1,9 @@
 #include "documents/dialog_tasks.h"
-#include "app/startup.h"
+#include "program/startup.h"
 
 #include "app/message.h"
 #include "app/state.h"
-#include "app/title.h"
+#include "program/title.h"
 #include "documents/file_kind.h"
 #include "kit/ui_text.h"
 

@@ -1,6 +1,6 @@
 #include "documents/word_file.h"
 
-#include "app/startup.h"
+#include "program/startup.h"
 
 #include <darv/layout/fonts.h>
 #include <darv/layout/offset_map.h>

@@ -1,6 +1,6 @@
 #include "overlays/templates.h"
 
-#include "app/boot.h"
+#include "program/boot.h"
 #include "app/state.h"
 #include "kit/styles.h"
 #include "kit/text.h"

@@ -3,8 +3,8 @@
 // Boots an App the way the program does, with a fake environment, a temporary per-user folder
 // tree and the repository's fonts, so tests never read or write outside their own folders.
 
-#include "app/boot.h"
-#include "app/startup.h"
+#include "program/boot.h"
+#include "program/startup.h"
 #include "app/temp_folder.h"
 
 #include <darv/platform/environment.h>

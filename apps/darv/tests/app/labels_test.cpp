@@ -2,7 +2,7 @@
 #include "app/notices.h"
 #include "app/state.h"
 #include "app/time_labels.h"
-#include "app/title.h"
+#include "program/title.h"
 #include "app_fixture.h"
 
 #include <gtest/gtest.h>

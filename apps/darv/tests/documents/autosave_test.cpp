@@ -1,6 +1,6 @@
 #include "flow_fixture.h"
 
-#include "app/startup.h"
+#include "program/startup.h"
 #include "documents/autosave.h"
 #include "documents/document_io.h"
 #include "documents/recovery.h"

@@ -5,7 +5,7 @@
 // happens.
 
 #include "field/text_field.h"
-#include "app/startup.h"
+#include "program/startup.h"
 #include "kit/palette.h"
 #include "../app/private_display.h"
 

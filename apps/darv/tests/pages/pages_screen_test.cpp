@@ -1,7 +1,7 @@
 #include "pages/app_pages.h"
 
 #include "app/message.h"
-#include "app/subscription.h"
+#include "program/subscription.h"
 #include "input/support/app_fixture.h"
 #include "kit/palette.h"
 #include "pages/geometry.h"

@@ -2,10 +2,10 @@
 // and area, driven through the whole program (boot, update, view and the window-wide key
 // listener) as a writer without an Urdu keyboard of the operating system would use it.
 
-#include "app/boot.h"
+#include "program/boot.h"
 #include "app/state.h"
-#include "app/subscription.h"
-#include "app/view.h"
+#include "program/subscription.h"
+#include "program/view.h"
 #include "app/app_fixture.h"
 
 #include <darv/core/urdu_keyboard.h>

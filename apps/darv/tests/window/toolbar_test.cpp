@@ -1,7 +1,7 @@
 #include "window/toolbar.h"
 
 #include "app/counts.h"
-#include "app/title.h"
+#include "program/title.h"
 #include "input/support/app_fixture.h"
 #include "pages/support/shots.h"
 #include "serial/support/serial_fixture.h"

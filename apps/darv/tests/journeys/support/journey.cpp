@@ -1,10 +1,10 @@
 #include "journeys/support/journey.h"
 
-#include "app/boot.h"
-#include "app/startup.h"
-#include "app/subscription.h"
-#include "app/title.h"
-#include "app/view.h"
+#include "program/boot.h"
+#include "program/startup.h"
+#include "program/subscription.h"
+#include "program/title.h"
+#include "program/view.h"
 #include "documents/dialog_tasks.h"
 #include "documents/exporting.h"
 

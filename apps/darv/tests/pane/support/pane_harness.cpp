@@ -1,6 +1,6 @@
 #include "pane/support/pane_harness.h"
 
-#include "app/subscription.h"
+#include "program/subscription.h"
 #include "kit/palette.h"
 #include "pane/editor_pane.h"
 

@@ -3,7 +3,7 @@
 // A serial's window driven as a writer drives it: the real update loop with the window-wide key
 // listener, keys typed into whatever has focus, and the frame looked up after each step.
 
-#include "app/subscription.h"
+#include "program/subscription.h"
 #include "window/support/window_harness.h"
 
 #include <darv/ui/event.h>

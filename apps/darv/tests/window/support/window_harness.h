@@ -5,9 +5,9 @@
 
 #include "app/message.h"
 #include "app/state.h"
-#include "app/subscription.h"
-#include "app/title.h"
-#include "app/view.h"
+#include "program/subscription.h"
+#include "program/title.h"
+#include "program/view.h"
 #include "kit/palette.h"
 
 #include <darv/ui/harness.h>

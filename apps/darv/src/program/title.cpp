@@ -1,4 +1,4 @@
-#include "app/title.h"
+#include "program/title.h"
 
 #include <darv/core/text.h>
 

@@ -1,6 +1,6 @@
-#include "app/startup.h"
+#include "program/startup.h"
 
-#include "app_fixture.h"
+#include "app/app_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/update.h"
+#include "program/update.h"
 
 #include "app/state.h"
 #include "panels/notes_watch.h"

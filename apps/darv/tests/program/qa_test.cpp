@@ -1,8 +1,8 @@
-#include "app/qa.h"
+#include "program/qa.h"
 
 #include "app/state.h"
-#include "app/startup.h"
-#include "app_fixture.h"
+#include "program/startup.h"
+#include "app/app_fixture.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

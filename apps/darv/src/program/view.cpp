@@ -1,4 +1,4 @@
-#include "app/view.h"
+#include "program/view.h"
 
 #include "window/arrangement.h"
 

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "program/startup.h"
 
 #include "app/state.h"
 #include "kit/palette.h"

@@ -1,4 +1,4 @@
-#include "app/qa.h"
+#include "program/qa.h"
 
 #include "app/state.h"
 #include "documents/recovery.h"

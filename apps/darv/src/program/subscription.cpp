@@ -1,4 +1,4 @@
-#include "app/subscription.h"
+#include "program/subscription.h"
 
 #include "app/state.h"
 
@@ -55,7 +55,7 @@ ui::Subscription<Message> app_subscription(const App& app, ui::Instant now) {
     if (app.qa)
         list.push_back(Sub::every(qa_step_period, tick<Message::QaStep>()));
     else if (caret_blink_wanted(app, now))
-        list.push_back(Sub::every(caret_blink_period, tick<Message::CaretBlink>()));
+        list.push_back(Sub::every(page_caret_blink_period, tick<Message::CaretBlink>()));
     if (app.prefs.check_updates && app.prefs.prefs_path)
         list.push_back(Sub::every(update_check_period, tick<Message::UpdateCheckTick>()));
     if (app.sprint)

@@ -19,7 +19,7 @@ struct App;
 // at the first tick after a change and, when one is still in flight, as soon as it ends.
 inline constexpr auto autosave_period = std::chrono::seconds(1);
 inline constexpr auto qa_step_period = std::chrono::milliseconds(220);
-inline constexpr auto caret_blink_period = std::chrono::milliseconds(530);
+inline constexpr auto page_caret_blink_period = std::chrono::milliseconds(530);
 inline constexpr auto update_check_period = std::chrono::seconds(3600);
 inline constexpr auto sprint_period = std::chrono::seconds(1);
 inline constexpr auto notice_period = std::chrono::milliseconds(250);

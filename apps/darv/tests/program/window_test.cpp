@@ -3,15 +3,15 @@
 // that state, and on a close request asks about the unsaved line (a stand-in for zenity answers
 // "Don't Save") and ends with status 0.
 
-#include "app/boot.h"
+#include "program/boot.h"
 #include "app/character_set.h"
 #include "app/state.h"
-#include "app/subscription.h"
-#include "app/title.h"
-#include "app/startup.h"
-#include "app/view.h"
-#include "app_fixture.h"
-#include "private_display.h"
+#include "program/subscription.h"
+#include "program/title.h"
+#include "program/startup.h"
+#include "program/view.h"
+#include "app/app_fixture.h"
+#include "app/private_display.h"
 
 #include <darv/ui/harness.h>
 

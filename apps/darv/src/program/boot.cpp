@@ -1,4 +1,4 @@
-#include "app/boot.h"
+#include "program/boot.h"
 
 #include "documents/autosave.h"
 #include "documents/document_actions.h"
@@ -10,7 +10,7 @@
 
 #include "app/builtin_scripts.h"
 #include "app/notices.h"
-#include "app/startup.h"
+#include "program/startup.h"
 #include "kit/ui_text.h"
 #include "pages/app_pages.h"
 #include "pages/page_images.h"

@@ -1,9 +1,9 @@
-#include "app/boot.h"
+#include "program/boot.h"
 
 #include "app/builtin_scripts.h"
-#include "app/subscription.h"
-#include "app/title.h"
-#include "app_fixture.h"
+#include "program/subscription.h"
+#include "program/title.h"
+#include "app/app_fixture.h"
 #include "documents/recovery.h"
 #include "pages/geometry.h"
 

@@ -1,7 +1,7 @@
-#include "app/update.h"
+#include "program/update.h"
 
 #include "app/state.h"
-#include "app_fixture.h"
+#include "app/app_fixture.h"
 
 #include <gtest/gtest.h>
 

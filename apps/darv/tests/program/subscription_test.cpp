@@ -1,7 +1,7 @@
-#include "app/subscription.h"
+#include "program/subscription.h"
 
 #include "app/state.h"
-#include "app_fixture.h"
+#include "app/app_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ TEST(Subscription, ListenersAlwaysAndTimersByState) {
     EXPECT_TRUE(std::holds_alternative<Sub::Events>(sub.sources[0]));
     EXPECT_TRUE(std::holds_alternative<Sub::CloseRequests>(sub.sources[1]));
     EXPECT_TRUE(std::holds_alternative<Sub::AppearanceChanges>(sub.sources[2]));
-    EXPECT_EQ(timers(sub), (std::vector<ui::Duration>{caret_blink_period, update_check_period}));
+    EXPECT_EQ(timers(sub),
+              (std::vector<ui::Duration>{page_caret_blink_period, update_check_period}));
 
     show_notice(app.notice, "Saved", NoticeKind::Success, std::nullopt, now);
     app.sprint = Sprint{now + std::chrono::minutes(25), 0, 1500};
@@ -55,7 +56,7 @@ TEST(Subscription, ListenersAlwaysAndTimersByState) {
     app.qa = QaState{};
     sub = app_subscription(app, now);
     EXPECT_TRUE(has_timer(sub, qa_step_period));
-    EXPECT_FALSE(has_timer(sub, caret_blink_period)) << "the tour replaces the blink";
+    EXPECT_FALSE(has_timer(sub, page_caret_blink_period)) << "the tour replaces the blink";
 }
 
 TEST(Subscription, CaretBlinksOnlyWhileItCanBeSeen) {
