@@ -8,8 +8,18 @@
 // Goal: this program's whole process within a tenth of the peer's, on a busy machine too.
 // Usage: pdf_process_bench [script.fountain] [benchmark options]
 //
-// Figures: see the notes at the end of this file's history (commit messages) and the issue's
-// note; the benchmark reports them itself.
+// Figures (Release, the 8-core shared VM at load 18 to 23, three rounds of the five copies, each
+// copy by the program before, the program after and the peer in turn; means per copy):
+//   before (eight shaping threads whatever the load; every lane read the font files again):
+//     wall 1.78 s, processor 0.84 s: 0.248 of the peer's wall time, 0.244 of its processor time;
+//   after (shaping threads as the load allows, font files read once, fewer per-run costs):
+//     wall 1.71 s, processor 0.60 s: 0.238 and 0.173;
+//   peer: wall 7.18 s, processor 3.45 s.
+// Where a fresh process's time goes beyond an export inside the running program (0.25 s of
+// processor time a copy on one thread, load 14): about a third is the first touch of the
+// memory it fills (page faults, several microseconds each on this machine: a heap of huge pages,
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1, took the process from 0.63 to 0.45 s), a tenth loading
+// and linking its 48 libraries, the rest setting up the fonts and Pango.
 
 #include "support/script_argument.h"
 

@@ -338,6 +338,7 @@ struct Engine::Impl {
         }
         out.width = pen - run_x;
 
+        out.clusters.reserve(static_cast<std::size_t>(std::max(item->num_chars, 0)));
         PangoGlyphItemIter it;
         for (gboolean ok = pango_glyph_item_iter_init_start(&it, run, text); ok;
              ok = pango_glyph_item_iter_next_cluster(&it)) {
@@ -363,8 +364,12 @@ struct Engine::Impl {
             }
             out.clusters.push_back(cluster);
         }
-        std::sort(out.clusters.begin(), out.clusters.end(),
-                  [](const Cluster& a, const Cluster& b) { return a.first_glyph < b.first_glyph; });
+        const auto by_glyph = [](const Cluster& a, const Cluster& b) {
+            return a.first_glyph < b.first_glyph;
+        };
+        if (!std::is_sorted(out.clusters.begin(), out.clusters.end(), by_glyph)) {
+            std::sort(out.clusters.begin(), out.clusters.end(), by_glyph);
+        }
         return out;
     }
 
