@@ -1,7 +1,7 @@
 // PDF export of a whole script (big-fish.fountain, about 120 pages, by default): writing the
 // PDF from its pages, and the whole open-paginate-write pipeline with a fresh typesetter, as the
-// export job runs it. Each runs on one thread (argument 1) and on every processor (argument 0),
-// shaping and writing alike. The pipeline starts with an empty shaping cache, as a fresh
+// export job runs it. Each runs on one thread (argument 1) and on every processor the machine's
+// load leaves free (argument 0), shaping and writing alike. The pipeline starts with an empty shaping cache, as a fresh
 // process does; the distinct form exports five copies of the script whose lower-case letters
 // are shifted by one to five places, so that no copy's words are shaped by another's.
 // Usage: pdf_bench [script.fountain] [benchmark options]

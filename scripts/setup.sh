@@ -59,3 +59,16 @@ if command -v npm >/dev/null 2>&1 &&
     "pdfjs-dist@$pdfjs_version" >/dev/null ||
     echo "pdfjs-dist could not be installed; the tests that read PDFs with pdf.js will skip"
 fi
+
+# afterwriting, a Fountain-to-PDF converter, only for bench/pdf_process_bench.cpp, which measures
+# the export beside it; the benchmark leaves it out where it is missing. Its packages' install
+# scripts are not run. A folder of its own: an install without a package file removes what
+# another left in the same folder.
+afterwriting_version=1.17.3
+if command -v npm >/dev/null 2>&1 &&
+   ! grep -qs "\"version\": \"$afterwriting_version\"" "$root/build/tools/peer/node_modules/afterwriting/package.json"; then
+  mkdir -p "$root/build/tools/peer"
+  npm install --prefix "$root/build/tools/peer" --no-audit --no-fund --omit=optional --no-save \
+    --ignore-scripts "afterwriting@$afterwriting_version" >/dev/null ||
+    echo "afterwriting could not be installed; the PDF process benchmark measures Darv alone"
+fi

@@ -338,6 +338,7 @@ struct Engine::Impl {
         }
         out.width = pen - run_x;
 
+        out.clusters.reserve(static_cast<std::size_t>(std::max(item->num_chars, 0)));
         PangoGlyphItemIter it;
         for (gboolean ok = pango_glyph_item_iter_init_start(&it, run, text); ok;
              ok = pango_glyph_item_iter_next_cluster(&it)) {
@@ -363,8 +364,12 @@ struct Engine::Impl {
             }
             out.clusters.push_back(cluster);
         }
-        std::sort(out.clusters.begin(), out.clusters.end(),
-                  [](const Cluster& a, const Cluster& b) { return a.first_glyph < b.first_glyph; });
+        const auto by_glyph = [](const Cluster& a, const Cluster& b) {
+            return a.first_glyph < b.first_glyph;
+        };
+        if (!std::is_sorted(out.clusters.begin(), out.clusters.end(), by_glyph)) {
+            std::sort(out.clusters.begin(), out.clusters.end(), by_glyph);
+        }
         return out;
     }
 
@@ -408,12 +413,17 @@ struct Engine::Impl {
         float top = first_top;
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
         PangoLayoutLine* current = nullptr;
+        // Where the next run of the line starts, in Pango units: a line's runs follow each
+        // other from the line's own start, each as wide as its glyphs' advances, as Pango's
+        // iterator places them (asking it for each run's extents measured every glyph again).
+        int run_x = 0;
         do {
             PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
             if (line != current) {
                 current = line;
                 PangoRectangle logical;
                 pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+                run_x = logical.x;
                 const int baseline = pango_layout_iter_get_baseline(iter);
                 LayoutLine l;
                 l.ascent = from_units(baseline - logical.y);
@@ -433,10 +443,9 @@ struct Engine::Impl {
             }
             PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
             if (run != nullptr) {
-                PangoRectangle logical;
-                pango_layout_iter_get_run_extents(iter, nullptr, &logical);
                 out.lines.back().runs.push_back(
-                    convert_run(run, layout_text, from_units(logical.x), size, brush));
+                    convert_run(run, layout_text, from_units(run_x), size, brush));
+                run_x += pango_glyph_string_get_width(run->glyphs);
             }
         } while (pango_layout_iter_next_run(iter));
         pango_layout_iter_free(iter);

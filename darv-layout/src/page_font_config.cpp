@@ -45,10 +45,42 @@ constexpr const char* private_rules = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-FcConfig* make_config(const FontCollection& fonts, unsigned lane) {
+// Adds the patterns of `queried` (a set of fonts read by another configuration) to the
+// configuration's application fonts; false when it has no such set to add them to.
+bool add_queried_fonts(FcConfig* config, const FcFontSet& queried) {
+    // A file name that names no file makes the (empty) set of application fonts and adds
+    // nothing to it.
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(""));
+    FcFontSet* own = FcConfigGetFonts(config, FcSetApplication);
+    if (own == nullptr || own->nfont != 0) {
+        return false;
+    }
+    for (int i = 0; i < queried.nfont; ++i) {
+        FcPattern* copy = FcPatternDuplicate(queried.fonts[i]);
+        if (copy == nullptr || !FcFontSetAdd(own, copy)) {
+            if (copy != nullptr) {
+                FcPatternDestroy(copy);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// With `queried` (the collection's files as another lane's configuration read them, before any
+// face was attached) the files are not read again: reading them through FreeType was most of
+// what a lane's configuration cost, on every worker of a fresh process.
+FcConfig* make_config(const FontCollection& fonts, unsigned lane,
+                      const FcFontSet* queried = nullptr) {
     FcConfig* config = fonts.uses_system_fonts() ? FcInitLoadConfigAndFonts() : FcConfigCreate();
-    for (const auto& file : fonts.files()) {
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    if (queried == nullptr || !add_queried_fonts(config, *queried)) {
+        if (queried != nullptr) {
+            FcConfigDestroy(config);
+            config = FcConfigCreate();
+        }
+        for (const auto& file : fonts.files()) {
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+        }
     }
     if (!fonts.uses_system_fonts()) {
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(private_rules),
@@ -77,7 +109,27 @@ std::vector<FileState> file_states(const FontCollection& fonts) {
 struct Configs {
     std::mutex mutex;
     std::map<std::pair<std::vector<FileState>, unsigned>, FcConfig*> by_files;
+    // The files' patterns as first read, without faces, for the other lanes' configurations.
+    std::map<std::vector<FileState>, FcFontSet*> queried;
 };
+
+// A copy of the configuration's application fonts before faces are attached to them.
+FcFontSet* copy_of_fonts(const FontCollection& fonts) {
+    FcConfig* config = FcConfigCreate();
+    for (const auto& file : fonts.files()) {
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    }
+    FcFontSet* copy = FcFontSetCreate();
+    if (FcFontSet* own = FcConfigGetFonts(config, FcSetApplication)) {
+        for (int i = 0; i < own->nfont; ++i) {
+            if (FcPattern* p = FcPatternDuplicate(own->fonts[i]); p && !FcFontSetAdd(copy, p)) {
+                FcPatternDestroy(p);
+            }
+        }
+    }
+    FcConfigDestroy(config);
+    return copy;
+}
 
 Configs& configs() {
     // Never destroyed, like the faces the configurations' patterns hold.
@@ -98,7 +150,11 @@ FcConfig* page_font_config(const FontCollection& fonts, unsigned lane) {
     std::lock_guard lock(c.mutex);
     auto found = c.by_files.find(key);
     if (found == c.by_files.end()) {
-        found = c.by_files.emplace(std::move(key), make_config(fonts, lane)).first;
+        auto queried = c.queried.find(key.first);
+        if (queried == c.queried.end()) {
+            queried = c.queried.emplace(key.first, copy_of_fonts(fonts)).first;
+        }
+        found = c.by_files.emplace(std::move(key), make_config(fonts, lane, queried->second)).first;
     }
     return FcConfigReference(found->second);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <thread>
 #include <unordered_map>
@@ -48,6 +49,8 @@ constexpr Rgba black{0, 0, 0, 255};
 
 // Misses below this count are shaped on the calling thread: starting workers costs more.
 constexpr std::size_t parallel_threshold = 24;
+// The most threads shaping uses unless told otherwise.
+constexpr unsigned max_default_threads = 8;
 
 } // namespace
 
@@ -188,8 +191,23 @@ struct Typesetter::Impl {
 
     Impl(FontContext f, FontSettings s)
         : fonts(std::move(f)), settings(std::move(s)), engine(fonts, settings) {
+        threads = allowed_threads(Typesetter::threads_as_load_allows);
+    }
+
+    // The threads to shape with now.
+    unsigned threads_now() const {
+        if (threads != Typesetter::threads_as_load_allows) {
+            return threads;
+        }
         const unsigned hw = std::thread::hardware_concurrency();
-        threads = allowed_threads(hw == 0 ? 1 : std::min(hw, 8u));
+        const unsigned processors = hw == 0 ? 1 : std::min(hw, max_default_threads);
+        double load = 0;
+        if (getloadavg(&load, 1) != 1 || !(load >= 0)) {
+            return processors;
+        }
+        // The processors the one-minute load average leaves free, rounded, and at least one.
+        const double idle = std::floor(double(hw == 0 ? 1 : hw) - load + 0.5);
+        return idle < 1 ? 1u : std::min(processors, unsigned(idle));
     }
 
     // Workers are safe over our own font files only: those reach cairo as faces of our own
@@ -348,7 +366,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
 
     // Pass 2: shape the misses, on workers when there are enough of them.
     const float size = m_impl->settings.size;
-    const unsigned threads = misses.size() >= parallel_threshold ? m_impl->threads : 1;
+    const unsigned threads = misses.size() >= parallel_threshold ? m_impl->threads_now() : 1;
     std::vector<std::optional<Impl::Priors>> priors(misses.size());
     for (std::size_t m = 0; m < misses.size(); ++m) {
         priors[m] = m_impl->priors_for(requests[misses[m]]);

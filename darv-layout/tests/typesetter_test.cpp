@@ -183,6 +183,19 @@ TEST(Typesetter, LayoutsHaveUniqueIdsAndAreCachedByKey) {
     EXPECT_GT(other.layout_block_text("Same", {}, false, 432, TextAlign::Start)->id, d->id);
 }
 
+// The application hands a typesetter's thread count to the typesetters it makes for opening
+// and exporting: left at its default, the count must stay "as the load allows" through that,
+// not freeze at whatever the load allowed once.
+TEST(Typesetter, TheDefaultThreadCountFollowsTheLoadThroughACopy) {
+    Typesetter first = make_typesetter();
+    EXPECT_EQ(first.worker_threads(), Typesetter::threads_as_load_allows);
+    Typesetter second = make_typesetter();
+    second.set_worker_threads(first.worker_threads());
+    EXPECT_EQ(second.worker_threads(), Typesetter::threads_as_load_allows);
+    second.set_worker_threads(3);
+    EXPECT_EQ(second.worker_threads(), 3u);
+}
+
 TEST(Typesetter, ParallelLayoutMatchesSerialLayout) {
     Typesetter serial = make_typesetter();
     serial.set_worker_threads(1);

@@ -62,6 +62,10 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
     };
     const auto text_size = std::uint32_t(layout.text.size());
     std::vector<Entry> entries;
+    std::size_t cluster_count = 0;
+    for (const layout::GlyphRun& run : line.runs)
+        cluster_count += std::max<std::size_t>(run.clusters.size(), 1);
+    entries.reserve(cluster_count);
     for (std::size_t r = 0; r < line.runs.size(); ++r) {
         const layout::GlyphRun& run = line.runs[r];
         if (run.clusters.empty() && !run.glyphs.empty())
@@ -70,8 +74,9 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
             entries.push_back({std::min(run.clusters[c].start, text_size), r, c});
     }
     // Runs and clusters stand in visual order; the text's order is that of their offsets.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.start < b.start; });
+    const auto in_text_order = [](const Entry& a, const Entry& b) { return a.start < b.start; };
+    if (!std::is_sorted(entries.begin(), entries.end(), in_text_order))
+        std::stable_sort(entries.begin(), entries.end(), in_text_order);
 
     std::vector<ShownGlyphs> pieces;
     // Where the text of the last cluster visited ends; a cluster that starts there, in a run
@@ -130,6 +135,9 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
         if (!continues) {
             pieces.emplace_back();
             pieces.back().run = entry.run;
+            // Most pieces are a whole run, or the rest of one.
+            pieces.back().glyphs.reserve(run.glyphs.size());
+            pieces.back().clusters.reserve(run.clusters.size() - entry.cluster);
         }
         ShownGlyphs& piece = pieces.back();
         // Glyphs standing for no text still need a cluster of their own.

@@ -139,9 +139,12 @@ public:
     // How many layouts this typesetter has shaped so far, cache misses and uncached alike.
     std::uint64_t layouts_built() const;
     // Worker threads used for cache misses; 0 or 1 builds everything on the calling thread.
-    // By default one per core, up to 8. Fonts that consult the system's installed fonts are
-    // always shaped on the calling thread (cairo opens those files itself, which is not safe on
-    // several threads at once).
+    // By default (`threads_as_load_allows`) one for each processor the machine's load leaves
+    // free when the misses are shaped, up to 8: on a busy machine more threads only take turns,
+    // and every worker costs processor time of its own (its faces, its memory). Fonts that
+    // consult the system's installed fonts are always shaped on the calling thread (cairo opens
+    // those files itself, which is not safe on several threads at once).
+    static constexpr unsigned threads_as_load_allows = ~0u;
     void set_worker_threads(unsigned threads);
     unsigned worker_threads() const;
 

@@ -1,0 +1,214 @@
+// A whole export as a process, beside the common open-source converter (afterwriting, from npm)
+// run on the same files in the same run: five copies of Big Fish whose lower-case letters are
+// shifted by one to five places (so that no copy's words are shaped by another's), each opened,
+// paginated and written to a PDF file by a fresh process of its own, as each converter run is.
+// Reported: wall and processor time (user and system, every thread) per copy for both, and the
+// ratios. The peer runs from build/tools/peer (scripts/setup.sh installs it there); without it only
+// this program's figures are given.
+// Goal: this program's whole process within a tenth of the peer's, on a busy machine too.
+// Usage: pdf_process_bench [script.fountain] [benchmark options]
+//
+// Figures (Release, the 8-core shared VM at load 18 to 23, three rounds of the five copies, each
+// copy by the program before, the program after and the peer in turn; means per copy):
+//   before (eight shaping threads whatever the load; every lane read the font files again):
+//     wall 1.78 s, processor 0.84 s: 0.248 of the peer's wall time, 0.244 of its processor time;
+//   after (shaping threads as the load allows, font files read once, fewer per-run costs):
+//     wall 1.71 s, processor 0.60 s: 0.238 and 0.173;
+//   peer: wall 7.18 s, processor 3.45 s.
+// Where a fresh process's time goes beyond an export inside the running program (0.25 s of
+// processor time a copy on one thread, load 14): about a third is the first touch of the
+// memory it fills (page faults, several microseconds each on this machine: a heap of huge pages,
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1, took the process from 0.63 to 0.45 s), a tenth loading
+// and linking its 48 libraries, the rest setting up the fonts and Pango.
+
+#include "support/script_argument.h"
+
+#include <darv/layout/fonts.h>
+#include <darv/layout/pagination.h>
+#include <darv/layout/typesetter.h>
+#include <darv/pdf/pdf_writer.h>
+
+#include <benchmark/benchmark.h>
+
+#if __has_include(<darv/formats/fountain.h>)
+#include <darv/formats/fountain.h>
+#endif
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace darv;
+
+std::string g_script_path = DARV_CORPUS_DIR "/fountain/big-fish.fountain";
+const fs::path g_peer =
+    fs::path(DARV_CORPUS_DIR).parent_path() / "build/tools/peer/node_modules/.bin/afterwriting";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The script with every lower-case letter after its title page moved `shift` places on.
+std::string shifted(const std::string& text, int shift) {
+    std::string out = text;
+    std::size_t body = out.find("\n\n");
+    for (std::size_t i = body == std::string::npos ? 0 : body; i < out.size(); ++i)
+        if (out[i] >= 'a' && out[i] <= 'z')
+            out[i] = char('a' + (out[i] - 'a' + shift) % 26);
+    return out;
+}
+
+// The child's side: opens, paginates and writes one script as the export does.
+int export_file(const fs::path& source, const fs::path& target) {
+#if __has_include(<darv/formats/fountain.h>)
+    layout::Typesetter typesetter(layout::setup_fonts(fs::path(DARV_FONTS_DIR)),
+                                  layout::default_font_settings());
+    core::Script script = formats::read_fountain(read_file(source));
+    layout::PaginatedScript pages = layout::paginate(typesetter, script);
+    auto pdf = pdf::write_pdf(pages, pdf::pdf_export_inputs(script, pages, std::nullopt));
+    if (!pdf) {
+        std::cerr << pdf.error().message() << '\n';
+        return 1;
+    }
+    std::ofstream out(target, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf->data()), std::streamsize(pdf->size()));
+    return out ? 0 : 1;
+#else
+    (void)source;
+    (void)target;
+    std::cerr << "built without the Fountain reader\n";
+    return 1;
+#endif
+}
+
+struct Spent {
+    double wall = -1; // seconds; negative when the process failed
+    double cpu = 0;   // user and system seconds of the process and its threads
+};
+
+// Runs the program to its end, its output dropped.
+Spent run(const std::vector<std::string>& argv) {
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(126);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return {};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return {};
+    Spent spent;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        spent.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    spent.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return spent;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+fs::path g_self;
+
+void BM_ExportProcessBesidePeer(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / ("darv-pdf-process-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string text = read_file(g_script_path);
+    std::vector<fs::path> copies;
+    for (int shift = 1; shift <= 5; ++shift) {
+        copies.push_back(folder / ("copy-" + std::to_string(shift) + ".fountain"));
+        std::ofstream(copies.back(), std::ios::binary) << shifted(text, shift);
+    }
+    const bool peer = fs::exists(g_peer);
+    std::vector<double> wall, cpu, peer_wall, peer_cpu;
+    for (auto _ : state) {
+        // Side by side: each copy by this program, then the same copy by the peer.
+        double w = 0, c = 0, pw = 0, pc = 0;
+        for (const fs::path& copy : copies) {
+            const Spent ours = run({g_self.string(), "--export-pdf", copy.string(),
+                                    (folder / "ours.pdf").string()});
+            if (ours.wall < 0) {
+                state.SkipWithError("the export process failed");
+                break;
+            }
+            w += ours.wall;
+            c += ours.cpu;
+            if (peer) {
+                const Spent theirs = run({g_peer.string(), "--source", copy.string(), "--pdf",
+                                          (folder / "peer.pdf").string(), "--overwrite"});
+                if (theirs.wall < 0) {
+                    state.SkipWithError("the peer converter failed");
+                    break;
+                }
+                pw += theirs.wall;
+                pc += theirs.cpu;
+            }
+        }
+        wall.push_back(w / double(copies.size()));
+        cpu.push_back(c / double(copies.size()));
+        peer_wall.push_back(pw / double(copies.size()));
+        peer_cpu.push_back(pc / double(copies.size()));
+    }
+    fs::remove_all(folder);
+    double load = 0;
+    getloadavg(&load, 1);
+    state.counters["load"] = load;
+    state.counters["wall_ms_per_copy"] = median(wall) * 1e3;
+    state.counters["cpu_ms_per_copy"] = median(cpu) * 1e3;
+    if (peer) {
+        state.counters["peer_wall_ms_per_copy"] = median(peer_wall) * 1e3;
+        state.counters["peer_cpu_ms_per_copy"] = median(peer_cpu) * 1e3;
+        std::vector<double> wall_ratio, cpu_ratio;
+        for (std::size_t i = 0; i < wall.size(); ++i) {
+            wall_ratio.push_back(wall[i] / peer_wall[i]);
+            cpu_ratio.push_back(cpu[i] / peer_cpu[i]);
+        }
+        state.counters["wall_ratio"] = median(wall_ratio);
+        state.counters["cpu_ratio"] = median(cpu_ratio);
+    }
+}
+BENCHMARK(BM_ExportProcessBesidePeer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--export-pdf") == 0)
+        return export_file(argv[2], argv[3]);
+    g_self = fs::read_symlink("/proc/self/exe");
+    if (auto path_argument = darv::bench::take_script_argument(argc, argv))
+        g_script_path = *path_argument;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
