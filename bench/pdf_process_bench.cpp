@@ -3,8 +3,8 @@
 // shifted by one to five places (so that no copy's words are shaped by another's), each opened,
 // paginated and written to a PDF file by a fresh process of its own, as each converter run is.
 // Reported: wall and processor time (user and system, every thread) per copy for both, and the
-// ratios. The peer runs from build/tools/peer (scripts/setup.sh installs it there); without it only
-// this program's figures are given.
+// ratios. The peer runs from build/tools/peer (`DARV_BENCH_PEER=1 scripts/setup.sh` installs it
+// there); without it only this program's figures are given.
 // Goal: this program's whole process within a tenth of the peer's, on a busy machine too.
 // Usage: pdf_process_bench [script.fountain] [benchmark options]
 //

@@ -61,11 +61,12 @@ if command -v npm >/dev/null 2>&1 &&
 fi
 
 # afterwriting, a Fountain-to-PDF converter, only for bench/pdf_process_bench.cpp, which measures
-# the export beside it; the benchmark leaves it out where it is missing. Its packages' install
-# scripts are not run. A folder of its own: an install without a package file removes what
-# another left in the same folder.
+# the export beside it; asked for with DARV_BENCH_PEER=1 (the tests never need it, and the
+# benchmark leaves it out where it is missing). Its packages' install scripts are not run. A
+# folder of its own: an install without a package file removes what another left in the same
+# folder.
 afterwriting_version=1.17.3
-if command -v npm >/dev/null 2>&1 &&
+if [ "${DARV_BENCH_PEER:-}" = 1 ] && command -v npm >/dev/null 2>&1 &&
    ! grep -qs "\"version\": \"$afterwriting_version\"" "$root/build/tools/peer/node_modules/afterwriting/package.json"; then
   mkdir -p "$root/build/tools/peer"
   npm install --prefix "$root/build/tools/peer" --no-audit --no-fund --omit=optional --no-save \
