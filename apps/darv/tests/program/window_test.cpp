@@ -207,7 +207,8 @@ TEST(Window, TheProgramOpensTypesAndClosesUnderXvfb) {
     } while (differing >= allowed_difference(offscreen) &&
              std::chrono::steady_clock::now() < give_up);
     request_close(display, window);
-    const int status = testing::wait_for(program, std::chrono::seconds(20));
+    // The close asks zenity's stand-in first; a loaded machine takes a while over both.
+    const int status = testing::wait_for(program, std::chrono::seconds(90));
     stop_program.pid = -1;
     XCloseDisplay(display);
     EXPECT_EQ(status, 0) << "a close request ends the program";
@@ -287,13 +288,17 @@ TEST(Window, TheTitleReachesTheWindowManagerInEnglishAndUrdu) {
         const std::string wanted_net = "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(c.title) + "\"";
         // WM_NAME is in the locale's encoding, whose name xprop shows as the type.
         const std::string wanted_old = "\nWM_NAME(UTF-8) = \"" + std::string(c.title) + "\"";
+        // Asked again until all three are there, or a generous time has passed (on a machine
+        // busy with other tests the first frame alone can take half a minute).
         std::string shown;
-        for (int i = 0; i < 100; ++i) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        for (;;) {
             shown = "\n" + testing::output_of("LC_ALL=C.UTF-8 timeout -k 1 5 xprop -id " + id +
                                      " _NET_WM_NAME WM_NAME _NET_WM_ICON 2>&1");
-            if (shown.find(wanted_net) != std::string::npos &&
-                shown.find(wanted_old) != std::string::npos &&
-                shown.find("Icon (64 x 64)") != std::string::npos)
+            if ((shown.find(wanted_net) != std::string::npos &&
+                 shown.find(wanted_old) != std::string::npos &&
+                 shown.find("Icon (64 x 64)") != std::string::npos) ||
+                std::chrono::steady_clock::now() > give_up)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
