@@ -12,6 +12,7 @@
 
 #include "app/state.h"
 #include "panels/messages.h"
+#include "text_input/text_edit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,15 +23,8 @@
 namespace darv::app::area {
 
 // One line of the text: bytes [start, end) and the length of its line ending (0 on the last).
-struct AreaLine {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    std::size_t ending = 0;
-
-    bool operator==(const AreaLine&) const = default;
-};
-
-std::vector<AreaLine> area_lines(std::string_view text);
+using AreaLine = TextLine;
+inline std::vector<AreaLine> area_lines(std::string_view text) { return text_lines(text); }
 // The line holding byte `offset` and the byte within it.
 struct LineByte {
     std::size_t line = 0;
@@ -53,18 +47,15 @@ struct ScriptRun {
 std::vector<ScriptRun> script_runs(std::string_view line);
 
 // The selected bytes [start, end), or none.
-struct ByteRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool operator==(const ByteRange&) const = default;
-};
+using ByteRange = TextRange;
 std::optional<ByteRange> area_selection(const AreaContent& content);
 std::string area_selected_text(const AreaContent& content);
 
 // The text a paste puts in: line breaks and tabs stay, other control characters go.
 std::string area_paste_text(std::string_view text);
 
-// Applies one gesture. Scrolling is the area's own and changes nothing here.
+// Applies one gesture through the editing model the text field shares. Scrolling is the area's
+// own and changes nothing here.
 void apply_area_action(AreaContent& content, const panels::AreaAction& action);
 
 } // namespace darv::app::area

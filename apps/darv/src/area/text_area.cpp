@@ -3,6 +3,7 @@
 #include "area/area_edit.h"
 #include "kit/styles.h"
 #include "kit/text.h"
+#include "text_input/text_edit.h"
 
 #include <darv/ui/operation.h>
 #include <darv/ui/renderer.h>
@@ -263,101 +264,63 @@ void TextArea::send(AreaState& state, ui::Shell& shell, AreaAction action) {
 
 ui::Status TextArea::handle_key(AreaState& state, const ui::KeyPressed& key,
                                 const ui::Rectangle& box, ui::Shell& shell) {
-    const ui::Modifiers mods = key.modifiers;
-    const std::optional<char> letter = shortcut_letter(key);
-    auto typed = [&](std::string text) {
-        return m_urdu_keys ? core::urdu_key_text(*m_urdu_keys, text) : text;
-    };
+    // An area that reads right to left takes the arrows as a right-aligned field does.
+    const std::optional<KeyEdit::Value> edit = key_edit(key, KeyRules{false, m_rtl, m_urdu_keys});
+    if (!edit)
+        return ui::Status::Ignored;
     auto sent = [&](AreaAction action) {
         send(state, shell, std::move(action));
         return ui::Status::Captured;
     };
-    if (letter && mods.control()) {
-        switch (*letter) {
-        case 'a':
-            return sent(action_of(AreaAction::SelectAll{}));
-        case 'c':
-            if (area::area_selection(m_content))
+    const float page_lines = std::max(1.0f, std::floor(box.height / line_pixels()));
+    return std::visit(
+        [&](const auto& e) -> ui::Status {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, KeyEdit::Move>) {
+                // Up, down and the page keys go where the layout puts them.
+                std::optional<std::size_t> at;
+                if (e.motion == TextMotion::Up || e.motion == TextMotion::Down)
+                    at = vertical_target(state, e.motion == TextMotion::Down, 1);
+                else if (e.motion == TextMotion::PageUp || e.motion == TextMotion::PageDown)
+                    at = vertical_target(state, e.motion == TextMotion::PageDown, page_lines);
+                return sent(e.extend ? action_of(AreaAction::Extend{e.motion}, at)
+                                     : action_of(AreaAction::Move{e.motion}, at));
+            } else if constexpr (std::is_same_v<E, KeyEdit::SelectAll>) {
+                return sent(action_of(AreaAction::SelectAll{}));
+            } else if constexpr (std::is_same_v<E, KeyEdit::Copy>) {
+                if (area::area_selection(m_content))
+                    shell.clipboard().write(area::area_selected_text(m_content));
+                state.focus->updated_at = shell.now();
+                return ui::Status::Captured;
+            } else if constexpr (std::is_same_v<E, KeyEdit::Cut>) {
+                // Cutting with nothing selected copies nothing and deletes nothing.
+                if (!area::area_selection(m_content))
+                    return ui::Status::Captured;
                 shell.clipboard().write(area::area_selected_text(m_content));
-            state.focus->updated_at = shell.now();
-            return ui::Status::Captured;
-        case 'x':
-            // Cutting with nothing selected copies nothing and deletes nothing.
-            if (!area::area_selection(m_content))
-                return ui::Status::Captured;
-            shell.clipboard().write(area::area_selected_text(m_content));
-            return sent(action_of(AreaAction::DeleteForward{}));
-        case 'v': {
-            if (mods.alt())
-                break;
-            // An empty clipboard, or one holding no text, changes nothing.
-            std::optional<std::string> clip = shell.clipboard().read();
-            std::string text = clip ? area::area_paste_text(*clip) : std::string();
-            if (text.empty())
-                return ui::Status::Captured;
-            return sent(action_of(AreaAction::Paste{std::move(text)}));
-        }
-        default:
-            break;
-        }
-    }
-    std::optional<ui::NamedKey> named = key.key.as_named();
-    if (named) {
-        const bool shift = mods.shift();
-        const bool ctrl = mods.control();
-        auto move = [&](AreaMotion motion, std::optional<std::size_t> at = std::nullopt) {
-            return sent(shift ? action_of(AreaAction::Extend{motion}, at)
-                              : action_of(AreaAction::Move{motion}, at));
-        };
-        const float page_lines = std::max(1.0f, std::floor(box.height / line_pixels()));
-        switch (*named) {
-        case ui::NamedKey::Enter:
-            return sent(action_of(AreaAction::NewLine{}));
-        case ui::NamedKey::Backspace:
-            return sent(action_of(AreaAction::DeleteBackward{}));
-        case ui::NamedKey::Delete:
-            if (!key.text || key.text->empty() || *key.text == "\x7F")
                 return sent(action_of(AreaAction::DeleteForward{}));
-            break;
-        case ui::NamedKey::Escape:
-            state.focus.reset();
-            state.drag.reset();
-            shell.request_redraw();
-            return ui::Status::Captured;
-        case ui::NamedKey::ArrowLeft:
-            return move(ctrl ? AreaMotion::WordLeft : AreaMotion::Left);
-        case ui::NamedKey::ArrowRight:
-            return move(ctrl ? AreaMotion::WordRight : AreaMotion::Right);
-        case ui::NamedKey::ArrowUp:
-            return move(AreaMotion::Up, vertical_target(state, false, 1));
-        case ui::NamedKey::ArrowDown:
-            return move(AreaMotion::Down, vertical_target(state, true, 1));
-        case ui::NamedKey::PageUp:
-            return move(AreaMotion::PageUp, vertical_target(state, false, page_lines));
-        case ui::NamedKey::PageDown:
-            return move(AreaMotion::PageDown, vertical_target(state, true, page_lines));
-        case ui::NamedKey::Home:
-            return move(ctrl ? AreaMotion::DocumentStart : AreaMotion::LineStart);
-        case ui::NamedKey::End:
-            return move(ctrl ? AreaMotion::DocumentEnd : AreaMotion::LineEnd);
-        default:
-            break;
-        }
-    }
-    if (key.text && !mods.control() && !mods.logo()) {
-        // Every printable character of the key's text goes in, as one insertion.
-        std::string text = typed(printable_text(*key.text));
-        if (text.empty())
-            return ui::Status::Ignored;
-        return sent(action_of(AreaAction::Insert{std::move(text)}));
-    }
-    if (key.text && mods.alt() && mods.control() && letter == 'v') {
-        // AltGr+V types its character instead of pasting.
-        std::string text = typed(printable_text(*key.text));
-        if (!text.empty())
-            return sent(action_of(AreaAction::Insert{std::move(text)}));
-    }
-    return ui::Status::Ignored;
+            } else if constexpr (std::is_same_v<E, KeyEdit::Paste>) {
+                // An empty clipboard, or one holding no text, changes nothing.
+                std::string text = state.paste.read(shell, e.repeat, EditRules{});
+                if (text.empty())
+                    return ui::Status::Captured;
+                return sent(action_of(AreaAction::Paste{std::move(text)}));
+            } else if constexpr (std::is_same_v<E, KeyEdit::Insert>) {
+                return sent(action_of(AreaAction::Insert{e.text}));
+            } else if constexpr (std::is_same_v<E, KeyEdit::NewLine> ||
+                                 std::is_same_v<E, KeyEdit::Submit>) {
+                return sent(action_of(AreaAction::NewLine{}));
+            } else if constexpr (std::is_same_v<E, KeyEdit::DeleteBackward>) {
+                return sent(action_of(AreaAction::DeleteBackward{e.word}));
+            } else if constexpr (std::is_same_v<E, KeyEdit::DeleteForward>) {
+                return sent(action_of(AreaAction::DeleteForward{e.word}));
+            } else {
+                state.focus.reset();
+                state.drag.reset();
+                shell.request_redraw();
+                return ui::Status::Captured;
+            }
+        },
+        *edit);
 }
 
 ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::Node& node,
@@ -394,33 +357,45 @@ ui::Status TextArea::on_event(ui::Tree& tree, const ui::Event& event, const ui::
         const ui::Instant now = shell.now();
         if (!state.focus)
             state.focus = focus_at(now);
-        ClickKind kind = ClickKind::Single;
-        if (continues_click(state.last_click, *at, now))
-            kind = state.last_click->kind == ClickKind::Single ? ClickKind::Double
-                   : state.last_click->kind == ClickKind::Double ? ClickKind::Triple
-                                                                 : ClickKind::Single;
+        const ClickKind kind = next_click_kind(state.last_click, *at, now);
         state.last_click = FieldClick{*at, now, kind};
         state.drag = kind;
         state.focus->updated_at = now;
         const ui::Point local{at->x - box.x, at->y - box.y};
+        const std::size_t offset = offset_at(state, local);
+        state.word_origin = kind == ClickKind::Double ? std::optional(offset) : std::nullopt;
+        // Shift with a click extends the selection to it.
         AreaAction action = action_of(
-            kind == ClickKind::Single   ? AreaAction::Value{AreaAction::Click{local}}
+            kind == ClickKind::Single && state.modifiers.shift()
+                ? AreaAction::Value{AreaAction::Drag{local}}
+            : kind == ClickKind::Single ? AreaAction::Value{AreaAction::Click{local}}
             : kind == ClickKind::Double ? AreaAction::Value{AreaAction::DoubleClick{local}}
                                         : AreaAction::Value{AreaAction::TripleClick{local}},
-            offset_at(state, local));
+            offset);
         send(state, shell, std::move(action));
         return ui::Status::Captured;
     }
     if (std::holds_alternative<ui::CursorMoved>(event)) {
-        if (state.drag != ClickKind::Single)
+        // A drag after a single click moves the caret end; after a double click it selects
+        // whole words.
+        if (state.drag != ClickKind::Single && state.drag != ClickKind::Double)
             return ui::Status::Ignored;
         std::optional<ui::Point> at = cursor.position();
         if (!at)
             return ui::Status::Ignored;
         const ui::Point local{at->x - box.x, at->y - box.y};
-        AreaAction action = action_of(AreaAction::Drag{local}, offset_at(state, local));
-        if (action.at == m_content.cursor)
+        const std::optional<std::size_t> words =
+            state.drag == ClickKind::Double ? state.word_origin : std::nullopt;
+        AreaAction action = action_of(AreaAction::Drag{local, words}, offset_at(state, local));
+        if (!words && action.at == m_content.cursor)
             return ui::Status::Captured;
+        if (words) {
+            // Only a move onto another word changes the selection.
+            AreaContent after = m_content;
+            area::apply_area_action(after, action);
+            if (after == m_content)
+                return ui::Status::Captured;
+        }
         send(state, shell, std::move(action));
         return ui::Status::Captured;
     }

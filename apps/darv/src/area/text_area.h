@@ -12,6 +12,7 @@
 #include "panels/messages.h"
 #include "text_input/caret.h"
 #include "text_input/focus.h"
+#include "text_input/text_edit.h"
 
 #include <darv/core/urdu_keyboard.h>
 #include <darv/ui/builder.h>
@@ -38,6 +39,8 @@ struct AreaState {
     std::optional<FieldFocus> focus;
     std::optional<FieldClick> last_click;
     std::optional<ClickKind> drag;
+    std::optional<std::size_t> word_origin; // the offset a double click found, while it drags
+    PasteHold paste;
     float scroll = 0;          // pixels of text scrolled off the top
     float scroll_fraction = 0; // of a line, waiting for the next wheel event
     std::optional<FieldPreedit> preedit;
@@ -89,6 +92,8 @@ public:
     DARV_UI_SET(TextArea, max_height, float, m_max_height)
     DARV_UI_SET(TextArea, padding, ui::Padding, m_padding)
     DARV_UI_SET(TextArea, wrapping, ui::Wrapping, m_wrapping)
+    // Right to left: the placeholder sits at the right, and the left arrow goes on through the
+    // text as it does in a right-aligned field.
     DARV_UI_SET(TextArea, rtl, bool, m_rtl)
     DARV_UI_SET(TextArea, style, TextEditorStyleFn, m_style)
     // With a layout, typed Latin letters go in as that phonetic layout's Urdu letters, as they

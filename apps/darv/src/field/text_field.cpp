@@ -4,6 +4,7 @@
 #include "kit/text.h"
 
 #include <darv/core/lang.h>
+#include <darv/core/text.h>
 #include <darv/ui/operation.h>
 #include <darv/ui/renderer.h>
 
@@ -17,25 +18,14 @@ namespace {
 
 using Clock = ui::Clock;
 
-// The grapheme index of a byte offset: the clusters that begin before it.
-std::size_t grapheme_of_byte(const FieldValue& value, std::size_t byte) {
-    std::size_t at = 0;
-    std::size_t index = 0;
-    for (const std::string& entry : value.entries()) {
-        if (at >= byte)
-            break;
-        at += entry.size();
-        ++index;
-    }
-    return index;
-}
+constexpr EditRules field_rules{true};
 
 // The byte offset where grapheme `index` begins.
-std::size_t byte_of_grapheme(const FieldValue& value, std::size_t index) {
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < index && i < value.len(); ++i)
-        byte += value.entries()[i].size();
-    return byte;
+std::size_t byte_of_grapheme(std::string_view text, std::size_t index) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index && at < text.size(); ++i)
+        at = core::next_grapheme_boundary(text, at);
+    return at;
 }
 
 // A one-line field shows a stored line break (a title page's two-line title) as a space: the
@@ -88,32 +78,44 @@ float paragraph_width(const FieldParagraph& p) {
     return p.paragraph ? p.paragraph->size().width : 0;
 }
 
+// Focus and the cursor by id; positions are counted in grapheme clusters.
 class FieldTarget : public ui::Focusable, public ui::TextInputTarget {
 public:
-    FieldTarget(TextFieldState& state, const FieldValue& value, const std::string& text,
-                const std::string& placeholder)
-        : m_state(state), m_value(value), m_text(text), m_placeholder(placeholder) {}
+    FieldTarget(TextFieldState& state, const std::string& text, const std::string& placeholder)
+        : m_state(state), m_text(text), m_placeholder(placeholder) {}
 
     bool is_focused() const override { return m_state.focus.has_value(); }
     void focus() override {
         m_state.focus = focus_at(Clock::now());
-        m_state.cursor = FieldCaret{m_value.len()};
+        place(m_text.size());
     }
     void unfocus() override { m_state.focus.reset(); }
-    void select_all() override { m_state.cursor = field_cursor_select_all(m_value); }
-    void move_cursor_to_front() override { m_state.cursor = FieldCaret{0}; }
-    void move_cursor_to_end() override { m_state.cursor = FieldCaret{m_value.len()}; }
-    void move_cursor_to(std::size_t position) override { m_state.cursor = FieldCaret{position}; }
+    void select_all() override {
+        place(m_text.size());
+        if (!m_text.empty())
+            m_state.anchor = 0;
+    }
+    void move_cursor_to_front() override { place(0); }
+    void move_cursor_to_end() override { place(m_text.size()); }
+    void move_cursor_to(std::size_t position) override {
+        place(byte_of_grapheme(m_text, position));
+    }
     void select_range(std::size_t start, std::size_t end) override {
-        m_state.cursor = field_cursor_select_range(start, end);
+        place(byte_of_grapheme(m_text, end));
+        if (start != end)
+            m_state.anchor = byte_of_grapheme(m_text, start);
     }
     std::optional<std::string> text() const override {
         return m_text.empty() ? m_placeholder : m_text;
     }
 
 private:
+    void place(std::size_t at) {
+        m_state.cursor = at;
+        m_state.anchor.reset();
+    }
+
     TextFieldState& m_state;
-    const FieldValue& m_value;
     const std::string& m_text;
     const std::string& m_placeholder;
 };
@@ -129,11 +131,6 @@ FieldAlignment field_alignment_for(std::string_view text, bool urdu_interface) {
     default:
         return urdu_interface ? FieldAlignment::Right : FieldAlignment::Left;
     }
-}
-
-void TextField::diff(ui::Tree& tree) {
-    if (!m_on_input)
-        tree.state_as<TextFieldState>().pasting.reset();
 }
 
 ui::Node TextField::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutContext& context) {
@@ -152,10 +149,8 @@ ui::Node TextField::layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutC
     state.placeholder = build_paragraph(context.fonts, m_placeholder, m_font, s, m_line_height);
     state.composed = {};
     if (state.focus && state.preedit && !state.preedit->text.empty()) {
-        std::size_t at = 0;
-        std::size_t caret = cursor_left(state.cursor, m_value);
-        for (std::size_t i = 0; i < caret; ++i)
-            at += m_value.entries()[i].size();
+        // The composition sits at the caret, as in the text area.
+        const std::size_t at = buffer(state).cursor;
         std::string composed = m_text.substr(0, at) + state.preedit->text + m_text.substr(at);
         state.composed = build_paragraph(context.fonts, composed, m_font, s, m_line_height,
                                          std::pair{at, at + state.preedit->text.size()});
@@ -191,9 +186,15 @@ float TextField::alignment_offset(const FieldParagraph& p, float area_width) con
 }
 
 CaretMeasure TextField::caret_of(const TextFieldState& state, float area_width,
-                                 std::size_t index) const {
-    return measure_caret(state.value.lines, m_text, paragraph_width(state.value), area_width,
-                         index, m_alignment);
+                                 std::size_t byte) const {
+    return measure_caret_at_byte(state.value.lines, m_text, paragraph_width(state.value),
+                                 area_width, byte, m_alignment);
+}
+
+EditBuffer TextField::buffer(const TextFieldState& state) const {
+    EditBuffer b{m_text, state.cursor, state.anchor};
+    clamp_buffer(b);
+    return b;
 }
 
 std::size_t TextField::hit(const TextFieldState& state, const ui::Rectangle& area, float x,
@@ -205,153 +206,86 @@ std::size_t TextField::hit(const TextFieldState& state, const ui::Rectangle& are
         return 0;
     if (!state.value.paragraph || m_text.empty())
         return 0;
-    float scroll = state.focus ? caret_of(state, area.width, cursor_end(state.cursor, m_value)).scroll
-                               : 0;
+    float scroll = state.focus ? caret_of(state, area.width, buffer(state).cursor).scroll : 0;
     std::size_t byte = state.value.paragraph->hit_test({target + scroll, area.height / 2});
-    return grapheme_of_byte(m_value, std::min(byte, m_text.size()));
+    return floor_grapheme(m_text, std::min(byte, m_text.size()));
 }
 
-void TextField::publish(TextFieldState& state, ui::Shell& shell) {
-    m_text = m_value.to_text();
-    if (state.focus)
-        state.focus->updated_at = shell.now();
-    shell.publish(m_on_input(m_text));
-    shell.invalidate_layout();
-    shell.request_redraw();
+void TextField::apply_edit(TextFieldState& state, EditBuffer edited, ui::Shell& shell) {
+    const bool moved = edited.cursor != state.cursor || edited.anchor != state.anchor;
+    state.cursor = edited.cursor;
+    state.anchor = edited.anchor;
+    if (edited.text != m_text) {
+        m_text = std::move(edited.text);
+        if (state.focus)
+            state.focus->updated_at = shell.now();
+        shell.publish(m_on_input(m_text));
+        shell.invalidate_layout();
+        shell.request_redraw();
+    } else if (moved) {
+        if (state.focus)
+            state.focus->updated_at = shell.now();
+        shell.request_redraw();
+    }
 }
 
 ui::Status TextField::handle_key(TextFieldState& state, const ui::KeyPressed& key,
                                  ui::Shell& shell) {
-    const ui::Modifiers mods = key.modifiers;
-    const FieldCursor before = state.cursor;
-    auto moved = [&]() {
-        if (!(state.cursor == before)) {
-            state.focus->updated_at = shell.now();
-            shell.request_redraw();
-        }
-        return ui::Status::Captured;
-    };
-    const std::optional<char> letter = shortcut_letter(key);
-    if (letter && mods.control()) {
-        FieldEditor editor(m_value, state.cursor);
-        switch (*letter) {
-        case 'a':
-            state.cursor = field_cursor_select_all(m_value);
-            return moved();
-        case 'c':
-            if (auto sel = cursor_selection(state.cursor, m_value))
-                shell.clipboard().write(m_value.slice(sel->left, sel->right).to_text());
-            return ui::Status::Captured;
-        case 'x':
-            if (!m_on_input)
-                return ui::Status::Ignored;
-            // Cutting with nothing selected copies nothing and deletes nothing.
-            if (auto sel = cursor_selection(state.cursor, m_value)) {
-                shell.clipboard().write(m_value.slice(sel->left, sel->right).to_text());
-                editor.delete_forward();
-                publish(state, shell);
-            }
-            return ui::Status::Captured;
-        case 'v': {
-            if (mods.alt())
-                break;
-            if (!m_on_input)
-                return ui::Status::Ignored;
-            FieldValue content = state.pasting
-                                     ? *state.pasting
-                                     : FieldValue(printable_text(
-                                           shell.clipboard().read().value_or("")));
-            state.pasting = content;
-            // An empty clipboard changes nothing: the selection stays.
-            if (!content.is_empty()) {
-                editor.paste(content);
-                publish(state, shell);
-            }
-            return ui::Status::Captured;
-        }
-        default:
-            break;
-        }
-    }
-    if (key.text && !key.text->empty() && !mods.control() && !mods.logo()) {
-        if (!m_on_input)
-            return ui::Status::Ignored;
-        state.pasting.reset();
-        // Every printable character of the text goes in (dead keys send several at once).
-        std::string printable = printable_text(*key.text);
-        if (m_urdu_keys)
-            printable = core::urdu_key_text(*m_urdu_keys, printable);
-        if (!printable.empty()) {
-            FieldEditor(m_value, state.cursor).insert(printable);
-            publish(state, shell);
-            return ui::Status::Captured;
-        }
-    }
-    std::optional<ui::NamedKey> named = key.key.as_named();
-    if (!named)
+    const std::optional<KeyEdit::Value> edit =
+        key_edit(key, KeyRules{true, m_alignment == FieldAlignment::Right, m_urdu_keys});
+    if (!edit)
         return ui::Status::Ignored;
-    ui::NamedKey k = *named;
-    if (m_alignment == FieldAlignment::Right) {
-        if (k == ui::NamedKey::ArrowLeft)
-            k = ui::NamedKey::ArrowRight;
-        else if (k == ui::NamedKey::ArrowRight)
-            k = ui::NamedKey::ArrowLeft;
-    }
-    const bool shift = mods.shift();
-    const bool ctrl = mods.control();
-    switch (k) {
-    case ui::NamedKey::Enter:
-        if (!m_on_submit)
-            return ui::Status::Ignored;
-        shell.publish(*m_on_submit);
-        return ui::Status::Captured;
-    case ui::NamedKey::ArrowLeft:
-        state.cursor = ctrl ? (shift ? field_cursor_select_word_left(state.cursor, m_value)
-                                     : field_cursor_word_left(state.cursor, m_value))
-                            : (shift ? field_cursor_select_left(state.cursor, m_value)
-                                     : field_cursor_left(state.cursor, m_value));
-        return moved();
-    case ui::NamedKey::ArrowRight:
-        state.cursor = ctrl ? (shift ? field_cursor_select_word_right(state.cursor, m_value)
-                                     : field_cursor_word_right(state.cursor, m_value))
-                            : (shift ? field_cursor_select_right(state.cursor, m_value)
-                                     : field_cursor_right(state.cursor, m_value));
-        return moved();
-    case ui::NamedKey::Home:
-        state.cursor = shift ? field_cursor_select_range(cursor_start(state.cursor, m_value), 0)
-                             : FieldCursor{FieldCaret{0}};
-        return moved();
-    case ui::NamedKey::End:
-        state.cursor = shift ? field_cursor_select_range(cursor_start(state.cursor, m_value),
-                                                         m_value.len())
-                             : FieldCursor{FieldCaret{m_value.len()}};
-        return moved();
-    case ui::NamedKey::Backspace:
-    case ui::NamedKey::Delete: {
-        if (!m_on_input)
-            return ui::Status::Ignored;
-        bool back = k == ui::NamedKey::Backspace;
-        if (ctrl && !cursor_selection(state.cursor, m_value))
-            state.cursor = back ? field_cursor_select_word_left(state.cursor, m_value)
-                                : field_cursor_select_word_right(state.cursor, m_value);
-        FieldEditor editor(m_value, state.cursor);
-        if (back)
-            editor.backspace();
-        else
-            editor.delete_forward();
-        publish(state, shell);
-        return ui::Status::Captured;
-    }
-    case ui::NamedKey::Escape:
-        state.focus.reset();
-        state.drag = TextFieldState::Drag::None;
-        state.pasting.reset();
-        state.modifiers = {};
-        shell.request_redraw();
-        return ui::Status::Captured;
-    default:
+    // Without an owner for its text the field is read-only: it selects and copies, no more.
+    if (!m_on_input && changes_text(*edit))
         return ui::Status::Ignored;
-    }
+    EditBuffer b = buffer(state);
+    const std::optional<ui::Status> done = std::visit(
+        [&](const auto& e) -> std::optional<ui::Status> {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, KeyEdit::Move>) {
+                edit_move(b, e.motion, e.extend, std::nullopt, field_rules);
+            } else if constexpr (std::is_same_v<E, KeyEdit::SelectAll>) {
+                edit_select_all(b);
+            } else if constexpr (std::is_same_v<E, KeyEdit::Copy>) {
+                if (edit_selection(b))
+                    shell.clipboard().write(edit_selected_text(b));
+            } else if constexpr (std::is_same_v<E, KeyEdit::Cut>) {
+                // Cutting with nothing selected copies nothing and deletes nothing.
+                if (edit_selection(b)) {
+                    shell.clipboard().write(edit_selected_text(b));
+                    edit_delete_forward(b, false);
+                }
+            } else if constexpr (std::is_same_v<E, KeyEdit::Paste>) {
+                // An empty clipboard changes nothing: the selection stays.
+                const std::string text = state.paste.read(shell, e.repeat, field_rules);
+                if (!text.empty())
+                    edit_insert(b, text);
+            } else if constexpr (std::is_same_v<E, KeyEdit::Insert>) {
+                edit_insert(b, e.text);
+            } else if constexpr (std::is_same_v<E, KeyEdit::NewLine> ||
+                                 std::is_same_v<E, KeyEdit::Submit>) {
+                if (!m_on_submit)
+                    return ui::Status::Ignored;
+                shell.publish(*m_on_submit);
+                return ui::Status::Captured;
+            } else if constexpr (std::is_same_v<E, KeyEdit::DeleteBackward>) {
+                edit_delete_backward(b, e.word);
+            } else if constexpr (std::is_same_v<E, KeyEdit::DeleteForward>) {
+                edit_delete_forward(b, e.word);
+            } else {
+                state.focus.reset();
+                state.drag = TextFieldState::Drag::None;
+                state.modifiers = {};
+                shell.request_redraw();
+                return ui::Status::Captured;
+            }
+            return std::nullopt;
+        },
+        *edit);
+    if (done)
+        return *done;
+    apply_edit(state, std::move(b), shell);
+    return ui::Status::Captured;
 }
 
 ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui::Node& node,
@@ -374,60 +308,48 @@ ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui:
         }
         const ui::Instant now = shell.now();
         state.focus = focus_at(now);
-        ClickKind kind = ClickKind::Single;
-        if (continues_click(state.last_click, *at, now))
-            kind = state.last_click->kind == ClickKind::Double ? ClickKind::Triple
-                                                               : ClickKind::Double;
-        const FieldCursor before = state.cursor;
+        const ClickKind kind = next_click_kind(state.last_click, *at, now);
+        EditBuffer b = buffer(state);
         switch (kind) {
-        case ClickKind::Single: {
-            std::size_t index = hit(state, area, at->x, true);
-            state.cursor = state.modifiers.shift()
-                               ? field_cursor_select_range(cursor_start(state.cursor, m_value), index)
-                               : FieldCursor{FieldCaret{index}};
+        case ClickKind::Single:
+            // Shift with a click extends the selection to it.
+            edit_place(b, hit(state, area, at->x, true), state.modifiers.shift());
             state.drag = TextFieldState::Drag::Select;
             break;
-        }
-        case ClickKind::Double: {
-            std::size_t index = hit(state, area, at->x, false);
-            state.cursor = field_cursor_select_range(m_value.previous_word_start(index),
-                                                     m_value.next_word_end(index));
+        case ClickKind::Double:
+            state.drag_origin = hit(state, area, at->x, false);
+            edit_select_word(b, state.drag_origin);
             state.drag = TextFieldState::Drag::SelectWords;
-            state.drag_anchor = index;
             break;
-        }
         case ClickKind::Triple:
-            state.cursor = field_cursor_select_all(m_value);
+            edit_select_line(b, b.cursor, field_rules);
             state.drag = TextFieldState::Drag::None;
             break;
         }
+        state.cursor = b.cursor;
+        state.anchor = b.anchor;
         state.last_click = FieldClick{*at, now, kind};
-        (void)before;
         shell.request_redraw();
         return ui::Status::Captured;
     }
-    if (const auto* moved = std::get_if<ui::CursorMoved>(&event)) {
+    if (std::holds_alternative<ui::CursorMoved>(event)) {
         if (state.drag == TextFieldState::Drag::None)
             return ui::Status::Ignored;
-        (void)moved;
         auto at = cursor.position();
         if (!at)
             return ui::Status::Ignored;
-        std::size_t index = hit(state, area, at->x, false);
-        const FieldCursor before = state.cursor;
-        if (state.drag == TextFieldState::Drag::Select) {
-            state.cursor = field_cursor_select_range(cursor_start(state.cursor, m_value), index);
-        } else if (index < state.drag_anchor) {
-            state.cursor = field_cursor_select_range(m_value.previous_word_start(index),
-                                                     m_value.next_word_end(state.drag_anchor));
-        } else {
-            state.cursor = field_cursor_select_range(m_value.previous_word_start(state.drag_anchor),
-                                                     m_value.next_word_end(index));
-        }
+        const std::size_t index = hit(state, area, at->x, false);
+        EditBuffer b = buffer(state);
+        if (state.drag == TextFieldState::Drag::Select)
+            edit_place(b, index, true);
+        else
+            edit_select_words(b, state.drag_origin, index);
         if (state.focus)
             state.focus->updated_at = shell.now();
-        if (!(before == state.cursor))
+        if (b.cursor != state.cursor || b.anchor != state.anchor)
             shell.request_redraw();
+        state.cursor = b.cursor;
+        state.anchor = b.anchor;
         return ui::Status::Captured;
     }
     if (ui::is_left_release(event)) {
@@ -438,16 +360,6 @@ ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui:
         if (!state.focus)
             return ui::Status::Ignored;
         return handle_key(state, *key, shell);
-    }
-    if (const auto* release = std::get_if<ui::KeyReleased>(&event)) {
-        if (!state.focus)
-            return ui::Status::Ignored;
-        const std::string* c = release->key.as_character();
-        if ((c && (*c == "v" || *c == "V")) || release->latin == 'v') {
-            state.pasting.reset();
-            return ui::Status::Captured;
-        }
-        return ui::Status::Ignored;
     }
     if (const auto* mods = std::get_if<ui::ModifiersChanged>(&event)) {
         state.modifiers = mods->modifiers;
@@ -460,20 +372,24 @@ ui::Status TextField::on_event(ui::Tree& tree, const ui::Event& event, const ui:
         if (!state.focus || !m_on_input)
             return ui::Status::Ignored;
         state.preedit.reset();
-        state.pasting.reset();
-        FieldEditor(m_value, state.cursor).insert(commit->text);
-        publish(state, shell);
+        // What the input method sends goes in as a paste does: printable characters only.
+        const std::string text = paste_text(commit->text, field_rules);
+        if (!text.empty()) {
+            EditBuffer b = buffer(state);
+            edit_insert(b, text);
+            apply_edit(state, std::move(b), shell);
+        }
         return ui::Status::Captured;
     }
     if (const auto* redraw = std::get_if<ui::RedrawRequested>(&event)) {
         if (!state.focus || !state.focus->window_focused)
             return ui::Status::Ignored;
-        if (std::holds_alternative<FieldCaret>(effective(state.cursor, m_value))) {
+        const EditBuffer b = buffer(state);
+        if (!edit_selection(b)) {
             state.focus->now = redraw->now;
             shell.request_redraw_at(next_blink(*state.focus, redraw->now));
         }
-        std::size_t index = cursor_left(state.cursor, m_value);
-        CaretMeasure m = caret_of(state, area.width, index);
+        CaretMeasure m = caret_of(state, area.width, b.cursor);
         float x = std::floor(area.x + m.x) - m.scroll + alignment_offset(state.value, area.width);
         request_caret_input_method(shell, ui::Rectangle{x, area.y, 1, area.height},
                                    state.preedit);
@@ -502,28 +418,27 @@ void TextField::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Dra
     std::vector<ui::Rectangle> selection;
     const float value_offset = alignment_offset(state.value, area.width);
     if (shown) {
-        if (auto sel = cursor_selection(state.cursor, m_value)) {
-            bool head_right = cursor_end(state.cursor, m_value) == sel->right;
-            offset = caret_of(state, area.width, head_right ? sel->right : sel->left).scroll;
+        const EditBuffer b = buffer(state);
+        if (std::optional<TextRange> sel = edit_selection(b)) {
+            offset = caret_of(state, area.width, b.cursor).scroll;
             // A selection over mixed Urdu and Latin text is several stretches on screen: one
             // rectangle per visual run of the selected glyphs, as the text area draws it.
             // (A stored line break shows as a space of the same byte, so offsets still agree.)
             const bool laid_out =
                 state.value.paragraph && state.value.paragraph->text().size() == m_text.size();
             if (laid_out) {
-                for (const ui::Rectangle& r : area_selection_rects(
-                         state.value.lines, TextPoint{0, byte_of_grapheme(m_value, sel->left)},
-                         TextPoint{0, byte_of_grapheme(m_value, sel->right)}))
+                for (const ui::Rectangle& r :
+                     area_selection_rects(state.value.lines, TextPoint{0, sel->start},
+                                          TextPoint{0, sel->end}))
                     selection.push_back(ui::Rectangle{area.x + r.x, area.y, r.width, area.height});
             } else {
-                float xl = caret_of(state, area.width, sel->left).x;
-                float xr = caret_of(state, area.width, sel->right).x;
+                float xl = caret_of(state, area.width, sel->start).x;
+                float xr = caret_of(state, area.width, sel->end).x;
                 selection.push_back(ui::Rectangle{area.x + std::min(xl, xr), area.y,
                                                   std::abs(xr - xl), area.height});
             }
         } else {
-            std::size_t index = cursor_end(state.cursor, m_value);
-            CaretMeasure m = caret_of(state, area.width, index);
+            CaretMeasure m = caret_of(state, area.width, b.cursor);
             offset = m.scroll;
             if (m_on_input && caret_visible(*state.focus))
                 caret = ui::Rectangle{std::floor(area.x + m.x), area.y, 1, area.height};
@@ -560,7 +475,7 @@ void TextField::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Dra
 
 void TextField::operate(ui::Tree& tree, const ui::Node&, ui::Operation& operation) {
     TextFieldState& state = tree.state_as<TextFieldState>();
-    FieldTarget target(state, m_value, m_text, m_placeholder);
+    FieldTarget target(state, m_text, m_placeholder);
     operation.focusable(target, m_id);
     operation.text_input(target, m_id);
 }

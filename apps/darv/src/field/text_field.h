@@ -1,13 +1,14 @@
 #pragma once
 
-// The one-line text field: a toolkit widget over a grapheme-cluster value, laid out as script
-// runs (Urdu in Gulzar at the bumped size, other runs in the field's font), with carets and hit
-// tests read from the laid-out glyphs so right-to-left text behaves. The field never owns its
-// text: every edit publishes the complete new text, and the next view shows it.
+// The one-line text field: a toolkit widget over the editing model it shares with the text area
+// (text_input/text_edit.h), laid out as script runs (Urdu in Gulzar at the bumped size, other
+// runs in the field's font), with carets and hit tests read from the laid-out glyphs so
+// right-to-left text behaves. The field never owns its text: every edit publishes the complete
+// new text, and the next view shows it; the caret and the selection are the field's own.
 
-#include "field/value.h"
 #include "text_input/caret.h"
 #include "text_input/focus.h"
+#include "text_input/text_edit.h"
 
 #include <darv/core/urdu_keyboard.h>
 #include <darv/ui/builder.h>
@@ -40,11 +41,13 @@ struct TextFieldState {
     FieldParagraph composed;
     std::optional<FieldFocus> focus;
     enum class Drag : std::uint8_t { None, Select, SelectWords } drag = Drag::None;
-    std::size_t drag_anchor = 0;
-    std::optional<FieldValue> pasting;
+    std::size_t drag_origin = 0; // the offset a double click found, while it drags
+    PasteHold paste;
     std::optional<FieldPreedit> preedit;
     std::optional<FieldClick> last_click;
-    FieldCursor cursor = FieldCaret{0};
+    // Byte offsets into the text, on grapheme boundaries once clamped to the text shown.
+    std::size_t cursor = 0;
+    std::optional<std::size_t> anchor;
     ui::Modifiers modifiers;
     FieldAlignment alignment = FieldAlignment::Left;
     bool hovered = false;
@@ -53,7 +56,7 @@ struct TextFieldState {
 class TextField : public ui::Widget {
 public:
     TextField(std::string placeholder, std::string_view value)
-        : m_placeholder(std::move(placeholder)), m_value(value), m_text(value) {}
+        : m_placeholder(std::move(placeholder)), m_text(value) {}
 
     std::string_view kind() const override { return "text_field"; }
     ui::Length width() const override { return m_width; }
@@ -61,7 +64,6 @@ public:
     std::type_index tag() const override { return typeid(TextFieldState); }
     ui::State state() const override { return ui::State::make(TextFieldState{}); }
     std::optional<std::string> id() const override { return m_id; }
-    void diff(ui::Tree& tree) override;
     ui::Node layout(ui::Tree& tree, const ui::Limits& limits, ui::LayoutContext& context) override;
     void draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::DrawContext& context,
               const ui::Node& node, const ui::Cursor& cursor) const override;
@@ -91,12 +93,14 @@ private:
     std::size_t hit(const TextFieldState& state, const ui::Rectangle& area, float x,
                     bool shortcut) const;
     float alignment_offset(const FieldParagraph& p, float area_width) const;
-    CaretMeasure caret_of(const TextFieldState& state, float area_width, std::size_t index) const;
-    void publish(TextFieldState& state, ui::Shell& shell);
+    CaretMeasure caret_of(const TextFieldState& state, float area_width, std::size_t byte) const;
+    // The text with the field's caret and selection, clamped to it.
+    EditBuffer buffer(const TextFieldState& state) const;
+    // Keeps the edited caret and selection, and publishes the text when it changed.
+    void apply_edit(TextFieldState& state, EditBuffer edited, ui::Shell& shell);
     ui::Status handle_key(TextFieldState& state, const ui::KeyPressed& key, ui::Shell& shell);
 
     std::string m_placeholder;
-    FieldValue m_value;
     std::string m_text;
     std::optional<std::string> m_id;
     ui::Font m_font = ui::Font::with_family("Inter");

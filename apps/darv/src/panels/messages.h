@@ -5,6 +5,7 @@
 // multi-line text area hands to the panel that owns its content.
 
 #include "app/task.h"
+#include "text_input/text_motion.h"
 
 #include <darv/ui/geometry.h>
 
@@ -16,10 +17,7 @@
 
 namespace darv::app::panels {
 
-enum class AreaMotion : std::uint8_t {
-    Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd, PageUp, PageDown,
-    DocumentStart, DocumentEnd,
-};
+using AreaMotion = TextMotion;
 
 // What a text area asks its owner to do with the content; the area never changes it itself.
 struct AreaAction {
@@ -32,13 +30,16 @@ struct AreaAction {
     struct Click { ui::Point point; bool operator==(const Click&) const = default; };
     struct DoubleClick { ui::Point point; bool operator==(const DoubleClick&) const = default; };
     struct TripleClick { ui::Point point; bool operator==(const TripleClick&) const = default; };
-    struct Drag { ui::Point point; bool operator==(const Drag&) const = default; };
+    // A drag begun by a double click carries the offset that click found: the selection then
+    // grows by whole words from the word there.
+    struct Drag { ui::Point point; std::optional<std::size_t> words = std::nullopt; bool operator==(const Drag&) const = default; };
     struct Scroll { std::int32_t lines = 0; bool operator==(const Scroll&) const = default; };
     struct Insert { std::string character; bool operator==(const Insert&) const = default; };
     struct Paste { std::string text; bool operator==(const Paste&) const = default; };
     struct NewLine { bool operator==(const NewLine&) const = default; };
-    struct DeleteBackward { bool operator==(const DeleteBackward&) const = default; };
-    struct DeleteForward { bool operator==(const DeleteForward&) const = default; };
+    // With `word`, the word before or after the caret (Ctrl+Backspace, Ctrl+Delete).
+    struct DeleteBackward { bool word = false; bool operator==(const DeleteBackward&) const = default; };
+    struct DeleteForward { bool word = false; bool operator==(const DeleteForward&) const = default; };
     // clang-format on
     using Value = std::variant<Move, Extend, SelectWord, SelectLine, SelectAll, Click, DoubleClick,
                                TripleClick, Drag, Scroll, Insert, Paste, NewLine, DeleteBackward,

@@ -43,9 +43,16 @@ float position_in_cluster(std::string_view text, std::size_t start, std::size_t 
 CaretMeasure measure_caret(const std::vector<ui::VisualLine>& lines, std::string_view text,
                            float text_width, float area_width, std::size_t index,
                            FieldAlignment alignment) {
+    return measure_caret_at_byte(lines, text, text_width, area_width,
+                                 byte_of_grapheme(text, index), alignment);
+}
+
+CaretMeasure measure_caret_at_byte(const std::vector<ui::VisualLine>& lines,
+                                   std::string_view text, float text_width, float area_width,
+                                   std::size_t byte, FieldAlignment alignment) {
     float x = 0;
     if (!lines.empty() && !lines.front().clusters.empty()) {
-        std::size_t b = byte_of_grapheme(text, index);
+        const std::size_t b = std::min(byte, text.size());
         std::vector<Span> spans;
         for (const ui::GlyphCluster& g : lines.front().clusters) {
             if (!spans.empty() && spans.back().start == g.start && spans.back().end == g.end) {

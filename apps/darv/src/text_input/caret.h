@@ -34,6 +34,10 @@ float position_in_cluster(std::string_view text, std::size_t start, std::size_t 
 CaretMeasure measure_caret(const std::vector<ui::VisualLine>& lines, std::string_view text,
                            float text_width, float area_width, std::size_t index,
                            FieldAlignment alignment);
+// The same for the caret at byte `byte`.
+CaretMeasure measure_caret_at_byte(const std::vector<ui::VisualLine>& lines,
+                                   std::string_view text, float text_width, float area_width,
+                                   std::size_t byte, FieldAlignment alignment);
 
 // The caret of byte `byte` of source line `line` in a multi-line text `layout_width` wide.
 ui::Point area_caret_point(const std::vector<ui::VisualLine>& lines, std::string_view text,

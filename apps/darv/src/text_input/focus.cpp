@@ -30,6 +30,20 @@ bool continues_click(const std::optional<FieldClick>& last, ui::Point at, ui::In
            std::hypot(at.x - last->position.x, at.y - last->position.y) < multi_click_distance;
 }
 
+ClickKind next_click_kind(const std::optional<FieldClick>& last, ui::Point at, ui::Instant now) {
+    if (!continues_click(last, at, now))
+        return ClickKind::Single;
+    switch (last->kind) {
+    case ClickKind::Single:
+        return ClickKind::Double;
+    case ClickKind::Double:
+        return ClickKind::Triple;
+    case ClickKind::Triple:
+        break;
+    }
+    return ClickKind::Single;
+}
+
 bool caret_visible(const FieldFocus& focus) {
     const std::int64_t elapsed = blink_elapsed_ms(focus, focus.now);
     // A redraw stamped before the phase start belongs to the moment of the key: visible.

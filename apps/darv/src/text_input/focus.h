@@ -3,8 +3,7 @@
 // What the one-line text field and the multi-line text area keep alike between rebuilds and
 // handle alike: the focus with its blink phase, the click that multi-clicks count from, the
 // input method's composition, the shortcut letter of a key under any layout, and the printable
-// part of a key's text. Each widget keeps its own editing rules; this is only the plumbing
-// around them.
+// part of a key's text. The editing itself is text_edit.h's; this is the plumbing around it.
 
 #include <darv/ui/event.h>
 #include <darv/ui/geometry.h>
@@ -41,6 +40,10 @@ struct FieldClick {
 // Whether a press at `at` continues the clicks before it (a double or triple click): near in
 // time and in place.
 bool continues_click(const std::optional<FieldClick>& last, ui::Point at, ui::Instant now);
+
+// What a press at `at` is: a double click after a single one, a triple after a double, and a
+// single click again after a triple or when it continues nothing.
+ClickKind next_click_kind(const std::optional<FieldClick>& last, ui::Point at, ui::Instant now);
 
 // The composition in progress, drawn in place at the caret.
 struct FieldPreedit {

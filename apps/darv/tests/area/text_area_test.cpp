@@ -252,6 +252,55 @@ TEST(TextArea, RightToLeftPlaceholderSitsAtTheRightAndShots) {
     }
 }
 
+TEST(TextArea, KeysEditAsInTheField) {
+    // Ctrl+Backspace and Ctrl+Delete take whole words.
+    auto h = area_harness("tea چائے والا");
+    h->click(inside);
+    named(*h, ui::NamedKey::End, ui::Modifiers::with_ctrl());
+    named(*h, ui::NamedKey::Backspace, ui::Modifiers::with_ctrl());
+    EXPECT_EQ(content(*h).text, "tea چائے ");
+    named(*h, ui::NamedKey::Home);
+    named(*h, ui::NamedKey::Delete, ui::Modifiers::with_ctrl());
+    EXPECT_EQ(content(*h).text, " چائے ");
+    // In an area that reads right to left the left arrow goes on through the text.
+    auto urdu = area_harness("بارش", true, true);
+    urdu->click(inside);
+    named(*urdu, ui::NamedKey::Home);
+    named(*urdu, ui::NamedKey::ArrowLeft);
+    urdu->type("x");
+    EXPECT_EQ(content(*urdu).text, "بxارش");
+    named(*urdu, ui::NamedKey::ArrowRight, ui::Modifiers::with_shift());
+    EXPECT_EQ(area::area_selected_text(content(*urdu)), "x");
+}
+
+TEST(TextArea, ShiftClickExtendsAndADoubleClickDragSelectsWholeWords) {
+    auto h = area_harness("alpha beta gamma\nsecond line");
+    h->render();
+    const ui::DumpNode root = h->dump();
+    const ui::DumpNode* note = root.find_id("note");
+    ASSERT_TRUE(note);
+    const float y = note->bounds.y + 8 + 12;
+    const ui::Point start{note->bounds.x + 2, y};
+    const ui::Point in_alpha{note->bounds.x + 8 + 12, y};
+    const ui::Point far_right{note->bounds.x + note->bounds.width - 4, y};
+    h->click(start);
+    h->event(ui::ModifiersChanged{ui::Modifiers::with_shift()});
+    h->click(far_right);
+    h->event(ui::ModifiersChanged{ui::Modifiers{}});
+    EXPECT_EQ(area::area_selected_text(content(*h)), "alpha beta gamma");
+    // A double click on "alpha" dragged to the line's end selects the words between.
+    h->advance(std::chrono::seconds(1));
+    h->click(in_alpha);
+    h->move_cursor(in_alpha);
+    h->press();
+    EXPECT_EQ(area::area_selected_text(content(*h)), "alpha");
+    h->move_cursor({in_alpha.x + 2, y});
+    EXPECT_EQ(area::area_selected_text(content(*h)), "alpha");
+    h->move_cursor(far_right);
+    h->release();
+    EXPECT_EQ(area::area_selected_text(content(*h)), "alpha beta gamma");
+}
+
 // A fresh focused area showing `c`, to hold against one that got there by editing.
 std::unique_ptr<AreaHarness> fresh_focused(const AreaContent& c) {
     auto h = area_harness(c.text);

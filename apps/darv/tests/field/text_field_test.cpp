@@ -255,6 +255,27 @@ TEST(TextField, CompositionCommitsWholeAndCombiningMarksKeepTheCaret) {
     EXPECT_EQ(text(*h), "ک\u064Exتاب");
 }
 
+TEST(TextField, PastesAndCommitsLeaveTheCaretAfterWhatWentIn) {
+    auto h = field_harness("ab", FieldAlignment::Left);
+    h->click(inside);
+    key(*h, ui::NamedKey::Home);
+    key(*h, ui::NamedKey::ArrowRight);
+    // A pasted leading mark joins the letter before it once the view shows the new text; the
+    // caret still stands after the pasted text, not one cluster further on.
+    h->clipboard().text = "\u0301xy";
+    ctrl(*h, 'v');
+    h->event(ui::ModifiersChanged{ui::Modifiers{}});
+    h->type("z");
+    EXPECT_EQ(text(*h), "a\u0301xyzb");
+    // An input method's commit goes in as a paste does: no line break in a one-line field.
+    h->event(ui::ImeCommit{"1\n2"});
+    EXPECT_EQ(text(*h), "a\u0301xyz12b");
+    // AltGr+V types its character.
+    h->event(ui::KeyPressed{ui::Key::character("@"), std::string("@"),
+                            ui::Modifiers::of(false, true, true, false), 'v'});
+    EXPECT_EQ(text(*h), "a\u0301xyz12@b");
+}
+
 TEST(TextField, ReadOnlyIgnoresEditsButSelectsAndCopies) {
     auto h = field_harness("fixed", FieldAlignment::Left);
     h->state().read_only = true;
