@@ -83,12 +83,13 @@ TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
     j.type("y");
     expect_whole_pagination(j);
 
-    // A pause long enough for the autosave to start writing the whole script, and typing on
-    // while it writes; the program dies after the next tick, and the restored script is the one
-    // on screen, the words typed during the write too.
+    // A pause long enough for the autosave to start writing the whole script, and the last key
+    // typed while it writes; the program dies after the next tick, and the restored script is
+    // the one on screen, with the key typed during the write.
+    j.type("Fog");
     bool overlapped = false;
     for (int tries = 0; tries < 5 && !overlapped; ++tries) {
-        overlapped = j.type_while_autosave_writes("Fog. ");
+        overlapped = j.type_while_autosave_writes(".");
         if (!overlapped)
             j.type("z");
     }
@@ -103,7 +104,7 @@ TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
         << j.where() << ": " << j.notice().value_or("");
     j.click_text("Restore");
     EXPECT_EQ(blocks_as_typed(j.script()), on_screen) << j.where();
-    EXPECT_NE(on_screen[0].second.find("Fog. "), std::string::npos) << on_screen[0].second;
+    EXPECT_NE(on_screen[0].second.find("Fog"), std::string::npos) << on_screen[0].second;
 }
 
 // Pasting several paragraphs at once, taking them back, joining two blocks and typing at the

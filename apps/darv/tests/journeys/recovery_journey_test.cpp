@@ -123,13 +123,15 @@ TEST(RecoveryJourney, TypingWhileTheAutosaveWritesIsKeptByTheNextOne) {
             start_new_script(j);
             j.type("INT. ATTIC - DAY\nDust. It turns in the light.");
         }
-        // Words typed while a write is in flight; when the write ended too soon to be caught,
-        // another word starts the next one.
+        // The last key comes while a write is in flight, so that the write's end is the last
+        // the program hears of the typing; when the write ended too soon to be caught, another
+        // word starts the next one.
+        j.type(" A door bangs below");
         bool overlapped = false;
         for (int tries = 0; tries < 5 && !overlapped; ++tries) {
-            overlapped = j.type_while_autosave_writes(" A door bangs below.");
+            overlapped = j.type_while_autosave_writes(".");
             if (!overlapped)
-                j.type(" Still.");
+                j.type(" Still");
         }
         ASSERT_TRUE(overlapped) << j.where() << ": no autosave was ever seen writing";
         const std::vector<core::Block> typed = j.script().blocks;
@@ -150,7 +152,8 @@ TEST(RecoveryJourney, TypingWhileTheAutosaveWritesIsKeptByTheNextOne) {
         }
         ASSERT_EQ(j.script().blocks.size(), typed.size()) << j.where() << "\n" << j.blocks();
         EXPECT_EQ(j.script().blocks.back().text, typed.back().text) << j.where();
-        EXPECT_NE(typed.back().text.find("A door bangs below."), std::string::npos);
+        EXPECT_NE(typed.back().text.find("A door bangs below"), std::string::npos);
+        EXPECT_TRUE(typed.back().text.ends_with(".")) << typed.back().text;
     }
 }
 

@@ -87,9 +87,10 @@ public:
     // The clock moves on; timers (autosave, notices, the sprint) fire at their own instants.
     void wait_seconds(double seconds);
     // On threads: the clock moves on a tenth of a second at a time, for at most `within`
-    // seconds, until an autosave is writing, and the text is typed while it writes (its result
-    // comes back between the keys or after them). False, with nothing typed, when no write
-    // started: the work was written already, or the write ended within its tenth.
+    // seconds, until an autosave is writing, and the text is typed while it writes: its result
+    // comes back after the first key at the earliest, so one character is typed for certain
+    // before the write is done. False, with nothing typed, when no write was seen: the work was
+    // written already, or the write ended within its tenth.
     bool type_while_autosave_writes(std::string_view text, double within = 3);
     void resize(ui::Size size);
     // The program dies where it stands (nothing is saved or cleaned up) and starts again in the
