@@ -4,13 +4,16 @@
 #include "darv/ui/font.h"
 #include "darv/ui/renderer.h"
 #include "driver.h"
+#include "executor.h"
 #include "frame_painter.h"
 #include "handles.h"
 
 #include <cairo.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace darv::ui {
 
@@ -22,6 +25,40 @@ std::filesystem::path default_fonts_dir() {
 #endif
 }
 
+// The window's own executor, with a count of the jobs whose message has not come back and a
+// signal for a test that waits for them.
+struct HarnessCore::JobThreads {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::uint64_t wakes = 0;
+    // Main thread only.
+    std::size_t running = 0;
+    std::uint64_t delivered = 0;
+    // Last, so that its threads stop before the signal they use goes.
+    Executor executor{[this] {
+        {
+            std::lock_guard lock(mutex);
+            ++wakes;
+        }
+        finished.notify_all();
+    }};
+
+    void start(std::function<std::any()> job, JobKind kind) {
+        ++running;
+        executor.spawn(std::move(job), kind);
+    }
+    // Waits a little for the next result; a job that could not get a thread stores its result
+    // without a wake, so the wait is never longer than a moment.
+    void wait_a_moment(std::uint64_t seen) {
+        std::unique_lock lock(mutex);
+        finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return wakes != seen; });
+    }
+    std::uint64_t wakes_now() {
+        std::lock_guard lock(mutex);
+        return wakes;
+    }
+};
+
 class HarnessCore::HostImpl : public Host {
 public:
     explicit HostImpl(HarnessCore& core) : m_core(core) {}
@@ -31,7 +68,13 @@ public:
     }
     std::optional<Screenshot> screenshot() override { return m_core.render(); }
     Appearance appearance() override { return m_core.m_options.appearance; }
-    void spawn(std::function<std::any()> job) override { m_core.m_jobs.push_back(std::move(job)); }
+    void spawn(std::function<std::any()> job) override { spawn(std::move(job), JobKind::Quick); }
+    void spawn(std::function<std::any()> job, JobKind kind) override {
+        if (m_core.m_job_threads)
+            m_core.m_job_threads->start(std::move(job), kind);
+        else
+            m_core.m_jobs.push_back(std::move(job));
+    }
 
 private:
     HarnessCore& m_core;
@@ -52,6 +95,7 @@ struct HarnessCore::DriverBox {
     Driver driver;
 };
 
+
 HarnessCore::HarnessCore(Size size, std::unique_ptr<ErasedProgram> program, HarnessOptions options)
     : m_now(Instant{} + std::chrono::hours(1)), m_size(size), m_options(std::move(options)) {
     std::vector<FontFile> files = m_options.fonts;
@@ -60,6 +104,8 @@ HarnessCore::HarnessCore(Size size, std::unique_ptr<ErasedProgram> program, Harn
                                                              : m_options.fonts_dir);
     m_fonts = DARV_MUST(FontSystem::create(files));
     m_host = std::make_unique<HostImpl>(*this);
+    if (m_options.jobs == JobMode::OnThreads)
+        m_job_threads = std::make_unique<JobThreads>();
     m_rendering = std::make_unique<Rendering>(m_options.texture_limits);
     m_driver = std::make_unique<DriverBox>(
         DriverBox{Driver(*m_host, *m_fonts, std::move(program), m_options.default_text_size)});
@@ -78,18 +124,22 @@ void HarnessCore::advance(Duration by) {
             break;
         m_now = std::max(m_now, *next);
         m_driver->driver.tick(m_now);
+        take_finished_jobs();
         draw_if_needed();
         if (m_driver->driver.next_wakeup() == next)
             break; // nothing moved it on
     }
     m_now = end;
     m_driver->driver.tick(m_now);
+    take_finished_jobs();
 }
 
 Status HarnessCore::event(const Event& e) {
     if (auto* m = std::get_if<ModifiersChanged>(&e))
         m_modifiers = m->modifiers;
-    return m_driver->driver.handle_event(e, m_now);
+    const Status status = m_driver->driver.handle_event(e, m_now);
+    take_finished_jobs();
+    return status;
 }
 
 Status HarnessCore::move_cursor(Point p) {
@@ -151,7 +201,30 @@ void HarnessCore::deliver(std::any message) {
     m_driver->driver.deliver(std::move(message), m_now);
 }
 
+void HarnessCore::take_finished_jobs() {
+    if (!m_job_threads)
+        return;
+    for (std::any& result : m_job_threads->executor.take_results()) {
+        --m_job_threads->running;
+        ++m_job_threads->delivered;
+        m_driver->driver.deliver(std::move(result), m_now);
+    }
+}
+
+std::size_t HarnessCore::pending_jobs() const {
+    return m_job_threads ? m_job_threads->running : m_jobs.size();
+}
+
 void HarnessCore::run_jobs() {
+    if (m_job_threads) {
+        while (m_job_threads->running > 0) {
+            const std::uint64_t seen = m_job_threads->wakes_now();
+            take_finished_jobs();
+            if (m_job_threads->running > 0)
+                m_job_threads->wait_a_moment(seen);
+        }
+        return;
+    }
     while (!m_jobs.empty()) {
         auto jobs = std::move(m_jobs);
         m_jobs.clear();
@@ -161,6 +234,16 @@ void HarnessCore::run_jobs() {
 }
 
 void HarnessCore::run_queued_jobs() {
+    if (m_job_threads) {
+        const std::uint64_t wanted = m_job_threads->delivered + m_job_threads->running;
+        while (m_job_threads->delivered < wanted) {
+            const std::uint64_t seen = m_job_threads->wakes_now();
+            take_finished_jobs();
+            if (m_job_threads->delivered < wanted)
+                m_job_threads->wait_a_moment(seen);
+        }
+        return;
+    }
     auto jobs = std::move(m_jobs);
     m_jobs.clear();
     for (auto& job : jobs)

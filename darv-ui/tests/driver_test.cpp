@@ -1,12 +1,15 @@
 // What the update cycle keeps and when it draws: a running program keeps no log of its messages
 // and tasks (a task may hold a copy of a whole document), the harness keeps one for its tests,
-// and a key draws one frame, not one for its press and another for its release.
+// and a key draws one frame, not one for its press and another for its release; jobs run by the
+// test or on threads of their own.
 
 #include "support/test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace darv::ui;
 using namespace darv::ui::testing;
@@ -177,4 +180,55 @@ TEST(Frames, OnlyAFrameThatChangesIsPresented) {
     EXPECT_TRUE(h.draw_if_needed());
     EXPECT_EQ(h.presents(), 3u) << "two keys handled before one frame present once";
     EXPECT_EQ(h.state().presses, 3);
+}
+
+// Jobs on the executor's threads: a job still running when keys come lets them be handled, its
+// message comes back at the first event after it finished, and `run_jobs` waits for it.
+TEST(Driver, JobsOnThreadsComeBackBetweenTheEventsThatFollow) {
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> open = gate->get_future().share();
+    auto order = std::make_shared<std::vector<std::string>>();
+    Program<AppState, Message> p = program_with([](const AppState&) { return Element(text("x")); });
+    p.update = [open, order](AppState& s, Message m) {
+        if (auto* k = std::get_if<KeyMessage>(&m)) {
+            order->push_back("key " + *k->key.text);
+            return Task<Message>::none();
+        }
+        if (!std::holds_alternative<Pressed>(m))
+            return Task<Message>::none();
+        const std::string what = std::get<Pressed>(m).what;
+        order->push_back(what);
+        if (what != "save")
+            return Task<Message>::none();
+        ++s.presses;
+        return Task<Message>::perform([open] { open.wait(); return 0; },
+                                      [](int) { return Message(Pressed{"saved"}); });
+    };
+    p.boot = [] {
+        AppState s;
+        s.view = [](const AppState&) { return Element(text("x")); };
+        s.listen = true;
+        return std::pair(std::move(s), Task<Message>::none());
+    };
+    HarnessOptions o = options();
+    o.jobs = JobMode::OnThreads;
+    Harness<AppState, Message> h({300, 100}, std::move(p), o);
+
+    h.send(Message(Pressed{"save"}));
+    ASSERT_EQ(h.pending_jobs(), 1u);
+    h.type("ab"); // handled while the job waits
+    EXPECT_EQ(h.pending_jobs(), 1u);
+    gate->set_value();
+    h.run_jobs();
+    EXPECT_EQ(h.pending_jobs(), 0u);
+    EXPECT_EQ(*order, (std::vector<std::string>{"save", "key a", "key b", "saved"}));
+
+    // A job that has finished comes back with the next event, before the test waits for it.
+    h.send(Message(Pressed{"save"}));
+    for (int i = 0; i < 200 && h.pending_jobs() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        h.advance(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(h.pending_jobs(), 0u);
+    EXPECT_EQ(order->back(), "saved");
 }

@@ -1,6 +1,7 @@
 // A writer opens a feature script written elsewhere (Big Fish, from Fountain), renames a character, moves a scene on the board, takes each back, and exports the
 // script in every format; the Fountain and Final Draft files open again as the same script.
 
+#include "journeys/support/exports.h"
 #include "journeys/support/journey.h"
 
 #include <darv/core/text.h>
@@ -96,17 +97,23 @@ TEST(BigFishJourney, RenameMoveUndoAndExportEveryFormat) {
     j.press("Escape");
     EXPECT_EQ(kinds_and_texts(j.script()), kinds_and_texts(original)) << j.where();
 
-    // 3. Export in every format.
+    // 3. Export in every format. The PDF, Word and text files hold every word of the script in
+    // its order, as poppler, Word and a text editor read them (the Fountain and Final Draft
+    // files are opened again below).
+    enum class Reader { Opened, Pdf, Word, Text };
     struct Export {
         documents::ExportFormat format;
         const char* name;
         std::string_view starts_with;
+        Reader reader;
     };
-    const Export exports[] = {{documents::ExportFormat::Pdf, "big-fish.pdf", "%PDF"},
-                              {documents::ExportFormat::Word, "big-fish.docx", "PK"},
-                              {documents::ExportFormat::FinalDraft, "big-fish.fdx", "<?xml"},
-                              {documents::ExportFormat::Fountain, "big-fish-export.fountain", ""},
-                              {documents::ExportFormat::PlainText, "big-fish.txt", ""}};
+    const Export exports[] = {
+        {documents::ExportFormat::Pdf, "big-fish.pdf", "%PDF", Reader::Pdf},
+        {documents::ExportFormat::Word, "big-fish.docx", "PK", Reader::Word},
+        {documents::ExportFormat::FinalDraft, "big-fish.fdx", "<?xml", Reader::Opened},
+        {documents::ExportFormat::Fountain, "big-fish-export.fountain", "", Reader::Opened},
+        {documents::ExportFormat::PlainText, "big-fish.txt", "", Reader::Text}};
+    const std::vector<std::string> words = script_words(original);
     for (const Export& e : exports) {
         SCOPED_TRACE(e.name);
         const auto out = j.documents() / e.name;
@@ -119,6 +126,17 @@ TEST(BigFishJourney, RenameMoveUndoAndExportEveryFormat) {
         const std::string bytes = read_file(out);
         ASSERT_GT(bytes.size(), 1000u) << j.where() << ": " << j.notice().value_or("no notice");
         EXPECT_TRUE(bytes.starts_with(e.starts_with)) << bytes.substr(0, 16);
+        std::optional<std::string> text;
+        if (e.reader == Reader::Pdf)
+            text = pdf_text(out, PdfReading::Lines);
+        else if (e.reader == Reader::Word)
+            text = word_text(out);
+        else if (e.reader == Reader::Text)
+            text = bytes;
+        if (e.reader == Reader::Word)
+            EXPECT_TRUE(text) << "no word/document.xml read from " << out;
+        if (text)
+            EXPECT_EQ(missing_in_order(words, words_of(*text)), "") << e.name;
         if (j.app().overlays.export_panel_open)
             j.press("Escape");
     }

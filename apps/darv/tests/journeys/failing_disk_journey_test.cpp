@@ -1,6 +1,6 @@
 // A writer's disk fails under the work: the document's folder can no longer be written, a Save As
-// runs into a full disk, and the desktop has no dialog program. Each time the writer is told, and
-// nothing typed is lost.
+// runs into a full disk, the disk fills while the autosave writes, and the desktop has no dialog
+// program. Each time the writer is told, and nothing typed is lost.
 
 #include "journeys/support/journey.h"
 
@@ -105,6 +105,69 @@ TEST(FailingDiskJourney, ASaveAsOntoAFullDiskLeavesNothingBehind) {
     auto saved = store::load_document(target);
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(saved->script.blocks.size(), j.script().blocks.size());
+}
+
+// The disk fills while the writer types (a file-size limit fails every write, as a full disk
+// does), in a script not yet saved and in a saved one: the autosave cannot keep the typing and
+// says so in words, the typing goes on, and once there is room again the next ticks write all of
+// it without a key pressed; after a crash it is all there.
+TEST(FailingDiskJourney, AFullDiskUnderTheAutosaveLosesNothingAndTheAutosaveCatchesUp) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved script" : "a script not yet saved");
+        Journey j;
+        const fs::path path = j.documents() / "storm.darv";
+        if (saved) {
+            ASSERT_TRUE(store::save_document(path, formats::read_fountain("INT. SHED - NIGHT\n\nWind.\n")));
+            j.restart({path.string()});
+            ASSERT_EQ(j.app().document.document_path, path) << j.where();
+            j.press("Ctrl+End");
+            j.type(" Rain.");
+        } else {
+            j.press("Ctrl+N");
+            j.press("Enter");
+            j.press("Ctrl+A");
+            j.press("Backspace");
+            j.press("Ctrl+1");
+            j.type("INT. SHED - NIGHT\nWind. Rain.");
+        }
+        j.wait_seconds(3);
+        {
+            FileSizeLimit full(4 * 1024);
+            j.type(" The roof gives.");
+            j.wait_seconds(3);
+            const std::string told = "Changes are on screen only, not on disk: a file-size limit for "
+                                     "Darv is smaller than the file. Raise the limit and try again. "
+                                     "Keep this window open.";
+            EXPECT_EQ(j.notice().value_or(""), told) << j.where();
+            EXPECT_TRUE(j.shows(told)) << j.where() << "\n" << j.screen_texts();
+            j.snapshot("failing-disk-autosave");
+            // Typing goes on while nothing can be written.
+            j.press("Escape");
+            j.type(" Water pours in.");
+            j.wait_seconds(3);
+            EXPECT_TRUE(has_block(j.script(), "Wind. Rain. The roof gives. Water pours in."))
+                << j.where() << "\n" << j.blocks();
+            EXPECT_TRUE(j.app().editor.has_unsaved_changes()) << j.where();
+        }
+        // Room again: the autosave writes what it could not, with no key pressed.
+        j.wait_seconds(3);
+        if (saved) {
+            EXPECT_FALSE(j.app().editor.has_unsaved_changes()) << j.where();
+            auto written = store::load_document(path);
+            ASSERT_TRUE(written) << written.error().message();
+            EXPECT_TRUE(has_block(written->script, "Wind. Rain. The roof gives. Water pours in."));
+        }
+        j.restart();
+        if (!saved) {
+            ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
+            ASSERT_TRUE(
+                std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
+                << j.where() << ": " << j.notice().value_or("");
+            j.click_text("Restore");
+        }
+        EXPECT_TRUE(has_block(j.script(), "Wind. Rain. The roof gives. Water pours in."))
+            << j.where() << "\n" << j.blocks();
+    }
 }
 
 // No dialog program at all: Save As still gives the new script a name, in the documents folder,

@@ -1,9 +1,12 @@
 // A writer works in the middle of a feature-length script: types, splits a paragraph, pastes a
 // long one that pushes every later page on, takes it back, and types on the first page. After
 // every keystroke the pages are exactly what a whole pagination of the script gives, though only
-// the pages around the edit were placed anew.
+// the pages around the edit were placed anew. The autosave writes the long script on threads of
+// its own, as in the window, while the writer goes on typing.
 
 #include "journeys/support/journey.h"
+
+#include "app/notices.h"
 
 #include <darv/layout/pagination.h>
 
@@ -13,6 +16,13 @@
 
 namespace darv::app::journeys {
 namespace {
+
+std::vector<std::pair<core::BlockKind, std::string>> blocks_as_typed(const core::Script& script) {
+    std::vector<std::pair<core::BlockKind, std::string>> out;
+    for (const core::Block& b : script.blocks)
+        out.emplace_back(b.kind, b.text);
+    return out;
+}
 
 // The window's pages against a whole pagination of the script it holds.
 void expect_whole_pagination(Journey& j) {
@@ -27,7 +37,7 @@ void expect_whole_pagination(Journey& j) {
 }
 
 TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
-    Journey j;
+    Journey j(with_jobs_on_threads());
     const auto path = j.documents() / "big-fish.fountain";
     write_file(path, read_file(corpus_file("fountain/big-fish.fountain")));
     j.restart({path.string()});
@@ -72,6 +82,29 @@ TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
     j.press("Ctrl+Home");
     j.type("y");
     expect_whole_pagination(j);
+
+    // A pause long enough for the autosave to start writing the whole script, and the last key
+    // typed while it writes; the program dies after the next tick, and the restored script is
+    // the one on screen, with the key typed during the write.
+    j.type("Fog");
+    bool overlapped = false;
+    for (int tries = 0; tries < 5 && !overlapped; ++tries) {
+        overlapped = j.type_while_autosave_writes(".");
+        if (!overlapped)
+            j.type("z");
+    }
+    ASSERT_TRUE(overlapped) << j.where() << ": no autosave was ever seen writing";
+    expect_whole_pagination(j);
+    const auto on_screen = blocks_as_typed(j.script());
+    j.wait_seconds(3);
+    j.settle();
+    j.restart();
+    ASSERT_TRUE(j.app().notice && j.app().notice->action) << j.where();
+    ASSERT_TRUE(std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
+        << j.where() << ": " << j.notice().value_or("");
+    j.click_text("Restore");
+    EXPECT_EQ(blocks_as_typed(j.script()), on_screen) << j.where();
+    EXPECT_NE(on_screen[0].second.find("Fog"), std::string::npos) << on_screen[0].second;
 }
 
 // Pasting several paragraphs at once, taking them back, joining two blocks and typing at the
@@ -79,7 +112,7 @@ TEST(LongScriptJourney, EditsInTheMiddleKeepThePagesOfAWholePagination) {
 // those of a whole pagination. A letter compares no block of the script with the last
 // pagination's (the typesetter starts no new generation for it).
 TEST(LongScriptJourney, PastedParagraphsAndTheirUndoKeepThePagesOfAWholePagination) {
-    Journey j;
+    Journey j(with_jobs_on_threads());
     const auto path = j.documents() / "big-fish.fountain";
     write_file(path, read_file(corpus_file("fountain/big-fish.fountain")));
     j.restart({path.string()});

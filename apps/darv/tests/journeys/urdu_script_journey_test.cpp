@@ -1,29 +1,16 @@
 // A writer without an Urdu keyboard of the system starts an Urdu script and types it with the
 // built-in phonetic keyboard, an English word and digits inside an Urdu line, then exports it to
-// PDF and Word.
+// PDF, Word and plain text.
 
+#include "journeys/support/exports.h"
 #include "journeys/support/journey.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace darv::app::journeys {
 namespace {
 
 using core::BlockKind;
-
-// The text layer of a PDF as poppler's pdftotext reads it, or none where the tool is missing.
-std::optional<std::string> pdf_text(const std::filesystem::path& pdf) {
-    const auto out = pdf.parent_path() / "extracted.txt";
-    const std::string command = "pdftotext -q '" + pdf.string() + "' '" + out.string() + "'";
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
-        return std::nullopt;
-    if (std::system(command.c_str()) != 0)
-        return std::string();
-    return read_file(out);
-}
 
 TEST(UrduScriptJourney, PhoneticKeyboardWithEnglishAndDigitsExportedToPdfAndWord) {
     Journey j;
@@ -80,16 +67,32 @@ TEST(UrduScriptJourney, PhoneticKeyboardWithEnglishAndDigitsExportedToPdfAndWord
     if (j.app().overlays.export_panel_open)
         j.press("Escape");
 
-    // The Word file holds each paragraph as typed.
+    // The Word file's body holds each paragraph as typed, in the script's order; so does the
+    // text file.
+    const std::vector<std::string> typed = script_words(j.script());
+    ASSERT_EQ(typed.size(), 11u) << j.blocks();
     const auto docx = j.documents() / "barish.docx";
     j.press("Ctrl+E");
     j.click("export-format-1");
     j.dialogs().path_answers.push_back(std::optional<std::filesystem::path>(docx));
     j.click("export-run");
-    const std::string word = read_file(docx);
-    ASSERT_TRUE(word.starts_with("PK")) << j.where() << ": " << j.notice().value_or("");
-    for (std::string_view typed : {"بارش کی رات", "Lahore", "زینب", "کون ہے؟"})
-        EXPECT_NE(word.find(typed), std::string::npos) << typed;
+    ASSERT_TRUE(read_file(docx).starts_with("PK")) << j.where() << ": " << j.notice().value_or("");
+    const std::optional<std::string> body = word_text(docx);
+    ASSERT_TRUE(body) << "no word/document.xml read from " << docx;
+    EXPECT_EQ(missing_in_order(typed, words_of(*body)), "");
+    for (std::string_view paragraph : {"بارش کی رات", "جب Lahore میں 12 بجے", "زینب", "کون ہے؟"})
+        EXPECT_NE(body->find(paragraph), std::string::npos) << paragraph << " not in\n" << *body;
+    if (j.app().overlays.export_panel_open)
+        j.press("Escape");
+
+    const auto txt = j.documents() / "barish.txt";
+    j.press("Ctrl+E");
+    j.click("export-format-4");
+    j.dialogs().path_answers.push_back(std::optional<std::filesystem::path>(txt));
+    j.click("export-run");
+    const std::string text = read_file(txt);
+    ASSERT_FALSE(text.empty()) << j.where() << ": " << j.notice().value_or("");
+    EXPECT_EQ(missing_in_order(typed, words_of(text)), "") << text;
 }
 
 } // namespace

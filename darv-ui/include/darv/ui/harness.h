@@ -25,6 +25,12 @@ public:
 
 enum class PaintCheck { Off, AgainstWhole };
 
+// Where background jobs run. Here: they wait until the test runs them on its own thread
+// (`run_jobs`), so the test decides when each result comes back. OnThreads: on the window's
+// executor threads as soon as they start, their results taken between events, clock moves and
+// keys as the window takes them, so a job overlaps whatever the test feeds in meanwhile.
+enum class JobMode { Here, OnThreads };
+
 struct HarnessOptions {
     // Interface fonts; empty means the bundled faces of `fonts_dir`.
     std::vector<FontFile> fonts;
@@ -39,6 +45,7 @@ struct HarnessOptions {
     // painted whole and the two compared; a difference stops the program with where it lies,
     // so every test that renders proves the painting by parts. Benchmarks turn it off.
     PaintCheck paint_check = PaintCheck::AgainstWhole;
+    JobMode jobs = JobMode::Here;
 };
 
 class HarnessCore {
@@ -65,12 +72,17 @@ public:
     void resize(Size size);
     // Hands a message to the program as if a widget had published it.
     void deliver(std::any message);
-    // Runs the executor's pending jobs here, delivering their messages.
+    // Runs the executor's pending jobs here, delivering their messages; on threads, waits for
+    // every job to finish, the ones their messages start as well, and delivers the messages.
     void run_jobs();
     // Runs only the jobs queued now; the jobs their messages start stay queued, as a long job
-    // stays running in the window.
+    // stays running in the window. On threads, waits for as many results as jobs run now.
     void run_queued_jobs();
-    std::size_t pending_jobs() const { return m_jobs.size(); }
+    // Jobs started whose message has not come back yet.
+    std::size_t pending_jobs() const;
+    // On threads: delivers the messages of the jobs finished by now, as the window does after
+    // each batch of events (every event, key and clock move here does it too). Here: nothing.
+    void take_finished_jobs();
 
     // Prepares and draws one frame offscreen.
     Screenshot render();
@@ -118,6 +130,9 @@ private:
     std::unique_ptr<Rendering> m_rendering;
     struct DriverBox;
     std::unique_ptr<DriverBox> m_driver;
+    // Last, so that its threads stop (finishing the jobs they run) before anything else goes.
+    struct JobThreads;
+    std::unique_ptr<JobThreads> m_job_threads;
 };
 
 template <typename S, typename M>

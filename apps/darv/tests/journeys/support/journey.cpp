@@ -140,6 +140,11 @@ std::filesystem::path corpus_file(std::string_view name) {
     return std::filesystem::path(DARV_CORPUS_DIR) / std::string(name);
 }
 
+JourneyOptions with_jobs_on_threads(JourneyOptions options) {
+    options.jobs = ui::JobMode::OnThreads;
+    return options;
+}
+
 Journey::Journey(JourneyOptions options) : m_options(std::move(options)), m_home(m_folder.path()) {
     std::filesystem::create_directories(documents());
     m_environment.set("HOME", m_home.string());
@@ -155,6 +160,10 @@ Journey::Journey(JourneyOptions options) : m_options(std::move(options)), m_home
     documents::set_dialogs(m_dialogs.get());
     documents::set_process_runner(m_processes.get());
     boot(m_options.arguments);
+}
+
+bool Journey::on_threads() const {
+    return m_options.jobs == ui::JobMode::OnThreads;
 }
 
 Journey::~Journey() {
@@ -180,8 +189,10 @@ void Journey::boot(std::vector<std::string> arguments) {
     options.fonts = application_settings(context.fonts_folder).fonts;
     options.fonts_dir = context.fonts_folder;
     options.appearance = m_options.appearance;
+    options.jobs = m_options.jobs;
     m_harness = std::make_unique<ui::Harness<App, Message>>(m_options.window, program_of(context),
                                                             std::move(options));
+    // Both modes wait for the start-up's jobs here.
     settle();
     m_harness->render();
 }
@@ -193,7 +204,9 @@ void Journey::begin_step(std::string description) {
 }
 
 void Journey::end_step() {
-    settle();
+    // On threads the jobs go on past the step; the step has taken what finished during it.
+    if (!on_threads())
+        settle();
 }
 
 std::string Journey::where() const {
@@ -203,6 +216,8 @@ std::string Journey::where() const {
 }
 
 void Journey::hold_long_jobs() {
+    if (on_threads())
+        ADD_FAILURE() << where() << ": jobs on threads are never held";
     m_hold_jobs = true;
 }
 
@@ -225,6 +240,10 @@ std::size_t Journey::jobs_running() {
 void Journey::settle() {
     if (m_hold_jobs)
         return;
+    if (on_threads()) {
+        m_harness->run_jobs();
+        return;
+    }
     for (int round = 0; m_harness->pending_jobs() > 0; ++round) {
         if (round == max_job_rounds) {
             ADD_FAILURE() << where() << ": background jobs keep starting new ones";
@@ -469,11 +488,27 @@ void Journey::wait_seconds(double seconds) {
     while (left > ui::Duration::zero()) {
         const auto by = std::min(left, slice);
         m_harness->advance(by);
-        settle();
+        if (!on_threads())
+            settle();
         left -= by;
     }
     m_unix_now += static_cast<std::int64_t>(seconds);
     end_step();
+}
+
+bool Journey::type_while_autosave_writes(std::string_view text, double within) {
+    if (!on_threads()) {
+        ADD_FAILURE() << where() << ": jobs run here never overlap the typing";
+        return false;
+    }
+    for (double waited = 0; waited < within; waited += 0.1) {
+        wait_seconds(0.1);
+        if (app().document.autosave_running) {
+            type(text);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Journey::resize(ui::Size size) {

@@ -4,7 +4,10 @@
 // way `main` does (boot, update, view, subscription, title and theme) in the offscreen harness,
 // with a temporary home, a fake environment and scripted dialogs, and feeds it key presses,
 // clicks and the passing of time through the same event, widget and timer paths as the window.
-// Background jobs run at the end of every step, so a step sees their results.
+// Background jobs run at the end of every step, so a step sees their results; or, with
+// `JobMode::OnThreads`, on the window's executor threads while the steps after go on, their
+// messages taken between events as the window takes them, so an autosave overlaps the typing
+// that follows it. Such a journey calls `settle()` where the writer waits for a job to be done.
 //
 // Steps read as the writer's actions: `type("INT. HOUSE - DAY")`, `press("Ctrl+K")`,
 // `click("rail.row.3")`, `wait_seconds(3)`. Every step is recorded; a failure inside a step, and
@@ -41,7 +44,13 @@ struct JourneyOptions {
     ui::Appearance appearance = ui::Appearance::Light;
     // Extra variables of the fake environment.
     std::vector<std::pair<std::string, std::string>> environment;
+    // Where background jobs run. On threads, a start still waits for its jobs (the file named
+    // on the command line opens) before the first step, as the writer waits for the window.
+    ui::JobMode jobs = ui::JobMode::Here;
 };
+
+// The same options with background jobs on threads of their own.
+JourneyOptions with_jobs_on_threads(JourneyOptions options = {});
 
 class Journey {
 public:
@@ -77,16 +86,23 @@ public:
     void scroll(std::string_view id, float lines);
     // The clock moves on; timers (autosave, notices, the sprint) fire at their own instants.
     void wait_seconds(double seconds);
+    // On threads: the clock moves on a tenth of a second at a time, for at most `within`
+    // seconds, until an autosave is writing, and the text is typed while it writes: its result
+    // comes back after the first key at the earliest, so one character is typed for certain
+    // before the write is done. False, with nothing typed, when no write was seen: the work was
+    // written already, or the write ended within its tenth.
+    bool type_while_autosave_writes(std::string_view text, double within = 3);
     void resize(ui::Size size);
     // The program dies where it stands (nothing is saved or cleaned up) and starts again in the
     // same home, as after kill -9; the new run has its own process id and a later clock.
     void restart(std::vector<std::string> arguments = {});
-    // Runs background jobs until none are left (every step ends with this).
+    // Runs background jobs until none are left (every step ends with this); on threads, waits
+    // until every job has finished and its message has come back.
     void settle();
     // Jobs that take longer than the steps that follow (a long file being read): from here on
     // steps leave background jobs queued. `answer_dialogs` runs only the jobs queued now (the
     // dialogs shown, with their scripted answers), leaving the jobs their answers start queued;
-    // `let_jobs_finish` runs what is left and ends the hold.
+    // `let_jobs_finish` runs what is left and ends the hold. (Only where jobs run here.)
     void hold_long_jobs();
     void answer_dialogs();
     void let_jobs_finish();
@@ -127,6 +143,7 @@ public:
 
 private:
     void boot(std::vector<std::string> arguments);
+    bool on_threads() const;
     void begin_step(std::string description);
     void end_step();
     void key_event(const ui::Key& key, std::optional<std::string> text, ui::Modifiers modifiers,
