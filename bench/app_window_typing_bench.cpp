@@ -105,9 +105,14 @@ void report(benchmark::State& state, const std::string& prefix, const KeyFigures
         f.keys ? f.other_threads_ms / double(f.keys) : 0.0;
 }
 
+// How the program presents its frames: through the window's own surface (its usual way) or
+// through SDL's renderer (DARV_PRESENT=renderer).
+enum class Present { WindowSurface, Renderer };
+
 // The program with the script `times` Big Fish long (or `times` Urdu samples long, typed with
 // the Urdu keyboard), at page `page`, beside the bare window.
-void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = false) {
+void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu,
+                     Present present = Present::WindowSurface) {
     if (!run("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1")) {
         state.SkipWithError("Xvfb or xdotool is not installed");
         return;
@@ -126,6 +131,10 @@ void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = f
     setenv("XDG_DATA_HOME", (home.root / "data").c_str(), 1);
     setenv("SPDLOG_LEVEL", "info", 1);
     setenv("DARV_LOG_PRESENTS", "1", 1);
+    if (present == Present::Renderer)
+        setenv("DARV_PRESENT", "renderer", 1);
+    else
+        unsetenv("DARV_PRESENT");
     const std::filesystem::path script =
         urdu ? write_script(home.root, times, "urdu/barish-ki-raat.fountain")
              : write_script(home.root, times);
@@ -175,8 +184,12 @@ void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = f
     state.counters["load_1min"] = load_average();
 }
 
-void BM_WindowTypingAtPage100Of120(benchmark::State& state) { BM_WindowTyping(state, 1, 100); }
-void BM_WindowTypingAtPage833Of1000(benchmark::State& state) { BM_WindowTyping(state, 8, 833); }
+void BM_WindowTypingAtPage100Of120(benchmark::State& state) {
+    BM_WindowTyping(state, 1, 100, false);
+}
+void BM_WindowTypingAtPage833Of1000(benchmark::State& state) {
+    BM_WindowTyping(state, 8, 833, false);
+}
 // The Urdu sample is two pages: 60 and 500 of them are about 120 and 1,000 pages.
 void BM_UrduWindowTypingAtPage100Of120(benchmark::State& state) {
     BM_WindowTyping(state, 60, 100, true);
@@ -184,6 +197,23 @@ void BM_UrduWindowTypingAtPage100Of120(benchmark::State& state) {
 void BM_UrduWindowTypingAtPage833Of1000(benchmark::State& state) {
     BM_WindowTyping(state, 500, 833, true);
 }
+// The same through SDL's renderer: the frame texture updated by the boxes that changed, the
+// renderer still composing and presenting the whole window.
+void BM_WindowTypingAtPage100Of120ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 1, 100, false, Present::Renderer);
+}
+void BM_WindowTypingAtPage833Of1000ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 8, 833, false, Present::Renderer);
+}
+void BM_UrduWindowTypingAtPage100Of120ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 60, 100, true, Present::Renderer);
+}
+void BM_UrduWindowTypingAtPage833Of1000ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 500, 833, true, Present::Renderer);
+}
+
+} // namespace
+
 BENCHMARK(BM_WindowTypingAtPage100Of120)
     ->UseManualTime()
     ->Iterations(2)
@@ -192,14 +222,27 @@ BENCHMARK(BM_WindowTypingAtPage833Of1000)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-
-} // namespace
-
 BENCHMARK(BM_UrduWindowTypingAtPage100Of120)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UrduWindowTypingAtPage833Of1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTypingAtPage100Of120ThroughRenderer)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTypingAtPage833Of1000ThroughRenderer)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrduWindowTypingAtPage100Of120ThroughRenderer)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrduWindowTypingAtPage833Of1000ThroughRenderer)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
