@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace darv::ui {
 
@@ -35,20 +36,28 @@ bool WindowSurface::present(cairo_surface_t* frame, const std::vector<PixelBox>*
     const int from_pitch = cairo_image_surface_get_stride(frame);
     const std::uint8_t* from = cairo_image_surface_get_data(frame);
     const int bytes_per_pixel = target->format->BytesPerPixel;
+    // Native ARGB32 words are SDL's ARGB8888, and a window surface of the usual 24-bit visual
+    // (RGB888) has the same words with the top byte unused: rows are copied as they are. SDL
+    // converts between the two pixel by pixel, which cost a millisecond for a page's worth.
+    const SDL_PixelFormatEnum format = SDL_PixelFormatEnum(target->format->format);
+    const bool same_words = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     bool copied = SDL_LockSurface(target) == 0;
     for (const SDL_Rect& r : rects) {
         if (!copied)
             break;
-        // Native ARGB32 words are SDL's ARGB8888; a window surface of the usual 24-bit visual
-        // (RGB888) takes them as they are, another format is converted.
-        copied = SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
-                                   from + std::size_t(r.y) * std::size_t(from_pitch) +
-                                       std::size_t(r.x) * 4,
-                                   from_pitch, target->format->format,
-                                   static_cast<std::uint8_t*>(target->pixels) +
-                                       std::size_t(r.y) * std::size_t(target->pitch) +
-                                       std::size_t(r.x) * std::size_t(bytes_per_pixel),
-                                   target->pitch) == 0;
+        const std::uint8_t* in =
+            from + std::size_t(r.y) * std::size_t(from_pitch) + std::size_t(r.x) * 4;
+        std::uint8_t* out = static_cast<std::uint8_t*>(target->pixels) +
+                            std::size_t(r.y) * std::size_t(target->pitch) +
+                            std::size_t(r.x) * std::size_t(bytes_per_pixel);
+        if (same_words) {
+            for (int y = 0; y < r.h; ++y)
+                std::memcpy(out + std::size_t(y) * std::size_t(target->pitch),
+                            in + std::size_t(y) * std::size_t(from_pitch), std::size_t(r.w) * 4);
+        } else {
+            copied = SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, in, from_pitch, format,
+                                       out, target->pitch) == 0;
+        }
     }
     SDL_UnlockSurface(target);
     if (!copied || SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size())) != 0) {
