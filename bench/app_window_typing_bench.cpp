@@ -37,6 +37,26 @@
 // 9.5 ms an Enter (the bare window 1.2 / 0.8); 1.00 present a key, and 0.30 frames a key drawn
 // but not presented, that were presented before; llvmpipe's threads 21.6 ms a key (8 for the
 // bare window's present).
+//
+// Presenting only what changed, both ways beside the bare window (one run each, Release):
+// through SDL's renderer the frame texture is updated by the boxes that changed, and the
+// renderer still composes the page textures and the interface layer over the whole window and
+// presents it all; through the window's own surface the frame is composed whole in Cairo and
+// only its changed boxes go to X (shared memory).
+//   page 100 of 120, renderer (load 16 to 19): key → frame 28.4 ms English (p90 59.0) against
+//     the bare window's 12.1, 2.4×, 16.4 ms over; Urdu 31.4 (p90 47.1) against 9.4, 3.3×; main
+//     thread 6.5 ms a letter, 13.1 an Enter (Urdu 6.6 / 7.0); llvmpipe's threads 21–23 ms a key.
+//     The whole-window composite is the floor there: the bare window pays it for its one box.
+//   page 100 of 120, window surface (load 19): 5.3 ms English (p90 11.7) against the bare
+//     window's 8.6, 0.62×; Urdu 5.9 (p90 13.3) against 9.4, 0.63×; main thread 6.3 ms a letter,
+//     10.0 an Enter (Urdu 6.5 / 8.5); other threads 0.5–1.3 ms a key.
+//   page 833 of 1,000, renderer (load 20 to 23): 33.1 ms English (p90 76.8) against 10.5, 3.1×;
+//     Urdu 36.0 (p90 73.0) against 10.2, 3.5×; main thread 9.7 / 19.5 (Urdu 10.3 / 21.3).
+//   page 833 of 1,000, window surface (load 21): 9.2 ms English (p90 37.8) against 9.8, 0.93×;
+//     Urdu 10.7 (p90 42.7) against 9.2, 1.17×; main thread 9.8 / 19.4 (Urdu 10.6 / 20.9).
+// A key that changes a page raster still repaints and sends the page's whole visible part (a
+// sampled picture's tiles are painted again whole): painting only its changed rows is the next
+// saving on the main thread.
 
 #include <benchmark/benchmark.h>
 
