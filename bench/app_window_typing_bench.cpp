@@ -37,6 +37,26 @@
 // 9.5 ms an Enter (the bare window 1.2 / 0.8); 1.00 present a key, and 0.30 frames a key drawn
 // but not presented, that were presented before; llvmpipe's threads 21.6 ms a key (8 for the
 // bare window's present).
+//
+// Presenting only what changed, both ways beside the bare window (one run each, Release):
+// through SDL's renderer the frame texture is updated by the boxes that changed, and the
+// renderer still composes the page textures and the interface layer over the whole window and
+// presents it all; through the window's own surface the frame is composed whole in Cairo and
+// only its changed boxes go to X (shared memory).
+//   page 100 of 120, renderer (load 16 to 19): key → frame 28.4 ms English (p90 59.0) against
+//     the bare window's 12.1, 2.4×, 16.4 ms over; Urdu 31.4 (p90 47.1) against 9.4, 3.3×; main
+//     thread 6.5 ms a letter, 13.1 an Enter (Urdu 6.6 / 7.0); llvmpipe's threads 21–23 ms a key.
+//     The whole-window composite is the floor there: the bare window pays it for its one box.
+//   page 100 of 120, window surface (load 19): 5.3 ms English (p90 11.7) against the bare
+//     window's 8.6, 0.62×; Urdu 5.9 (p90 13.3) against 9.4, 0.63×; main thread 6.3 ms a letter,
+//     10.0 an Enter (Urdu 6.5 / 8.5); other threads 0.5–1.3 ms a key.
+//   page 833 of 1,000, renderer (load 20 to 23): 33.1 ms English (p90 76.8) against 10.5, 3.1×;
+//     Urdu 36.0 (p90 73.0) against 10.2, 3.5×; main thread 9.7 / 19.5 (Urdu 10.3 / 21.3).
+//   page 833 of 1,000, window surface (load 21): 9.2 ms English (p90 37.8) against 9.8, 0.93×;
+//     Urdu 10.7 (p90 42.7) against 9.2, 1.17×; main thread 9.8 / 19.4 (Urdu 10.6 / 20.9).
+// A key that changes a page raster still repaints and sends the page's whole visible part (a
+// sampled picture's tiles are painted again whole): painting only its changed rows is the next
+// saving on the main thread.
 
 #include <benchmark/benchmark.h>
 
@@ -105,9 +125,14 @@ void report(benchmark::State& state, const std::string& prefix, const KeyFigures
         f.keys ? f.other_threads_ms / double(f.keys) : 0.0;
 }
 
+// How the program presents its frames: through the window's own surface (its usual way) or
+// through SDL's renderer (DARV_PRESENT=renderer).
+enum class Present { WindowSurface, Renderer };
+
 // The program with the script `times` Big Fish long (or `times` Urdu samples long, typed with
 // the Urdu keyboard), at page `page`, beside the bare window.
-void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = false) {
+void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu,
+                     Present present = Present::WindowSurface) {
     if (!run("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1")) {
         state.SkipWithError("Xvfb or xdotool is not installed");
         return;
@@ -126,6 +151,10 @@ void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = f
     setenv("XDG_DATA_HOME", (home.root / "data").c_str(), 1);
     setenv("SPDLOG_LEVEL", "info", 1);
     setenv("DARV_LOG_PRESENTS", "1", 1);
+    if (present == Present::Renderer)
+        setenv("DARV_PRESENT", "renderer", 1);
+    else
+        unsetenv("DARV_PRESENT");
     const std::filesystem::path script =
         urdu ? write_script(home.root, times, "urdu/barish-ki-raat.fountain")
              : write_script(home.root, times);
@@ -175,8 +204,12 @@ void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu = f
     state.counters["load_1min"] = load_average();
 }
 
-void BM_WindowTypingAtPage100Of120(benchmark::State& state) { BM_WindowTyping(state, 1, 100); }
-void BM_WindowTypingAtPage833Of1000(benchmark::State& state) { BM_WindowTyping(state, 8, 833); }
+void BM_WindowTypingAtPage100Of120(benchmark::State& state) {
+    BM_WindowTyping(state, 1, 100, false);
+}
+void BM_WindowTypingAtPage833Of1000(benchmark::State& state) {
+    BM_WindowTyping(state, 8, 833, false);
+}
 // The Urdu sample is two pages: 60 and 500 of them are about 120 and 1,000 pages.
 void BM_UrduWindowTypingAtPage100Of120(benchmark::State& state) {
     BM_WindowTyping(state, 60, 100, true);
@@ -184,6 +217,23 @@ void BM_UrduWindowTypingAtPage100Of120(benchmark::State& state) {
 void BM_UrduWindowTypingAtPage833Of1000(benchmark::State& state) {
     BM_WindowTyping(state, 500, 833, true);
 }
+// The same through SDL's renderer: the frame texture updated by the boxes that changed, the
+// renderer still composing and presenting the whole window.
+void BM_WindowTypingAtPage100Of120ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 1, 100, false, Present::Renderer);
+}
+void BM_WindowTypingAtPage833Of1000ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 8, 833, false, Present::Renderer);
+}
+void BM_UrduWindowTypingAtPage100Of120ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 60, 100, true, Present::Renderer);
+}
+void BM_UrduWindowTypingAtPage833Of1000ThroughRenderer(benchmark::State& state) {
+    BM_WindowTyping(state, 500, 833, true, Present::Renderer);
+}
+
+} // namespace
+
 BENCHMARK(BM_WindowTypingAtPage100Of120)
     ->UseManualTime()
     ->Iterations(2)
@@ -192,14 +242,27 @@ BENCHMARK(BM_WindowTypingAtPage833Of1000)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-
-} // namespace
-
 BENCHMARK(BM_UrduWindowTypingAtPage100Of120)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UrduWindowTypingAtPage833Of1000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTypingAtPage100Of120ThroughRenderer)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTypingAtPage833Of1000ThroughRenderer)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrduWindowTypingAtPage100Of120ThroughRenderer)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UrduWindowTypingAtPage833Of1000ThroughRenderer)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@ set(DARV_COMPILED_ALONE
   darv-ui/src/sdl_window.cpp
   darv-ui/src/x11_full_screen.cpp
   darv-ui/src/x11_move.cpp
+  darv-ui/tests/support/x_read_back.cpp
   apps/darv/tests/program/window_test.cpp
   # Inside namespace darv they name GoogleTest's `testing`, which the tests' own
   # darv::<component>::testing hides in the files after one that declares it.

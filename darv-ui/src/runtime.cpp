@@ -9,6 +9,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <future>
 
 namespace darv::ui {
@@ -55,6 +57,14 @@ void warm_interface_faces(FontSystem& fonts, float size) {
     }
 }
 
+// Whether frames are presented through the window's own surface: unless DARV_PRESENT is
+// "renderer", which asks for SDL's renderer (page textures under the interface layer, on the
+// GPU where there is one).
+bool wants_window_surface() {
+    const char* asked = std::getenv("DARV_PRESENT");
+    return !(asked && std::string_view(asked) == "renderer");
+}
+
 void set_window_icon(SDL_Window* window, Icon& icon) {
     SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), int(icon.width),
                                                        int(icon.height), 32, int(icon.width * 4),
@@ -85,6 +95,9 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                          std::unique_ptr<ErasedProgram> program) {
     SdlSession sdl;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window's surface in plain memory, sent to X by the boxes that changed; SDL would
+    // otherwise back it with its renderer, which copies the whole window at every update.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
@@ -128,21 +141,33 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     if (window_settings.min_size)
         SDL_SetWindowMinimumSize(sdl.window.get(), int(window_settings.min_size->width),
                                  int(window_settings.min_size->height));
-    sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!sdl.renderer)
-        sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!sdl.renderer)
-        return darv::unexpected(
-            Error{std::string("cannot create the renderer: ") + SDL_GetError()});
-    spdlog::debug("start: renderer made");
+    // Frames go to the window's own surface unless SDL's renderer is asked for or the video
+    // driver gives the window no surface of its own (then SDL's renderer serves).
+    bool through_surface = wants_window_surface();
+    if (through_surface && !SDL_GetWindowSurface(sdl.window.get())) {
+        spdlog::info("the window has no surface of its own ({}): presenting through a renderer",
+                     SDL_GetError());
+        through_surface = false;
+    }
+    if (!through_surface) {
+        sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_ACCELERATED));
+        if (!sdl.renderer)
+            sdl.renderer.reset(SDL_CreateRenderer(sdl.window.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!sdl.renderer)
+            return darv::unexpected(
+                Error{std::string("cannot create the renderer: ") + SDL_GetError()});
+        spdlog::debug("start: renderer made");
+    }
     // The icon goes on the window that stays: making the renderer may have replaced the first.
     if (window_settings.icon)
         set_window_icon(sdl.window.get(), *window_settings.icon);
     if (window_settings.visible)
         SDL_ShowWindow(sdl.window.get());
-    bool gpu = supports_premultiplied(sdl.renderer.get());
+    bool gpu = sdl.renderer && supports_premultiplied(sdl.renderer.get());
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(sdl.renderer.get(), &info) == 0)
+    if (!sdl.renderer)
+        spdlog::info("window surface: whole frame composed in Cairo, changed boxes presented");
+    else if (SDL_GetRendererInfo(sdl.renderer.get(), &info) == 0)
         spdlog::info("renderer {}: {}", info.name,
                      gpu ? "page textures under the interface layer"
                          : "whole frame composed in Cairo");

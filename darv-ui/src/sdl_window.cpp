@@ -176,38 +176,52 @@ bool SdlWindow::cover_screen_without_manager() {
 }
 
 bool SdlWindow::ensure_frame_surfaces(int dw, int dh) {
-    if (!m_frame_texture || dw != m_frame_w || dh != m_frame_h) {
-        m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, dw, dh));
-        m_frame_surface.reset(make_frame_surface(dw, dh));
-        m_painter.forget();
-        m_texture_filled = false;
-        m_on_screen = false;
-        if (!m_frame_texture) {
-            // Try again at the next frame; the window stays as it was drawn last.
-            spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
-            return false;
-        }
-        m_frame_w = dw;
-        m_frame_h = dh;
-        if (m_gpu)
-            SDL_SetTextureBlendMode(
-                m_frame_texture.get(),
-                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                           SDL_BLENDOPERATION_ADD));
-        else
-            SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
+    if (m_frame_surface && dw == m_frame_w && dh == m_frame_h && (m_frame_texture || !m_renderer))
+        return true;
+    m_frame_surface.reset(make_frame_surface(dw, dh));
+    m_painter.forget();
+    m_texture_filled = false;
+    m_on_screen = false;
+    m_frame_w = dw;
+    m_frame_h = dh;
+    if (!m_renderer)
+        return true;
+    m_frame_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, dw, dh));
+    if (!m_frame_texture) {
+        // Try again at the next frame; the window stays as it was drawn last.
+        spdlog::warn("cannot create a {}x{} frame texture: {}", dw, dh, SDL_GetError());
+        m_frame_surface.reset();
+        return false;
     }
+    if (m_gpu)
+        SDL_SetTextureBlendMode(
+            m_frame_texture.get(),
+            SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                       SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                       SDL_BLENDOPERATION_ADD));
+    else
+        SDL_SetTextureBlendMode(m_frame_texture.get(), SDL_BLENDMODE_NONE);
     return true;
 }
 
-void SdlWindow::prepare_frame_surfaces() {
+std::optional<std::pair<int, int>> SdlWindow::frame_size() {
     int dw = 0, dh = 0;
-    SDL_GetRendererOutputSize(m_renderer, &dw, &dh);
-    if (dw > 0 && dh > 0)
-        ensure_frame_surfaces(dw, dh);
+    if (m_renderer) {
+        SDL_GetRendererOutputSize(m_renderer, &dw, &dh);
+    } else if (SDL_Surface* surface = m_window_surface.surface()) {
+        dw = surface->w;
+        dh = surface->h;
+    }
+    if (dw <= 0 || dh <= 0)
+        return std::nullopt;
+    return std::pair{dw, dh};
+}
+
+void SdlWindow::prepare_frame_surfaces() {
+    if (const auto size = frame_size())
+        ensure_frame_surfaces(size->first, size->second);
 }
 
 std::optional<Screenshot> SdlWindow::render(bool capture) {
@@ -220,12 +234,12 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     if (drawn.width > 0 && drawn.height > 0 && drawn != m_driver->window_size())
         m_driver->handle_event(WindowResized{drawn}, now);
     m_driver->prepare_frame(now);
-    int dw = 0, dh = 0;
-    SDL_GetRendererOutputSize(m_renderer, &dw, &dh);
+    const auto size = frame_size();
+    if (!size)
+        return std::nullopt;
+    const auto [dw, dh] = *size;
     Size logical = logical_size();
     float scale = logical.width > 0 ? float(dw) / logical.width : 1;
-    if (dw <= 0 || dh <= 0)
-        return std::nullopt;
     if (!ensure_frame_surfaces(dw, dh))
         return std::nullopt;
     // One frame surface, kept while the size stays, painted where the frame changed.
@@ -259,8 +273,16 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
             spdlog::info("frame not presented: unchanged");
         return std::nullopt;
     }
-    upload_frame(painted.boxes, dw, dh);
+    std::optional<Screenshot> shot = m_renderer
+                                         ? present_through_renderer(painted.boxes, dw, dh, capture)
+                                         : present_through_surface(painted.boxes, capture);
+    update_cursor();
+    return shot;
+}
 
+std::optional<Screenshot> SdlWindow::present_through_renderer(const std::vector<PixelBox>& painted,
+                                                              int width, int height, bool capture) {
+    upload_frame(painted, width, height);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     if (m_gpu)
@@ -271,20 +293,38 @@ std::optional<Screenshot> SdlWindow::render(bool capture) {
     std::optional<Screenshot> shot;
     if (capture) {
         Screenshot s;
-        s.width = std::uint32_t(dw);
-        s.height = std::uint32_t(dh);
-        s.rgba.resize(std::size_t(dw) * dh * 4);
+        s.width = std::uint32_t(width);
+        s.height = std::uint32_t(height);
+        s.rgba.resize(std::size_t(width) * height * 4);
         if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, s.rgba.data(),
-                                 dw * 4) == 0)
+                                 width * 4) == 0)
             shot = std::move(s);
     }
     SDL_RenderPresent(m_renderer);
     m_on_screen = m_texture_filled;
+    log_present();
+    return shot;
+}
+
+std::optional<Screenshot> SdlWindow::present_through_surface(const std::vector<PixelBox>& painted,
+                                                             bool capture) {
+    m_cpu_pages.end_frame();
+    // The frame surface holds the whole frame as it is shown: a capture reads it there.
+    std::optional<Screenshot> shot;
+    if (capture)
+        shot = screenshot_of(m_frame_surface.get());
+    // A capture of a frame the window already shows presents nothing.
+    if (m_on_screen && painted.empty())
+        return shot;
+    m_on_screen = m_window_surface.present(m_frame_surface.get(), m_on_screen ? &painted : nullptr);
+    log_present();
+    return shot;
+}
+
+void SdlWindow::log_present() {
     ++m_frames_presented;
     if (m_log_presents)
         spdlog::info("frame presented at {}", monotonic_ns());
-    update_cursor();
-    return shot;
 }
 
 void SdlWindow::upload_frame(const std::vector<PixelBox>& painted, int width, int height) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The runtime's one window: the host the driver talks to, and the frame composer that draws
-// the interface with Cairo and presents it through the SDL renderer.
+// the interface with Cairo and presents it, either through the window's own surface (the whole
+// frame composed in Cairo, only its changed boxes sent to the screen) or through an SDL
+// renderer (page textures under the interface layer).
 
 #include "cairo_pages.h"
 #include "darv/ui/renderer.h"
@@ -10,6 +12,7 @@
 #include "frame_painter.h"
 #include "handles.h"
 #include "page_sink.h"
+#include "window_surface.h"
 
 #include <SDL.h>
 
@@ -34,15 +37,16 @@ public:
 
 class SdlWindow : public Host {
 public:
+    // Presents through `renderer`, or through the window's own surface when there is none.
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool gpu, Settings& settings,
               Uint32 wake_event)
-        : m_window(window), m_renderer(renderer), m_gpu(gpu), m_settings(settings),
+        : m_window(window), m_renderer(renderer), m_gpu(gpu && renderer), m_settings(settings),
           m_executor([wake_event] {
               SDL_Event wake{};
               wake.type = wake_event;
               SDL_PushEvent(&wake);
           }),
-          m_gpu_pages(renderer, 1) {}
+          m_gpu_pages(renderer, 1), m_window_surface(window) {}
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -83,6 +87,7 @@ public:
     void expose() {
         m_on_screen = false;
         m_exposed = true;
+        m_window_surface.forget();
     }
     // Whether the window was exposed since the last frame drawn.
     bool needs_present() const { return m_exposed; }
@@ -100,9 +105,17 @@ private:
     // The frame's surfaces and texture at this size, made anew when the size changed; false
     // when the texture cannot be made.
     bool ensure_frame_surfaces(int dw, int dh);
+    // The frame's size in device pixels: the renderer's output, or the window surface's.
+    std::optional<std::pair<int, int>> frame_size();
     // Brings the frame texture up to the frame surface by the boxes painted again (all of it
     // when the texture is new or an upload failed).
     void upload_frame(const std::vector<PixelBox>& painted, int width, int height);
+    // Presents the frame painted through the renderer, and through the window surface.
+    std::optional<Screenshot> present_through_renderer(const std::vector<PixelBox>& painted,
+                                                       int width, int height, bool capture);
+    std::optional<Screenshot> present_through_surface(const std::vector<PixelBox>& painted,
+                                                      bool capture);
+    void log_present();
 
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
@@ -131,6 +144,7 @@ private:
     RenderCache m_cache;
     CairoPageSink m_cpu_pages;
     SdlPageSink m_gpu_pages;
+    WindowSurface m_window_surface;
     std::map<Interaction, SdlCursorPtr> m_cursors;
     bool m_closing = false;
     // Covers the screen with the window where no window manager does it for full screen;

@@ -1,15 +1,19 @@
-// One real window under Xvfb: it opens, takes keys typed by xdotool, and shows the same frame
-// as the offscreen render of the same state.
+// One real window under Xvfb: it opens, takes keys typed by xdotool, shows the same frame as
+// the offscreen render of the same state, and leaves on the screen what it composed, however
+// it presents it.
 
 #include <darv/ui/harness.h>
 #include <darv/ui/runtime.h>
 #include <darv/ui/ui.h>
+
+#include "support/x_read_back.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -507,6 +511,251 @@ TEST(Window, FullScreenAndResizedWindowsAreDrawnWhole) {
             const std::uint8_t* px = &shot.rgba[(std::size_t(y) * shot.width + x) * 4];
             EXPECT_EQ(std::uint32_t(px[0] << 16 | px[1] << 8 | px[2]), size_test_desk)
                 << "at " << x << ", " << y;
+        }
+    }
+}
+
+namespace {
+
+// A window whose frames change a little at a time (a count in a line of text), in the light
+// and the dark appearance, resized from outside and full screen. After each change the frame
+// the program composed whole (its screenshot) and the window's pixels read back from the X
+// server are captured together: a present that sends only the boxes that changed must leave
+// the screen as a whole present would, and after a change of size the whole window must go.
+struct BoxTick {};
+struct BoxFrame {
+    Screenshot screenshot;
+};
+struct BoxShown {
+    std::optional<Screenshot> screenshot;
+};
+struct BoxProbed {
+    std::string geometry;
+};
+struct BoxDone {};
+using BoxMsg = std::variant<BoxTick, BoxFrame, BoxShown, BoxProbed, BoxDone>;
+
+enum class BoxChange { Count, Dark, Light, Resize, FullScreen };
+struct BoxStage {
+    const char* when;
+    BoxChange change;
+    SizeStage size;
+};
+const BoxStage box_stages[] = {
+    {"light, a small change", BoxChange::Count, {"", 400, 200, std::nullopt}},
+    {"dark", BoxChange::Dark, {"", 400, 200, std::nullopt}},
+    {"dark, a small change", BoxChange::Count, {"", 400, 200, std::nullopt}},
+    {"resized", BoxChange::Resize, {"", 640, 480, std::pair{0, 0}}},
+    {"resized, a small change", BoxChange::Count, {"", 640, 480, std::pair{0, 0}}},
+    {"full screen", BoxChange::FullScreen, {"", 800, 600, std::pair{0, 0}}},
+    {"full screen, a small change", BoxChange::Count, {"", 800, 600, std::pair{0, 0}}},
+    {"light, full screen", BoxChange::Light, {"", 800, 600, std::pair{0, 0}}},
+    {"light, full screen, a small change", BoxChange::Count, {"", 800, 600, std::pair{0, 0}}},
+};
+constexpr std::size_t box_stage_count = std::size(box_stages);
+constexpr std::string_view box_test_title = "darv-box-test";
+
+struct BoxState {
+    int ticks = 0;
+    std::size_t stage = 0;
+    bool changed = false;
+    bool probing = false;
+    int settled = -1;
+    int waited = 0;
+    bool capturing = false;
+    bool dark = false;
+    int count = 0;
+    std::vector<Screenshot> frames;
+    std::vector<std::optional<Screenshot>> shown;
+};
+
+std::string box_window_geometry() {
+    return output_of("timeout -k 2 15 xdotool search --name '^" + std::string(box_test_title) +
+                     "$' getwindowgeometry --shell 2>/dev/null");
+}
+
+std::optional<Screenshot> box_window_from_x() {
+    const std::string id = output_of("timeout -k 2 15 xdotool search --name '^" +
+                                     std::string(box_test_title) + "$' 2>/dev/null | head -1");
+    const unsigned long window = std::strtoul(id.c_str(), nullptr, 10);
+    return window ? darv::ui::test::read_back_from_x(window) : std::nullopt;
+}
+
+Task<BoxMsg> make_box_change(BoxState& s) {
+    switch (box_stages[s.stage].change) {
+    case BoxChange::Count:
+        ++s.count;
+        break;
+    case BoxChange::Dark:
+        s.dark = true;
+        break;
+    case BoxChange::Light:
+        s.dark = false;
+        break;
+    case BoxChange::FullScreen:
+        return Task<BoxMsg>::set_mode(WindowMode::Fullscreen);
+    case BoxChange::Resize:
+        return Task<BoxMsg>::perform_blocking(
+            [] {
+                // Into the corner first: X reads back only what the screen shows of a window.
+                return output_of("timeout -k 2 15 xdotool search --name '^" +
+                                 std::string(box_test_title) +
+                                 "$' windowmove --sync 0 0 windowsize --sync 640 480 "
+                                 "2>/dev/null; echo");
+            },
+            [](std::string) { return BoxMsg(BoxDone{}); });
+    }
+    return Task<BoxMsg>::none();
+}
+
+Program<BoxState, BoxMsg> boxes_program() {
+    Program<BoxState, BoxMsg> p;
+    p.boot = [] { return std::pair(BoxState{}, Task<BoxMsg>::none()); };
+    p.update = [](BoxState& s, BoxMsg m) {
+        if (auto* f = std::get_if<BoxFrame>(&m)) {
+            s.frames.push_back(std::move(f->screenshot));
+            return Task<BoxMsg>::none();
+        }
+        if (auto* shown = std::get_if<BoxShown>(&m)) {
+            s.shown.push_back(std::move(shown->screenshot));
+            return Task<BoxMsg>::none();
+        }
+        if (auto* probe = std::get_if<BoxProbed>(&m)) {
+            s.probing = false;
+            if (s.settled < 0 && s.stage < box_stage_count &&
+                geometry_shows(probe->geometry, box_stages[s.stage].size))
+                s.settled = 2;
+            return Task<BoxMsg>::none();
+        }
+        if (!std::holds_alternative<BoxTick>(m))
+            return Task<BoxMsg>::none();
+        if (s.capturing && s.frames.size() == s.stage + 1 && s.shown.size() == s.stage + 1) {
+            s.capturing = false;
+            s.changed = false;
+            s.settled = -1;
+            s.waited = 0;
+            ++s.stage;
+        }
+        if (s.capturing)
+            return Task<BoxMsg>::none();
+        ++s.ticks;
+        if (s.stage == box_stage_count || s.ticks > 2000)
+            return Task<BoxMsg>::close_window();
+        if (s.ticks < 5)
+            return Task<BoxMsg>::none();
+        if (!s.changed) {
+            s.changed = true;
+            return make_box_change(s);
+        }
+        ++s.waited;
+        if (s.settled > 0) {
+            --s.settled;
+        } else if (s.settled == 0 || s.waited > size_stage_patience) {
+            // The frame was presented at the tick after the change: the window's pixels on the
+            // screen and the frame composed whole, taken together.
+            s.capturing = true;
+            return Task<BoxMsg>::batch(
+                {Task<BoxMsg>::screenshot(
+                     [](Screenshot shot) { return BoxMsg(BoxFrame{std::move(shot)}); }),
+                 Task<BoxMsg>::perform_blocking([] { return box_window_from_x(); },
+                                                [](std::optional<Screenshot> shot) {
+                                                    return BoxMsg(BoxShown{std::move(shot)});
+                                                })});
+        } else if (!s.probing) {
+            s.probing = true;
+            return Task<BoxMsg>::perform_blocking(
+                [] { return box_window_geometry(); },
+                [](std::string out) { return BoxMsg(BoxProbed{std::move(out)}); });
+        }
+        return Task<BoxMsg>::none();
+    };
+    p.view = [](const BoxState& s) {
+        const Color desk = Color::hex(s.dark ? 0x1f1d1a : 0xece9e2);
+        const Color sheet = Color::hex(s.dark ? 0x2b2925 : 0xfaf8f3);
+        const Color ink = Color::hex(s.dark ? 0xe8e4da : 0x2a2723);
+        return Element(
+            container(
+                column(text("Count: " + std::to_string(s.count)).size(18).color(ink),
+                       container(text("A sheet with rounded corners").size(14).color(ink))
+                           .padding(10)
+                           .style(ContainerStyle{std::nullopt,
+                                                 sheet,
+                                                 Border{Color::hex(0xc96442), 1.5f, Radius(8)},
+                                                 {}}),
+                       page(PagePrimitive{0, page_picture()}, 64, 32))
+                    .spacing(8))
+                .padding(20)
+                .width(Length::fill())
+                .height(Length::fill())
+                .style(ContainerStyle{std::nullopt, desk, {}, {}}));
+    };
+    p.subscription = [](const BoxState&) {
+        return Subscription<BoxMsg>::every(std::chrono::milliseconds(200),
+                                           [](Instant) { return BoxMsg(BoxTick{}); });
+    };
+    p.title = [](const BoxState&) { return std::string(box_test_title); };
+    return p;
+}
+
+} // namespace
+
+TEST(Window, FramesPresentedByBoxesReadBackAsWholeFrames) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed; the real-window test is skipped";
+    // The window's own surface (the usual way) and SDL's renderer (the way asked for by name).
+    for (const char* present : {"surface", "renderer"}) {
+        SCOPED_TRACE(present);
+        XvfbScreen screen;
+        ASSERT_TRUE(screen.start("800x600x24")) << "Xvfb did not start";
+        setenv("DARV_PRESENT", present, 1);
+        Settings settings;
+        settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
+        WindowSettings window;
+        window.size = {400, 200};
+        window.min_size.reset();
+        BoxState final_state;
+        Program<BoxState, BoxMsg> program = boxes_program();
+        auto update = program.update;
+        program.update = [&final_state, update](BoxState& s, BoxMsg m) {
+            Task<BoxMsg> t = update(s, std::move(m));
+            final_state = s;
+            return t;
+        };
+        darv::Result<void> result;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            // Mesa's GL driver leaves allocations behind when SDL unloads it (see above).
+            __lsan::ScopedDisabler mesa_leaks;
+#endif
+            result = run(settings, window, program);
+        }
+        unsetenv("DARV_PRESENT");
+        ASSERT_TRUE(result.has_value()) << result.error().message;
+        ASSERT_EQ(final_state.frames.size(), box_stage_count)
+            << "the window closed before its last picture";
+        ASSERT_EQ(final_state.shown.size(), box_stage_count);
+        for (std::size_t i = 0; i < box_stage_count; ++i) {
+            SCOPED_TRACE(box_stages[i].when);
+            const Screenshot& frame = final_state.frames[i];
+            ASSERT_TRUE(final_state.shown[i].has_value()) << "the window could not be read back";
+            const Screenshot& shown = *final_state.shown[i];
+            EXPECT_EQ(frame.width, box_stages[i].size.width);
+            EXPECT_EQ(frame.height, box_stages[i].size.height);
+            ASSERT_EQ(shown.width, frame.width);
+            ASSERT_EQ(shown.height, frame.height);
+            std::size_t differing = 0;
+            std::optional<std::pair<std::uint32_t, std::uint32_t>> first;
+            for (std::uint32_t y = 0; y < frame.height; ++y)
+                for (std::uint32_t x = 0; x < frame.width; ++x) {
+                    const std::size_t at = (std::size_t(y) * frame.width + x) * 4;
+                    if (!std::equal(&frame.rgba[at], &frame.rgba[at + 3], &shown.rgba[at])) {
+                        ++differing;
+                        if (!first)
+                            first = std::pair{x, y};
+                    }
+                }
+            EXPECT_EQ(differing, 0u)
+                << "first at " << (first ? first->first : 0) << ", " << (first ? first->second : 0);
         }
     }
 }
