@@ -60,6 +60,9 @@ set(DARV_COMPILED_ALONE
   apps/darv/tests/panels/rail_test.cpp
   apps/darv/tests/panels/report_test.cpp
   apps/darv/tests/panels/stats_test.cpp
+  # caret_blink_period: text_input/focus.h's caret phase (500 ms) against app/subscription.h's
+  # blink tick (530 ms), both in darv::app
+  apps/darv/tests/area/text_area_test.cpp
   # three_episodes, texts_of
   apps/darv/tests/serial/serial_commands_test.cpp
   apps/darv/tests/serial/serial_figures_test.cpp

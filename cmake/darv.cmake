@@ -5,7 +5,8 @@ find_package(PkgConfig REQUIRED)
 # library (and GoogleTest in every test file), parsed again for every unit: they are parsed once
 # into a precompiled header instead. Only headers that leave every unit's meaning unchanged
 # belong here: the standard library and third-party headers without macros that could clash
-# with our names.
+# with our names (cmake/pch/spdlog.h adds to spdlog only a declaration that fmt's library holds
+# the formatting engine's instance).
 #
 # Four headers serve every target: the libraries', the tests' (with GoogleTest), and each of
 # those with spdlog for the targets that log. g++ uses a precompiled header only in a unit that
@@ -23,7 +24,8 @@ set(DARV_PCH_STD
   <unordered_map> <utility> <variant> <vector>)
 # What the components' public headers bring in beyond the standard library.
 set(DARV_PCH_GRAPHICS <cairo.h>)
-set(DARV_PCH_LOG <spdlog/spdlog.h>)
+# spdlog through a header of ours that also has the units share fmt's formatting engine.
+set(DARV_PCH_LOG ${DARV_SOURCE_ROOT}/cmake/pch/spdlog.h)
 set(DARV_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 # The components whose targets log, and so are compiled with spdlog's definitions.
 set(DARV_LOGGING_COMPONENTS ui app)

@@ -45,11 +45,11 @@ platform::ProcessRunner*& runner_override() {
     return runner;
 }
 
-bool urdu(const App& app) {
+bool interface_in_urdu(const App& app) {
     return app.prefs.ui_language == UiLanguage::Urdu;
 }
 
-std::string file_name_text(const std::filesystem::path& path) {
+std::string shown_file_name(const std::filesystem::path& path) {
     const auto u8 = path.filename().u8string();
     return std::string(u8.begin(), u8.end());
 }
@@ -87,7 +87,7 @@ void export_failed(App& app, const std::filesystem::path& path, const std::strin
 }
 
 void export_written(App& app, const std::filesystem::path& path) {
-    const std::string name = file_name_text(path);
+    const std::string name = shown_file_name(path);
     show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی" : "Exported " + name); }, NoticeKind::Success,
                 NoticeAction{NoticeAction::RevealFile{path}});
 }
@@ -103,7 +103,7 @@ constexpr std::size_t ui_slot_exported_losses_between = 540;
 // program that made it.
 void export_written_without(App& app, const std::filesystem::path& path,
                             const std::vector<formats::ReadLoss>& lost) {
-    const std::string name = file_name_text(path);
+    const std::string name = shown_file_name(path);
     show_notice(
         app,
         [&](bool u) {
@@ -194,9 +194,10 @@ void add_export_snapshot(App& app, std::string_view name) {
         return;
     const std::int64_t today = today_local();
     const std::int64_t episode = app.document.serial ? app.document.serial->episode_id : 0;
-    auto added = store::add_snapshot(*path, app.editor.script(),
-                                     export_version_label(urdu(app), name, today, today), episode,
-                                     store::SnapshotKind::Export);
+    auto added = store::add_snapshot(
+        *path, app.editor.script(),
+        export_version_label(interface_in_urdu(app), name, today, today), episode,
+        store::SnapshotKind::Export);
     if (!added)
         spdlog::warn("could not add the export version: {}", added.error().message());
     versions::reload_versions_list(app, *path);
@@ -348,7 +349,7 @@ std::optional<std::string> open_for_printing(const std::filesystem::path& file) 
 void print_opened(App& app, const PrintOpened& opened) {
     if (!opened.error) {
         show_notice(app,
-                    urdu(app)
+                    interface_in_urdu(app)
                         ? "پرنٹ کے لیے پی ڈی ایف کھل رہی ہے: جیسی برآمد ہوتی ہے ویسی ہی چھپے گی۔"
                         : "Opening the PDF to print: it prints as it exports.",
                     NoticeKind::Success);

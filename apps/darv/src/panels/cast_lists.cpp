@@ -23,7 +23,7 @@ namespace darv::app::panels {
 
 namespace {
 
-std::optional<std::string> first_note_line(std::string_view note) {
+std::optional<std::string> profile_note_first_line(std::string_view note) {
     std::size_t start = 0;
     while (start <= note.size()) {
         const std::size_t end = note.find('\n', start);
@@ -198,7 +198,7 @@ ui::Element character_rows(const App& app, const std::vector<core::CharacterStat
         in.share = word_share(c.words, total);
         in.bar = speaker_bar(c.words, top);
         if (auto profile = app.editor.script().profile_for(c.name))
-            in.note_line = first_note_line(profile->note);
+            in.note_line = profile_note_first_line(profile->note);
         const std::uint64_t key = row_key(shared, in);
         rows.push(ui::lazy(key, [rtl, in = std::move(in)] { return character_row(rtl, in); }));
     }

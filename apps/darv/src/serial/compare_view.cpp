@@ -20,7 +20,7 @@ namespace darv::app::serial {
 
 namespace {
 
-std::int64_t unix_now() {
+std::int64_t seconds_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -53,7 +53,7 @@ ui::Element compare_view(const App& app) {
 
     const std::string summary = compare_since_text(
         app.prefs.ui_language, state.version_label,
-        relative_age_label(rtl, static_cast<std::int64_t>(state.created), unix_now()));
+        relative_age_label(rtl, static_cast<std::int64_t>(state.created), seconds_now()));
     ui::Element secondary = ui::Element(bilingual_text(summary, 12).color(p.text_faint));
 
     std::vector<ui::Element> actions;

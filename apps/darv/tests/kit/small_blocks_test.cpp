@@ -23,7 +23,7 @@ const SceneColourMessages k_colour_messages{
     [](std::size_t scene, std::uint8_t colour) { return Sent{"set " + std::to_string(scene), colour}; },
     [](std::uint8_t colour) { return Sent{"hover", colour}; }};
 
-std::optional<ui::Color> colour_of(const ui::DumpNode& node, std::string_view name) {
+std::optional<ui::Color> block_colour_of(const ui::DumpNode& node, std::string_view name) {
     for (const auto& [key, colour] : node.colors)
         if (key == name)
             return colour;
@@ -42,7 +42,7 @@ TEST(SceneColourPicker, ShowsTheHoveredOrCurrentNameAndSendsColours) {
     EXPECT_EQ(picker->bounds.height, 32);
     const ui::DumpNode* name = picker->find_text("No colour");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(colour_of(*name, "color"), palette().text_faint);
+    EXPECT_EQ(block_colour_of(*name, "color"), palette().text_faint);
 
     const auto& row = picker->children.at(0);
     ASSERT_EQ(row.children.size(), 8u); // five colours, none, the gap, the name
@@ -61,7 +61,7 @@ TEST(SceneColourPicker, ShowsTheHoveredOrCurrentNameAndSendsColours) {
     const auto& urdu_row = urdu.find_id("picker")->children.at(0);
     const ui::DumpNode& first = urdu_row.children.front();
     EXPECT_EQ(first.text, "\u2009سبز");
-    EXPECT_EQ(colour_of(first, "color"), palette().text);
+    EXPECT_EQ(block_colour_of(first, "color"), palette().text);
     hovered->click(urdu_row.children.back().bounds.center()); // Rose, now at the right end
     EXPECT_EQ(hovered->messages().back(), (Sent{"set 3", 0}));
 

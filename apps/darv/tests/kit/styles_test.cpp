@@ -9,9 +9,9 @@ using darv::ui::InputStatus;
 
 namespace {
 
-struct PaletteGuard {
+struct StylesPaletteGuard {
     PaletteIndex saved = palette_index();
-    ~PaletteGuard() { set_palette_index(saved); }
+    ~StylesPaletteGuard() { set_palette_index(saved); }
 };
 
 const darv::ui::Theme k_theme{};
@@ -19,7 +19,7 @@ const darv::ui::Theme k_theme{};
 } // namespace
 
 TEST(Styles, ButtonsChangeWithStatusAsTheirRolesAsk) {
-    PaletteGuard guard;
+    StylesPaletteGuard guard;
     set_palette_index(PaletteIndex::Light);
     const Palette& p = palette();
 
@@ -55,7 +55,7 @@ TEST(Styles, ButtonsChangeWithStatusAsTheirRolesAsk) {
 }
 
 TEST(Styles, StylesReadThePaletteEachTimeTheyAreCalled) {
-    PaletteGuard guard;
+    StylesPaletteGuard guard;
     auto card = style_index_card(false, true, false);
     set_palette_index(PaletteIndex::Dark);
     Color dark = card(k_theme).background.value();
@@ -66,7 +66,7 @@ TEST(Styles, StylesReadThePaletteEachTimeTheyAreCalled) {
 }
 
 TEST(Styles, PageAndAppMarkLookAlikeInEveryPaletteButThePageShadowFollows) {
-    PaletteGuard guard;
+    StylesPaletteGuard guard;
     for (PaletteIndex index : {PaletteIndex::Dark, PaletteIndex::Light, PaletteIndex::Sepia}) {
         set_palette_index(index);
         auto page = style_page(k_theme);
@@ -83,7 +83,7 @@ TEST(Styles, PageAndAppMarkLookAlikeInEveryPaletteButThePageShadowFollows) {
 }
 
 TEST(Styles, InputsTogglesAndDotsByState) {
-    PaletteGuard guard;
+    StylesPaletteGuard guard;
     set_palette_index(PaletteIndex::Sepia);
     const Palette& p = palette();
     EXPECT_EQ(style_text_input(k_theme, InputStatus::Focused).border.color, p.accent_focus);
