@@ -1,5 +1,7 @@
 // Pagination benchmarks: cold pagination of a feature-length script, warm repagination after one
-// typed character, and cold pagination of a 100-page Urdu serial on 1 to 8 layout threads.
+// typed character, the pagination of one key (a letter, or Enter and the Backspace that takes it
+// back) on the middle page of scripts of 120 to 2,000 pages, and cold pagination of a 100-page
+// Urdu serial on 1 to 8 layout threads.
 //
 //     layout_bench [script.fountain] [benchmark flags]
 //
@@ -160,6 +162,80 @@ void BM_RepaginationByLength(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(last.pages.size());
 }
 
+// The pagination alone of a keystroke on the middle page of a script of about 120, 1,000 or 2,000
+// pages, made from the previous pagination told the blocks the key replaced, as the window makes
+// it: a letter typed in an action block and taken out again (second argument 0), or Enter
+// splitting the block and Backspace joining it again (1). Third argument: 0 the English
+// generated script, 1 the Urdu one. Reports the processor time of a key, and the pages the
+// pagination placed anew.
+void BM_RepaginationOfAKey(benchmark::State& state) {
+    static std::map<std::pair<int, bool>, Script> scripts;
+    const int pages = static_cast<int>(state.range(0));
+    const bool enter = state.range(1) != 0;
+    const bool urdu = state.range(2) != 0;
+    auto made = scripts.find({pages, urdu});
+    if (made == scripts.end()) {
+        made = scripts
+                   .emplace(std::pair(pages, urdu),
+                            darv::bench::fit_pages(urdu ? darv::bench::urdu_scenes
+                                                        : darv::bench::english_scenes,
+                                                   pages, fonts()))
+                   .first;
+    }
+    Script script = made->second;
+    Typesetter ts(fonts(), default_font_settings());
+    PaginatedScript last = paginate(ts, script);
+    const BlockKind kind = urdu ? BlockKind::Dialogue : BlockKind::Action;
+    std::size_t middle = 0;
+    for (std::size_t b = 0; b < script.blocks.size(); ++b) {
+        if (last.first_page[b] >= last.pages.size() / 2 && script.blocks[b].kind == kind &&
+            script.blocks[b].text.size() > 8) {
+            middle = b;
+            break;
+        }
+    }
+    std::size_t at = script.blocks[middle].text.size() / 2;
+    while (at < script.blocks[middle].text.size() && script.blocks[middle].text[at] != ' ') {
+        ++at;
+    }
+    const std::string letter = urdu ? "ا" : "x";
+    std::uint64_t rounds = 0;
+    std::size_t redone = 0;
+    for (auto _ : state) {
+        // The edit is the editor's work, not the pagination's.
+        state.PauseTiming();
+        darv::core::ReplacedBlocks replaced{middle, 1, 1};
+        std::string& text = script.blocks[middle].text;
+        const bool undo = rounds++ % 2 == 1;
+        if (!enter) {
+            if (undo) {
+                text.erase(at, letter.size());
+            } else {
+                text.insert(at, letter);
+            }
+        } else if (!undo) {
+            Block second = script.blocks[middle];
+            second.text = text.substr(at);
+            text.resize(at);
+            script.blocks.insert(script.blocks.begin() + static_cast<std::ptrdiff_t>(middle) + 1,
+                                 std::move(second));
+            replaced.inserted = 2;
+        } else {
+            text += script.blocks[middle + 1].text;
+            script.blocks.erase(script.blocks.begin() + static_cast<std::ptrdiff_t>(middle) + 1);
+            replaced.removed = 2;
+        }
+        state.ResumeTiming();
+        PaginatedScript next = repaginate(ts, script, last, replaced);
+        const RedonePages r = pages_redone(last, next);
+        redone += r.end - r.first;
+        last = std::move(next);
+    }
+    state.counters["pages"] = static_cast<double>(last.pages.size());
+    state.counters["blocks"] = static_cast<double>(script.blocks.size());
+    state.counters["redone_pages"] = static_cast<double>(redone) / static_cast<double>(rounds);
+}
+
 // A 100-page Urdu serial, every iteration from an empty shaping cache.
 void BM_ColdUrduPagination(benchmark::State& state) {
     static const Script script = darv::bench::fit_pages(darv::bench::urdu_scenes, 100, fonts());
@@ -206,6 +282,11 @@ BENCHMARK(BM_WarmRepaginationAfterTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaginationByLength)
     ->ArgsProduct({{120, 1000, 2000}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaginationOfAKey)
+    ->ArgsProduct({{120, 1000, 2000}, {0, 1}, {0}})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColdUrduPagination)
     ->Arg(1)
     ->Arg(2)

@@ -279,10 +279,18 @@ void Paginator::place_page_numbers() {
                 continue;
             }
         }
-        // The number the previous pagination gave a page of the same text is taken over.
-        if (const LaidPage* before = previous_page(p);
-            before != nullptr && before->numbered && before->label == page.label &&
-            (page.label || before->number == page.number)) {
+        // The number the previous pagination gave a page of the same text is taken over: the
+        // page's own, or, when the edit added or took out pages before it, the one the page of
+        // the same index showed.
+        auto same_number = [&](const LaidPage* before) {
+            return before != nullptr && before->numbered && before->label == page.label &&
+                   (page.label || before->number == page.number);
+        };
+        const LaidPage* before = previous_page(p);
+        if (!same_number(before) && m_previous != nullptr && p < m_previous->pages.size()) {
+            before = &m_previous->pages[p];
+        }
+        if (same_number(before)) {
             for (auto it = before->items.rbegin(); it != before->items.rend(); ++it) {
                 if (it->kind == PlacedItemKind::PageNumber) {
                     const TextLayoutPtr& layout = m_previous->layouts[it->layout];

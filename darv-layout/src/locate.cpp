@@ -17,7 +17,7 @@ bool has_layout(const PaginatedScript& pages, std::uint64_t block) {
 
 // The page and `Lines` item of a block that draws the given line, searched from the block's
 // first page.
-std::optional<std::pair<std::uint64_t, const PlacedItem*>>
+std::optional<std::pair<std::uint64_t, PlacedItem>>
 find_line_item(const PaginatedScript& pages, std::uint64_t block, std::uint64_t line) {
     const std::uint64_t from = block < pages.first_page.size() ? pages.first_page[block] : no_page;
     if (from == no_page) {
@@ -27,7 +27,7 @@ find_line_item(const PaginatedScript& pages, std::uint64_t block, std::uint64_t 
         for (const PlacedItem& item : pages.pages[p].items) {
             if (item.kind == PlacedItemKind::Lines && item.block == block &&
                 item.first_line <= line && line < item.end_line) {
-                return std::make_pair(p, &item);
+                return std::make_pair(p, item);
             }
         }
     }
@@ -79,7 +79,7 @@ CaretRect caret_rect_with_affinity(const PaginatedScript& pages, std::uint64_t b
     if (!found) {
         return {};
     }
-    const PlacedItem& item = *found->second;
+    const PlacedItem& item = found->second;
     return {true, found->first, item.x + g.x0, item.y + g.y0, item.y + g.y1};
 }
 
@@ -214,7 +214,7 @@ std::vector<Highlight> selection_rects(const PaginatedScript& pages, BlockOffset
             if (!found) {
                 continue;
             }
-            const PlacedItem& item = *found->second;
+            const PlacedItem& item = found->second;
             out.push_back(
                 {found->first, r.x0 + item.x, r.y0 + item.y, r.x1 + item.x, r.y1 + item.y});
         }

@@ -694,13 +694,14 @@ PaginatedScript Paginator::run(const PaginatedScript* previous,
         }
 
         // 5. Block layouts, built together so that misses can be shaped in parallel.
-        m_continued = core::continued_flags(m_script);
-        m_continued.resize(blocks.size(), false);
+        std::vector<bool> continued = core::continued_flags(m_script);
+        continued.resize(blocks.size(), false);
         BlockLayouts laid =
-            block_layouts(m_typesetter, m_script, m_columns, m_continued, m_progress);
+            block_layouts(m_typesetter, m_script, m_columns, continued, m_progress);
         m_out.layouts = std::move(laid.layouts);
         m_out.offset_maps = std::move(laid.offset_maps);
-        m_rtl = std::move(laid.rtl);
+        m_continued.assign(continued.begin(), continued.end());
+        m_rtl.assign(laid.rtl.begin(), laid.rtl.end());
         build_inputs();
     }
     m_memo->starts.resize(m_units.size());
@@ -899,17 +900,9 @@ bool same_bits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-bool is_page_furniture(PlacedItemKind kind) {
-    return kind == PlacedItemKind::PageNumber || kind == PlacedItemKind::RevisionHeader;
-}
-
 // The end of a page's items before the page number and revision header placed after the pass.
 std::size_t end_of_pass_items(const LaidPage& page) {
-    std::size_t end = page.items.size();
-    while (end > 0 && is_page_furniture(page.items[end - 1].kind)) {
-        --end;
-    }
-    return end;
+    return page.items.pass_size();
 }
 
 } // namespace
@@ -1055,8 +1048,12 @@ std::optional<std::size_t> Paginator::resume(const PaginatedScript& previous) {
         LaidPage page;
         page.number = from.number;
         page.numbered = from.numbered;
-        copy_items(from, 0, p < start.page ? end_of_pass_items(from) : start.items, page,
-                   blocks_from, 0);
+        if (p < start.page) {
+            // Before the edit: only the layouts after the blocks' moved.
+            move_items(from, page, blocks_from, false, 0);
+        } else {
+            copy_items(from, 0, start.items, page, blocks_from, 0);
+        }
         m_out.pages.push_back(std::move(page));
         m_whole.push_back(false);
     }
@@ -1129,7 +1126,7 @@ bool Paginator::take_over(std::size_t u) {
         LaidPage page;
         page.numbered = from.numbered;
         page.number = from.numbered ? static_cast<std::uint32_t>(from.number + m_page_shift) : 0;
-        copy_items(from, 0, end_of_pass_items(from), page, blocks_from, furniture);
+        move_items(from, page, blocks_from, true, furniture);
         m_out.pages.push_back(std::move(page));
     }
     if (m_page_shift == 0 && furniture == 0) {
@@ -1201,6 +1198,40 @@ void Paginator::copy_items(const LaidPage& from, std::size_t first, std::size_t 
     for (std::size_t i = first; i < end; ++i) {
         into.items.push_back(moved_item(from.items[i], blocks_from, furniture));
     }
+}
+
+ItemShift Paginator::item_shift(bool after_edit, std::ptrdiff_t furniture) const {
+    const PaginationMemo& old = *m_old;
+    ItemShift shift;
+    shift.title_from = old.blocks;
+    shift.pass_from = old.blocks + old.title_layouts;
+    if (after_edit) {
+        shift.block = m_block_shift;
+        shift.block_layouts = m_block_shift;
+    }
+    shift.title_layouts = static_cast<std::ptrdiff_t>(m_script.blocks.size()) -
+                          static_cast<std::ptrdiff_t>(old.blocks);
+    shift.pass_layouts = static_cast<std::ptrdiff_t>(m_pass_base) -
+                         static_cast<std::ptrdiff_t>(shift.pass_from) + furniture;
+    if (old.star && m_star_layout) {
+        shift.star = shift.pass_from + *old.star;
+        shift.star_to = *m_star_layout;
+    }
+    return shift;
+}
+
+void Paginator::move_items(const LaidPage& from, LaidPage& into, std::ptrdiff_t blocks_from,
+                           bool after_edit, std::ptrdiff_t furniture) const {
+    into.items = from.items.shifted(item_shift(after_edit, furniture));
+#ifndef NDEBUG
+    // Every item of the page lies on one side of the edit: read through the shift, it is the
+    // item moved one by one.
+    LaidPage copied;
+    copy_items(from, 0, end_of_pass_items(from), copied, blocks_from, furniture);
+    assert(into.items == copied.items && "a page's items do not move as one");
+#else
+    (void)blocks_from;
+#endif
 }
 
 void Paginator::take_layouts(const PaginatedScript& previous, std::size_t first, std::size_t end) {

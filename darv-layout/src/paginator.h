@@ -19,6 +19,9 @@ namespace darv::layout {
 // Whether a text holds a character other than white space.
 bool has_visible_text(std::string_view text);
 
+// One flag a block, kept a byte each so that an edit's splice moves bytes rather than bits.
+using Flags = std::vector<std::uint8_t>;
+
 struct BlockBox {
     float x = 0;
     float width = 0;
@@ -86,8 +89,8 @@ struct PaginationMemo {
     std::vector<BlockInput> inputs;
     // Each block's column, automatic "(CONT'D)" and direction, as its layout was made.
     std::vector<BlockColumn> columns;
-    std::vector<bool> continued;
-    std::vector<bool> rtl;
+    Flags continued;
+    Flags rtl;
     std::vector<std::string> labels;
     std::vector<core::PageLock> locks;
     std::vector<Unit> units;
@@ -182,6 +185,13 @@ private:
     PlacedItem moved_item(PlacedItem item, std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
     void copy_items(const LaidPage& from, std::size_t first, std::size_t end, LaidPage& into,
                     std::ptrdiff_t blocks_from, std::ptrdiff_t furniture) const;
+    // How the items of a page before the edit (or, with `after_edit`, after it) move when the
+    // pass's furniture moved by `furniture` layouts before them.
+    ItemShift item_shift(bool after_edit, std::ptrdiff_t furniture) const;
+    // A page's items before its page furniture, as `copy_items` moves them, read through that
+    // shift from the same list rather than copied.
+    void move_items(const LaidPage& from, LaidPage& into, std::ptrdiff_t blocks_from,
+                    bool after_edit, std::ptrdiff_t furniture) const;
     void take_layouts(const PaginatedScript& previous, std::size_t first, std::size_t end);
     // Counts a layout taken from the previous pagination as used (see `keep_layout`).
     void keep(const TextLayout* layout);
@@ -246,9 +256,9 @@ private:
     bool m_page_content = false;
     std::vector<Unit> m_units;
     std::vector<BlockColumn> m_columns;
-    std::vector<bool> m_continued;
+    Flags m_continued;
     // Each block's direction, as its layout was made.
-    std::vector<bool> m_rtl;
+    Flags m_rtl;
     // The lines of the speech being placed, kept so that every speech does not allocate its own.
     std::vector<SpeechLine> m_speech_lines;
     std::optional<std::size_t> m_star_layout;

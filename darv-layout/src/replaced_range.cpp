@@ -180,14 +180,15 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
     m_columns = old->columns;
     splice(m_columns, lo, hi_old - lo, columns);
     m_continued = old->continued;
-    splice(m_continued, lo, hi_old - lo, core::continued_flags(m_script, lo, hi));
+    const std::vector<bool> continued = core::continued_flags(m_script, lo, hi);
+    splice(m_continued, lo, hi_old - lo, Flags(continued.begin(), continued.end()));
 
     // 4. Layouts: a block outside the replaced ones keeps its layout when its column and
     //    "(CONT'D)" did; the others are looked up or shaped.
     const bool urdu = m_script.settings.language == core::Language::Urdu;
     std::vector<TextLayoutPtr> layouts(hi - lo);
     std::vector<OffsetMap> maps(hi - lo);
-    std::vector<bool> rtl(hi - lo);
+    Flags rtl(hi - lo);
     std::vector<std::pair<std::size_t, BlockRequest>> fresh;
     std::size_t unswept = 0;
     for (std::size_t i = lo; i < hi; ++i) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <random>
+#include <string_view>
 
 namespace darv::layout {
 namespace {
@@ -856,6 +857,97 @@ TEST(IncrementalPagination, ALongScriptAfterAnEditEqualsItsWholePagination) {
                     }
                 }
             }
+        }
+    }
+}
+
+
+// An Enter or a Backspace that joins two blocks moves the index of every block after it, and the
+// furniture layouts of every page: the pages the pass did not place anew keep the previous
+// pagination's lists of items and read them through the moves. Several such keys in a row, each
+// pagination made from the one before, must still give the whole pagination, on scripts whose
+// pages carry what an index move can break: locked pages with labels such as 12A after the edit,
+// revision marks and their header, Urdu pages with Urdu numerals, and a script of one-line blocks
+// whose page breaks never agree again after the edit.
+TEST(IncrementalPagination, EnterAndBackspaceShareThePagesTheyMove) {
+    Typesetter ts = make_typesetter();
+    Typesetter whole_ts = make_typesetter();
+    core::Script locked = long_script(400);
+    for (std::size_t i : {std::size_t{100}, locked.blocks.size() / 2 + 40,
+                          locked.blocks.size() - 200}) {
+        const std::size_t at = find_kind(locked, BlockKind::SceneHeading, i);
+        locked.blocks[at].page_lock = core::PageLock{std::to_string(at / 30) + "A", false};
+    }
+    core::Script revised = long_script(400);
+    revised.settings.revision = 3;
+    for (std::size_t i = 0; i < revised.blocks.size(); i += 37) {
+        revised.blocks[i].revision = 3;
+    }
+    const Base long_bases[] = {
+        {"English", long_script(400)},
+        {"locked pages", locked},
+        {"revised", revised},
+        {"Urdu", urdu_script(400)},
+        {"one-line blocks", uniform_script(9000)},
+    };
+    // Each step: the block split or joined, as a fraction of the script.
+    struct Step {
+        double where;
+        bool enter;
+    };
+    const Step steps[] = {{0.5, true},  {0.5, true},  {0.5, false}, {0.1, true},
+                          {0.9, false}, {0.5, false}, {0.02, true}};
+    for (const Base& base : long_bases) {
+        SCOPED_TRACE(base.name);
+        core::Script script = base.script;
+        PaginatedScript last = paginate(ts, script);
+        ASSERT_GT(last.pages.size(), 200u);
+        std::size_t shared_before = 0;
+        std::size_t shared_after = 0;
+        for (std::size_t k = 0; k < std::size(steps); ++k) {
+            const Step& step = steps[k];
+            SCOPED_TRACE("step " + std::to_string(k));
+            const std::size_t at = find_kind(
+                script, base.script.blocks[0].kind == BlockKind::Action ? BlockKind::Action
+                                                                         : BlockKind::Dialogue,
+                static_cast<std::size_t>(step.where * double(script.blocks.size())));
+            core::ReplacedBlocks replaced{at, 1, 2};
+            if (step.enter) {
+                split(script, at);
+            } else {
+                script.blocks[at].text += " " + script.blocks[at + 1].text;
+                script.blocks.erase(script.blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+                replaced = {at, 2, 1};
+            }
+            for (bool told : {true, false}) {
+                SCOPED_TRACE(told ? "told the replaced blocks" : "compared");
+                PaginatedScript next =
+                    told ? repaginate(ts, script, last, replaced) : repaginate(ts, script, last);
+                expect_same_pagination(next, paginate(whole_ts, script));
+                if (::testing::Test::HasFatalFailure()) {
+                    return;
+                }
+                const RedonePages redone = pages_redone(last, next);
+                for (std::size_t p = 0; p < next.pages.size(); ++p) {
+                    if (p < redone.first || p >= redone.end) {
+                        EXPECT_EQ(changed_bands(last, p, next, p), 0) << "page " << p;
+                        if (next.pages[p].items.shares_list(last.pages[p].items)) {
+                            ++(p < redone.first ? shared_before : shared_after);
+                        } else if (!next.pages[p].items.empty()) {
+                            ADD_FAILURE() << "page " << p << " was copied";
+                        }
+                    }
+                }
+                if (told) {
+                    last = std::move(next);
+                }
+            }
+        }
+        // The pages before each edit are kept; those after it as well where the page breaks
+        // agree again.
+        EXPECT_GT(shared_before, 0u);
+        if (std::string_view(base.name) != "one-line blocks") {
+            EXPECT_GT(shared_after, 0u);
         }
     }
 }

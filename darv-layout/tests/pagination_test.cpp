@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace darv::layout {
@@ -30,10 +31,12 @@ std::vector<PlacedItem> items_of(const LaidPage& page, PlacedItemKind kind) {
     return out;
 }
 
-const PlacedItem* lines_of_block(const PaginatedScript& p, std::size_t page, std::uint64_t block) {
+// Items are read by value: the one found is held for the caller.
+std::shared_ptr<const PlacedItem> lines_of_block(const PaginatedScript& p, std::size_t page,
+                                                 std::uint64_t block) {
     for (const PlacedItem& item : p.pages[page].items) {
         if (item.kind == PlacedItemKind::Lines && item.block == block) {
-            return &item;
+            return std::make_shared<const PlacedItem>(item);
         }
     }
     return nullptr;
@@ -89,8 +92,8 @@ TEST_F(Pagination, ActionBlocksBreakWithTwoLinesOnEachSide) {
         ASSERT_EQ(p.layouts[0]->lines.size(), c.filler_lines);
         ASSERT_EQ(p.layouts[1]->lines.size(), c.lines);
         ASSERT_EQ(p.pages.size(), 2u);
-        const PlacedItem* first = lines_of_block(p, 0, 1);
-        const PlacedItem* second = lines_of_block(p, 1, 1);
+        const auto first = lines_of_block(p, 0, 1);
+        const auto second = lines_of_block(p, 1, 1);
         ASSERT_NE(second, nullptr);
         if (c.on_first_page == 0) {
             EXPECT_EQ(first, nullptr);
@@ -114,7 +117,7 @@ TEST_F(Pagination, SceneHeadingStaysWithTheStartOfItsScene) {
     PaginatedScript p = paginate(ts, script);
     ASSERT_EQ(p.pages.size(), 2u);
     EXPECT_EQ(lines_of_block(p, 0, 1), nullptr);
-    const PlacedItem* heading = lines_of_block(p, 1, 1);
+    const auto heading = lines_of_block(p, 1, 1);
     ASSERT_NE(heading, nullptr);
     EXPECT_FLOAT_EQ(item_top(p, *heading), 72);
     EXPECT_EQ(p.layouts[1]->text, "\u200EINT. HOUSE - DAY");
@@ -129,7 +132,7 @@ TEST_F(Pagination, BrokenSpeechEndsWithMoreAndResumesUnderContinuedCue) {
     ASSERT_EQ(p.layouts[2]->lines.size(), 10u);
     ASSERT_EQ(p.pages.size(), 2u);
     // Page 1: 44 + blank + cue leave 84 points under the cue once "(MORE)" is reserved.
-    const PlacedItem* dialogue = lines_of_block(p, 0, 2);
+    const auto dialogue = lines_of_block(p, 0, 2);
     ASSERT_NE(dialogue, nullptr);
     EXPECT_EQ(dialogue->end_line, 7u);
     const auto more = items_of(p.pages[0], PlacedItemKind::More);
@@ -142,7 +145,7 @@ TEST_F(Pagination, BrokenSpeechEndsWithMoreAndResumesUnderContinuedCue) {
     ASSERT_EQ(cue.size(), 1u);
     EXPECT_EQ(p.layouts[cue[0].layout]->text, "\u200EEDWARD (CONT'D)");
     EXPECT_FLOAT_EQ(item_top(p, cue[0]), 72);
-    const PlacedItem* rest = lines_of_block(p, 1, 2);
+    const auto rest = lines_of_block(p, 1, 2);
     ASSERT_NE(rest, nullptr);
     EXPECT_EQ(rest->first_line, 7u);
     EXPECT_FLOAT_EQ(item_top(p, *rest), 84);
@@ -161,7 +164,7 @@ TEST_F(Pagination, SpeechNeverEndsAPageOnAParenthetical) {
     PaginatedScript p = paginate(ts, script);
     ASSERT_EQ(p.pages.size(), 2u);
     // Room under the cue: 720 - 624 - 12 - 12 - 12 = 60, five lines; the fifth is "(beat)".
-    const PlacedItem* first = lines_of_block(p, 0, 2);
+    const auto first = lines_of_block(p, 0, 2);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->end_line, 4u);
     EXPECT_EQ(lines_of_block(p, 0, 3), nullptr);
@@ -240,7 +243,7 @@ TEST_F(Pagination, RightToLeftDialogueIsMirrored) {
                                          {BlockKind::Action, "Plain action."}});
         script.settings.paper = paper;
         PaginatedScript p = paginate(ts, script);
-        const PlacedItem* dialogue = lines_of_block(p, 0, 1);
+        const auto dialogue = lines_of_block(p, 0, 1);
         ASSERT_NE(dialogue, nullptr);
         EXPECT_FLOAT_EQ(dialogue->x, x);
         EXPECT_FLOAT_EQ(lines_of_block(p, 0, 2)->x, 108);
@@ -262,7 +265,7 @@ TEST_F(Pagination, DualDialogueSitsInTwoColumns) {
     const float xs[] = {172.8f, 108, 396, 331.2f, 266.4f, 180};
     for (std::size_t b = 0; b < 6; ++b) {
         SCOPED_TRACE(b);
-        const PlacedItem* item = lines_of_block(p, 0, b);
+        const auto item = lines_of_block(p, 0, b);
         ASSERT_NE(item, nullptr);
         EXPECT_FLOAT_EQ(item->x, xs[b]);
     }
@@ -372,7 +375,7 @@ TEST_F(Pagination, RevisionMarksAndHeader) {
     const TextLayout& star = *p.layouts[marks[0].layout];
     EXPECT_EQ(star.text, "\u200E*");
     EXPECT_FLOAT_EQ(marks[0].x, 612 - 39.6f);
-    const PlacedItem* lines = lines_of_block(p, 0, 0);
+    const auto lines = lines_of_block(p, 0, 0);
     EXPECT_FLOAT_EQ(marks[1].y + star.lines[0].baseline,
                     lines->y + p.layouts[0]->lines[1].baseline);
     const auto header = items_of(p.pages[0], PlacedItemKind::RevisionHeader);
@@ -390,7 +393,7 @@ TEST_F(Pagination, SceneNumbersSitInBothMargins) {
     EXPECT_EQ(p.layouts[numbers[0].layout]->text, "\u200E1");
     EXPECT_FLOAT_EQ(numbers[0].x, 36);
     EXPECT_FLOAT_EQ(numbers[1].x, 612 - 64.8f);
-    const PlacedItem* heading = lines_of_block(p, 0, 0);
+    const auto heading = lines_of_block(p, 0, 0);
     const float baseline = heading->y + p.layouts[0]->lines[0].baseline;
     for (const PlacedItem& n : numbers) {
         EXPECT_FLOAT_EQ(n.y + p.layouts[n.layout]->lines[0].baseline, baseline);

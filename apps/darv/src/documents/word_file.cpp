@@ -39,25 +39,25 @@ std::vector<formats::DocxPageStart> docx_page_starts(const core::Script& script,
                                                      const layout::PaginatedScript& pages) {
     std::vector<formats::DocxPageStart> out;
     bool first = true;
-    const PlacedItem* last_more = nullptr; // the "(MORE)" of the page before
+    std::optional<PlacedItem> last_more; // the "(MORE)" of the page before
     for (const layout::LaidPage& page : pages.pages) {
         if (!page.numbered)
             continue;
-        const PlacedItem* cue = nullptr;
-        const PlacedItem* lines = nullptr;
+        std::optional<PlacedItem> cue;
+        std::optional<PlacedItem> lines;
         for (const PlacedItem& item : page.items) {
             if (item.kind == PlacedItemKind::ContinuedCue && !cue) {
-                cue = &item;
+                cue = item;
             } else if (item.kind == PlacedItemKind::Lines) {
-                lines = &item;
+                lines = item;
                 break;
             }
         }
-        const PlacedItem* more = last_more;
-        last_more = nullptr;
+        const std::optional<PlacedItem> more = last_more;
+        last_more.reset();
         for (const PlacedItem& item : page.items)
             if (item.kind == PlacedItemKind::More)
-                last_more = &item;
+                last_more = item;
         if (first || !lines || lines->block >= script.blocks.size()) {
             first = false;
             continue;
