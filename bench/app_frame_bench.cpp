@@ -7,8 +7,8 @@
 
 #include "app/message.h"
 #include "app/state.h"
-#include "app/subscription.h"
-#include "app/view.h"
+#include "program/subscription.h"
+#include "program/view.h"
 #include "kit/palette.h"
 #include "pages/app_pages.h"
 #include "pages/geometry.h"

@@ -10,12 +10,12 @@
 // to show what the log alone costs. In a sanitizer build, run with
 // ASAN_OPTIONS=quarantine_size_mb=0, or freed memory stays resident in the quarantine.
 
-#include "app/boot.h"
-#include "app/startup.h"
+#include "program/boot.h"
+#include "program/startup.h"
 #include "app/state.h"
-#include "app/subscription.h"
-#include "app/title.h"
-#include "app/view.h"
+#include "program/subscription.h"
+#include "program/title.h"
+#include "program/view.h"
 #include "support/fresh_home.h"
 #include "support/process_status.h"
 

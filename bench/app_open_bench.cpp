@@ -16,10 +16,10 @@
 // In a sanitizer build run with ASAN_OPTIONS=quarantine_size_mb=0, or freed memory stays
 // resident in the quarantine; its times are several times those of a release build.
 
-#include "app/boot.h"
-#include "app/startup.h"
+#include "program/boot.h"
+#include "program/startup.h"
 #include "app/state.h"
-#include "app/view.h"
+#include "program/view.h"
 #include "support/fresh_home.h"
 #include "support/process_status.h"
 

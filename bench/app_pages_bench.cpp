@@ -5,7 +5,7 @@
 
 #include "app/message.h"
 #include "app/state.h"
-#include "app/subscription.h"
+#include "program/subscription.h"
 #include "pages/app_pages.h"
 #include "pages/geometry.h"
 #include "pages/page_images.h"

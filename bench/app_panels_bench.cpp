@@ -5,7 +5,7 @@
 
 #include "app/message.h"
 #include "app/state.h"
-#include "app/view.h"
+#include "program/view.h"
 #include "input/messages.h"
 #include "kit/palette.h"
 #include "kit/styles.h"

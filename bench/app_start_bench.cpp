@@ -3,12 +3,12 @@
 // script's pagination) and the first frame laid out and drawn offscreen. The real window adds
 // the SDL window and renderer on top. Goal: under 300 ms. Each step is also timed on its own.
 
-#include "app/boot.h"
+#include "program/boot.h"
 #include "app/builtin_scripts.h"
-#include "app/startup.h"
+#include "program/startup.h"
 #include "app/state.h"
-#include "app/title.h"
-#include "app/view.h"
+#include "program/title.h"
+#include "program/view.h"
 #include "support/fresh_home.h"
 
 #include <darv/formats/fountain.h>

@@ -46,6 +46,8 @@ set(DARV_COMPILED_ALONE
   darv-store/src/script_rows.cpp
   # offset_of
   darv-ui/tests/virtual_column_test.cpp
+  # file_name_text (also in document_actions.cpp)
+  apps/darv/src/documents/exporting.cpp
   # repaginate, set_zoom and the other page helpers of app_pages.cpp
   apps/darv/src/pages/page_images.cpp
   # Slot, CardInput

@@ -1,9 +1,9 @@
 #include "documents/dialog_tasks.h"
-#include "program/startup.h"
+#include "app/font_files.h"
 
 #include "app/message.h"
 #include "app/state.h"
-#include "program/title.h"
+#include "app/document_title.h"
 #include "documents/file_kind.h"
 #include "kit/ui_text.h"
 

@@ -6,7 +6,6 @@
 #include "app/notices.h"
 #include "app/state.h"
 #include "app/time_labels.h"
-#include "program/title.h"
 #include "documents/dialog_tasks.h"
 #include "documents/document_actions.h"
 #include "documents/file_failure.h"

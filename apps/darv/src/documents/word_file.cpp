@@ -1,6 +1,6 @@
 #include "documents/word_file.h"
 
-#include "program/startup.h"
+#include "app/font_files.h"
 
 #include <darv/layout/fonts.h>
 #include <darv/layout/offset_map.h>

@@ -2,7 +2,7 @@
 
 #include "app/message.h"
 #include "app/notices.h"
-#include "program/qa.h"
+#include "tour/qa.h"
 #include "app/state.h"
 #include "input/key_handler.h"
 #include "input/page_pointer.h"

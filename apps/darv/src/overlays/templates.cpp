@@ -1,7 +1,7 @@
 #include "overlays/templates.h"
 
-#include "program/boot.h"
 #include "app/state.h"
+#include "documents/document_claim.h"
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "pages/app_pages.h"
@@ -142,6 +142,21 @@ std::size_t template_caret_block(const core::Script& script) {
 
 bool template_is_serial(ScriptTemplate t) {
     return t == ScriptTemplate::TvSeries || t == ScriptTemplate::UrduDramaSerial;
+}
+
+void reset_for_new_script(App& app) {
+    app.document.deleted_version.reset();
+    app.document.compare_view.reset();
+    app.main.report_open = false;
+    app.document.serial.reset();
+    app.document.cut_episode.reset();
+    app.document.document_generation += 1;
+    app.document.document_path.reset();
+    // The file left behind is free for another copy of the program to write.
+    if (app.document.recovery_file)
+        documents::hold_document(app.document.recovery_file->parent_path(), std::nullopt);
+    app.pages.scroll_y = 0;
+    pages::repaginate(app);
 }
 
 Task install_template_script(App& app, ScriptTemplate t) {

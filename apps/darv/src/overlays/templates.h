@@ -44,6 +44,10 @@ std::size_t template_caret_block(const core::Script& script);
 // The serial templates start as a serial of one episode.
 bool template_is_serial(ScriptTemplate t);
 
+// Before a new script from a template is installed: drops what belonged to the outgoing
+// document, raises the document generation and paginates again from the top.
+void reset_for_new_script(App& app);
+
 // Replaces the open document by the template's script with the caret where writing starts,
 // clears what belonged to the old document, lays the new one out and returns the task that
 // scrolls the pages to the top.

@@ -3,7 +3,7 @@
 #include "app/counts.h"
 #include "app/message.h"
 #include "app/state.h"
-#include "program/title.h"
+#include "app/document_title.h"
 #include "kit/buttons.h"
 #include "kit/count_labels.h"
 #include "kit/headers.h"

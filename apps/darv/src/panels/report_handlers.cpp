@@ -4,7 +4,7 @@
 
 #include "app/message.h"
 #include "app/state.h"
-#include "program/title.h"
+#include "app/document_title.h"
 #include "documents/dialog_tasks.h"
 #include "pages/app_pages.h"
 #include "panels/breakdown.h"

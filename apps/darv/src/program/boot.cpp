@@ -149,20 +149,6 @@ Task open_document_at_path(App& app, const std::filesystem::path& path) {
     return documents::open_document_at_path(app, path);
 }
 
-void reset_for_new_script(App& app) {
-    app.document.deleted_version.reset();
-    app.document.compare_view.reset();
-    app.main.report_open = false;
-    app.document.serial.reset();
-    app.document.cut_episode.reset();
-    app.document.document_generation += 1;
-    app.document.document_path.reset();
-    // The file left behind is free for another copy of the program to write.
-    if (app.document.recovery_file)
-        documents::hold_document(app.document.recovery_file->parent_path(), std::nullopt);
-    repaginate_from_top(app);
-}
-
 std::pair<App, Task> boot_app(const BootContext& context) {
     const platform::Environment& env = *context.environment;
 

@@ -37,10 +37,6 @@ void set_command_line(int argc, char** argv);
 
 std::pair<App, Task> boot_app(const BootContext& context);
 
-// Before a new script from a template is installed: drops what belonged to the outgoing
-// document, raises the document generation and paginates again from the top.
-void reset_for_new_script(App& app);
-
 // Replaces the open document with the script: a fresh editor, the path, no serial, a new
 // generation, a new pagination from the top of the pages.
 void install_script(App& app, core::Script script, std::optional<std::filesystem::path> path);

@@ -4,6 +4,7 @@
 // Urdu face with its vertical metrics corrected first), the window icon, the settings of the
 // application and its window, and the theme of the current appearance.
 
+#include "app/font_files.h"
 #include "app/preferences.h"
 
 #include <darv/ui/font.h>
@@ -21,23 +22,6 @@
 namespace darv::app {
 
 struct App;
-
-// Where an install puts the fonts, from the folder of the installed program: the program in
-// <prefix>/bin and its data in <prefix>/share/darv, so that an install found anywhere (a
-// package's /usr, /usr/local, a DESTDIR, a moved folder) finds its own fonts.
-inline constexpr std::string_view installed_fonts_folder = "../share/darv/fonts";
-
-// The folders beside the executable that may hold the fonts, in the order tried: a bundle's
-// "../Resources/fonts", "fonts", then the installed layout's folder.
-std::array<std::filesystem::path, 3> font_dir_candidates(const std::filesystem::path& exe_folder);
-// The first candidate that is a folder; else the source tree's "assets/fonts" (a development
-// build), whether or not it exists.
-std::filesystem::path fonts_dir();
-std::filesystem::path fonts_dir(const std::optional<std::filesystem::path>& exe_folder);
-
-// The file's bytes, or none after a warning naming the file.
-std::optional<std::vector<std::uint8_t>> read_bundled_font(const std::filesystem::path& folder,
-                                                           std::string_view name);
 
 // Rewrites the Urdu face's ascender to round(1.7 em) and descender to round(0.9 em) in the hhea
 // and OS/2 tables of the buffer, so its tall letters are not cut off. A malformed font is left

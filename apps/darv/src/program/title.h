@@ -1,6 +1,8 @@
 #pragma once
 
-// The open script's display name and the window title built from it.
+// The window title, built from the open script's display name.
+
+#include "app/document_title.h"
 
 #include <string>
 
@@ -8,8 +10,6 @@ namespace darv::app {
 
 struct App;
 
-// The title page's "title" field, else the file stem, else "Untitled" in the interface language.
-std::string document_title(const App& app);
 // The document title, the episode for a serial, then " — Darv".
 std::string window_title(const App& app);
 

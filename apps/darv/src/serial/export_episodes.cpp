@@ -2,8 +2,8 @@
 #include "documents/word_file.h"
 
 #include "app/message.h"
-#include "program/startup.h"
-#include "program/title.h"
+#include "app/document_title.h"
+#include "app/font_files.h"
 #include "documents/dialog_tasks.h"
 #include "documents/file_kind.h"
 #include "serial/serial_state.h"

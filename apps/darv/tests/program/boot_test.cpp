@@ -5,6 +5,7 @@
 #include "program/title.h"
 #include "app/app_fixture.h"
 #include "documents/recovery.h"
+#include "overlays/templates.h"
 #include "pages/geometry.h"
 
 #include <darv/formats/fountain.h>
@@ -248,7 +249,7 @@ TEST(Boot, ResetForANewScriptLeavesNothingOfTheOldDocument) {
     app.main.report_open = true;
     app.pages.scroll_y = 500;
     const auto generation = app.document.document_generation;
-    reset_for_new_script(app);
+    overlays::reset_for_new_script(app);
     EXPECT_FALSE(app.document.document_path);
     EXPECT_FALSE(app.document.compare_view);
     EXPECT_FALSE(app.main.report_open);

@@ -1,4 +1,4 @@
-#include "program/qa.h"
+#include "tour/qa.h"
 
 #include "app/state.h"
 #include "program/startup.h"
