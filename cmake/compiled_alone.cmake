@@ -54,8 +54,10 @@ set(DARV_COMPILED_ALONE
   apps/darv/src/panels/alternates_panel.cpp
   apps/darv/src/panels/comment_cards.cpp
   apps/darv/src/panels/comments_panel.cpp
+  apps/darv/src/panels/profile_panel.cpp
   apps/darv/src/panels/rename_panel.cpp
   apps/darv/src/panels/scene_note_panel.cpp
+  apps/darv/src/panels/title_page_panel.cpp
   # two_scenes, panel_program, scenes, headings_of, named, today
   apps/darv/tests/panels/notes_test.cpp
   apps/darv/tests/panels/panels_view_test.cpp
