@@ -25,6 +25,7 @@
 // writes on one thread; and no run can start before the whole script is shaped, since each
 // begins by drawing the first use of every glyph of the document (see pdf_writer.cpp).
 
+#include "support/generated_scripts.h"
 #include "support/script_argument.h"
 
 #include <darv/layout/fonts.h>
@@ -83,16 +84,6 @@ layout::Typesetter make_typesetter(unsigned workers) {
     if (workers != pdf::all_processors)
         typesetter.set_worker_threads(workers);
     return typesetter;
-}
-
-// The script with every lower-case letter after its title page moved `shift` places on.
-std::string shifted(const std::string& text, int shift) {
-    std::string out = text;
-    std::size_t body = out.find("\n\n");
-    for (std::size_t i = body == std::string::npos ? 0 : body; i < out.size(); ++i)
-        if (out[i] >= 'a' && out[i] <= 'z')
-            out[i] = char('a' + (out[i] - 'a' + shift) % 26);
-    return out;
 }
 
 struct Exported {
@@ -158,7 +149,7 @@ void BM_OpenPaginateWriteFiveDistinct(benchmark::State& state) {
     const std::string text = read_file(g_script_path);
     std::vector<std::string> copies;
     for (int shift = 1; shift <= 5; ++shift)
-        copies.push_back(shifted(text, shift));
+        copies.push_back(bench::shifted_script(text, shift));
     std::size_t pages = 0;
     for (auto _ : state) {
         state.PauseTiming();

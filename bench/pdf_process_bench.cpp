@@ -21,6 +21,7 @@
 // GLIBC_TUNABLES=glibc.malloc.hugetlb=1, took the process from 0.63 to 0.45 s), a tenth loading
 // and linking its 48 libraries, the rest setting up the fonts and Pango.
 
+#include "support/generated_scripts.h"
 #include "support/script_argument.h"
 
 #include <darv/layout/fonts.h>
@@ -63,16 +64,6 @@ std::string read_file(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The script with every lower-case letter after its title page moved `shift` places on.
-std::string shifted(const std::string& text, int shift) {
-    std::string out = text;
-    std::size_t body = out.find("\n\n");
-    for (std::size_t i = body == std::string::npos ? 0 : body; i < out.size(); ++i)
-        if (out[i] >= 'a' && out[i] <= 'z')
-            out[i] = char('a' + (out[i] - 'a' + shift) % 26);
-    return out;
 }
 
 // The child's side: opens, paginates and writes one script as the export does.
@@ -148,7 +139,7 @@ void BM_ExportProcessBesidePeer(benchmark::State& state) {
     std::vector<fs::path> copies;
     for (int shift = 1; shift <= 5; ++shift) {
         copies.push_back(folder / ("copy-" + std::to_string(shift) + ".fountain"));
-        std::ofstream(copies.back(), std::ios::binary) << shifted(text, shift);
+        std::ofstream(copies.back(), std::ios::binary) << bench::shifted_script(text, shift);
     }
     const bool peer = fs::exists(g_peer);
     std::vector<double> wall, cpu, peer_wall, peer_cpu;

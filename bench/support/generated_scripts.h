@@ -16,6 +16,17 @@
 
 namespace darv::bench {
 
+// A distinct copy of a Fountain script of the same shape: every lower-case letter after its title
+// page moved `shift` places on, so no cache of an earlier copy's text can serve it.
+inline std::string shifted_script(const std::string& text, int shift) {
+    std::string out = text;
+    const std::size_t body = out.find("\n\n");
+    for (std::size_t i = body == std::string::npos ? 0 : body; i < out.size(); ++i)
+        if (out[i] >= 'a' && out[i] <= 'z')
+            out[i] = char('a' + (out[i] - 'a' + shift) % 26);
+    return out;
+}
+
 inline core::Block block(core::BlockKind kind, std::string text) {
     core::Block b;
     b.kind = kind;
