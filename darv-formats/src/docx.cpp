@@ -402,8 +402,8 @@ using detail::named_title_keys;
 // its first page counts from when the count starts again there, and whether its first page
 // shows no header.
 struct SectionPages {
-    std::string header_id;
-    std::optional<unsigned> count_from;
+    std::string header_id{};
+    std::optional<unsigned> count_from{};
     bool first_page_bare = false;
 };
 

@@ -424,8 +424,9 @@ TEST(DocxWriter, PagesTheCountCannotNumberGetSectionsAndHeadersOfTheirOwn) {
                               "Target=\"header2.xml\""));
         for (const auto& [entry, data] : entries) {
             pugi::xml_document xml;
-            if (entry.ends_with(".xml") || entry.ends_with(".rels"))
+            if (entry.ends_with(".xml") || entry.ends_with(".rels")) {
                 EXPECT_TRUE(xml.load_buffer(data.data(), data.size())) << entry;
+            }
         }
     }
     // Without labels, or with labels the count gives, no section is added.

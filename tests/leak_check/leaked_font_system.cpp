@@ -18,7 +18,9 @@ namespace {
         return;
     }
     // Laying out a paragraph fills the caches a real window fills.
-    (*fonts)->paragraph(darv::ui::TextSpec{"Draft مسودہ"});
+    darv::ui::TextSpec spec;
+    spec.text = "Draft مسودہ";
+    (*fonts)->paragraph(spec);
     if (leak)
         (*fonts).release();
 }

@@ -52,7 +52,7 @@ struct Notice {
     NoticeKind kind = NoticeKind::Success;
     // The text in English and in Urdu, for a notice built in both: the bar shows the one of the
     // interface language on every frame, so a switch of language never leaves the other on screen.
-    std::optional<std::pair<std::string, std::string>> both;
+    std::optional<std::pair<std::string, std::string>> both{};
     bool operator==(const Notice&) const = default;
 };
 

@@ -64,7 +64,7 @@ struct EpisodeDigest {
     std::uint64_t words = 0;
     // The number its title page gives the episode ("قسط ۲"), so a reorder reads and rewrites
     // only the episodes whose title page names a place they no longer hold.
-    std::optional<std::uint64_t> title_number;
+    std::optional<std::uint64_t> title_number{};
     bool operator==(const EpisodeDigest&) const = default;
 };
 using SharedDigest = std::shared_ptr<const EpisodeDigest>;

@@ -129,7 +129,7 @@ TEST_F(Exports, PrintingWritesIntoAPrivateFolderAndOpensItWithoutAShell) {
 
 TEST_F(Exports, PrintingWithNothingToOpenThePdfSaysWhereTheCopyIs) {
     // The desktop names no program for PDF files, or none can be started.
-    for (const auto output : {Result<platform::ProcessOutput>(platform::ProcessOutput{0, "\n"}),
+    for (const auto& output : {Result<platform::ProcessOutput>(platform::ProcessOutput{0, "\n"}),
                               Result<platform::ProcessOutput>(platform::ProcessOutput{0, ""})}) {
         runner.next_output = output;
         runner.started.clear();

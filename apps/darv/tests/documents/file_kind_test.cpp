@@ -194,8 +194,9 @@ TEST(DocumentFiles, FilesPastTheirKindsLimitAreRefusedBeforeReading) {
         auto refused = read_document_file(folder / c.name);
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error(), c.english);
-        if (!c.urdu.empty())
+        if (!c.urdu.empty()) {
             EXPECT_EQ(read_document_file(folder / c.name, UiLanguage::Urdu).error(), c.urdu);
+        }
     }
     // A Fountain file well within its limit is read: its refusal is its size, not its kind. (Of
     // text: a sparse file's zero bytes are refused as binary data.)

@@ -127,16 +127,19 @@ TEST(BigFishJourney, RenameMoveUndoAndExportEveryFormat) {
         ASSERT_GT(bytes.size(), 1000u) << j.where() << ": " << j.notice().value_or("no notice");
         EXPECT_TRUE(bytes.starts_with(e.starts_with)) << bytes.substr(0, 16);
         std::optional<std::string> text;
-        if (e.reader == Reader::Pdf)
+        if (e.reader == Reader::Pdf) {
             text = pdf_text(out, PdfReading::Lines);
-        else if (e.reader == Reader::Word)
+        } else if (e.reader == Reader::Word) {
             text = word_text(out);
-        else if (e.reader == Reader::Text)
+        } else if (e.reader == Reader::Text) {
             text = bytes;
-        if (e.reader == Reader::Word)
+        }
+        if (e.reader == Reader::Word) {
             EXPECT_TRUE(text) << "no word/document.xml read from " << out;
-        if (text)
+        }
+        if (text) {
             EXPECT_EQ(missing_in_order(words, words_of(*text)), "") << e.name;
+        }
         if (j.app().overlays.export_panel_open)
             j.press("Escape");
     }

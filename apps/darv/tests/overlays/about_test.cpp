@@ -88,10 +88,11 @@ TEST(AboutTab, VersionRowFollowsTheSevenStates) {
         EXPECT_EQ(has_id(*h, about_status_id), wants[i].status.has_value());
         EXPECT_EQ(has_id(*h, about_button_id), wants[i].button.has_value());
         // The status stands on a line of its own under the version and the button.
-        if (wants[i].status)
+        if (wants[i].status) {
             EXPECT_GE(node(*h, about_status_id).bounds.y,
                       node(*h, about_version_row_id).bounds.y +
                           node(*h, about_version_row_id).bounds.height - 0.5f);
+        }
         if (wants[i].button) {
             EXPECT_EQ(testing::click_id(*h, about_button_id), std::vector<Message>{*wants[i].message});
         }

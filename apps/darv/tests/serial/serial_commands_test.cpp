@@ -282,9 +282,10 @@ TEST(SerialCommands, TheBarFindsCommandsByEitherNameWithTheUrduKeyboardOn) {
         h->render();
         const App& state = h->state();
         ASSERT_TRUE(state.overlays.command_query);
-        if (c.urdu_keys)
+        if (c.urdu_keys) {
             EXPECT_EQ(state.overlays.command_query->find_first_of("nxtep"), std::string::npos)
                 << "the bar received Urdu letters";
+        }
         const auto results = overlays::filter_commands(state, *state.overlays.command_query);
         ASSERT_FALSE(results.order.empty());
         EXPECT_EQ(results.entries[results.order.front()].title, c.first);

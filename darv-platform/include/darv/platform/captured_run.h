@@ -36,11 +36,11 @@ struct CapturedRun {
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
     // The most standard output the caller takes: a program that sends more is killed at once
     // and the run is an error, so that no answer can fill the memory or the disk.
-    std::optional<std::uint64_t> output_limit;
+    std::optional<std::uint64_t> output_limit{};
     // Standard output goes into this file instead of `standard_output`: a new file, made for
     // the run (an existing file or link there is an error), readable by this user alone. What
     // was written stays when the run fails; the caller removes it.
-    std::optional<std::filesystem::path> output_file;
+    std::optional<std::filesystem::path> output_file{};
 };
 
 // Runs the program with standard input at end of file and waits for it. A program that cannot be

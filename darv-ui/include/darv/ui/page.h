@@ -25,7 +25,7 @@ struct PagePrimitive {
     // the owner changes it in place even when several updates come before the next frame (keys
     // typed faster than frames are drawn), where a view built in between would otherwise make
     // every change copy the page. A raster its owner has let go leaves the texture as it was.
-    std::weak_ptr<const core::PageRaster> borrowed;
+    std::weak_ptr<const core::PageRaster> borrowed{};
 
     // The raster to upload: the held one, or the borrowed one while its owner keeps it.
     std::shared_ptr<const core::PageRaster> picture() const {

@@ -38,12 +38,12 @@ namespace darv::app::journeys {
 struct JourneyOptions {
     ui::Size window{1360, 880};
     // Files named on the command line, after the program's name.
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments{};
     // The system's preferred language ("en" or "ur"): the interface starts in it.
     std::string language = "en";
     ui::Appearance appearance = ui::Appearance::Light;
     // Extra variables of the fake environment.
-    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::pair<std::string, std::string>> environment{};
     // Where background jobs run. On threads, a start still waits for its jobs (the file named
     // on the command line opens) before the first step, as the writer waits for the window.
     ui::JobMode jobs = ui::JobMode::Here;
