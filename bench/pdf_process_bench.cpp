@@ -46,7 +46,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,11 +58,17 @@ std::string g_script_path = DARV_CORPUS_DIR "/fountain/big-fish.fountain";
 const fs::path g_peer =
     fs::path(DARV_CORPUS_DIR).parent_path() / "build/tools/peer/node_modules/.bin/afterwriting";
 
+// Read in one piece into a string of the file's size, as the program opens a file (a stream
+// copied through a string stream grew and copied the text twice, a few hundred page faults of
+// a fresh process's own).
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    std::string text(error ? 0 : std::size_t(size), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    return text;
 }
 
 // The child's side: opens, paginates and writes one script as the export does.
