@@ -8,18 +8,27 @@
 // Goal: this program's whole process within a tenth of the peer's, on a busy machine too.
 // Usage: pdf_process_bench [script.fountain] [benchmark options]
 //
-// Figures (Release, the 8-core shared VM at load 18 to 23, three rounds of the five copies, each
-// copy by the program before, the program after and the peer in turn; means per copy):
-//   before (eight shaping threads whatever the load; every lane read the font files again):
-//     wall 1.78 s, processor 0.84 s: 0.248 of the peer's wall time, 0.244 of its processor time;
-//   after (shaping threads as the load allows, font files read once, fewer per-run costs):
-//     wall 1.71 s, processor 0.60 s: 0.238 and 0.173;
-//   peer: wall 7.18 s, processor 3.45 s.
-// Where a fresh process's time goes beyond an export inside the running program (0.25 s of
-// processor time a copy on one thread, load 14): about a third is the first touch of the
-// memory it fills (page faults, several microseconds each on this machine: a heap of huge pages,
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1, took the process from 0.63 to 0.45 s), a tenth loading
-// and linking its 48 libraries, the rest setting up the fonts and Pango.
+// Figures (Release, the 8-core shared VM; means per copy):
+//   at load 18 to 23, three rounds of the five copies, each copy by the program before, the
+//   program after and the peer in turn:
+//     before (eight shaping threads whatever the load; every lane read the font files again):
+//       wall 1.78 s, processor 0.84 s: 0.248 of the peer's wall time, 0.244 of its processor time;
+//     after (shaping threads as the load allows, font files read once, fewer per-run costs):
+//       wall 1.71 s, processor 0.60 s: 0.238 and 0.173; peer: wall 7.18 s, processor 3.45 s.
+//   at load 8 to 17, the program before and after in turn, each beside the peer (ratios of
+//   processor time):
+//     before: 0.41 to 0.63 s a copy, 0.146 to 0.179 of the peer's;
+//     the heap grown once in huge pages: 0.30 to 0.42 s, 0.113 to 0.127;
+//     with lines cut from their run's shaping: 0.36 to 0.40 s, 0.118 to 0.128 (load 15 to 17);
+//     peer: 2.6 to 3.4 s.
+//   Instructions (callgrind, one process): 1,246 M before, 1,139 M after (HarfBuzz 253 M to
+//   114 M); the heap's huge pages save no instructions but 2,800 of the 4,400 page faults
+//   (reading the script in one piece 400 more).
+// Where a fresh process's time still goes (perf, load 10): the first touch of the 13 MB it
+// fills, now zeroing huge pages, about a seventh; loading and linking its 48 libraries (Debian's
+// are bound at load) about a sixth with their page faults and address-cache flushes; Pango's
+// layout without HarfBuzz a fifth; cairo's show_page, which replays each page into the PDF, a
+// quarter of the instructions.
 
 #include "support/generated_scripts.h"
 #include "support/script_argument.h"
@@ -46,7 +55,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,11 +67,17 @@ std::string g_script_path = DARV_CORPUS_DIR "/fountain/big-fish.fountain";
 const fs::path g_peer =
     fs::path(DARV_CORPUS_DIR).parent_path() / "build/tools/peer/node_modules/.bin/afterwriting";
 
+// Read in one piece into a string of the file's size, as the program opens a file (a stream
+// copied through a string stream grew and copied the text twice, a few hundred page faults of
+// a fresh process's own).
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    std::string text(error ? 0 : std::size_t(size), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    return text;
 }
 
 // The child's side: opens, paginates and writes one script as the export does.

@@ -1,3 +1,4 @@
+#include "heap_room.h"
 #include "paginator.h"
 
 #include <darv/core/lang.h>
@@ -175,6 +176,15 @@ BlockLayouts block_layouts(Typesetter& typesetter, const core::Script& script,
 
 PaginatedScript paginate(Typesetter& typesetter, const core::Script& script,
                          PaginationProgress* progress) {
+    // A whole pagination fills the heap with the blocks' layouts and the pages' lists at once:
+    // room for them is made in one step (see heap_room.h). About 100 bytes a byte of text
+    // (Big Fish, 146 KB: 13 MB).
+    constexpr std::size_t bytes_per_text_byte = 96;
+    std::size_t text_bytes = 0;
+    for (const core::Block& block : script.blocks) {
+        text_bytes += block.text.size();
+    }
+    make_heap_room(text_bytes * bytes_per_text_byte);
     return Paginator(typesetter, script, progress).run();
 }
 

@@ -22,6 +22,7 @@ namespace {
 std::atomic<bool> g_enabled{true};
 std::atomic<std::uint64_t> g_hits{0};
 std::atomic<std::uint64_t> g_misses{0};
+std::atomic<std::uint64_t> g_slices{0};
 
 // Characters of context HarfBuzz keeps on each side of a buffer.
 constexpr int context_chars = 5;
@@ -52,8 +53,32 @@ struct Context {
     bool known = false;
     std::string before;
     std::string after;
+    // The whole text the buffer's characters were taken from (one call added them all).
+    const char* text = nullptr;
+    std::size_t text_length = 0;
+    bool one_piece = false; // one call added all the characters
+    bool mixed = false;     // calls over different texts
 };
 thread_local Context t_context;
+
+// This thread's last shaping of a left-to-right text that the cache does not keep, for the
+// parts of it Pango shapes again. Pango shapes each run of a paragraph whole, then, line by
+// line, the part of it on the line and the rest after it; each part is a slice of the whole
+// shaping wherever HarfBuzz marks the cut as safe to break (HB_GLYPH_FLAG_UNSAFE_TO_BREAK
+// unset at the first glyph on either side), which by HarfBuzz's contract is exactly what
+// shaping the part alone with its context gives.
+struct LastShaping {
+    bool valid = false;
+    hb_font_t* font = nullptr; // see font_identity
+    hb_face_t* face = nullptr;
+    unsigned int font_serial = 0;
+    std::string settings; // scale, size, variations, buffer properties and features
+    std::string text;     // the whole text the characters came from
+    std::vector<hb_glyph_info_t> input;
+    std::vector<hb_glyph_info_t> infos;
+    std::vector<hb_glyph_position_t> positions;
+};
+thread_local LastShaping t_last;
 
 hb_user_data_key_t face_id_key;
 
@@ -209,16 +234,196 @@ void replay(hb_buffer_t* buffer, const Glyphs& glyphs, std::uint32_t base) {
     std::memcpy(positions, glyphs.positions.data(), sizeof(hb_glyph_position_t) * length);
 }
 
+// What besides the characters decides a left-to-right shaping, as bytes; false where features
+// apply to ranges (a slice would move them) or the buffer is not plain text.
+bool slice_settings(std::string& out, hb_font_t* font, hb_buffer_t* buffer,
+                    const hb_feature_t* features, unsigned int num_features) {
+    hb_segment_properties_t props;
+    hb_buffer_get_segment_properties(buffer, &props);
+    if (props.direction != HB_DIRECTION_LTR ||
+        hb_buffer_get_content_type(buffer) != HB_BUFFER_CONTENT_TYPE_UNICODE) {
+        return false;
+    }
+    int x_scale = 0;
+    int y_scale = 0;
+    hb_font_get_scale(font, &x_scale, &y_scale);
+    unsigned int x_ppem = 0;
+    unsigned int y_ppem = 0;
+    hb_font_get_ppem(font, &x_ppem, &y_ppem);
+    put(out, x_scale);
+    put(out, y_scale);
+    put(out, x_ppem);
+    put(out, y_ppem);
+    put(out, hb_font_get_ptem(font));
+    put(out, hb_font_get_synthetic_slant(font));
+    unsigned int coords_length = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &coords_length);
+    put(out, coords_length);
+    out.append(reinterpret_cast<const char*>(coords), sizeof(int) * coords_length);
+    put(out, props.script);
+    put(out, props.language);
+    put(out, hb_buffer_get_flags(buffer));
+    put(out, hb_buffer_get_cluster_level(buffer));
+    put(out, hb_buffer_get_invisible_glyph(buffer));
+    put(out, hb_buffer_get_replacement_codepoint(buffer));
+    put(out, hb_buffer_get_not_found_glyph(buffer));
+    put(out, num_features);
+    for (unsigned int i = 0; i < num_features; ++i) {
+        const hb_feature_t& f = features[i];
+        if (f.start != HB_FEATURE_GLOBAL_START || f.end != HB_FEATURE_GLOBAL_END) {
+            return false;
+        }
+        put(out, f.tag);
+        put(out, f.value);
+    }
+    return true;
+}
+
+// Pango shapes with a font of its own each time, made over the font it keeps for the face at
+// that size: that parent is what stays the same between the shapings of one run.
+hb_font_t* font_identity(hb_font_t* font) {
+    hb_font_t* parent = hb_font_get_parent(font);
+    return parent == nullptr || parent == hb_font_get_empty() ? font : parent;
+}
+
+bool same_input(const hb_glyph_info_t& a, const hb_glyph_info_t& b) {
+    return a.codepoint == b.codepoint && a.cluster == b.cluster;
+}
+
+// The glyphs of `buffer`'s characters as a slice of this thread's last shaping, when they are
+// a part of its characters cut where breaking is safe; false, and the buffer untouched, if not.
+// `within` tells whether the characters lie within the last shaping's at all.
+bool shape_from_last(hb_font_t* font, hb_buffer_t* buffer, const std::string& settings,
+                     bool& within) {
+    within = false;
+    LastShaping& last = t_last;
+    if (!last.valid || !t_context.one_piece || t_context.mixed || t_context.buffer != buffer ||
+        font_identity(font) != last.font || hb_font_get_face(font) != last.face ||
+        hb_font_get_serial(last.font) != last.font_serial || settings != last.settings ||
+        std::string_view(t_context.text, t_context.text_length) != last.text) {
+        return false;
+    }
+    unsigned int length = 0;
+    const hb_glyph_info_t* input = hb_buffer_get_glyph_infos(buffer, &length);
+    if (length == 0 || length > last.input.size()) {
+        return false;
+    }
+    // Where the characters start among the last shaping's (clusters are offsets in the text).
+    const auto first = std::lower_bound(
+        last.input.begin(), last.input.end(), input[0].cluster,
+        [](const hb_glyph_info_t& info, std::uint32_t cluster) { return info.cluster < cluster; });
+    const std::size_t at = std::size_t(first - last.input.begin());
+    if (at + length > last.input.size() ||
+        !std::equal(input, input + length, first, same_input)) {
+        return false;
+    }
+    within = true;
+    const std::uint32_t start = input[0].cluster;
+    const bool to_end = at + length == last.input.size();
+    const std::uint32_t end = to_end ? 0 : last.input[at + length].cluster;
+    // Left to right, glyph clusters only grow: the slice is the glyphs from the one starting
+    // the first character's cluster to the one starting the cluster after the last.
+    const auto cluster_below = [](const hb_glyph_info_t& info, std::uint32_t cluster) {
+        return info.cluster < cluster;
+    };
+    const std::size_t g0 = std::size_t(
+        std::lower_bound(last.infos.begin(), last.infos.end(), start, cluster_below) -
+        last.infos.begin());
+    const std::size_t g1 =
+        to_end ? last.infos.size()
+               : std::size_t(std::lower_bound(last.infos.begin(), last.infos.end(), end,
+                                              cluster_below) -
+                             last.infos.begin());
+    auto safe_cut = [&](std::size_t g, std::uint32_t cluster) {
+        return g < last.infos.size() && last.infos[g].cluster == cluster &&
+               (last.infos[g].mask & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0;
+    };
+    if (g0 >= g1 || (at > 0 && !safe_cut(g0, start)) || (!to_end && !safe_cut(g1, end))) {
+        return false;
+    }
+    hb_segment_properties_t props;
+    hb_buffer_get_segment_properties(buffer, &props);
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_set_segment_properties(buffer, &props);
+    for (std::size_t g = g0; g < g1; ++g) {
+        hb_buffer_add(buffer, last.infos[g].codepoint, last.infos[g].cluster);
+    }
+    hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_GLYPHS);
+    hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &length);
+    for (unsigned int i = 0; i < length; ++i) {
+        infos[i].mask = last.infos[g0 + i].mask;
+    }
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &length);
+    std::memcpy(positions, last.positions.data() + g0, sizeof(hb_glyph_position_t) * length);
+    return true;
+}
+
+void shape_left_to_right(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
+                         unsigned int num_features) {
+    std::string settings;
+    if (!slice_settings(settings, font, buffer, features, num_features)) {
+        hb_shape_full(font, buffer, features, num_features, nullptr);
+        return;
+    }
+    bool within = false;
+    if (shape_from_last(font, buffer, settings, within)) {
+        g_slices.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const bool one_piece =
+        t_context.one_piece && !t_context.mixed && t_context.buffer == buffer;
+    const std::string_view text(one_piece ? t_context.text : "", one_piece ? t_context.text_length : 0);
+    unsigned int length = 0;
+    const hb_glyph_info_t* input = hb_buffer_get_glyph_infos(buffer, &length);
+    std::vector<hb_glyph_info_t> kept_input;
+    if (one_piece && !within) {
+        kept_input.assign(input, input + length);
+    }
+    hb_shape_full(font, buffer, features, num_features, nullptr);
+    if (within) {
+        return; // a part cut where it was unsafe: the whole shaping stays for the other parts
+    }
+    LastShaping& last = t_last;
+    last.valid = false;
+    if (!one_piece || length == 0) {
+        return;
+    }
+    last.font = font_identity(font);
+    last.face = hb_font_get_face(font);
+    last.font_serial = hb_font_get_serial(last.font);
+    last.settings = std::move(settings);
+    last.text.assign(text);
+    last.input = std::move(kept_input);
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &length);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &length);
+    last.infos.assign(infos, infos + length);
+    last.positions.assign(positions, positions + length);
+    // Slices are looked up by cluster: only a shaping whose clusters grow qualifies.
+    last.valid = std::is_sorted(last.input.begin(), last.input.end(),
+                                [](const hb_glyph_info_t& a, const hb_glyph_info_t& b) {
+                                    return a.cluster < b.cluster;
+                                }) &&
+                 std::is_sorted(last.infos.begin(), last.infos.end(),
+                                [](const hb_glyph_info_t& a, const hb_glyph_info_t& b) {
+                                    return a.cluster < b.cluster;
+                                });
+}
+
 void shape(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
            unsigned int num_features) {
     std::string key;
     const bool cacheable = g_enabled.load(std::memory_order_relaxed) &&
                            build_key(key, font, buffer, features, num_features);
-    t_context.buffer = nullptr;
     if (!cacheable) {
-        hb_shape_full(font, buffer, features, num_features, nullptr);
+        if (g_enabled.load(std::memory_order_relaxed)) {
+            shape_left_to_right(font, buffer, features, num_features);
+        } else {
+            hb_shape_full(font, buffer, features, num_features, nullptr);
+        }
+        t_context.buffer = nullptr;
         return;
     }
+    t_context.buffer = nullptr;
     unsigned int length = 0;
     const std::uint32_t base = hb_buffer_get_glyph_infos(buffer, &length)[0].cluster;
     Shard& shard = shards()[std::hash<std::string>{}(key) % shard_count];
@@ -282,7 +487,7 @@ bool shape_cache_enabled() {
 }
 
 ShapeCacheStats shape_cache_stats() {
-    ShapeCacheStats stats{g_hits.load(), g_misses.load(), 0};
+    ShapeCacheStats stats{g_hits.load(), g_misses.load(), 0, g_slices.load()};
     for (Shard& shard : shards()) {
         std::lock_guard lock(shard.mutex);
         stats.entries += shard.map.size();
@@ -317,6 +522,17 @@ void hb_buffer_add_utf8(hb_buffer_t* buffer, const char* text, int text_length,
     } else if (t_context.buffer != buffer) {
         t_context = {buffer, false, {}, {}}; // filled before this thread saw it
     }
+    // Pango adds the text before the run, the run and the text after it in three calls over
+    // the paragraph's text, the first and last adding no characters.
+    if (length > 0) {
+        t_context.one_piece = hb_buffer_get_length(buffer) == 0;
+    }
+    if (t_context.text == nullptr) {
+        t_context.text = text;
+    } else if (t_context.text != text) {
+        t_context.mixed = true;
+    }
+    t_context.text_length = std::max(t_context.text_length, total);
     if (hb_buffer_get_length(buffer) == 0 && offset > 0) {
         t_context.before = darv::layout::bytes_before(text, offset);
     }

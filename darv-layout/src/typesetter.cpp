@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "heap_room.h"
 
 #include <darv/layout/typesetter.h>
 
@@ -51,6 +52,9 @@ constexpr Rgba black{0, 0, 0, 255};
 constexpr std::size_t parallel_threshold = 24;
 // The most threads shaping uses unless told otherwise.
 constexpr unsigned max_default_threads = 8;
+// About what the layouts of a text hold, and what Pango takes while making them, per byte of
+// text: room made for a batch of misses (see heap_room.h).
+constexpr std::size_t heap_bytes_per_text_byte = 96;
 
 } // namespace
 
@@ -374,6 +378,12 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
             priors[m]->start.ending = &priors[m]->end;
         }
     }
+    std::size_t miss_bytes = 0;
+    for (std::size_t miss : misses) {
+        miss_bytes += requests[miss].text.size();
+    }
+    // Each thread's share, made room for in its own heap before it starts.
+    const std::size_t heap_share = miss_bytes * heap_bytes_per_text_byte / threads;
     auto shape = [&](Engine& engine, std::size_t miss) {
         const LayoutRequest& r = requests[misses[miss]];
         out[misses[miss]] =
@@ -381,6 +391,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
                           priors[miss] ? &priors[miss]->start : nullptr);
     };
     if (threads <= 1) {
+        make_heap_room(heap_share);
         for (std::size_t m = 0; m < misses.size(); ++m) {
             shape(m_impl->engine, m);
         }
@@ -399,6 +410,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
         // Worker t measures with FreeType faces of its own (lane t + 1; the calling thread's
         // engine has lane 0), so that the workers do not take turns on the faces' locks.
         auto start_work = [&](std::unique_ptr<Engine>& engine, unsigned lane) {
+            make_heap_room(heap_share);
             if (!engine) {
                 engine = std::make_unique<Engine>(m_impl->fonts, m_impl->settings, lane);
             }
@@ -408,6 +420,7 @@ Typesetter::layout_block_texts(const std::vector<LayoutRequest>& requests) {
         for (unsigned t = 0; t + 1 < threads; ++t) {
             workers.emplace_back(start_work, std::ref(m_impl->worker_engines[t]), t + 1);
         }
+        make_heap_room(heap_share);
         work(m_impl->engine);
     }
 

@@ -129,5 +129,69 @@ TEST(ShapeCache, EditReshapesOnlyTheChangedWord) {
     expect_same_layout(*reference, *got);
 }
 
+// Left-to-right lines are cut from their run's whole shaping where HarfBuzz says the cut is
+// safe, and shaped again where it is not or the run changes font or style: either way the
+// layouts are those shaped without the cache, with accents, marks, words broken inside and
+// English runs inside an Urdu line.
+TEST(ShapeCache, LeftToRightLinesEqualThoseShapedAlone) {
+    const std::string action =
+        "Rain hammers the canvas roof of the rickshaw. IMRAN (35) wipes the mirror with his "
+        "sleeve, looks back at the flooded road and sighs. AVAWAY To. Ty. LT. \"We'll wait,\" "
+        "he says - to nobody - and turns the key again.";
+    struct Case {
+        std::string_view name;
+        std::string text;
+        std::vector<core::Mark> marks;
+        bool rtl;
+        float width;
+    };
+    auto mark = [](std::uint64_t a, std::uint64_t b, bool bold, bool italic, bool underline) {
+        core::Mark m;
+        m.range = {a, b};
+        m.emphasis.bold = bold;
+        m.emphasis.italic = italic;
+        m.emphasis.underline = underline;
+        return m;
+    };
+    const std::vector<Case> cases = {
+        {"action at the page's width", action, {}, false, 432},
+        {"dialogue width", action, {}, false, 252},
+        {"a few words a line", action, {}, false, 90},
+        {"bold and italic words", action, {mark(5, 20, true, false, false),
+                                           mark(60, 90, false, true, false),
+                                           mark(100, 140, false, false, true)}, false, 252},
+        {"combining marks and accents",
+         "Cafe\u0301 re\u0301sume\u0301 na\u00efve co\u00f6perate fac\u0327ade "
+         "e\u0301le\u0300ve cafe\u0301 re\u0301sume\u0301 na\u00efve fac\u0327ade",
+         {}, false, 90},
+        {"a word longer than the line", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSLYWONDERFULWORD and "
+                                        "more words after it to fill the lines",
+         {}, false, 90},
+        {"English inside an Urdu line",
+         "کوئی ہے؟ Kamran opens the cupboard and looks for the candles in the dark. ذرا دھکا",
+         {}, true, 150},
+    };
+    std::vector<TextLayoutPtr> reference;
+    set_shape_cache_enabled(false);
+    {
+        Typesetter ts = make_typesetter();
+        for (const Case& c : cases) {
+            reference.push_back(
+                ts.layout_styled_text(c.text, c.marks, c.rtl, c.width, TextAlign::Start, 12, {}));
+        }
+    }
+    set_shape_cache_enabled(true);
+    clear_shape_cache();
+    Typesetter ts = make_typesetter();
+    const ShapeCacheStats before = shape_cache_stats();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Case& c = cases[i];
+        expect_same_layout(*reference[i], *ts.layout_styled_text(c.text, c.marks, c.rtl, c.width,
+                                                                 TextAlign::Start, 12, {}));
+    }
+    EXPECT_GT(shape_cache_stats().slices - before.slices, 20u) << "lines were shaped again";
+}
+
 } // namespace
 } // namespace darv::layout

@@ -21,6 +21,8 @@ struct ShapeCacheStats {
     std::uint64_t hits = 0;
     std::uint64_t misses = 0;
     std::uint64_t entries = 0;
+    // Left-to-right shapings answered as a part of the same thread's shaping before.
+    std::uint64_t slices = 0;
 };
 
 // Called by every layout engine: referring to this file makes sure its two HarfBuzz entry points
