@@ -31,6 +31,18 @@
 // 503 ms, program 1144 ms (2.27), the welcome start beside it 1082 ms (2.33 its own bare
 // window). The script costs the start about what the welcome script did; the rest is what
 // the welcome start spends (above).
+//
+// The program now presents through the window's own surface, with no OpenGL at all, so the
+// bare window with SDL's OpenGL renderer pays llvmpipe's start (a second at load 13) that the
+// program does not: each round also starts a bare window presenting through its surface
+// ("--surface"), the floor of the way the program presents. Load 13 to 14, Big Fish, medians:
+// before the boot's threads started ahead of SDL and the page pictures lay on huge pages,
+// program 1822 ms, OpenGL window 1345 (1.36), surface window 261 (6.97); after, 1423 ms, 1149
+// (1.24), 231 (6.16); the welcome start 1.07 the OpenGL window, 5.0 the surface window. A start's
+// 14,000 first-write page faults became 10,600 and its processor time fell a tenth. Against the
+// surface window the rest is the program's own: the whole script laid out before the first
+// frame, the page picture at twice the screen's density and its copies, and first writes of
+// fresh memory, each several microseconds on this virtual machine.
 
 #include "support/fresh_home.h"
 #include "support/x_display.h"
@@ -130,17 +142,22 @@ void BM_ProcessStart(benchmark::State& state, const std::vector<std::string>& pr
         unsetenv("DARV_LOG_PRESENTS");
     std::vector<double> programs;
     std::vector<double> bares;
+    std::vector<double> surface_bares;
     for (auto _ : state) {
-        // Side by side: each program start is paired with a bare window started just before it.
+        // Side by side: each program start is paired with bare windows started just before it,
+        // one presenting through SDL's OpenGL renderer, one through the window's own surface
+        // (the way the program presents on X).
         const double bare = start_once({DARV_BARE_WINDOW}, Wait::FirstFrame);
+        const double surface_bare = start_once({DARV_BARE_WINDOW, "--surface"}, Wait::FirstFrame);
         const double started = start_once(program, wait);
-        if (bare < 0 || started < 0) {
+        if (bare < 0 || surface_bare < 0 || started < 0) {
             state.SkipWithError("a start showed no first frame within 30 s");
             return;
         }
         state.SetIterationTime(started);
         programs.push_back(started);
         bares.push_back(bare);
+        surface_bares.push_back(surface_bare);
     }
     const double program_total = std::accumulate(programs.begin(), programs.end(), 0.0);
     const double bare_total = std::accumulate(bares.begin(), bares.end(), 0.0);
@@ -154,6 +171,10 @@ void BM_ProcessStart(benchmark::State& state, const std::vector<std::string>& pr
     state.counters["program_median_ms"] = 1000 * program_median;
     state.counters["bare_window_median_ms"] = 1000 * bare_median;
     state.counters["median_ratio"] = program_median / bare_median;
+    // Against the bare window that presents the way the program does, without llvmpipe's start.
+    const double surface_median = median(surface_bares);
+    state.counters["surface_window_median_ms"] = 1000 * surface_median;
+    state.counters["median_ratio_to_surface_window"] = program_median / surface_median;
     state.counters["load_1min"] = [] {
         std::ifstream in("/proc/loadavg");
         double one = 0;

@@ -3,7 +3,9 @@
 // frame. With "--typing", each key press then draws what a program's key least draws: a small
 // box of a window-sized streaming texture updated, the texture copied and presented, with the
 // same present line the program logs when DARV_LOG_PRESENTS is set; so does each pointer move and
-// wheel step.
+// wheel step. With "--surface", the one frame is filled and presented through the window's own
+// surface instead, as the program presents where the driver gives a window one: no OpenGL, so
+// none of llvmpipe's start.
 
 #include <SDL.h>
 
@@ -25,6 +27,9 @@ long long monotonic_ns() {
 
 int main(int argc, char** argv) {
     const bool typing = argc > 1 && std::strcmp(argv[1], "--typing") == 0;
+    const bool surface = argc > 1 && std::strcmp(argv[1], "--surface") == 0;
+    if (surface)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
     SDL_Window* window =
@@ -32,6 +37,22 @@ int main(int argc, char** argv) {
                          SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window)
         return 1;
+    if (surface) {
+        SDL_Surface* pixels = SDL_GetWindowSurface(window);
+        if (!pixels)
+            return 1;
+        SDL_ShowWindow(window);
+        SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 236, 233, 226));
+        SDL_UpdateWindowSurface(window);
+        std::printf("first frame shown\n");
+        std::fflush(stdout);
+        SDL_Event e;
+        while (SDL_WaitEvent(&e) && e.type != SDL_QUIT) {
+        }
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 0;
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer)
         return 1;

@@ -1,10 +1,12 @@
 #include "cairo_pages.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace darv::ui {
@@ -52,12 +54,35 @@ void argb_row_to_rgba(const std::uint32_t* src, std::uint8_t* dst, int width) {
 
 } // namespace
 
+cairo_surface_t* make_image_surface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    constexpr std::size_t huge_page = std::size_t(2) << 20;
+    const std::size_t bytes = stride > 0 && height > 0 ? std::size_t(stride) * std::size_t(height) : 0;
+    // Below a few huge pages the hint saves little, and a small surface may share its pages.
+    if (bytes < 2 * huge_page)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+    void* pixels = std::aligned_alloc(huge_page, rounded);
+    if (!pixels)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+#ifdef MADV_HUGEPAGE
+    madvise(pixels, rounded, MADV_HUGEPAGE);
+#endif
+    std::memset(pixels, 0, bytes);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+    static cairo_user_data_key_t owned_pixels;
+    if (cairo_surface_set_user_data(surface, &owned_pixels, pixels, std::free) !=
+        CAIRO_STATUS_SUCCESS)
+        std::free(pixels);
+    return surface;
+}
+
 CairoTextureDevice::~CairoTextureDevice() = default;
 
 TextureId CairoTextureDevice::create_texture(std::uint32_t width, std::uint32_t height) {
     TextureId id = m_next++;
-    m_textures[id].surface.reset(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
+    m_textures[id].surface.reset(make_image_surface(int(width), int(height)));
     return id;
 }
 
@@ -157,7 +182,7 @@ void CairoTextureDevice::draw_scaled(Texture& t, Rectangle b, Rectangle device, 
     const int texture_height = cairo_image_surface_get_height(s);
     int from = 0, to = h;
     if (!t.scaled || t.scaled_width != w || t.scaled_height != h) {
-        t.scaled.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        t.scaled.reset(make_image_surface(w, h));
         t.scaled_width = w;
         t.scaled_height = h;
     } else if (t.dirty) {

@@ -15,6 +15,12 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace darv::ui {
 
+// A cleared ARGB32 surface. A large one (a frame, a page picture) lies in memory advised onto
+// huge pages: it is several megabytes written at once, and in pages of 4 KiB each one costs a
+// fault when first written; on a virtual machine a page picture's worth of them cost tens of
+// milliseconds of the first frame. The surface frees its memory when it is destroyed.
+cairo_surface_t* make_image_surface(int width, int height);
+
 class CairoTextureDevice : public TextureDevice, public PagePass {
 public:
     explicit CairoTextureDevice(TextureLimits limits = {}) : m_limits(limits) {}

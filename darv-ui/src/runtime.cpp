@@ -73,6 +73,12 @@ void set_window_icon(SDL_Window* window, Icon& icon) {
         SDL_SetWindowIcon(window, s.get());
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool starts_threads_after_video = true;
+#else
+constexpr bool starts_threads_after_video = false;
+#endif
+
 } // namespace
 
 Size first_window_size(const WindowSettings& settings, std::optional<Size> usable) {
@@ -98,27 +104,35 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     // The window's surface in plain memory, sent to X by the boxes that changed; SDL would
     // otherwise back it with its renderer, which copies the whole window at every update.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The program boots (its fonts, its first document laid out) while SDL starts and makes the
+    // window: neither needs the other, and each takes a good part of a start. The interface
+    // fonts are registered, and their faces opened, on a thread of their own meanwhile.
+    std::future<Result<std::unique_ptr<FontSystem>>> fonts_ready;
+    const auto start_side_work = [&] {
+        program->start_boot();
+        fonts_ready = std::async(std::launch::async, [&settings] {
+            auto fonts = settings.load_fonts
+                             ? FontSystem::create(settings.load_fonts(), settings.default_family)
+                             : FontSystem::create(settings.fonts, settings.default_family);
+            if (fonts)
+                warm_interface_faces(**fonts, settings.default_text_size);
+            spdlog::debug("start: interface fonts made");
+            return fonts;
+        });
+    };
+    // SDL's start takes a tenth of a start (the X connection, its extensions, the session bus),
+    // so the threads begin before it. Not under a sanitizer: without a session bus, libdbus
+    // forks there to launch one, and a child forked while another thread holds the sanitizer's
+    // allocator lock never gets on (glibc's allocator is made whole again in the child).
+    if (!starts_threads_after_video)
+        start_side_work();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return darv::unexpected(
             Error{std::string("cannot start the video system: ") + SDL_GetError()});
     sdl.video.is_started = true;
     spdlog::debug("start: video system started");
-    // The program boots (its fonts, its first document laid out) while SDL makes the window
-    // and its renderer: neither needs the other, and each takes a good part of a start. Not
-    // before SDL's start: without a session bus, libdbus forks there to launch one, and a child
-    // forked while the boot thread holds the allocator's lock (a sanitizer's) never gets on.
-    program->start_boot();
-    // The interface fonts are registered, and their faces opened, on a thread of their own while
-    // SDL makes the window and its renderer, for the same reason and after SDL's start likewise.
-    auto fonts_ready = std::async(std::launch::async, [&settings] {
-        auto fonts = settings.load_fonts
-                         ? FontSystem::create(settings.load_fonts(), settings.default_family)
-                         : FontSystem::create(settings.fonts, settings.default_family);
-        if (fonts)
-            warm_interface_faces(**fonts, settings.default_text_size);
-        spdlog::debug("start: interface fonts made");
-        return fonts;
-    });
+    if (starts_threads_after_video)
+        start_side_work();
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;

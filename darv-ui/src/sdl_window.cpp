@@ -8,7 +8,6 @@
 #include <cairo.h>
 #include <spdlog/spdlog.h>
 
-#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,31 +61,6 @@ SDL_Cursor* grabbing_cursor() {
         }
     SDL_Cursor* cursor = SDL_CreateCursor(data, mask, 16, 16, 8, 8);
     return cursor ? cursor : SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
-}
-
-// A cleared ARGB32 surface whose pixels lie in memory advised onto huge pages. A frame is
-// several megabytes written from the first frame on; in pages of 4 KiB each one costs a fault
-// when it is first written, and on a virtual machine a frame's worth of them cost tens of
-// milliseconds of a start. The surface frees its memory when it is destroyed.
-cairo_surface_t* make_frame_surface(int width, int height) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    constexpr std::size_t huge_page = std::size_t(2) << 20;
-    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
-    const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
-    void* pixels = stride > 0 ? std::aligned_alloc(huge_page, rounded) : nullptr;
-    if (!pixels)
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-#ifdef MADV_HUGEPAGE
-    madvise(pixels, rounded, MADV_HUGEPAGE);
-#endif
-    std::memset(pixels, 0, bytes);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
-    static cairo_user_data_key_t owned_pixels;
-    if (cairo_surface_set_user_data(surface, &owned_pixels, pixels, std::free) !=
-        CAIRO_STATUS_SUCCESS)
-        std::free(pixels);
-    return surface;
 }
 
 // CLOCK_MONOTONIC in nanoseconds: the clock another process reads too, so a benchmark can set a
@@ -178,7 +152,7 @@ bool SdlWindow::cover_screen_without_manager() {
 bool SdlWindow::ensure_frame_surfaces(int dw, int dh) {
     if (m_frame_surface && dw == m_frame_w && dh == m_frame_h && (m_frame_texture || !m_renderer))
         return true;
-    m_frame_surface.reset(make_frame_surface(dw, dh));
+    m_frame_surface.reset(make_image_surface(dw, dh));
     m_painter.forget();
     m_texture_filled = false;
     m_on_screen = false;
