@@ -54,9 +54,28 @@
 //     Urdu 36.0 (p90 73.0) against 10.2, 3.5×; main thread 9.7 / 19.5 (Urdu 10.3 / 21.3).
 //   page 833 of 1,000, window surface (load 21): 9.2 ms English (p90 37.8) against 9.8, 0.93×;
 //     Urdu 10.7 (p90 42.7) against 9.2, 1.17×; main thread 9.8 / 19.4 (Urdu 10.6 / 20.9).
-// A key that changes a page raster still repaints and sends the page's whole visible part (a
-// sampled picture's tiles are painted again whole): painting only its changed rows is the next
-// saving on the main thread.
+// A key that changed a page raster repainted and sent the page's whole visible part (a sampled
+// picture's tiles were painted again whole). Now a page copied from a picture of its size on
+// whole pixels is painted again and sent by the rows the key changed (a letter: one box of
+// 55,296 pixels, where the whole visible part of the page went before), and a heading's
+// completion reads the headings the script index keeps instead of every block. Main thread per
+// key (median, p90 in brackets; 142 letters and 6 Enters each, the old and new program run one
+// after the other through the same keys, load 12 to 17):
+//   page 100 of 120, English: letter 8.9 (15.0) → 7.0 (12.6) ms, Enter 20.3 → 22.1;
+//                    Urdu:    letter 9.6 (15.0) → 7.6 (12.9) ms, Enter 17.7 → 16.1;
+//   page 833 of 1,000, English: letter 13.9 (22.5) → 9.5 (17.2) ms, Enter 26.9 → 19.3;
+//                      Urdu:    letter 12.6 (19.8) → 8.8 (16.7) ms, Enter 24.7 → 25.1.
+// This benchmark after them (window surface, load 7.5 to 7.9): key → frame median (p90) against
+// the bare window, main thread letter / Enter:
+//   page 100 of 120:   English 4.3 (11.8) against 7.0, 0.61×, 5.5 / 18.1 ms;
+//                      Urdu    4.0 (9.7) against 7.8, 0.52×, 5.1 / 8.6 ms;
+//   page 833 of 1,000: English 6.9 (14.0) against 9.1, 0.76×, 8.2 / 21.8 ms;
+//                      Urdu    7.1 (15.2) against 7.2, 0.98×, 8.0 / 16.9 ms.
+// Where the rest of a letter goes (perf, main thread, page 100 of 120, before): painting the
+// frame 32 % (the page's box and its shadow 10 %), the tree's layout 14 %, the update 15 %
+// (pagination from the edited page 5 %, drawing the changed bands 4.5 %), the view 9 % (the
+// rail's rows 7 %), and the timers' refreshes between keys 10 % (each runs the view and
+// layout again).
 
 #include <benchmark/benchmark.h>
 

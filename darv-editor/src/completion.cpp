@@ -95,7 +95,8 @@ std::string upper_trimmed(std::string_view text) {
 }
 
 std::optional<CompletionList> complete_heading(const core::Script& script, std::size_t block,
-                                               std::size_t caret) {
+                                               std::size_t caret,
+                                               const std::vector<std::size_t>* headings) {
     std::string_view t = script.blocks[block].text;
     core::Direction d = core::text_direction(t);
     std::optional<std::size_t> p = heading_prefix_end(t);
@@ -112,7 +113,11 @@ std::optional<CompletionList> complete_heading(const core::Script& script, std::
     bool rtl = is_rtl(d);
     std::vector<std::string> places;
     std::vector<std::string> times;
-    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+    const std::size_t count = headings ? headings->size() : script.blocks.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t i = headings ? (*headings)[n] : n;
+        if (i >= script.blocks.size())
+            continue;
         const core::Block& other = script.blocks[i];
         if (i == block || other.kind != core::BlockKind::SceneHeading ||
             is_rtl(core::text_direction(other.text)) != rtl) {
@@ -265,7 +270,8 @@ std::optional<std::size_t> separator_end(std::string_view text, std::size_t from
 
 std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
                                                    std::size_t caret,
-                                                   std::span<const std::string> other_names) {
+                                                   std::span<const std::string> other_names,
+                                                   const std::vector<std::size_t>* headings) {
     const core::Script& script = editor.script();
     if (block >= script.blocks.size()) {
         return std::nullopt;
@@ -276,7 +282,7 @@ std::optional<CompletionList> complete_suggestions(const Editor& editor, std::si
     }
     switch (current.kind) {
     case core::BlockKind::SceneHeading:
-        return complete_heading(script, block, caret);
+        return complete_heading(script, block, caret, headings);
     case core::BlockKind::Character:
         return complete_name(script, block, caret, other_names);
     case core::BlockKind::Transition: {

@@ -13,7 +13,21 @@ using Strings = std::vector<std::string>;
 std::optional<CompletionList> offer_at_end(std::string_view marked) {
     Editor editor(testing::script_from_marked(marked));
     std::size_t last = editor.script().blocks.size() - 1;
-    return complete_suggestions(editor, last, editor.script().blocks[last].text.size());
+    const std::size_t caret = editor.script().blocks[last].text.size();
+    std::optional<CompletionList> walked = complete_suggestions(editor, last, caret);
+    // Given the headings a caller keeps, the offer is the same without the walk.
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < editor.script().blocks.size(); ++i)
+        if (editor.script().blocks[i].kind == core::BlockKind::SceneHeading)
+            headings.push_back(i);
+    std::optional<CompletionList> indexed = complete_suggestions(editor, last, caret, {}, &headings);
+    EXPECT_EQ(indexed.has_value(), walked.has_value());
+    if (indexed && walked) {
+        EXPECT_EQ(indexed->suggestions, walked->suggestions);
+        EXPECT_EQ(indexed->start, walked->start);
+        EXPECT_EQ(indexed->end, walked->end);
+    }
+    return walked;
 }
 
 TEST(Completion, Table) {

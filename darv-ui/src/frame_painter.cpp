@@ -100,15 +100,17 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     const int height = cairo_image_surface_get_height(surface);
 
     // 1. Record the widgets' calls, with their hashes folded into tiles.
+    const bool same = m_known && width == m_width && height == m_height &&
+                      target.scale == m_scale && target.pages_in_frame == m_pages_in_frame;
     FrameRecord record(width, height, target.scale, target.pages_in_frame);
+    if (same)
+        record.set_shown_before(std::move(m_shown));
     {
         Renderer recorder(record, target.scale);
         driver.draw_calls(recorder);
     }
 
     // 2. The tiles that changed since the frame this surface holds.
-    const bool same = m_known && width == m_width && height == m_height &&
-                      target.scale == m_scale && target.pages_in_frame == m_pages_in_frame;
     const std::vector<bool> changed = changed_tiles(record, same ? &m_tiles : nullptr);
     Painted painted;
     painted.boxes = record.holding_whole_calls(damaged_boxes(record, changed));
@@ -145,6 +147,7 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     m_tiles = record.tiles();
     // Hold the pictures this frame named until the next frame is compared with it.
     m_pictures = std::move(record.pictures());
+    m_shown = record.shown();
     return painted;
 }
 

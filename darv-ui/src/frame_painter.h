@@ -57,6 +57,8 @@ private:
     bool m_pages_in_frame = false;
     std::vector<std::uint64_t> m_tiles;
     std::vector<std::weak_ptr<const core::PageRaster>> m_pictures;
+    // The versions of those pictures this frame painted.
+    std::vector<FrameRecord::ShownPicture> m_shown;
     // The frame painted whole when checking.
     CairoSurfacePtr m_whole;
 };

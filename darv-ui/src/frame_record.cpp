@@ -220,22 +220,78 @@ void FrameRecord::draw_geometry(const Geometry& geometry, Point origin, const Pl
     add(GeometryCall{geometry, origin}, h.h, reach.value_or(Rectangle{}), at.clip, false);
 }
 
+bool FrameRecord::page_painted_exactly(Rectangle b, const core::PageRaster& picture) const {
+    // As the renderer places a page (whole device pixels) and the Cairo page sink decides
+    // between a picture scaled apart and one sampled in place.
+    const TextureLimits limits;
+    if (!finite(b) || picture.width == 0 || picture.height == 0 ||
+        picture.width > limits.width || picture.height > limits.height)
+        return false;
+    const float s = m_scale;
+    const float left = std::round(b.x * s) / s, top = std::round(b.y * s) / s;
+    const float right = std::round(b.right() * s) / s, bottom = std::round(b.bottom() * s) / s;
+    const float x = left * s, y = top * s, w = (right - left) * s, h = (bottom - top) * s;
+    auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+    auto exact = [](std::uint32_t texture, double drawn) {
+        return drawn > 0 && (double(texture) == drawn || double(texture) == 2 * drawn);
+    };
+    return whole(x) && whole(y) && whole(w) && whole(h) && exact(picture.width, w) &&
+           exact(picture.height, h);
+}
+
+void FrameRecord::damage_page(const core::PageRaster& picture, Rectangle w, Rectangle clip,
+                              bool exact) {
+    const auto before =
+        std::find_if(m_shown_before.begin(), m_shown_before.end(),
+                     [&](const ShownPicture& p) { return p.raster == &picture; });
+    if (m_know_before && before == m_shown_before.end())
+        return; // another raster than the frame before's: the hash says so
+    if (m_know_before && before->version == picture.version)
+        return;
+    Rectangle changed = w;
+    if (m_know_before && exact && before->version >= picture.floor && before->version < picture.version) {
+        std::optional<core::RowBand> rows;
+        for (const core::RasterChange& c : picture.history)
+            if (c.version > before->version)
+                rows = rows ? core::RowBand{std::min(rows->top, c.rows.top),
+                                            std::max(rows->bottom, c.rows.bottom)}
+                            : c.rows;
+        if (rows) {
+            // A picture scaled to half its size blends a row or two past the changed ones.
+            const float k = w.height / float(picture.height);
+            const float margin = 8 / m_scale;
+            const float top = w.y + float(rows->top) * k - margin;
+            const float bottom = w.y + float(rows->bottom) * k + margin;
+            changed = Rectangle{w.x, top, w.width, bottom - top}.intersection(w);
+        }
+    }
+    const PixelBox box = device_box(changed.intersection(grown(clip, edge_margin)));
+    if (!box.empty())
+        m_damage.push_back(box);
+}
+
 void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b, const Place& at) {
     const Rectangle w = b.translated(at.translation);
     Hash h{m_clip_hashes.back()};
     h << PageTag << primitive.key << w << at.clip;
+    bool exact = !m_pages_in_frame;
     if (m_pages_in_frame) {
-        // Painted into the frame, a page's pixels are its raster's: the same raster at the same
-        // version (changed in place, it counts up) draws the same picture.
+        // Painted into the frame, a page's pixels are its raster's. The raster is named by its
+        // address and size; one changed in place counts its version up, and the rows it changed
+        // since the frame before are damaged apart from the hashes.
         const auto picture = primitive.picture();
         h << std::uint64_t(reinterpret_cast<std::uintptr_t>(picture.get()));
         m_pictures.push_back(picture);
-        if (picture)
-            h << picture->version << std::uint64_t(picture->width)
-              << std::uint64_t(picture->height);
+        if (picture) {
+            h << std::uint64_t(picture->width) << std::uint64_t(picture->height);
+            exact = page_painted_exactly(w, *picture);
+            m_shown.push_back({picture.get(), picture->version});
+            damage_page(*picture, w, at.clip, exact);
+        }
     }
-    // A hole in the frame is a straight box; a picture painted into it may be sampled.
-    add(PageCall{&primitive, b}, h.h, w.intersection(at.clip), at.clip, !m_pages_in_frame);
+    // A hole in the frame is a straight box; a picture painted into it is sampled, unless it
+    // is copied from a picture scaled apart.
+    add(PageCall{&primitive, b}, h.h, w.intersection(at.clip), at.clip, exact);
 }
 
 void FrameRecord::push_clip(Rectangle b, Radius radius, Vector translation) {
@@ -342,6 +398,11 @@ std::vector<bool> changed_tiles(const FrameRecord& frame,
         return changed;
     for (std::size_t i = 0; i < now.size(); ++i)
         changed[i] = now[i] != (*before)[i];
+    constexpr int t = FrameRecord::tile_size;
+    for (const PixelBox& b : frame.damage())
+        for (int y = b.y0 / t; y <= (b.y1 - 1) / t && y < frame.rows(); ++y)
+            for (int x = b.x0 / t; x <= (b.x1 - 1) / t && x < frame.columns(); ++x)
+                changed[std::size_t(y) * std::size_t(frame.columns()) + std::size_t(x)] = true;
     return changed;
 }
 

@@ -36,11 +36,32 @@ class FrameRecord {
 public:
     static constexpr int tile_size = 32;
 
+    // A page picture as a frame painted it: the raster (by address) at a version.
+    struct ShownPicture {
+        const core::PageRaster* raster = nullptr;
+        std::uint64_t version = 0;
+        bool operator==(const ShownPicture&) const = default;
+    };
+
     // A frame of `width` × `height` device pixels at `scale` device pixels per window pixel.
     // `pages_in_frame` says whether page pictures are painted into the frame (the software
     // path) or only leave a hole in it for the textures beneath (the GPU path), where a changed
     // page does not change the frame.
     FrameRecord(int width, int height, float scale, bool pages_in_frame);
+
+    // The pictures the frame before painted, before the calls are recorded. A page whose
+    // raster that frame painted at an older version, and whose history still reaches back to
+    // it, damages only the rows changed since, where the page is painted from a picture of
+    // its own size (or half its size) on whole pixels; any other changed page damages all of
+    // its place. Without them every page damages its whole place.
+    void set_shown_before(std::vector<ShownPicture> shown) {
+        m_shown_before = std::move(shown);
+        m_know_before = true;
+    }
+    // The pictures this frame painted, for the next one.
+    const std::vector<ShownPicture>& shown() const { return m_shown; }
+    // Boxes of device pixels changed whatever the hashes of their tiles say.
+    const std::vector<PixelBox>& damage() const { return m_damage; }
 
     // Where the recording renderer makes a call: its translation and clip, in window pixels.
     struct Place {
@@ -130,6 +151,12 @@ private:
     // `clip` is applied) and keeps it.
     void add(Call call, std::uint64_t hash, Rectangle reach, Rectangle clip, bool exact_under_clip);
     PixelBox device_box(Rectangle window) const;
+    // Whether a page placed at `bounds` (window pixels) is painted from a picture scaled apart
+    // and copied on whole device pixels, which a clip cuts without changing a pixel.
+    bool page_painted_exactly(Rectangle bounds, const core::PageRaster& picture) const;
+    // Notes the part of a page's place its raster changed since the frame before.
+    void damage_page(const core::PageRaster& picture, Rectangle bounds, Rectangle clip,
+                     bool exact);
 
     int m_width;
     int m_height;
@@ -142,10 +169,15 @@ private:
     // A hash of the whole clip stack at each level.
     std::vector<std::uint64_t> m_clip_hashes;
     std::vector<std::weak_ptr<const core::PageRaster>> m_pictures;
+    std::vector<ShownPicture> m_shown_before;
+    bool m_know_before = false;
+    std::vector<ShownPicture> m_shown;
+    std::vector<PixelBox> m_damage;
 };
 
 // The tiles whose hashes differ from `before`, the tiles of the frame before at the same size and
-// scale (every tile when there is none, or it has another number of tiles).
+// scale (every tile when there is none, or it has another number of tiles), and the tiles the
+// frame's own damage reaches.
 std::vector<bool> changed_tiles(const FrameRecord& frame, const std::vector<std::uint64_t>* before);
 
 // The changed tiles as rectangles of device pixels inside the frame, each a run of tiles in one

@@ -276,7 +276,7 @@ std::optional<Screenshot> SdlWindow::present_through_renderer(const std::vector<
     }
     SDL_RenderPresent(m_renderer);
     m_on_screen = m_texture_filled;
-    log_present();
+    log_present(painted);
     return shot;
 }
 
@@ -290,15 +290,23 @@ std::optional<Screenshot> SdlWindow::present_through_surface(const std::vector<P
     // A capture of a frame the window already shows presents nothing.
     if (m_on_screen && painted.empty())
         return shot;
+    const bool boxes = m_on_screen;
     m_on_screen = m_window_surface.present(m_frame_surface.get(), m_on_screen ? &painted : nullptr);
-    log_present();
+    log_present(boxes ? painted : std::vector<PixelBox>{});
     return shot;
 }
 
-void SdlWindow::log_present() {
+void SdlWindow::log_present(const std::vector<PixelBox>& painted) {
     ++m_frames_presented;
-    if (m_log_presents)
-        spdlog::info("frame presented at {}", monotonic_ns());
+    if (!m_log_presents)
+        return;
+    // The pixels painted again, for a reader that asks why a frame cost what it did; none
+    // counted when the whole frame went.
+    std::int64_t pixels = 0;
+    for (const PixelBox& b : painted)
+        pixels += std::int64_t(b.x1 - b.x0) * std::int64_t(b.y1 - b.y0);
+    spdlog::info("frame presented at {} ({} boxes, {} pixels painted)", monotonic_ns(),
+                 painted.size(), pixels);
 }
 
 void SdlWindow::upload_frame(const std::vector<PixelBox>& painted, int width, int height) {

@@ -115,7 +115,7 @@ private:
                                                        int width, int height, bool capture);
     std::optional<Screenshot> present_through_surface(const std::vector<PixelBox>& painted,
                                                       bool capture);
-    void log_present();
+    void log_present(const std::vector<PixelBox>& painted);
 
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;

@@ -175,6 +175,133 @@ TEST(FrameRecord, AFrameOfAnotherSizeOrWithNoFrameBeforeIsDamagedWhole) {
     EXPECT_EQ(boxes[0], (PixelBox{0, 0, 352, 160}));
 }
 
+namespace {
+
+// A raster of `width` × `height` of one grey, as a page picture.
+std::shared_ptr<darv::core::PageRaster> grey_raster(std::uint32_t width, std::uint32_t height,
+                                                    std::uint8_t grey = 200) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4, grey);
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return std::make_shared<darv::core::PageRaster>(
+        darv::core::PageRaster::whole(width, height, std::move(rgba), 1));
+}
+
+// Paints rows [top, bottom) of the raster another grey, as a keystroke changes a page in place.
+void change_rows(darv::core::PageRaster& r, std::uint32_t top, std::uint32_t bottom,
+                 std::uint8_t grey) {
+    bottom = std::min(bottom, r.height);
+    for (std::uint32_t y = top; y < bottom; ++y)
+        for (std::uint32_t x = 0; x < r.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                r.rgba[(std::size_t(y) * r.width + x) * 4 + std::size_t(c)] = grey;
+    r.record_change(r.version + 1, {top, bottom});
+}
+
+} // namespace
+
+// A page raster changed in place damages only the rows it changed since the frame before
+// painted it, where the page is copied from a picture of its own size or half of it on whole
+// pixels; a page sampled in place, or one whose history no longer reaches that frame's
+// version, damages all of its place.
+TEST(FrameRecord, APageChangedInPlaceDamagesTheRowsItChanged) {
+    struct Case {
+        std::string name;
+        std::uint32_t raster_width, raster_height;
+        Rectangle bounds;
+        int changes; // each changes rows 100..104 (in the raster's rows)
+        bool shown_before = true;
+        PixelBox damage;
+    };
+    const Case cases[] = {
+        {"unchanged: nothing", 64, 128, {64, 0, 64, 128}, 0, true, {}},
+        {"its own size: the changed rows and a margin", 64, 128, {64, 0, 64, 128}, 1, true,
+         {32, 64, 160, 128}},
+        {"twice its size: the changed rows halved, and a margin", 128, 256, {64, 0, 64, 128}, 1,
+         true, {32, 32, 160, 64}},
+        {"several changes since: the rows of all of them", 64, 128, {64, 0, 64, 128}, 3, true,
+         {32, 64, 160, 128}},
+        {"sampled at another size: all of its place", 64, 120, {64, 0, 64, 128}, 1, true,
+         {32, 0, 160, 160}},
+        {"on half a pixel, painted rounded to whole ones: the changed rows", 64, 128,
+         {64.5f, 0, 64, 128}, 1, true, {32, 64, 160, 128}},
+        {"changed more often than its history holds: all of its place", 64, 128,
+         {64, 0, 64, 128}, int(darv::core::raster_history_limit) + 2, true, {32, 0, 160, 160}},
+        {"no pictures of the frame before known: all of its place", 64, 128, {64, 0, 64, 128}, 1,
+         false, {32, 0, 160, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = grey_raster(c.raster_width, c.raster_height);
+        const Calls calls = [&](Renderer& r) {
+            PagePrimitive p{7, {}, picture};
+            r.draw_page(p, c.bounds);
+        };
+        const FrameRecord before = recorded(calls);
+        for (int i = 0; i < c.changes; ++i)
+            change_rows(*picture, 100, 104, std::uint8_t(10 + i));
+        FrameRecord after(320, 160, 1, true);
+        if (c.shown_before)
+            after.set_shown_before(before.shown());
+        {
+            Renderer renderer(after, 1);
+            calls(renderer);
+        }
+        PixelBox all;
+        bool any = false;
+        for (const PixelBox& box : damaged_boxes(after, changed_tiles(after, &before.tiles()))) {
+            all = any ? PixelBox{std::min(all.x0, box.x0), std::min(all.y0, box.y0),
+                                 std::max(all.x1, box.x1), std::max(all.y1, box.y1)}
+                      : box;
+            any = true;
+        }
+        EXPECT_EQ(all, c.damage);
+    }
+}
+
+// The rows of a page changed in place are painted again alone, and the frame still equals the
+// frame painted whole (the harness compares each): pages at their raster's size, at half of
+// it, and sampled at another size, changed near the top, in the middle and at the bottom.
+TEST(FramePainter, PagesChangedInPlaceArePaintedAgainByTheirChangedRows) {
+    auto own = grey_raster(100, 140, 230);
+    auto half = grey_raster(200, 280, 220);
+    auto sampled = grey_raster(90, 120, 210);
+    Harness<AppState, Message> h(
+        {360, 200}, program_with([&](const AppState&) {
+            const Shadow shadow{Color::black.with_alpha(0.3f), {0, 4}, 12};
+            ContainerStyle desk{std::nullopt, Color::white, {}, shadow};
+            return Element(row(container(page(PagePrimitive{1, {}, own}, 100, 140)).style(desk),
+                               container(page(PagePrimitive{2, {}, half}, 100, 140)).style(desk),
+                               container(page(PagePrimitive{3, {}, sampled}, 100, 140))
+                                   .style(desk))
+                               .spacing(12)
+                               .padding(10));
+        }),
+        options());
+    h.render();
+    const struct {
+        std::uint32_t top, bottom;
+    } bands[] = {{0, 3}, {60, 66}, {137, 140}, {20, 21}};
+    std::uint8_t grey = 40;
+    for (const auto& b : bands) {
+        change_rows(*own, b.top, b.bottom, grey);
+        change_rows(*half, 2 * b.top, 2 * b.bottom, grey);
+        change_rows(*sampled, std::min<std::uint32_t>(b.top, 119), b.bottom, grey);
+        grey = std::uint8_t(grey + 50);
+        h.render();
+    }
+    // Two changes between frames, one of them far from the other.
+    change_rows(*own, 5, 8, 90);
+    change_rows(*own, 120, 130, 10);
+    const Screenshot& last = h.render();
+    // The first page sits at the padding: its row 125 has the last grey, its row 100 the first.
+    auto grey_at = [&](std::uint32_t x, std::uint32_t y) {
+        return last.rgba[(std::size_t(y) * last.width + x) * 4];
+    };
+    EXPECT_EQ(grey_at(60, 10 + 125), 10);
+    EXPECT_EQ(grey_at(60, 10 + 100), 230);
+}
+
 // Cairo rasterizes a curve cut by a clip a shade apart from the same curve drawn whole, so a
 // box to paint again grows to hold every rounded box, canvas shape and icon that reaches into it.
 TEST(FrameRecord, BoxesGrowToHoldEveryCurvedCallThatReachesIntoThem) {

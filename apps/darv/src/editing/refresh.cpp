@@ -30,8 +30,13 @@ Task refresh_after_edit(App& app, std::uint64_t count_before, editor::Selection 
         const std::vector<std::string> others =
             cue && app.document.serial ? serial::other_episodes_cast(app)
                                        : std::vector<std::string>{};
-        app.completion.completions =
-            editor::complete_suggestions(app.editor, now.caret.block, now.caret.byte, others);
+        // A heading's places and times come from the headings the index keeps, not a walk
+        // over every block of the script.
+        const bool heading = now.caret.block < blocks.size() &&
+                             blocks[now.caret.block].kind == core::BlockKind::SceneHeading;
+        app.completion.completions = editor::complete_suggestions(
+            app.editor, now.caret.block, now.caret.byte, others,
+            heading ? &script_index(app).headings : nullptr);
     }
     app.completion.completion_highlight = 0;
     recompute_find_matches(app);

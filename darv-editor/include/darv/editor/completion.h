@@ -29,10 +29,13 @@ inline constexpr std::size_t max_suggestions = 6;
 
 // The offer for the caret at (block, caret), or none when nothing qualifies. A cue is offered
 // the script's own names first, then `other_names` in their order (the cast of a serial's other
-// episodes, say), each name once.
+// episodes, say), each name once. With `headings` (the block index of every scene heading, in
+// order, as the caller keeps them), a heading's places and times are gathered from those blocks
+// alone instead of a walk over every block; the offer is the same.
 std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
                                                    std::size_t caret,
-                                                   std::span<const std::string> other_names = {});
+                                                   std::span<const std::string> other_names = {},
+                                                   const std::vector<std::size_t>* headings = nullptr);
 
 // The offset just after a recognised heading prefix ("INT", "اندرونی", ...) and the spaces,
 // "." and "۔" that follow it.
