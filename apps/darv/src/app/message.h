@@ -122,6 +122,7 @@ struct Message {
     using SetAppearance = overlays::SetAppearance;
     using SystemThemeChanged = overlays::SystemThemeChanged;
     using DismissNotice = overlays::DismissNotice;
+    using PreferencesWritten = overlays::PreferencesWritten;
     using ToggleUrduKeys = overlays::ToggleUrduKeys;
     using SetUiLanguage = overlays::SetUiLanguage;
     using TogglePreferences = overlays::TogglePreferences;

@@ -4,6 +4,7 @@
 #include "program/startup.h"
 #include "program/subscription.h"
 #include "program/title.h"
+#include "program/update.h"
 #include "program/view.h"
 #include "documents/dialog_tasks.h"
 #include "documents/exporting.h"
@@ -111,7 +112,9 @@ ui::Point centre(const ui::Rectangle& r) {
 ui::Program<App, Message> program_of(BootContext context) {
     ui::Program<App, Message> program;
     program.boot = [context] { return boot_app(context); };
-    program.update = [](App& state, Message message) { return state.update(std::move(message)); };
+    program.update = [](App& state, Message message) {
+        return program_update(state, std::move(message));
+    };
     program.view = [](const App& state) { return app_view(state); };
     program.subscription = [](const App& state) { return app_subscription(state); };
     program.title = [](const App& state) { return window_title(state); };
