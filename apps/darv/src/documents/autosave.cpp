@@ -164,6 +164,7 @@ void show_kept_in_recovery(App& app, const std::filesystem::path& own, const std
             return failure(urdu) + std::string(text.get(ui_slot_kept_in_recovery_end));
         },
         std::nullopt, NoticeKind::Warning, app.prefs.ui_language);
+    app.document.autosave_notice = app.notice;
 }
 
 // Neither the document's own file nor the recovery copy took the typing: it is in the window
@@ -173,6 +174,25 @@ void show_unkept_work(App& app, const std::filesystem::path& failed, const std::
     app.notice = lasting_notice(unkept_work_notice(failed, error),
                                 NoticeAction{NoticeAction::SaveElsewhere{}}, NoticeKind::Warning,
                                 app.prefs.ui_language);
+    app.document.autosave_notice = app.notice;
+}
+
+// A write succeeded again, so what a lasting failure notice says is no longer true: it goes,
+// unless another notice has taken its place. Work that reached only the recovery file is no longer
+// "on screen only", but it is still not in its own file: that notice stays.
+void withdraw_autosave_notice(App& app, bool reached_own_target) {
+    auto& doc = app.document;
+    if (!doc.autosave_notice)
+        return;
+    const bool unkept = doc.autosave_notice->action ==
+                        std::optional(NoticeAction{NoticeAction::SaveElsewhere{}});
+    if (!unkept && !reached_own_target)
+        return;
+    if (app.notice == doc.autosave_notice)
+        app.notice.reset();
+    doc.autosave_notice.reset();
+    // A later failure is told again.
+    doc.recovery_notice_shown = doc.recovery_notice_shown && !reached_own_target;
 }
 
 // Asks once what to do about the document's own file that another program changed, moved or
@@ -290,6 +310,7 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
         return Task::none();
     }
     doc.unkept_notice_shown = false;
+    withdraw_autosave_notice(app, !result.kept_in_recovery);
     if (result.generation != doc.document_generation)
         return missed ? autosave_tick(app) : Task::none();
     doc.autosaved_revision = result.change_count;

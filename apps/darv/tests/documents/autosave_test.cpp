@@ -123,6 +123,57 @@ TEST_F(DocumentFlow, AFailedAutosaveIsShownOncePerRun) {
     EXPECT_FALSE(app.notice);
 }
 
+// A write that succeeds again takes down the lasting notice its failure put up, and only that
+// one: a notice that has replaced it stays, and work kept only in the recovery file is still
+// not in its own file, which its notice goes on saying until the own file is written.
+TEST_F(DocumentFlow, AWriteThatSucceedsAgainTakesDownItsFailuresNotice) {
+    const fs::path recovery = *app.document.recovery_file;
+    type("x");
+    auto finished = [&](std::optional<std::string> error, bool kept_in_recovery) {
+        Message::AutosaveFinished f;
+        f.generation = app.document.document_generation;
+        f.change_count = app.editor.revision();
+        f.to_recovery_file = true;
+        f.target = recovery;
+        f.error = std::move(error);
+        f.kept_in_recovery = kept_in_recovery;
+        app.update(Message(f));
+    };
+    finished("No space left on device", false);
+    ASSERT_TRUE(app.notice);
+    EXPECT_FALSE(app.notice->expires_at);
+    finished(std::nullopt, false);
+    EXPECT_FALSE(app.notice) << "the work is on disk again";
+
+    finished("No space left on device", false);
+    ASSERT_TRUE(app.notice) << "a second failure is told again";
+    show_notice(app, "Exported rain.pdf", NoticeKind::Success);
+    finished(std::nullopt, false);
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Exported rain.pdf");
+    app.notice.reset();
+
+    // The own file fails and the recovery copy takes the work.
+    const fs::path own = file("blocked/film.darv");
+    auto own_file = [&](std::optional<std::string> error, bool kept_in_recovery) {
+        Message::AutosaveFinished f;
+        f.generation = app.document.document_generation;
+        f.change_count = app.editor.revision();
+        f.target = own;
+        f.error = std::move(error);
+        f.kept_in_recovery = kept_in_recovery;
+        app.update(Message(f));
+    };
+    app.document.document_path = own;
+    own_file("No space left on device", true);
+    ASSERT_TRUE(app.notice);
+    const Notice kept = *app.notice;
+    own_file("No space left on device", true);
+    EXPECT_EQ(app.notice, kept) << "the work is still not in its own file";
+    own_file(std::nullopt, false);
+    EXPECT_FALSE(app.notice) << "the own file holds the work again";
+}
+
 // The own file cannot be written (a file stands where its folder should be, which holds even for
 // root): the typing goes into this run's recovery file, the writer is told once, and the next
 // start after a crash offers it back under the document's own path.
