@@ -166,6 +166,7 @@ struct Message {
     using UnsavedPromptAnswer = documents::UnsavedPromptAnswer;
     using OverwriteAnswered = documents::OverwriteAnswered;
     using WindowCloseRequested = documents::WindowCloseRequested;
+    using EndRequested = documents::EndRequested;
     using FileOpened = documents::FileOpened;
     using OpenProgressTick = documents::OpenProgressTick;
     using CancelOpen = documents::CancelOpen;

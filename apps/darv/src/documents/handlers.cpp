@@ -60,6 +60,9 @@ Task on(App& app, const NewBlankScript&) {
 Task on(App& app, const WindowCloseRequested& m) {
     return unsaved_changes_prompt(app, {PendingAction::CloseWindow{m.window}});
 }
+Task on(App& app, const EndRequested&) {
+    return end_requested(app);
+}
 
 Task on(App& app, const Save&) {
     return save_command(app);
