@@ -104,6 +104,9 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
     // The window's surface in plain memory, sent to X by the boxes that changed; SDL would
     // otherwise back it with its renderer, which copies the whole window at every update.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL's quit event then comes only from SIGTERM and SIGINT, so the program can tell the
+    // system ending it from the writer closing its window (which sends its own close event).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The program boots (its fonts, its first document laid out) while SDL starts and makes the
     // window: neither needs the other, and each takes a good part of a start. The interface
     // fonts are registered, and their faces opened, on a thread of their own meanwhile.
@@ -237,7 +240,8 @@ Result<void> run_program(Settings settings, WindowSettings window_settings,
                                                   e.window.event == SDL_WINDOWEVENT_RESTORED))
                     window.expose();
                 for (const Event& ev : translator.translate(e, now)) {
-                    if (std::holds_alternative<WindowCloseRequested>(ev))
+                    if (std::holds_alternative<WindowCloseRequested>(ev) ||
+                        std::holds_alternative<EndRequested>(ev))
                         close_requested = true;
                     driver.handle_event(ev, now);
                 }

@@ -208,7 +208,7 @@ std::vector<Event> EventTranslator::translate(const SDL_Event& e, Instant now) {
         }
         break;
     case SDL_QUIT:
-        out.push_back(WindowCloseRequested{});
+        out.push_back(EndRequested{});
         break;
     default:
         break;

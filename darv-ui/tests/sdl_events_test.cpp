@@ -109,3 +109,19 @@ TEST(EventTranslator, KeypadPlusAndMinusAreTheirCharacters) {
     EXPECT_TRUE(std::get<KeyPressed>(out[0]).key.is("+"));
     EXPECT_EQ(std::get<KeyPressed>(out[0]).text, "+");
 }
+
+// The window's close button is a close request the program may answer with a question; SDL's quit
+// event comes from SIGTERM or SIGINT (the last window's close sends none), when no one may be
+// there to answer.
+TEST(EventTranslator, TheWindowsCloseAsksAndTheSystemsQuitEnds) {
+    EventTranslator t;
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    std::vector<Event> out = feed(t, {close, quit});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<WindowCloseRequested>(out[0]));
+    EXPECT_TRUE(std::holds_alternative<EndRequested>(out[1]));
+}

@@ -3,10 +3,12 @@
 
 #include "program/boot.h"
 #include "app/character_set.h"
+#include "app/preferences.h"
 #include "program/startup.h"
 #include "app/state.h"
 #include "program/subscription.h"
 #include "program/title.h"
+#include "program/update.h"
 #include "program/view.h"
 #include "kit/icons.h"
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
         return booted;
     };
     program.update = [](app::App& state, app::Message message) {
-        return state.update(std::move(message));
+        return app::program_update(state, std::move(message));
     };
     program.view = [](const app::App& state) { return app::app_view(state); };
     program.subscription = [](const app::App& state) { return app::app_subscription(state); };
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     program.theme = [](const app::App& state) { return app::app_theme(state); };
 
     auto result = ui::run(std::move(settings), std::move(window), std::move(program));
+    // The window's job threads are gone and left their queued jobs: a preference changed just
+    // before the end is written here.
+    app::write_queued_prefs();
     if (!result) {
         std::fprintf(stderr, "darv: %s\n", result.error().message.c_str());
         return 1;

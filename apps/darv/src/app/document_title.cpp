@@ -43,4 +43,9 @@ std::string document_title(const App& app) {
     return std::string(ui_text(app.prefs.ui_language).get(ui_slot_untitled));
 }
 
+std::string file_name_text(const std::filesystem::path& path) {
+    const auto u8 = path.filename().u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
 } // namespace darv::app

@@ -122,6 +122,7 @@ struct Message {
     using SetAppearance = overlays::SetAppearance;
     using SystemThemeChanged = overlays::SystemThemeChanged;
     using DismissNotice = overlays::DismissNotice;
+    using PreferencesWritten = overlays::PreferencesWritten;
     using ToggleUrduKeys = overlays::ToggleUrduKeys;
     using SetUiLanguage = overlays::SetUiLanguage;
     using TogglePreferences = overlays::TogglePreferences;
@@ -165,6 +166,7 @@ struct Message {
     using UnsavedPromptAnswer = documents::UnsavedPromptAnswer;
     using OverwriteAnswered = documents::OverwriteAnswered;
     using WindowCloseRequested = documents::WindowCloseRequested;
+    using EndRequested = documents::EndRequested;
     using FileOpened = documents::FileOpened;
     using OpenProgressTick = documents::OpenProgressTick;
     using CancelOpen = documents::CancelOpen;

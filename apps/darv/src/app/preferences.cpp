@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -250,7 +252,7 @@ std::filesystem::path prefs_temporary_path(const std::filesystem::path& path, lo
     return tmp;
 }
 
-void save_prefs(const std::filesystem::path& path, const Preferences& prefs) {
+bool save_prefs(const std::filesystem::path& path, const Preferences& prefs) {
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -260,18 +262,55 @@ void save_prefs(const std::filesystem::path& path, const Preferences& prefs) {
     const std::filesystem::path tmp = prefs_temporary_path(path, platform::current_process_id());
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f)
-        return;
+        return false;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(::fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         std::filesystem::remove(tmp, ec);
-        return;
+        return false;
     }
     std::filesystem::rename(tmp, path, ec);
-    if (ec)
+    if (ec) {
         std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct QueuedPrefs {
+    std::filesystem::path path;
+    Preferences prefs;
+};
+
+// The newest values not yet taken by a write; its own lock, so handing values over never waits
+// for a write's fsync.
+std::mutex queue_mutex;
+std::optional<QueuedPrefs> queued_prefs;
+// Held for the whole of a write: each running copy has one temporary file, so two writes of
+// this process must not interleave.
+std::mutex write_mutex;
+
+} // namespace
+
+void queue_prefs_write(std::filesystem::path path, Preferences prefs) {
+    std::lock_guard lock(queue_mutex);
+    queued_prefs = QueuedPrefs{std::move(path), std::move(prefs)};
+}
+
+bool write_queued_prefs() {
+    std::lock_guard writing(write_mutex);
+    std::optional<QueuedPrefs> next;
+    {
+        std::lock_guard lock(queue_mutex);
+        next = std::exchange(queued_prefs, std::nullopt);
+    }
+    if (!next)
+        return true;
+    return save_prefs(next->path, next->prefs);
 }
 
 } // namespace darv::app

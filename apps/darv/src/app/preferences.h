@@ -53,8 +53,17 @@ std::string prefs_text(const Preferences& prefs);
 
 // Reads the file; a missing, unreadable or non-UTF-8 file gives `defaults`.
 Preferences load_prefs(const std::filesystem::path& path, Preferences defaults);
-// Rewrites the file whole. Failures are dropped: the old file stays as it was.
-void save_prefs(const std::filesystem::path& path, const Preferences& prefs);
+// Rewrites the file whole; false when it could not, and then the old file stays as it was.
+bool save_prefs(const std::filesystem::path& path, const Preferences& prefs);
+
+// The file is written off the main thread. Each change hands its values over as the newest, and
+// one write at a time takes whatever is newest when it starts: so the last change wins, and a
+// write that finishes late never puts older values over newer ones.
+void queue_prefs_write(std::filesystem::path path, Preferences prefs);
+// Writes the values handed over and not yet written, after any write under way; true when there
+// was nothing to write or the write succeeded. The background job runs it, and so does the end
+// of the program, so a change made just before quitting is not lost.
+bool write_queued_prefs();
 
 // The temporary sibling this process writes before renaming it over the file.
 std::filesystem::path prefs_temporary_path(const std::filesystem::path& path, long process_id);

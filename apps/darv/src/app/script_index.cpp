@@ -3,6 +3,7 @@
 #include <darv/core/heading.h>
 #include <darv/core/lang.h>
 #include <darv/core/scene_labels.h>
+#include <darv/core/text.h>
 #include <darv/editor/editor.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ ScriptIndex ScriptIndex::collect(const core::Script& script) {
             index.headings.push_back(i);
             index.row_heights.push_back(rail_row_height(block));
             index.locked_numbers.push_back(has_locked_number(block));
+            index.blank_headings.push_back(core::trim_white_space(block.text).empty());
         }
         if (block.page_lock)
             index.page_locks.push_back(i);
@@ -81,13 +83,14 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
         std::find(locked_numbers.begin(), locked_numbers.end(), true) != locked_numbers.end();
     std::vector<std::size_t> new_headings, new_locks;
     std::vector<float> new_heights;
-    std::vector<bool> new_locked;
+    std::vector<bool> new_locked, new_blank;
     for (std::size_t i = replaced.first; i < replaced.first + replaced.inserted; ++i) {
         const core::Block& block = blocks[i];
         if (is_heading(block)) {
             new_headings.push_back(i);
             new_heights.push_back(rail_row_height(block));
             new_locked.push_back(has_locked_number(block));
+            new_blank.push_back(core::trim_white_space(block.text).empty());
         }
         if (block.page_lock)
             new_locks.push_back(i);
@@ -99,6 +102,8 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
         row_heights.insert(row_heights.begin() + at, new_heights.begin(), new_heights.end());
         locked_numbers.erase(locked_numbers.begin() + at, locked_numbers.begin() + at + gone);
         locked_numbers.insert(locked_numbers.begin() + at, new_locked.begin(), new_locked.end());
+        blank_headings.erase(blank_headings.begin() + at, blank_headings.begin() + at + gone);
+        blank_headings.insert(blank_headings.begin() + at, new_blank.begin(), new_blank.end());
     });
     splice(page_locks, replaced, new_locks, [](std::ptrdiff_t, std::ptrdiff_t) {});
 

@@ -29,6 +29,8 @@ struct ScriptIndex {
     std::vector<float> row_heights;
     // Whether each heading holds a locked scene number that is not empty.
     std::vector<bool> locked_numbers;
+    // Whether each heading has no words yet: the rail titles it in the interface's language.
+    std::vector<bool> blank_headings;
     // The label of each scene (`core::scene_labels`).
     std::vector<std::string> labels;
     // The blocks that carry a page lock, in order.
@@ -53,7 +55,8 @@ struct ScriptIndex {
 
     bool operator==(const ScriptIndex& other) const {
         return headings == other.headings && row_heights == other.row_heights &&
-               locked_numbers == other.locked_numbers && labels == other.labels &&
+               locked_numbers == other.locked_numbers && blank_headings == other.blank_headings &&
+               labels == other.labels &&
                page_locks == other.page_locks;
     }
 

@@ -161,6 +161,9 @@ struct DocumentState {
     // Neither the own file nor the recovery copy could take the typing, and the writer has been
     // told that it is kept nowhere; cleared when a background write succeeds again.
     bool unkept_notice_shown = false;
+    // The lasting notice a failed background write put up, as it was shown: a write that
+    // succeeds again takes it down, unless another notice has replaced it meanwhile.
+    std::optional<Notice> autosave_notice;
     std::optional<store::Serial> serial;
     // Of the stored episodes only: the open episode's digest is made from the editor.
     std::map<std::int64_t, SharedDigest> episode_digests;

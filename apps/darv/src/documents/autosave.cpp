@@ -164,6 +164,7 @@ void show_kept_in_recovery(App& app, const std::filesystem::path& own, const std
             return failure(urdu) + std::string(text.get(ui_slot_kept_in_recovery_end));
         },
         std::nullopt, NoticeKind::Warning, app.prefs.ui_language);
+    app.document.autosave_notice = app.notice;
 }
 
 // Neither the document's own file nor the recovery copy took the typing: it is in the window
@@ -173,6 +174,25 @@ void show_unkept_work(App& app, const std::filesystem::path& failed, const std::
     app.notice = lasting_notice(unkept_work_notice(failed, error),
                                 NoticeAction{NoticeAction::SaveElsewhere{}}, NoticeKind::Warning,
                                 app.prefs.ui_language);
+    app.document.autosave_notice = app.notice;
+}
+
+// A write succeeded again, so what a lasting failure notice says is no longer true: it goes,
+// unless another notice has taken its place. Work that reached only the recovery file is no longer
+// "on screen only", but it is still not in its own file: that notice stays.
+void withdraw_autosave_notice(App& app, bool reached_own_target) {
+    auto& doc = app.document;
+    if (!doc.autosave_notice)
+        return;
+    const bool unkept = doc.autosave_notice->action ==
+                        std::optional(NoticeAction{NoticeAction::SaveElsewhere{}});
+    if (!unkept && !reached_own_target)
+        return;
+    if (app.notice == doc.autosave_notice)
+        app.notice.reset();
+    doc.autosave_notice.reset();
+    // A later failure is told again.
+    doc.recovery_notice_shown = doc.recovery_notice_shown && !reached_own_target;
 }
 
 // Asks once what to do about the document's own file that another program changed, moved or
@@ -193,6 +213,45 @@ Task own_file_changed_elsewhere(App& app, OutsideChange change, bool kept_in_rec
     return overwrite_dialog(std::move(request), *doc.document_path, std::nullopt);
 }
 
+// The copy of the work a write takes, with where it goes; none when the work has nowhere to go
+// (no file of its own and no recovery file, as in the screenshot tour).
+std::optional<AutosaveJob> take_autosave_job(App& app) {
+    auto& doc = app.document;
+    const std::uint64_t revision = app.editor.revision();
+    AutosaveJob job;
+    const bool own_darv =
+        doc.document_path && file_kind_from_extension(*doc.document_path) == FileKind::Darv;
+    if (own_darv)
+        follow_renamed_file(app);
+    if (own_darv && !doc.own_darv.changed_elsewhere) {
+        job.target = *doc.document_path;
+        job.recovery = doc.recovery_file;
+        job.clear_recovery = doc.work_in_recovery;
+        job.known = {doc.file_stamp, doc.own_darv.content_hash};
+    } else if (doc.recovery_file) {
+        job.target = *doc.recovery_file;
+        job.to_recovery = true;
+    } else {
+        return std::nullopt;
+    }
+    // The sidecar names this document's file, or goes: a sidecar left from another document
+    // would give the restored work that document's path.
+    if (doc.document_path)
+        job.origin = path_text(*doc.document_path);
+    doc.autosave_running = true;
+    doc.autosave_tick_missed = false;
+    record_writing_progress(app);
+    if (!job.to_recovery)
+        job.daily = daily_version_request(app, job.target);
+    job.script = app.editor.script();
+    job.serial = doc.serial;
+    job.origin_losses = loss_names(export_losses(doc));
+    job.generation = doc.document_generation;
+    job.revision = revision;
+    job.ticket = take_write_ticket();
+    return job;
+}
+
 } // namespace
 
 Task autosave_tick(App& app) {
@@ -210,37 +269,10 @@ Task autosave_tick(App& app) {
         return Task::none();
     }
 
-    AutosaveJob job;
-    const bool own_darv =
-        doc.document_path && file_kind_from_extension(*doc.document_path) == FileKind::Darv;
-    if (own_darv)
-        follow_renamed_file(app);
-    if (own_darv && !doc.own_darv.changed_elsewhere) {
-        job.target = *doc.document_path;
-        job.recovery = doc.recovery_file;
-        job.clear_recovery = doc.work_in_recovery;
-        job.known = {doc.file_stamp, doc.own_darv.content_hash};
-    } else if (doc.recovery_file) {
-        job.target = *doc.recovery_file;
-        job.to_recovery = true;
-    } else {
+    std::optional<AutosaveJob> taken = take_autosave_job(app);
+    if (!taken)
         return Task::none();
-    }
-    // The sidecar names this document's file, or goes: a sidecar left from another document
-    // would give the restored work that document's path.
-    if (doc.document_path)
-        job.origin = path_text(*doc.document_path);
-    doc.autosave_running = true;
-    doc.autosave_tick_missed = false;
-    record_writing_progress(app);
-    if (!job.to_recovery)
-        job.daily = daily_version_request(app, job.target);
-    job.script = app.editor.script();
-    job.serial = doc.serial;
-    job.origin_losses = loss_names(export_losses(doc));
-    job.generation = doc.document_generation;
-    job.revision = revision;
-    job.ticket = take_write_ticket();
+    AutosaveJob job = std::move(*taken);
     spdlog::debug("autosave: revision {} taken", revision);
     // The copy of the script is let go on the worker once written: freeing the blocks of a
     // long script took a few milliseconds of the main thread when the finished job was dropped.
@@ -290,6 +322,7 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
         return Task::none();
     }
     doc.unkept_notice_shown = false;
+    withdraw_autosave_notice(app, !result.kept_in_recovery);
     if (result.generation != doc.document_generation)
         return missed ? autosave_tick(app) : Task::none();
     doc.autosaved_revision = result.change_count;
@@ -318,6 +351,35 @@ Task autosave_result(App& app, const AutosaveFinished& result) {
     if (!result.to_recovery_file && result.change_count <= app.editor.revision() && saved_is_older)
         app.editor.set_saved_revision(result.change_count);
     return missed ? autosave_tick(app) : Task::none();
+}
+
+Task end_requested(App& app) {
+    auto& doc = app.document;
+    if (!app.editor.has_unsaved_changes()) {
+        remove_own_recovery_files(app);
+        return Task::close_window();
+    }
+    const std::uint64_t revision = app.editor.revision();
+    if (doc.autosaved_revision != revision) {
+        // Written here, not on a job: the program ends when this returns. A background write
+        // still in flight holds an older ticket, so this one waits for it and goes on top.
+        if (std::optional<AutosaveJob> job = take_autosave_job(app)) {
+            spdlog::info("ending: writing revision {} to {}", revision, job->target.string());
+            const AutosaveFinished finished = write_darv(*job);
+            // The questions it may ask (the own file changed elsewhere) have no one to answer.
+            (void)autosave_result(app, finished);
+            if (finished.error && !finished.kept_in_recovery)
+                spdlog::error("ending: the unsaved work could not be written: {}",
+                              *finished.error);
+        } else {
+            spdlog::warn("ending: the unsaved work has no file to go to");
+        }
+    }
+    if (!app.editor.has_unsaved_changes())
+        remove_own_recovery_files(app);
+    else if (doc.recovery_file)
+        spdlog::info("ending: the unsaved work stays in {}", doc.recovery_file->string());
+    return Task::close_window();
 }
 
 Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file) {

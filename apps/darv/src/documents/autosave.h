@@ -17,6 +17,13 @@ Task autosave_tick(App& app);
 // Ends the write in flight; when a tick came meanwhile, the next write starts at once.
 Task autosave_result(App& app, const AutosaveFinished& result);
 
+// The system ends the program: no one is there to answer the save question, so unsaved work
+// is written where the autosave puts it (the document's own ".darv" file, else this run's
+// recovery file) at once, and the window closes. Work left in the recovery file stays there for
+// the next start to offer, as after a crash; a document with nothing unsaved closes as the
+// window's close does.
+Task end_requested(App& app);
+
 // Reopens a recovery file's work as an unsaved document under the path it came from.
 Task restore_recovered_session(App& app, const std::filesystem::path& recovery_file);
 

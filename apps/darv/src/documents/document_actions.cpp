@@ -1,5 +1,6 @@
 #include "documents/document_actions.h"
 
+#include "app/document_title.h"
 #include "serial/serial_state.h"
 
 #include "app/message.h"
@@ -34,12 +35,6 @@
 namespace darv::app::documents {
 
 namespace {
-
-std::string file_name_text(const std::filesystem::path& path) {
-    return path.filename().u8string().empty()
-               ? std::string()
-               : std::string(reinterpret_cast<const char*>(path.filename().u8string().c_str()));
-}
 
 // "This script is open in another Darv window, so it opened here as an untitled copy. …"
 constexpr std::size_t ui_slot_opened_as_copy = 572;

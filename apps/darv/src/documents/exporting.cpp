@@ -1,4 +1,6 @@
 #include "documents/exporting.h"
+
+#include "app/document_title.h"
 #include "documents/word_file.h"
 
 #include "app/counts.h"
@@ -48,11 +50,6 @@ bool interface_in_urdu(const App& app) {
     return app.prefs.ui_language == UiLanguage::Urdu;
 }
 
-std::string shown_file_name(const std::filesystem::path& path) {
-    const auto u8 = path.filename().u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
 std::string_view format_name(FileKind kind) {
     switch (kind) {
     case FileKind::FinalDraft:
@@ -86,7 +83,7 @@ void export_failed(App& app, const std::filesystem::path& path, const std::strin
 }
 
 void export_written(App& app, const std::filesystem::path& path) {
-    const std::string name = shown_file_name(path);
+    const std::string name = file_name_text(path);
     show_notice(app, [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی" : "Exported " + name); }, NoticeKind::Success,
                 NoticeAction{NoticeAction::RevealFile{path}});
 }
@@ -102,7 +99,7 @@ constexpr std::size_t ui_slot_exported_losses_between = 540;
 // program that made it.
 void export_written_without(App& app, const std::filesystem::path& path,
                             const std::vector<formats::ReadLoss>& lost) {
-    const std::string name = shown_file_name(path);
+    const std::string name = file_name_text(path);
     show_notice(
         app,
         [&](bool u) {

@@ -1,5 +1,7 @@
 #include "documents/file_failure.h"
 
+#include "app/document_title.h"
+
 #include <darv/store/store_error.h>
 
 #include <sys/resource.h>
@@ -34,11 +36,6 @@ constexpr std::size_t reason_count = std::size_t(FileFailure::Damaged);
 
 bool is_reading(FileAction action) {
     return action == FileAction::Open;
-}
-
-std::string name_of(const std::filesystem::path& path) {
-    const auto u8 = path.filename().u8string();
-    return std::string(u8.begin(), u8.end());
 }
 
 std::optional<FileFailure> failure_of_errno(int code) {
@@ -208,7 +205,7 @@ std::string file_failure_reason(const UiText& texts, FileAction action,
 std::string file_failure_text(const UiText& texts, FileAction action,
                               const std::filesystem::path& path, std::string_view error) {
     const auto [before, after] = opening_slots(action);
-    return std::string(texts.get(before)) + name_of(path) + std::string(texts.get(after)) +
+    return std::string(texts.get(before)) + file_name_text(path) + std::string(texts.get(after)) +
            file_failure_reason(texts, action, path, error);
 }
 

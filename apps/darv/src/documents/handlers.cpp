@@ -1,3 +1,4 @@
+#include "app/document_title.h"
 #include "app/message.h"
 #include "app/state.h"
 #include "documents/autosave.h"
@@ -58,6 +59,9 @@ Task on(App& app, const NewBlankScript&) {
 }
 Task on(App& app, const WindowCloseRequested& m) {
     return unsaved_changes_prompt(app, {PendingAction::CloseWindow{m.window}});
+}
+Task on(App& app, const EndRequested&) {
+    return end_requested(app);
 }
 
 Task on(App& app, const Save&) {
@@ -240,8 +244,7 @@ Task on(App& app, const PdfPathChosen& m) {
         return Task::none();
     }
     add_export_snapshot(app, "PDF");
-    const auto u8 = path.filename().u8string();
-    const std::string name(u8.begin(), u8.end());
+    const std::string name = file_name_text(path);
     show_notice(app,
                 [&](bool u) { return std::string(u ? name + " محفوظ ہو گئی"
                                                           : "Exported " + name); },

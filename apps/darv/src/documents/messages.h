@@ -203,6 +203,8 @@ struct ExportOverwriteAnswered {
     bool operator==(const ExportOverwriteAnswered&) const = default;
 };
 struct WindowCloseRequested { ui::WindowId window = 0; bool operator==(const WindowCloseRequested&) const = default; };
+// The system ends the program (the session ends, `kill`): no one is there to answer a question.
+struct EndRequested { bool operator==(const EndRequested&) const = default; };
 // clang-format on
 
 // What a background open made of a file (documents/opening.h).
@@ -227,7 +229,7 @@ using DocumentsMessage =
                  ExportPathChosen, RestoreRecovery, ExportFromPanel, PdfPathChosen,
                  RevealInExplorer, NewBlankScript, Save, SaveAs, SaveAsPathChosen,
                  UnsavedPromptAnswer, OverwriteAnswered, WindowCloseRequested, FileOpened,
-                 OpenProgressTick, CancelOpen, ExportOverwriteAnswered>;
+                 OpenProgressTick, CancelOpen, ExportOverwriteAnswered, EndRequested>;
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, DocumentsMessage message);

@@ -1,5 +1,6 @@
 #include "documents/opening.h"
 
+#include "app/document_title.h"
 #include "app/counts.h"
 #include "app/message.h"
 #include "app/notices.h"
@@ -31,11 +32,6 @@ constexpr std::size_t ui_slot_open_cancelled = 940;
 // " (" and "%)" around how far the open has come.
 constexpr std::size_t ui_slot_percent_before = 1030;
 constexpr std::size_t ui_slot_percent_after = 1031;
-
-std::string file_name(const std::filesystem::path& path) {
-    const auto u8 = path.filename().u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 std::uint64_t count_replacement_characters(const core::Script& script) {
     static constexpr std::string_view replacement = "\xEF\xBF\xBD";
@@ -263,7 +259,7 @@ Task on_file_opened(App& app, const FileOpened& opened) {
     app.document.fountain_layout = std::move(read.fountain_layout);
     app.document.file_stamp = read.stamp;
     // The start benchmark times a named script to the first frame after this line.
-    spdlog::info("opened {}", file_name(path));
+    spdlog::info("opened {}", file_name_text(path));
     if (file_kind_from_extension(path) == FileKind::InPage)
         show_notice(app, inpage_notice(document.unrecognised),
                     document.unrecognised == 0 ? NoticeKind::Success : NoticeKind::Warning);
@@ -280,7 +276,7 @@ Task on_open_progress_tick(App& app) {
     // Another notice shown meanwhile (an autosave that failed) is not hidden by the progress.
     if (app.notice && !shows_open_progress(app))
         return Task::none();
-    const std::string name = file_name(opening.path);
+    const std::string name = file_name_text(opening.path);
     const std::size_t phase = opening.progress->phase() == OpenPhase::Reading
                                   ? ui_slot_reading
                                   : ui_slot_laying_out;

@@ -92,6 +92,14 @@ Task on(App& app, const DismissNotice&) {
     return Task::none();
 }
 
+// A failed write shows nothing: the values stay changed in memory, and the next change writes
+// them all again.
+Task on(App&, const PreferencesWritten& m) {
+    if (!m.ok)
+        spdlog::warn("[darv::overlays] could not write the preferences file");
+    return Task::none();
+}
+
 // Only web addresses are opened, each handed to the opener as one argument.
 Task on(App& app, const OpenLink& m) {
     if (!is_web_address(m.url) || app.updater.environment.browser_opener.empty())

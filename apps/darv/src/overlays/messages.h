@@ -77,6 +77,9 @@ struct RunCommand { ButtonAction action; bool operator==(const RunCommand&) cons
 struct SetAppearance { Appearance appearance = Appearance::System; bool operator==(const SetAppearance&) const = default; };
 struct SystemThemeChanged { ui::Appearance mode = ui::Appearance::Light; bool operator==(const SystemThemeChanged&) const = default; };
 struct DismissNotice { bool operator==(const DismissNotice&) const = default; };
+// The preferences file was written in the background (false: the write failed, the file is as
+// it was, and the values are tried again only when one changes).
+struct PreferencesWritten { bool ok = true; bool operator==(const PreferencesWritten&) const = default; };
 struct ToggleUrduKeys { bool operator==(const ToggleUrduKeys&) const = default; };
 struct SetUiLanguage { UiLanguage language = UiLanguage::English; bool operator==(const SetUiLanguage&) const = default; };
 struct TogglePreferences { bool operator==(const TogglePreferences&) const = default; };
@@ -99,7 +102,7 @@ using OverlaysMessage =
                  SetAppearance, SystemThemeChanged, DismissNotice, ToggleUrduKeys, SetUiLanguage,
                  TogglePreferences, SetPreferencesTab, ShowPreferences, ShowAbout, OpenLink,
                  CloseOverlays, ToggleCommandBar, CommandQueryChanged, MoveCommandSelection,
-                 RunCommandAt, ToggleElementPicker>;
+                 RunCommandAt, ToggleElementPicker, PreferencesWritten>;
 
 // The family's handler: one overload per message, visited without a catch-all.
 Task handle(App& app, OverlaysMessage message);

@@ -74,10 +74,8 @@ std::vector<float> rail_row_heights(const App& app) {
     // A heading with no words yet is titled in the interface's language: an Urdu title needs the
     // taller row, or its second line is cut.
     if (app.prefs.ui_language == UiLanguage::Urdu) {
-        const auto& blocks = app.editor.script().blocks;
-        for (std::size_t k = 0; k < heights.size() && k < index.headings.size(); ++k)
-            if (index.headings[k] < blocks.size() &&
-                core::trim_white_space(blocks[index.headings[k]].text).empty())
+        for (std::size_t k = 0; k < heights.size() && k < index.blank_headings.size(); ++k)
+            if (index.blank_headings[k])
                 heights[k] = std::max(heights[k], 64.0f);
     }
     if (const auto& picker = app.overlays.tag_picker) {

@@ -83,6 +83,8 @@ std::optional<Message> key_event_message(const ui::Event& event) {
 std::optional<Message> app_event_listener(const ui::Event& event, ui::Status status,
                                           ui::WindowId) {
     const bool captured = status == ui::Status::Captured;
+    if (std::holds_alternative<ui::EndRequested>(event))
+        return Message(Message::EndRequested{});
     if (ui::is_keyboard_event(event)) {
         auto message = key_event_message(event);
         if (message)

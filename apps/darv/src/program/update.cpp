@@ -4,6 +4,7 @@
 #include "panels/notes_watch.h"
 #include "panels/rail_handlers.h"
 
+#include <cstdint>
 #include <variant>
 
 namespace darv::app {
@@ -15,6 +16,10 @@ bool is_input_activity(const Message& message) {
            message.is<Message::PageDrag>() || message.is<Message::PageDoubleClick>() ||
            message.is<Message::PageTripleClick>();
 }
+
+// Counts the updates that handed new preference values over for writing; the main thread's
+// alone, as updates run only there.
+std::uint64_t prefs_writes_queued = 0;
 
 // The answers of the native dialogs: each one closes a dialog.
 bool is_dialog_answer(const Message& message) {
@@ -167,12 +172,26 @@ Task App::update(Message message) {
     if (prefs.prefs_path) {
         Preferences snapshot = preferences_snapshot(*this);
         if (preferences_differ(snapshot, prefs.saved_prefs)) {
-            save_prefs(*prefs.prefs_path, snapshot);
-            // Kept even when the write failed: the same values are not retried until one changes.
+            queue_prefs_write(*prefs.prefs_path, snapshot);
+            ++prefs_writes_queued;
+            // Kept even when the write fails: the same values are not retried until one changes.
             prefs.saved_prefs = std::move(snapshot);
         }
     }
     return task;
+}
+
+Task program_update(App& app, Message message) {
+    const std::uint64_t queued_before = prefs_writes_queued;
+    Task task = app.update(std::move(message));
+    if (prefs_writes_queued == queued_before)
+        return task;
+    // The job takes whatever values are newest when it runs, so a later change's job that runs
+    // first writes them, and this one then finds nothing left.
+    return Task::batch({std::move(task),
+                        Task::perform([] { return write_queued_prefs(); }, [](bool ok) {
+                            return Message(Message::PreferencesWritten{ok});
+                        })});
 }
 
 } // namespace darv::app

@@ -123,6 +123,96 @@ TEST_F(DocumentFlow, AFailedAutosaveIsShownOncePerRun) {
     EXPECT_FALSE(app.notice);
 }
 
+// A write that succeeds again takes down the lasting notice its failure put up, and only that
+// one: a notice that has replaced it stays, and work kept only in the recovery file is still
+// not in its own file, which its notice goes on saying until the own file is written.
+TEST_F(DocumentFlow, AWriteThatSucceedsAgainTakesDownItsFailuresNotice) {
+    const fs::path recovery = *app.document.recovery_file;
+    type("x");
+    auto finished = [&](std::optional<std::string> error, bool kept_in_recovery) {
+        Message::AutosaveFinished f;
+        f.generation = app.document.document_generation;
+        f.change_count = app.editor.revision();
+        f.to_recovery_file = true;
+        f.target = recovery;
+        f.error = std::move(error);
+        f.kept_in_recovery = kept_in_recovery;
+        app.update(Message(f));
+    };
+    finished("No space left on device", false);
+    ASSERT_TRUE(app.notice);
+    EXPECT_FALSE(app.notice->expires_at);
+    finished(std::nullopt, false);
+    EXPECT_FALSE(app.notice) << "the work is on disk again";
+
+    finished("No space left on device", false);
+    ASSERT_TRUE(app.notice) << "a second failure is told again";
+    show_notice(app, "Exported rain.pdf", NoticeKind::Success);
+    finished(std::nullopt, false);
+    ASSERT_TRUE(app.notice);
+    EXPECT_EQ(app.notice->text, "Exported rain.pdf");
+    app.notice.reset();
+
+    // The own file fails and the recovery copy takes the work.
+    const fs::path own = file("blocked/film.darv");
+    auto own_file = [&](std::optional<std::string> error, bool kept_in_recovery) {
+        Message::AutosaveFinished f;
+        f.generation = app.document.document_generation;
+        f.change_count = app.editor.revision();
+        f.target = own;
+        f.error = std::move(error);
+        f.kept_in_recovery = kept_in_recovery;
+        app.update(Message(f));
+    };
+    app.document.document_path = own;
+    own_file("No space left on device", true);
+    ASSERT_TRUE(app.notice);
+    const Notice kept = *app.notice;
+    own_file("No space left on device", true);
+    EXPECT_EQ(app.notice, kept) << "the work is still not in its own file";
+    own_file(std::nullopt, false);
+    EXPECT_FALSE(app.notice) << "the own file holds the work again";
+}
+
+// Told by the system to end, with no one at the window to answer: the work goes where the
+// autosave puts it at once, with no question, and the window closes. Left in the recovery file,
+// it is offered by the next start; written into its own .darv file, nothing is left behind.
+TEST_F(DocumentFlow, TheSystemEndingTheProgramWritesTheUnsavedWorkAndCloses) {
+    const fs::path recovery = *app.document.recovery_file;
+    type("Night falls. ");
+    Task ended = app.update(Message::EndRequested{});
+    EXPECT_TRUE(closes_window(ended));
+    EXPECT_TRUE(dialogs.message_requests.empty()) << "no question asked";
+    EXPECT_EQ(first_block_on_disk(recovery), app.editor.script().blocks.front().text);
+
+    BootSetup next_run;
+    next_run.context = setup.context;
+    next_run.context.process_id = 4343;
+    next_run.context.unix_now += 60;
+    App after = next_run.boot().first;
+    ASSERT_TRUE(after.notice && after.notice->action);
+    const auto* offer = std::get_if<NoticeAction::RestoreRecovery>(&after.notice->action->value);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->path, recovery);
+
+    // A .darv file of its own: the work is saved into it and the recovery file goes.
+    const fs::path own = file("night.darv");
+    answer_path(own);
+    drive(Message::SaveAs{});
+    ASSERT_EQ(app.document.document_path, own);
+    type("Rain. ");
+    const std::string typed = app.editor.script().blocks.front().text;
+    ended = app.update(Message::EndRequested{});
+    EXPECT_TRUE(closes_window(ended));
+    EXPECT_TRUE(dialogs.message_requests.empty());
+    EXPECT_EQ(first_block_on_disk(own), typed);
+    EXPECT_FALSE(app.editor.has_unsaved_changes());
+    EXPECT_FALSE(fs::exists(recovery));
+
+    // Nothing unsaved: it closes as the window's close does.
+    EXPECT_TRUE(closes_window(app.update(Message::EndRequested{})));
+}
+
 // The own file cannot be written (a file stands where its folder should be, which holds even for
 // root): the typing goes into this run's recovery file, the writer is told once, and the next
 // start after a crash offers it back under the document's own path.

@@ -9,7 +9,9 @@
 #  4. a kill -9 in mid-typing loses at most about 2 s of what the program had taken in: the
 #     recovery file holds a snapshot taken no longer before the kill than the bound, snapshots
 #     come no further apart than that while the writer types, and the next start offers that
-#     file for restoring.
+#     file for restoring;
+#  5. SIGTERM with unsaved work (the session ending, `kill`) asks nothing: the program writes the
+#     work into its recovery file and ends, and the next start offers that file.
 # Every wait is bounded: each X client call runs under `timeout`, each poll has a fixed number of
 # rounds, and the program is killed on every way out.
 # Usage: crash_safety.sh <darv executable>
@@ -148,7 +150,7 @@ fi
 # 3. The next run keeps the killed runs' files; a clean quit leaves none of its own.
 start
 second=$started_pid
-# SIGTERM reaches the program as the window's close request.
+# With nothing unsaved, SIGTERM ends the program as closing its window does.
 kill -TERM "$second" 2>/dev/null
 ended=""
 for _ in $(seq 100); do
@@ -220,4 +222,32 @@ for _ in $(seq 200); do
 done
 [[ -n $offered ]] || fail "the next start did not offer $bound_file"
 stop "$third"
+
+# 5. SIGTERM within the first autosave period: the work is written on the way out.
+printf '%s' "$original" >"$work/term.fountain"
+start "$work/term.fountain"
+ended_by_term=$started_pid
+x type --delay 40 "Storm. " >/dev/null
+sleep 0.5
+kill -TERM "$ended_by_term" 2>/dev/null
+ended=""
+for _ in $(seq 200); do
+  kill -0 "$ended_by_term" 2>/dev/null || { ended=1; break; }
+  sleep 0.1
+done
+[[ -n $ended ]] || { stop "$ended_by_term"; fail "SIGTERM with unsaved work did not end the program"; }
+wait_for_recovery_of "$ended_by_term" || fail "no recovery file after SIGTERM"
+term_file=${files[0]}
+sqlite3 "$term_file" .dump | grep -q "Storm." || fail "SIGTERM lost the typed text"
+[[ $(cat "${term_file%.darv}.origin") == "$work/term.fountain" ]] || fail "the sidecar after SIGTERM"
+[[ $(cat "$work/term.fountain"; echo x) == "${original}x" ]] || fail "SIGTERM wrote the Fountain file"
+start
+fourth=$started_pid
+offered=""
+for _ in $(seq 200); do
+  grep -q "offering to restore $term_file" "$work/log.${#pids[@]}" && { offered=1; break; }
+  sleep 0.1
+done
+[[ -n $offered ]] || fail "the next start did not offer $term_file"
+stop "$fourth"
 echo "crash safety: ok"

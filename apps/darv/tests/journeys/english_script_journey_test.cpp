@@ -3,7 +3,6 @@
 // a transition and a bold word; saves it, and finds it again whole in the next run.
 
 #include "journeys/support/journey.h"
-#include "pages/geometry.h"
 
 #include <darv/layout/locate.h>
 
@@ -36,24 +35,14 @@ std::vector<BlockLook> looks(const core::Script& script) {
 std::size_t ink_over(Journey& j, std::uint64_t block, std::size_t start, std::size_t end) {
     const std::vector<layout::Highlight> rects =
         layout::selection_rects(j.app().pages.paginated, block, start, block, end);
-    const ui::DumpNode frame = j.frame();
-    const float scale = pages::page_geometry(j.app().pages).pixels_per_point;
-    const ui::Screenshot& shot = j.pixels();
+    const PagePixels pixels(j);
+    const float step = 1 / pixels.pixels_per_point();
     std::size_t ink = 0;
-    for (const layout::Highlight& r : rects) {
-        const ui::DumpNode* page = frame.find_text("page " + std::to_string(r.page));
-        if (!page)
-            continue;
-        for (float y = r.y0; y < r.y1; y += 1 / scale)
-            for (float x = r.x0; x < r.x1; x += 1 / scale) {
-                const auto px = std::uint32_t(page->bounds.x + x * scale);
-                const auto py = std::uint32_t(page->bounds.y + y * scale);
-                if (px >= shot.width || py >= shot.height)
-                    continue;
-                const std::size_t at = (std::size_t(py) * shot.width + px) * 4;
-                ink += shot.rgba[at] < 128 && shot.rgba[at + 1] < 128 && shot.rgba[at + 2] < 128;
-            }
-    }
+    for (const layout::Highlight& r : rects)
+        for (float y = r.y0; y < r.y1; y += step)
+            for (float x = r.x0; x < r.x1; x += step)
+                if (const auto c = pixels.colour(r.page, x, y))
+                    ink += (*c)[0] < 128 && (*c)[1] < 128 && (*c)[2] < 128;
     return ink;
 }
 

@@ -131,13 +131,13 @@ TEST(FailingDiskJourney, AFullDiskUnderTheAutosaveLosesNothingAndTheAutosaveCatc
             j.type("INT. SHED - NIGHT\nWind. Rain.");
         }
         j.wait_seconds(3);
+        const std::string told = "Changes are on screen only, not on disk: a file-size limit for "
+                                 "Darv is smaller than the file. Raise the limit and try again. "
+                                 "Keep this window open.";
         {
             FileSizeLimit full(4 * 1024);
             j.type(" The roof gives.");
             j.wait_seconds(3);
-            const std::string told = "Changes are on screen only, not on disk: a file-size limit for "
-                                     "Darv is smaller than the file. Raise the limit and try again. "
-                                     "Keep this window open.";
             EXPECT_EQ(j.notice().value_or(""), told) << j.where();
             EXPECT_TRUE(j.shows(told)) << j.where() << "\n" << j.screen_texts();
             j.snapshot("failing-disk-autosave");
@@ -149,8 +149,11 @@ TEST(FailingDiskJourney, AFullDiskUnderTheAutosaveLosesNothingAndTheAutosaveCatc
                 << j.where() << "\n" << j.blocks();
             EXPECT_TRUE(j.app().editor.has_unsaved_changes()) << j.where();
         }
-        // Room again: the autosave writes what it could not, with no key pressed.
+        // Room again: the autosave writes what it could not, with no key pressed, and the notice
+        // that said the work was on screen only goes without being closed.
         j.wait_seconds(3);
+        EXPECT_FALSE(j.shows(told)) << j.where() << "\n" << j.screen_texts();
+        EXPECT_FALSE(j.app().notice) << j.where() << ": " << j.notice().value_or("");
         if (saved) {
             EXPECT_FALSE(j.app().editor.has_unsaved_changes()) << j.where();
             auto written = store::load_document(path);

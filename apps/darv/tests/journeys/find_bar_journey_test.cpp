@@ -3,7 +3,6 @@
 // at once. A search typed on past its last match leaves no match highlighted on the page.
 
 #include "journeys/support/journey.h"
-#include "pages/geometry.h"
 
 #include <darv/layout/locate.h>
 
@@ -53,18 +52,7 @@ TEST(FindBarJourney, CtrlHWithNothingSelectedTakesTheSearchFirstAndTabLeadsOnToT
 
 // The colour of the window's pixel at a point of page 0, in page points.
 std::array<std::uint8_t, 3> abbey_page_pixel(Journey& j, float x, float y) {
-    const ui::DumpNode frame = j.frame();
-    const ui::DumpNode* page = frame.find_text("page 0");
-    if (!page)
-        return {0, 0, 0};
-    const float scale = pages::page_geometry(j.app().pages).pixels_per_point;
-    const ui::Screenshot& shot = j.pixels();
-    const auto px = std::uint32_t(page->bounds.x + x * scale);
-    const auto py = std::uint32_t(page->bounds.y + y * scale);
-    const std::size_t at = (std::size_t(py) * shot.width + px) * 4;
-    if (px >= shot.width || py >= shot.height)
-        return {0, 0, 0};
-    return {shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]};
+    return PagePixels(j).colour(0, x, y).value_or(std::array<std::uint8_t, 3>{0, 0, 0});
 }
 
 TEST(FindBarJourney, TheLastMatchsHighlightGoesWhenTheSearchFindsNothing) {

@@ -127,12 +127,13 @@ void switch_interface(Journey& j, UiLanguage to) {
     j.press("Enter");
 }
 
-// The notice in the interface language, as the bar draws it.
-std::string shown_notice(Journey& j) {
-    if (!j.app().notice)
-        return {};
-    return std::string(notice_text(*j.app().notice, j.app().prefs.ui_language));
-}
+// The notice a version asked for in a script with no .darv file puts up, as the bar reads in each
+// interface language.
+constexpr std::string_view keep_versions_english =
+    "Versions are kept inside a .darv file. Save as .darv to start keeping them; your current "
+    "file stays as it is.";
+constexpr std::string_view keep_versions_urdu =
+    "نسخے .darv فائل میں رکھے جاتے ہیں۔ .darv میں محفوظ کریں؛ موجودہ فائل ویسی ہی رہے گی۔";
 
 void start_script(Journey& j) {
     j.press("Ctrl+N");
@@ -182,6 +183,7 @@ TEST(LanguageSwitchJourney, EveryScreenAndItsNoticeFollowTheSwitchAndBack) {
         ASSERT_TRUE(j.app().notice) << j.where();
         ASSERT_TRUE(screen.open_now(j)) << j.where() << "\n" << j.screen_texts();
         const Notice before = *j.app().notice;
+        EXPECT_TRUE(j.shows(keep_versions_english)) << j.where() << "\n" << j.screen_texts();
         EXPECT_EQ(foreign_texts(j), "") << j.where();
         for (const UiLanguage to : {UiLanguage::Urdu, UiLanguage::English}) {
             SCOPED_TRACE(to == UiLanguage::Urdu ? "to Urdu" : "back to English");
@@ -194,9 +196,11 @@ TEST(LanguageSwitchJourney, EveryScreenAndItsNoticeFollowTheSwitchAndBack) {
             // The same notice, in the language switched to.
             ASSERT_TRUE(j.app().notice) << j.where();
             EXPECT_EQ(j.app().notice->action, before.action);
-            const std::string text = shown_notice(j);
-            EXPECT_EQ(has_urdu_letter(text), to == UiLanguage::Urdu) << text;
-            EXPECT_TRUE(j.shows(text)) << text << "\n" << j.screen_texts();
+            const bool urdu = to == UiLanguage::Urdu;
+            EXPECT_TRUE(j.shows(urdu ? keep_versions_urdu : keep_versions_english))
+                << j.where() << "\n" << j.screen_texts();
+            EXPECT_FALSE(j.shows(urdu ? keep_versions_english : keep_versions_urdu))
+                << j.where() << "\n" << j.screen_texts();
         }
         j.press("Escape");
         if (screen.open_now(j) && screen.name != "page and rail")

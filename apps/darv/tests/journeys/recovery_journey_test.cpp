@@ -32,31 +32,41 @@ void start_new_script(Journey& j) {
     j.press("Ctrl+1");
 }
 
+// In the Urdu interface the offer's button is clicked by its Urdu words, as the writer reads it.
 TEST(RecoveryJourney, TypingKeptThroughACrashAndRestored) {
-    Journey j(with_jobs_on_threads());
-    start_new_script(j);
-    j.type("INT. ATTIC - DAY\n");
-    j.type("Dust turns in the light.");
-    j.wait_seconds(3); // one autosave period and a little more
-    j.settle();
+    struct Case {
+        std::string_view language, restore;
+    };
+    for (const Case& c : {Case{"en", "Restore"}, Case{"ur", "بحال کریں"}}) {
+        SCOPED_TRACE(std::string(c.language));
+        JourneyOptions options = with_jobs_on_threads();
+        options.language = std::string(c.language);
+        Journey j(options);
+        start_new_script(j);
+        j.type("INT. ATTIC - DAY\n");
+        j.type("Dust turns in the light.");
+        j.wait_seconds(3); // one autosave period and a little more
+        j.settle();
 
-    const auto folder = documents::recovery_dir(j.home() / "data");
-    ASSERT_TRUE(folder);
-    ASSERT_EQ(darv_files_in(*folder).size(), 1u) << j.where();
+        const auto folder = documents::recovery_dir(j.home() / "data");
+        ASSERT_TRUE(folder);
+        ASSERT_EQ(darv_files_in(*folder).size(), 1u) << j.where();
 
-    j.restart();
-    ASSERT_TRUE(j.app().notice) << j.where();
-    ASSERT_TRUE(j.app().notice->action) << j.where();
-    ASSERT_TRUE(std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
-        << j.where();
-    EXPECT_FALSE(has_block(j.script(), "Dust turns in the light."));
-    j.snapshot("recovery-offer");
+        j.restart();
+        ASSERT_TRUE(j.app().notice) << j.where();
+        ASSERT_TRUE(j.app().notice->action) << j.where();
+        ASSERT_TRUE(
+            std::holds_alternative<NoticeAction::RestoreRecovery>(j.app().notice->action->value))
+            << j.where();
+        EXPECT_FALSE(has_block(j.script(), "Dust turns in the light."));
+        j.snapshot("recovery-offer-" + std::string(c.language));
 
-    j.click_text("Restore");
-    EXPECT_TRUE(has_block(j.script(), "INT. ATTIC - DAY")) << j.where() << "\n" << j.blocks();
-    EXPECT_TRUE(has_block(j.script(), "Dust turns in the light.")) << j.blocks();
-    // Restored work is unsaved work: it is kept by autosave again and not taken for saved.
-    EXPECT_NE(j.app().editor.change_count(), j.app().editor.saved_change_count());
+        j.click_text(c.restore);
+        EXPECT_TRUE(has_block(j.script(), "INT. ATTIC - DAY")) << j.where() << "\n" << j.blocks();
+        EXPECT_TRUE(has_block(j.script(), "Dust turns in the light.")) << j.blocks();
+        // Restored work is unsaved work: it is kept by autosave again and not taken for saved.
+        EXPECT_NE(j.app().editor.change_count(), j.app().editor.saved_change_count());
+    }
 }
 
 // Work on a Fountain file with sections, typed but not saved when the program dies: restored, the

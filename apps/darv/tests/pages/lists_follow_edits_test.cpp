@@ -125,6 +125,18 @@ const std::vector<Edit>& edits() {
              const std::size_t b = next_of_kind(e, at, BlockKind::SceneHeading);
              e.replace_in_block(b, 0, e.script().blocks[b].text.size(), "بیرونی۔ چھت - رات");
          }},
+        {"a heading's words taken away, then a new blank heading",
+         [](editor::Editor& e, std::size_t at) {
+             const std::size_t b = next_of_kind(e, at, BlockKind::SceneHeading);
+             e.replace_in_block(b, 0, e.script().blocks[b].text.size(), " ");
+             e.replace_blocks(b + 1, b + 1, {block_of(BlockKind::SceneHeading, "")}, b + 1, 0,
+                              editor::EditKind::Structure);
+         }},
+        {"a blank heading given its words",
+         [](editor::Editor& e, std::size_t at) {
+             const std::size_t b = next_of_kind(e, at, BlockKind::SceneHeading);
+             e.replace_in_block(b, 0, e.script().blocks[b].text.size(), "INT. WELL - DAY");
+         }},
         {"an action turned into a scene heading",
          [](editor::Editor& e, std::size_t at) {
              e.set_caret(next_of_kind(e, at, BlockKind::Action), 0, editor::SelectMode::Move);
@@ -189,6 +201,7 @@ TEST(ListsFollowEdits, EveryListEqualsAWholeCollectionAfterEachEdit) {
             EXPECT_EQ(index.labels, whole.labels);
             EXPECT_EQ(index.page_locks, whole.page_locks);
             EXPECT_EQ(index.locked_numbers, whole.locked_numbers);
+            EXPECT_EQ(index.blank_headings, whole.blank_headings);
 
             const auto replaced = editor.blocks_replaced_since(laid_at);
             ASSERT_TRUE(replaced);

@@ -10,26 +10,73 @@ namespace {
 
 using testing::BootSetup;
 
-TEST(Update, APreferenceChangeIsWrittenOnceByTheUpdateThatMadeIt) {
+// The jobs of a task, run as the window's job threads would, and their messages handled.
+void run_jobs(App& app, const Task& task) {
+    for (const auto* leaf : task.leaves())
+        if (const auto* perform = std::get_if<Task::Perform>(leaf))
+            app.update(perform->job());
+}
+
+// The preferences write among a task's jobs; none when the update wrote nothing.
+const Task::Perform* write_job(const Task& task) {
+    for (const auto* leaf : task.leaves())
+        if (const auto* perform = std::get_if<Task::Perform>(leaf))
+            return perform;
+    return nullptr;
+}
+
+std::string written_zoom(const BootSetup& setup) {
+    const std::string text = testing::read_file(setup.prefs_path());
+    const auto at = text.find("zoom=");
+    return at == std::string::npos ? "" : text.substr(at + 5, text.find('\n', at) - at - 5);
+}
+
+TEST(Update, APreferenceChangeIsWrittenOnceByAJobOfTheUpdateThatMadeIt) {
     BootSetup setup;
     auto [app, task] = setup.boot();
     ASSERT_FALSE(std::filesystem::exists(setup.prefs_path()));
-    app.update(Message::NoticeTick{}); // the defaults were read: nothing differs
+    // The defaults were read: nothing differs.
+    run_jobs(app, program_update(app, Message::NoticeTick{}));
     EXPECT_FALSE(std::filesystem::exists(setup.prefs_path()));
 
     app.pages.zoom = 1.25f;
-    app.update(Message::CaretBlink{});
-    EXPECT_NE(testing::read_file(setup.prefs_path()).find("zoom=1.25\n"), std::string::npos);
+    const Task write = program_update(app, Message::CaretBlink{});
+    EXPECT_FALSE(std::filesystem::exists(setup.prefs_path())) << "not on the main thread";
+    run_jobs(app, write);
+    EXPECT_EQ(written_zoom(setup), "1.25");
     std::filesystem::remove(setup.prefs_path());
-    app.update(Message::CaretBlink{});
+    run_jobs(app, program_update(app, Message::CaretBlink{}));
     EXPECT_FALSE(std::filesystem::exists(setup.prefs_path())) << "the same zoom is not written twice";
 
     app.prefs.recent_files = {"/a.darv", "/b.darv"};
-    app.update(Message::CaretBlink{});
+    run_jobs(app, program_update(app, Message::CaretBlink{}));
     std::filesystem::remove(setup.prefs_path());
     app.prefs.recent_files = {"/b.darv", "/a.darv"};
-    app.update(Message::CaretBlink{});
+    run_jobs(app, program_update(app, Message::CaretBlink{}));
     EXPECT_TRUE(std::filesystem::exists(setup.prefs_path())) << "a new order is a change";
+}
+
+// Writes finish in any order on the job threads; the file always ends with the last change, and
+// a change whose job never ran (the program ended first) is written at the end.
+TEST(Update, TheLastPreferenceChangeWinsAndTheEndWritesWhatIsLeft) {
+    BootSetup setup;
+    auto [app, task] = setup.boot();
+    app.pages.zoom = 1.25f;
+    const Task first = program_update(app, Message::CaretBlink{});
+    app.pages.zoom = 1.5f;
+    const Task second = program_update(app, Message::CaretBlink{});
+    run_jobs(app, second);
+    EXPECT_EQ(written_zoom(setup), "1.5");
+    run_jobs(app, first);
+    EXPECT_EQ(written_zoom(setup), "1.5") << "a late write never puts older values back";
+
+    app.pages.zoom = 2.0f;
+    const Task never_run = program_update(app, Message::CaretBlink{});
+    EXPECT_TRUE(write_queued_prefs());
+    EXPECT_EQ(written_zoom(setup), "2");
+    std::filesystem::remove(setup.prefs_path());
+    run_jobs(app, never_run);
+    EXPECT_FALSE(std::filesystem::exists(setup.prefs_path())) << "nothing was left to write";
 }
 
 TEST(Update, AFailedWriteIsNotRetriedUntilAValueChanges) {
@@ -38,10 +85,16 @@ TEST(Update, AFailedWriteIsNotRetriedUntilAValueChanges) {
     // The config folder is a file, so nothing can be written below it.
     testing::write_file(setup.home.path() / "config", "");
     app.prefs.daily_goal = 400;
-    app.update(Message::CaretBlink{});
+    const Task write = program_update(app, Message::CaretBlink{});
+    const Task::Perform* perform = write_job(write);
+    ASSERT_TRUE(perform);
+    const Message written = perform->job();
+    EXPECT_EQ(written, Message(Message::PreferencesWritten{false}));
+    EXPECT_TRUE(app.update(written).is_none());
     ASSERT_TRUE(app.prefs.saved_prefs);
     EXPECT_EQ(app.prefs.saved_prefs->daily_goal, 400u);
     EXPECT_FALSE(app.notice);
+    EXPECT_FALSE(write_job(program_update(app, Message::CaretBlink{}))) << "no second attempt";
 }
 
 TEST(Update, ZoomComparesAsAFloatAndNotANumberAlwaysDiffers) {

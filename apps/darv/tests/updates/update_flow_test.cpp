@@ -2,6 +2,7 @@
 // tasks. Background jobs are run here by hand, on the test's thread, the way the executor would.
 
 #include "app/state.h"
+#include "program/update.h"
 #include "updates/installer.h"
 #include "updates/release_check.h"
 #include "updates/support/loopback_https.h"
@@ -90,6 +91,13 @@ protected:
     }
 
     std::string notice_text() const { return app.notice ? app.notice->text : "(none)"; }
+
+    // The notice's close skips the offer, and the preferences' write it starts runs.
+    void skip_and_write() {
+        const Task task = program_update(app, Message::SkipUpdate{});
+        for (const Task::Perform* write : jobs_of(task))
+            app.update(write->job());
+    }
 
     fs::path folder;
     App app;
@@ -228,7 +236,7 @@ TEST_F(UpdateFlow, NoticesCarryTheirKindExpiryAndAction) {
 
 TEST_F(UpdateFlow, ASkippedVersionStaysQuietUntilAskedFor) {
     answer_check(false, offer("0.3.0"));
-    app.update(Message::SkipUpdate{});
+    skip_and_write();
     EXPECT_FALSE(app.notice);
     EXPECT_EQ(app.prefs.skipped_update, "0.3.0");
     EXPECT_EQ(app.updater.update_status.kind, Kind::Available) << "the preferences still show it";
@@ -255,7 +263,7 @@ TEST_F(UpdateFlow, ClosingOtherNoticesSkipsNothing) {
     // A version holding a line break never reaches the one-value-a-line preferences file.
     app.updater.update_status = UpdateStatus{};
     answer_check(true, offer("0.4.0\nlast_update_check=0"));
-    app.update(Message::SkipUpdate{});
+    skip_and_write();
     EXPECT_EQ(app.prefs.skipped_update, "");
     EXPECT_EQ(read_file(folder / "prefs.txt").find("0.4.0"), std::string::npos);
 }

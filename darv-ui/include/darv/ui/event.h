@@ -195,6 +195,11 @@ struct WindowResized {
 struct WindowCloseRequested {
     bool operator==(const WindowCloseRequested&) const = default;
 };
+// The system tells the program to end (SIGTERM or SIGINT: the session ending, `kill`). Unlike a
+// close request there is no one at the window to answer a question.
+struct EndRequested {
+    bool operator==(const EndRequested&) const = default;
+};
 // Sent to the widget tree before each frame is drawn, with the frame's instant.
 struct RedrawRequested {
     Instant now{};
@@ -204,7 +209,7 @@ struct RedrawRequested {
 using Event = std::variant<CursorMoved, CursorEntered, CursorLeft, ButtonPressed, ButtonReleased,
                            WheelScrolled, KeyPressed, KeyReleased, ModifiersChanged, ImeOpened,
                            ImePreedit, ImeCommit, ImeClosed, WindowFocused, WindowUnfocused,
-                           WindowResized, WindowCloseRequested, RedrawRequested>;
+                           WindowResized, WindowCloseRequested, RedrawRequested, EndRequested>;
 
 inline bool is_mouse_event(const Event& e) {
     return e.index() <= 5;

@@ -4,9 +4,11 @@
 #include "program/startup.h"
 #include "program/subscription.h"
 #include "program/title.h"
+#include "program/update.h"
 #include "program/view.h"
 #include "documents/dialog_tasks.h"
 #include "documents/exporting.h"
+#include "pages/geometry.h"
 
 #include <darv/core/text.h>
 
@@ -104,6 +106,26 @@ void collect_texts(const ui::DumpNode& node, std::vector<const ui::DumpNode*>& o
         collect_texts(child, out);
 }
 
+// A text as the writer reads it: without the thin spaces and direction marks that open and
+// close a right-to-left label so that Nastaliq's first and last letters are not cut off.
+std::string_view as_read(std::string_view text) {
+    static constexpr std::string_view padding[] = {"\u2009", "\u200E", "\u200F"};
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (std::string_view pad : padding) {
+            if (text.starts_with(pad)) {
+                text.remove_prefix(pad.size());
+                trimmed = true;
+            }
+            if (text.ends_with(pad)) {
+                text.remove_suffix(pad.size());
+                trimmed = true;
+            }
+        }
+    }
+    return text;
+}
+
 ui::Point centre(const ui::Rectangle& r) {
     return {r.x + r.width / 2, r.y + r.height / 2};
 }
@@ -111,7 +133,9 @@ ui::Point centre(const ui::Rectangle& r) {
 ui::Program<App, Message> program_of(BootContext context) {
     ui::Program<App, Message> program;
     program.boot = [context] { return boot_app(context); };
-    program.update = [](App& state, Message message) { return state.update(std::move(message)); };
+    program.update = [](App& state, Message message) {
+        return program_update(state, std::move(message));
+    };
     program.view = [](const App& state) { return app_view(state); };
     program.subscription = [](const App& state) { return app_subscription(state); };
     program.title = [](const App& state) { return window_title(state); };
@@ -120,6 +144,23 @@ ui::Program<App, Message> program_of(BootContext context) {
 }
 
 } // namespace
+
+PagePixels::PagePixels(Journey& j)
+    : m_frame(j.frame()), m_shot(j.pixels()),
+      m_scale(pages::page_geometry(j.app().pages).pixels_per_point) {}
+
+std::optional<std::array<std::uint8_t, 3>> PagePixels::colour(std::size_t page, float x,
+                                                              float y) const {
+    const ui::DumpNode* shown = m_frame.find_text("page " + std::to_string(page));
+    if (!shown)
+        return std::nullopt;
+    const float px = shown->bounds.x + x * m_scale;
+    const float py = shown->bounds.y + y * m_scale;
+    if (px < 0 || py < 0 || px >= float(m_shot.width) || py >= float(m_shot.height))
+        return std::nullopt;
+    const std::size_t at = (std::size_t(py) * m_shot.width + std::size_t(px)) * 4;
+    return std::array<std::uint8_t, 3>{m_shot.rgba[at], m_shot.rgba[at + 1], m_shot.rgba[at + 2]};
+}
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -419,8 +460,13 @@ void Journey::right_click(std::string_view id) {
 void Journey::click_text(std::string_view text) {
     begin_step("click_text(\"" + std::string(text) + "\")");
     const ui::DumpNode tree = m_harness->dump();
-    if (const ui::DumpNode* node = tree.find_text(text))
-        click_at_with(centre(node->bounds), ui::MouseButton::Left);
+    std::vector<const ui::DumpNode*> texts;
+    collect_texts(tree, texts);
+    const auto node = std::find_if(texts.begin(), texts.end(), [&](const ui::DumpNode* n) {
+        return as_read(n->text) == as_read(text);
+    });
+    if (node != texts.end())
+        click_at_with(centre((*node)->bounds), ui::MouseButton::Left);
     else
         ADD_FAILURE() << where() << ": no text on screen reads \"" << text << "\"; the screen has:\n"
                       << screen_texts();

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -76,7 +78,9 @@ public:
     void click(std::string_view id);
     void double_click(std::string_view id);
     void right_click(std::string_view id);
-    // A left click at the centre of the first text on screen that reads exactly this.
+    // A left click at the centre of the first text on screen that reads exactly this. The spacing
+    // a right-to-left text is drawn with (thin spaces, direction marks at its ends) is not part
+    // of what it reads, so an Urdu label is clicked by its words alone.
     void click_text(std::string_view text);
     void click_at(ui::Point point);
     // A press on one widget, the pointer moved in small steps onto another, and the release.
@@ -164,6 +168,22 @@ private:
     std::int64_t m_unix_now = 1'800'000'000;
     ui::Screenshot m_pixels;
     bool m_hold_jobs = false;
+};
+
+// The frame's pixels over the pages, read at page points as the page view places the pages: the
+// frame and its pixels are taken once, when it is made, so many points can be read cheaply.
+class PagePixels {
+public:
+    explicit PagePixels(Journey& j);
+    // The colour of the pixel under a point of a page, in points from the page's top left corner;
+    // none when that page is not on screen or the point falls outside the frame.
+    std::optional<std::array<std::uint8_t, 3>> colour(std::size_t page, float x, float y) const;
+    float pixels_per_point() const { return m_scale; }
+
+private:
+    ui::DumpNode m_frame;
+    ui::Screenshot m_shot;
+    float m_scale = 1;
 };
 
 // Reads a whole file; empty when it is missing.
