@@ -13,4 +13,5 @@ bool Message::operator==(const Message&) const = default;
 
 namespace darv::ui {
 template class Task<app::Message>;
+template struct Subscription<app::Message>;
 } // namespace darv::ui

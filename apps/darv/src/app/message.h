@@ -18,6 +18,8 @@
 #include "updates/messages.h"
 #include "versions/messages.h"
 
+#include <darv/ui/subscription.h>
+
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -348,4 +350,5 @@ struct Message {
 
 namespace darv::ui {
 extern template class Task<app::Message>;
+extern template struct Subscription<app::Message>;
 } // namespace darv::ui

@@ -14,3 +14,7 @@ App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
 } // namespace darv::app
+
+namespace darv::ui {
+template class ProgramAdapter<app::App, app::Message>;
+} // namespace darv::ui

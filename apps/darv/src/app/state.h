@@ -34,6 +34,7 @@
 #include <darv/store/document.h>
 #include <darv/store/snapshots.h>
 #include <darv/ui/event.h>
+#include <darv/ui/program.h>
 #include <darv/ui/task.h>
 
 #include <cstdint>
@@ -457,3 +458,10 @@ Preferences preferences_snapshot(const App& app);
 void apply_preferences(App& app, const Preferences& prefs);
 
 } // namespace darv::app
+
+// The toolkit's adapter of the program over this state and message, made once in state.cpp:
+// each test that drives the program through a harness would otherwise generate its boot, update
+// and subscription glue (with the task and subscription conversions) again.
+namespace darv::ui {
+extern template class ProgramAdapter<app::App, app::Message>;
+} // namespace darv::ui

@@ -97,6 +97,9 @@ template <typename S, typename M>
 class ProgramAdapter : public ErasedProgram {
 public:
     explicit ProgramAdapter(Program<S, M> program) : m_program(std::move(program)) {}
+    // Defined below the class, so that an application can instantiate the adapter of its own
+    // program once (an explicit instantiation) instead of in every file that makes a harness.
+    ~ProgramAdapter() override;
 
     void start_boot() override {
         m_booting = std::async(std::launch::async, [this] { return m_program.boot(); });
@@ -133,5 +136,8 @@ private:
     std::optional<S> m_state;
     std::future<std::pair<S, Task<M>>> m_booting;
 };
+
+template <typename S, typename M>
+ProgramAdapter<S, M>::~ProgramAdapter() = default;
 
 } // namespace darv::ui

@@ -6,6 +6,7 @@
 #include "darv/ui/event.h"
 #include "darv/ui/task.h"
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -44,37 +45,42 @@ struct Subscription {
 
     std::vector<Source> sources;
 
+    // The special members are defined below the class and, for the program's own message type,
+    // instantiated once (see the explicit instantiations), as Task's are: every subscription
+    // copies, moves and destroys the list of sources with its variant of six kinds.
+    Subscription();
+    explicit Subscription(std::vector<Source> list);
+    Subscription(const Subscription&);
+    Subscription(Subscription&&) noexcept;
+    Subscription& operator=(const Subscription&);
+    Subscription& operator=(Subscription&&) noexcept;
+    ~Subscription();
+
     static Subscription none() { return {}; }
-    static Subscription batch(std::vector<Subscription> list) {
-        Subscription s;
-        for (Subscription& x : list)
-            for (Source& src : x.sources)
-                s.sources.push_back(std::move(src));
-        return s;
-    }
+    static Subscription batch(std::vector<Subscription> list);
     template <typename F>
     static Subscription events(F f) {
-        return Subscription{{Source(Events{std::move(f)})}};
+        return Subscription({Source(Events{std::move(f)})});
     }
     template <typename F>
     static Subscription close_requests(F f) {
-        return Subscription{{Source(CloseRequests{std::move(f)})}};
+        return Subscription({Source(CloseRequests{std::move(f)})});
     }
     template <typename F>
     static Subscription appearance_changes(F f) {
-        return Subscription{{Source(AppearanceChanges{std::move(f)})}};
+        return Subscription({Source(AppearanceChanges{std::move(f)})});
     }
     template <typename F>
     static Subscription frames(F f) {
-        return Subscription{{Source(Frames{std::move(f)})}};
+        return Subscription({Source(Frames{std::move(f)})});
     }
     template <typename F>
     static Subscription after_frames(F f) {
-        return Subscription{{Source(AfterFrames{std::move(f)})}};
+        return Subscription({Source(AfterFrames{std::move(f)})});
     }
     template <typename F>
     static Subscription every(Duration period, F f) {
-        return Subscription{{Source(Every{period, std::move(f)})}};
+        return Subscription({Source(Every{period, std::move(f)})});
     }
     template <typename Rep, typename Period, typename F>
     static Subscription every(std::chrono::duration<Rep, Period> period, F f) {
@@ -82,13 +88,7 @@ struct Subscription {
     }
 
     // The timer periods in order, for tests.
-    std::vector<Duration> timer_periods() const {
-        std::vector<Duration> out;
-        for (const Source& s : sources)
-            if (auto* e = std::get_if<Every>(&s))
-                out.push_back(e->period);
-        return out;
-    }
+    std::vector<Duration> timer_periods() const;
 
     template <typename N, typename F>
     Subscription<N> map(F f) const {
@@ -127,6 +127,41 @@ struct Subscription {
         return out;
     }
 };
+
+template <typename M>
+Subscription<M>::Subscription() = default;
+template <typename M>
+Subscription<M>::Subscription(std::vector<Source> list) : sources(std::move(list)) {}
+template <typename M>
+Subscription<M>::Subscription(const Subscription&) = default;
+template <typename M>
+Subscription<M>::Subscription(Subscription&&) noexcept = default;
+template <typename M>
+Subscription<M>& Subscription<M>::operator=(const Subscription&) = default;
+template <typename M>
+Subscription<M>& Subscription<M>::operator=(Subscription&&) noexcept = default;
+template <typename M>
+Subscription<M>::~Subscription() = default;
+
+template <typename M>
+Subscription<M> Subscription<M>::batch(std::vector<Subscription> list) {
+    Subscription s;
+    for (Subscription& x : list)
+        for (Source& src : x.sources)
+            s.sources.push_back(std::move(src));
+    return s;
+}
+
+template <typename M>
+std::vector<Duration> Subscription<M>::timer_periods() const {
+    std::vector<Duration> out;
+    for (const Source& s : sources)
+        if (auto* e = std::get_if<Every>(&s))
+            out.push_back(e->period);
+    return out;
+}
+
+extern template struct Subscription<std::any>;
 
 // Running timers matched by period (and by order among equal periods).
 class TimerSet {
