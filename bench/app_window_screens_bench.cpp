@@ -26,11 +26,24 @@
 //   load 8 to 10: command bar 10.8 (25.6), 23.8 against 9.5; board pointer 4.9 (12.7), 24.0
 //   against 7.9; board wheel 13.2 (17.1), 28.4 against 9.0; report wheel 9.0 (10.9), 23.5
 //   against 8.8.
-// Where the rest goes (perf, main thread): a wheel step repaints the whole scrolled area
+// Where the rest went (perf, main thread): a wheel step repainted the whole scrolled area
 // (painting 47 %: the cards' rounded boxes and shadows 22 %, their text 15 %; the upload 10 %),
 // laying out the rows that come into the margin 7 %; the command bar lays out all of its 60
 // rows for each letter (22 %: their texts are new with each query's highlights) and repaints
 // its sheet, shadow included (36 %).
+// Then the command bar built only the rows near its list's offset, and a scrolled part of the
+// frame moved its pixels and painted only what they do not hold (and a page hidden under the
+// board no longer made every box painted there grow to the whole page and the rail). Main thread
+// median (p90), input → frame against the bare window, before at load 8 to 11, after at 7.6 to 9.3:
+//   command bar 12.8 (24.1) → 8.9 (15.0) (10.2 (16.5) again at load 4.6), 16.5 against 9.7 →
+//   10.4 against 8.6; board pointer 7.2 (13.6) → 4.1 (9.4), 14.2 against 9.8 → 7.0 against 7.6;
+//   board wheel 11.2 (15.2) → 10.1 (16.0) (9.4 (11.7) at load 4.4), 12.2 against 9.2 → 11.4
+//   against 8.1; report wheel 7.5 (9.9) → 5.9 (9.4), 6.4 against 9.1 → 6.3 against 7.4.
+// What is left (perf, main thread): in the command bar, painting 46 % (the sheet's rounded body
+// and shadow are painted whole for any change in them, and the dimmed backdrop where the sheet's
+// height changes) and the layout 22 % (the rows near the offset 9 %); on a board wheel step, the
+// whole window's view and layout for the scroll message, and the rows of cards the clip cuts at
+// the top and bottom, painted whole as rounded boxes cut by a clip must be.
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,9 @@
 
 #include <pango/pangocairo.h>
 
-#include <sstream>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace darv::ui {
 
@@ -44,7 +46,18 @@ Node FittedText::layout(Tree& tree, const Limits& limits, LayoutContext& context
     FittedState& state = tree.state_as<FittedState>();
     const float base_size = m_size.value_or(context.default_text_size);
     const float max_width = own.max().width;
-    std::ostringstream key;
+    // The key holds every input of the paragraph, numbers by their bits: formatting them
+    // through a stream cost more than the rest of a report's layout.
+    std::string key;
+    const auto put = [&key](auto value) {
+        char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        key.append(bytes, sizeof value);
+    };
+    const auto put_text = [&](std::string_view text) {
+        put(std::uint64_t{text.size()});
+        key += text;
+    };
     std::string all;
     std::vector<StyledRun> runs;
     for (const Span& s : m_spans) {
@@ -59,16 +72,27 @@ Node FittedText::layout(Tree& tree, const Limits& limits, LayoutContext& context
         }
         r.size = s.size;
         r.color = s.color;
-        key << s.text << '\x1f' << s.size.value_or(-1) << '\x1f'
-            << (s.font ? s.font->family + char('0' + int(s.font->weight) / 100) +
-                             char('0' + int(s.font->style))
-                       : "")
-            << '\x1f' << (s.color ? s.color->to_hex() : "") << '\x1e';
+        put_text(s.text);
+        put(s.size.value_or(-1.0f));
+        put(bool(s.font));
+        if (s.font) {
+            put_text(s.font->family);
+            put(int(s.font->weight));
+            put(int(s.font->style));
+        }
+        put(bool(s.color));
+        if (s.color)
+            put_text(s.color->to_hex());
         runs.push_back(std::move(r));
     }
-    key << base_size << m_font.family << int(m_font.weight) << int(m_fit) << max_width
-        << m_line_height.value << int(m_line_height.kind);
-    if (state.key != key.str() || !state.paragraph) {
+    put(base_size);
+    put_text(m_font.family);
+    put(int(m_font.weight));
+    put(int(m_fit));
+    put(max_width);
+    put(m_line_height.value);
+    put(int(m_line_height.kind));
+    if (state.key != key || !state.paragraph) {
         const Wrapping wrapping = m_fit == Fit::WholeLines ? Wrapping::Word : Wrapping::None;
         TextSpec spec{all, m_font, base_size, m_line_height, wrapping, max_width};
         std::unique_ptr<Paragraph> paragraph = context.fonts.make_paragraph(spec, runs);
@@ -81,7 +105,7 @@ Node FittedText::layout(Tree& tree, const Limits& limits, LayoutContext& context
             paragraph = std::make_unique<Paragraph>(cut, all, paragraph->line_height());
         }
         state.paragraph = std::move(paragraph);
-        state.key = key.str();
+        state.key = std::move(key);
         state.text = all;
     }
     Size natural = state.paragraph->size();

@@ -92,6 +92,22 @@ std::optional<std::string> first_difference(cairo_surface_t* painted, cairo_surf
     return std::nullopt;
 }
 
+// Moves the rows of `box` in the surface `dy` pixels down (up when negative).
+void move_rows(cairo_surface_t* surface, const PixelBox& box, int dy) {
+    cairo_surface_flush(surface);
+    std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface));
+    const std::size_t bytes = std::size_t(box.x1 - box.x0) * 4;
+    const auto row = [&](int y) { return data + std::size_t(y) * stride + std::size_t(box.x0) * 4; };
+    if (dy > 0)
+        for (int y = box.y1 - 1; y >= box.y0 + dy; --y)
+            std::memmove(row(y), row(y - dy), bytes);
+    else
+        for (int y = box.y0; y < box.y1 + dy; ++y)
+            std::memmove(row(y), row(y - dy), bytes);
+    cairo_surface_mark_dirty(surface);
+}
+
 } // namespace
 
 FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, bool check) {
@@ -111,9 +127,33 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     }
 
     // 2. The tiles that changed since the frame this surface holds.
-    const std::vector<bool> changed = changed_tiles(record, same ? &m_tiles : nullptr);
+    std::vector<bool> changed = changed_tiles(record, same ? &m_tiles : nullptr);
+    // A part scrolled by whole pixels is moved, not painted: the tiles wholly inside it are
+    // left to what the move does not bring (see `layer_moves`).
+    const std::vector<LayerMove> moves =
+        same ? layer_moves(record, m_layers) : std::vector<LayerMove>{};
+    constexpr int t = FrameRecord::tile_size;
+    // A tile the box cuts is compared without the layer's calls, which reach no pixel of it
+    // outside the box.
+    const std::vector<std::uint64_t>& outside = record.tiles_outside_layers();
+    for (const LayerMove& move : moves)
+        for (int ty = move.box.y0 / t; ty * t < move.box.y1; ++ty)
+            for (int tx = move.box.x0 / t; tx * t < move.box.x1; ++tx) {
+                const std::size_t at = std::size_t(ty) * std::size_t(record.columns()) + std::size_t(tx);
+                const bool inside = ty * t >= move.box.y0 && (ty + 1) * t <= move.box.y1 &&
+                                    tx * t >= move.box.x0 && (tx + 1) * t <= move.box.x1;
+                changed[at] = !inside && outside[at] != m_outside[at];
+            }
+    // The rows a page changed in place stay damaged wherever a move touched their tiles.
+    for (const PixelBox& box : record.damage())
+        for (int ty = box.y0 / t; ty <= (box.y1 - 1) / t && ty < record.rows(); ++ty)
+            for (int tx = box.x0 / t; tx <= (box.x1 - 1) / t && tx < record.columns(); ++tx)
+                changed[std::size_t(ty) * std::size_t(record.columns()) + std::size_t(tx)] = true;
+    std::vector<PixelBox> damaged = damaged_boxes(record, changed);
+    for (const LayerMove& move : moves)
+        damaged.insert(damaged.end(), move.damage.begin(), move.damage.end());
     Painted painted;
-    painted.boxes = record.holding_whole_calls(damaged_boxes(record, changed));
+    painted.boxes = record.holding_whole_calls(std::move(damaged));
 
     // 3. Paint them: the boxes are cleared, and every call that reaches one is drawn again
     // under a clip to them. With none changed the calls still run, clipped to nothing: pages
@@ -130,11 +170,25 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     if (target.pages)
         once.emplace(*target.pages);
     PageSink* pages = once ? &*once : nullptr;
+    for (const LayerMove& move : moves)
+        move_rows(surface, move.box, move.dy);
     for (const PixelBox& box : painted.boxes)
         paint_calls(record, surface, target, pages, box);
     if (painted.boxes.empty())
         paint_calls(record, surface, target, pages, PixelBox{});
     cairo_surface_flush(surface);
+    // The moved pixels are new on the screen too; a box painted inside them goes with them.
+    for (const LayerMove& move : moves) {
+        const PixelBox& m = move.box;
+        std::erase_if(painted.boxes, [&](const PixelBox& b) {
+            return m.x0 <= b.x0 && m.y0 <= b.y0 && b.x1 <= m.x1 && b.y1 <= m.y1;
+        });
+        painted.boxes.push_back(m);
+    }
+    if (!moves.empty())
+        std::sort(painted.boxes.begin(), painted.boxes.end(), [](const PixelBox& a, const PixelBox& b) {
+            return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0;
+        });
     if (check)
         painted.mismatch = first_difference(surface, m_whole.get(), painted.boxes);
     driver.end_frame();
@@ -145,6 +199,8 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     m_scale = target.scale;
     m_pages_in_frame = target.pages_in_frame;
     m_tiles = record.tiles();
+    m_outside = record.tiles_outside_layers();
+    m_layers = record.layers();
     // Hold the pictures this frame named until the next frame is compared with it.
     m_pictures = std::move(record.pictures());
     m_shown = record.shown();

@@ -35,7 +35,7 @@ public:
         bool antialias = true;
     };
     struct Painted {
-        // The device pixels painted again, top to bottom.
+        // The device pixels painted again, or moved, top to bottom.
         std::vector<PixelBox> boxes;
         // Set when checking found the frame painted by parts unlike the frame painted whole:
         // where, and what each holds there.
@@ -56,6 +56,8 @@ private:
     float m_scale = 0;
     bool m_pages_in_frame = false;
     std::vector<std::uint64_t> m_tiles;
+    std::vector<std::uint64_t> m_outside;
+    std::vector<FrameRecord::Layer> m_layers;
     std::vector<std::weak_ptr<const core::PageRaster>> m_pictures;
     // The versions of those pictures this frame painted.
     std::vector<FrameRecord::ShownPicture> m_shown;

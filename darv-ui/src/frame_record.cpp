@@ -134,8 +134,26 @@ FrameRecord::FrameRecord(int width, int height, float scale, bool pages_in_frame
     : m_width(std::max(0, width)), m_height(std::max(0, height)), m_scale(scale > 0 ? scale : 1),
       m_pages_in_frame(pages_in_frame), m_columns((m_width + tile_size - 1) / tile_size),
       m_rows((m_height + tile_size - 1) / tile_size),
-      m_tiles(std::size_t(m_columns) * std::size_t(m_rows), 0) {
+      m_tiles(std::size_t(m_columns) * std::size_t(m_rows), 0), m_outside(m_tiles) {
     m_clip_hashes.push_back((Hash{0} << m_scale << std::uint64_t(m_pages_in_frame)).h);
+    m_translations.push_back({});
+    constexpr float far = 1e9f;
+    m_clip_rects.push_back({-far, -far, 2 * far, 2 * far});
+    m_rounded_clips.push_back(false);
+    m_content_clips.push_back(0);
+}
+
+PixelBox FrameRecord::inner_device_box(Rectangle r) const {
+    if (!finite(r))
+        return {0, 0, m_width, m_height};
+    if (!(r.width > 0) || !(r.height > 0))
+        return {};
+    auto clamp = [](double v, int limit) { return int(std::clamp(v, 0.0, double(limit))); };
+    const PixelBox box{clamp(std::ceil(double(r.x) * m_scale), m_width),
+                       clamp(std::ceil(double(r.y) * m_scale), m_height),
+                       clamp(std::floor(double(r.right()) * m_scale), m_width),
+                       clamp(std::floor(double(r.bottom()) * m_scale), m_height)};
+    return box.empty() ? PixelBox{} : box;
 }
 
 PixelBox FrameRecord::device_box(Rectangle r) const {
@@ -154,25 +172,117 @@ PixelBox FrameRecord::device_box(Rectangle r) const {
 }
 
 void FrameRecord::add(Call call, std::uint64_t hash, Rectangle reach, Rectangle clip,
-                      bool exact_under_clip) {
+                      bool exact_under_clip, std::uint64_t content_hash, PixelBox even,
+                      bool movable, bool opaque, PixelBox outer) {
+    const Rectangle exact_clip = clip;
     clip = grown(clip, edge_margin);
     const Rectangle inked = finite(reach) ? grown(reach, edge_margin).intersection(clip) : clip;
-    const PixelBox pixels = device_box(inked);
+    PixelBox pixels = device_box(inked);
+    if (m_open && finite(exact_clip) && !pixels.empty()) {
+        // Inside a layer, ink stays within the pixels its clip's edges touch: the margins must
+        // not reach the tiles beside the layer, which would change with every scroll.
+        const auto clamp = [](double v, int limit) { return int(std::clamp(v, 0.0, double(limit))); };
+        const PixelBox edge{clamp(std::floor(double(exact_clip.x) * m_scale), m_width),
+                            clamp(std::floor(double(exact_clip.y) * m_scale), m_height),
+                            clamp(std::ceil(double(exact_clip.right()) * m_scale), m_width),
+                            clamp(std::ceil(double(exact_clip.bottom()) * m_scale), m_height)};
+        pixels = {std::max(pixels.x0, edge.x0), std::max(pixels.y0, edge.y0),
+                  std::min(pixels.x1, edge.x1), std::min(pixels.y1, edge.y1)};
+        if (pixels.empty())
+            pixels = {};
+    }
+    const bool outside = !m_open || !m_layers[*m_open].movable;
     if (!pixels.empty())
         for (int y = pixels.y0 / tile_size; y <= (pixels.y1 - 1) / tile_size; ++y)
             for (int x = pixels.x0 / tile_size; x <= (pixels.x1 - 1) / tile_size; ++x) {
-                std::uint64_t& t =
-                    m_tiles[std::size_t(y) * std::size_t(m_columns) + std::size_t(x)];
-                t = mix(t, hash);
+                const std::size_t at = std::size_t(y) * std::size_t(m_columns) + std::size_t(x);
+                m_tiles[at] = mix(m_tiles[at], hash);
+                if (outside)
+                    m_outside[at] = mix(m_outside[at], hash);
             }
-    m_ops.push_back({std::move(call), pixels, exact_under_clip});
+    // A call that paints nothing (a box with no fill, border or shadow) changes no layer.
+    const bool paints = !(even.x0 == 0 && even.y0 == 0 && even.x1 == m_width && even.y1 == m_height &&
+                          std::holds_alternative<QuadCall>(call));
+    if (!pixels.empty() && paints) {
+        const auto meets = [](const PixelBox& a, const PixelBox& b) {
+            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        };
+        for (std::size_t i = 0; i < m_layers.size(); ++i) {
+            Layer& layer = m_layers[i];
+            if (!layer.movable || !meets(pixels, layer.box))
+                continue;
+            if (m_open != i) {
+                // Drawn over a layer already closed: a straight fill by the pixels it touches.
+                const PixelBox over = outer.empty() ? pixels : outer;
+                if (meets(over, layer.box))
+                    layer.above.push_back(over);
+                continue;
+            }
+            if (!movable) {
+                layer.movable = false;
+                continue;
+            }
+            // A curved call the layer's clip cuts is drawn a shade apart where the cut falls
+            // elsewhere on it: its tiles count as changed whenever the layer moves.
+            const PixelBox whole = device_box(finite(reach) ? grown(reach, edge_margin) : clip);
+            const bool cut = whole.y0 < layer.box.y0 || whole.y1 > layer.box.y1 ||
+                             whole.x0 < layer.box.x0 || whole.x1 > layer.box.x1;
+            std::uint64_t h = content_hash;
+            if (cut && !exact_under_clip)
+                h = (Hash{h} << layer.ty).h;
+            const float t = float(tile_size);
+            const int top = std::max(pixels.y0, layer.box.y0), bottom = std::min(pixels.y1, layer.box.y1);
+            const int left = std::max(pixels.x0, layer.box.x0), right = std::min(pixels.x1, layer.box.x1);
+            const int r0 = std::max(0, int(std::floor((float(top) - layer.ty) / t)) - layer.first_row);
+            const int r1 = std::min(layer.rows - 1,
+                                    int(std::floor((float(bottom - 1) - layer.ty) / t)) - layer.first_row);
+            const int c0 = std::max(0, (left - layer.box.x0) / tile_size);
+            const int c1 = std::min(layer.columns - 1, (right - 1 - layer.box.x0) / tile_size);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    std::uint64_t& tile =
+                        layer.tiles[std::size_t(r) * std::size_t(layer.columns) + std::size_t(c)];
+                    tile = mix(tile, h);
+                }
+        }
+    }
+    m_ops.push_back({std::move(call), pixels, exact_under_clip, hash, even, opaque,
+                     outer.empty() ? pixels : outer});
 }
 
 void FrameRecord::fill_quad(Rectangle b, const Quad& quad, const Place& at) {
     const Rectangle w = b.translated(at.translation);
-    Hash h{m_clip_hashes.back()};
-    h << QuadTag << w << quad.background << quad.border.color << quad.border.width
-      << quad.border.radius << quad.shadow.color << quad.shadow.offset << quad.shadow.blur_radius;
+    const auto hash_from = [&](Vector origin, std::uint64_t clips) {
+        Hash h{clips};
+        h << QuadTag << w.translated(-origin) << quad.background << quad.border.color
+          << quad.border.width << quad.border.radius << quad.shadow.color << quad.shadow.offset
+          << quad.shadow.blur_radius;
+        return h.h;
+    };
+    const Hash h{hash_from({}, m_clip_hashes.back())};
+    const std::uint64_t content = in_layer() ? hash_from(layer_origin(), layer_clips()) : 0;
+    // The pixels it paints alike: all of them when it paints nothing, the inside of a straight
+    // box without a border or shadow.
+    const bool shadow = quad.shadow.color.a > 0;
+    const bool border = quad.border.width > 0 && quad.border.color.a > 0;
+    const bool background = quad.background && quad.background->a > 0;
+    PixelBox even, outer;
+    bool opaque = false;
+    if (!shadow && !border && !background) {
+        even = {0, 0, m_width, m_height};
+    } else if (!shadow && !border && quad.border.radius.is_zero()) {
+        const Rectangle painted = w.intersection(at.clip);
+        even = inner_device_box(painted);
+        // Cairo's coverage of a straight box stays within the pixels its edges touch.
+        const auto clamp = [](double v, int limit) { return int(std::clamp(v, 0.0, double(limit))); };
+        outer = {clamp(std::floor(double(painted.x) * m_scale), m_width),
+                 clamp(std::floor(double(painted.y) * m_scale), m_height),
+                 clamp(std::ceil(double(painted.right()) * m_scale), m_width),
+                 clamp(std::ceil(double(painted.bottom()) * m_scale), m_height)};
+        if (outer.empty())
+            outer = {};
+        opaque = background && quad.background->a >= 1.0f;
+    }
     Rectangle reach = w;
     if (quad.shadow.color.a > 0) {
         // The blurred mask reaches a padding past the box, and its clip two pixels past that.
@@ -181,7 +291,8 @@ void FrameRecord::fill_quad(Rectangle b, const Quad& quad, const Place& at) {
     }
     // Straight boxes fill the same under any clip, and the blurred mask sits on whole pixels;
     // rounded corners are curves.
-    add(QuadCall{b, quad}, h.h, reach, at.clip, quad.border.radius.is_zero());
+    add(QuadCall{b, quad}, h.h, reach, at.clip, quad.border.radius.is_zero(), content, even, true,
+        opaque, outer);
 }
 
 void FrameRecord::draw_paragraph(const Paragraph& paragraph, Point position, Color color,
@@ -189,35 +300,53 @@ void FrameRecord::draw_paragraph(const Paragraph& paragraph, Point position, Col
     const Point p{position.x + at.translation.x, position.y + at.translation.y};
     Hash h{m_clip_hashes.back()};
     h << ParagraphTag << paragraph.serial() << p << color;
+    std::uint64_t content = 0;
+    if (in_layer()) {
+        const Vector o = layer_origin();
+        content = (Hash{layer_clips()} << ParagraphTag << paragraph.serial()
+                                       << Point{p.x - o.x, p.y - o.y} << color)
+                      .h;
+    }
     const Size size = paragraph.size();
     Rectangle reach =
         united({p.x, p.y, size.width, size.height}, paragraph.ink_bounds().translated({p.x, p.y}));
     // Italics and the swash of a Nastaliq letter can lean past the ink Pango reports.
     reach = grown(reach, 2 + paragraph.line_height() / 4);
-    add(ParagraphCall{&paragraph, position, color}, h.h, reach, at.clip, true);
+    add(ParagraphCall{&paragraph, position, color}, h.h, reach, at.clip, true, content);
 }
 
 void FrameRecord::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> tint,
                            const Place& at) {
     const Rectangle w = b.translated(at.translation);
-    Hash h{m_clip_hashes.back()};
-    h << SvgTag << std::uint64_t(svg.is_valid()) << w << tint;
-    if (svg.data())
-        h << std::uint64_t(svg.data()->source_hash);
-    add(SvgCall{svg, b, tint}, h.h, w, at.clip, false);
+    const auto hash_from = [&](Vector origin, std::uint64_t clips) {
+        Hash h{clips};
+        h << SvgTag << std::uint64_t(svg.is_valid()) << w.translated(-origin) << tint;
+        if (svg.data())
+            h << std::uint64_t(svg.data()->source_hash);
+        return h.h;
+    };
+    const std::uint64_t content = in_layer() ? hash_from(layer_origin(), layer_clips()) : 0;
+    add(SvgCall{svg, b, tint}, hash_from({}, m_clip_hashes.back()), w, at.clip, false, content);
 }
 
 void FrameRecord::draw_geometry(const Geometry& geometry, Point origin, const Place& at) {
     const Point o{origin.x + at.translation.x, origin.y + at.translation.y};
     Hash h{m_clip_hashes.back()};
     h << GeometryTag << o << std::uint64_t(geometry.size());
+    Hash c{layer_clips()};
+    if (in_layer())
+        c << GeometryTag << Point{o.x - layer_origin().x, o.y - layer_origin().y}
+          << std::uint64_t(geometry.size());
     std::optional<Rectangle> reach;
     for (const Shape& s : geometry) {
         hash_shape(h, s);
+        if (in_layer())
+            hash_shape(c, s);
         const Rectangle r = shape_reach(s).translated({o.x, o.y});
         reach = reach ? united(*reach, r) : r;
     }
-    add(GeometryCall{geometry, origin}, h.h, reach.value_or(Rectangle{}), at.clip, false);
+    add(GeometryCall{geometry, origin}, h.h, reach.value_or(Rectangle{}), at.clip, false,
+        in_layer() ? c.h : 0);
 }
 
 bool FrameRecord::page_painted_exactly(Rectangle b, const core::PageRaster& picture) const {
@@ -290,27 +419,96 @@ void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b, const Place& 
         }
     }
     // A hole in the frame is a straight box; a picture painted into it is sampled, unless it
-    // is copied from a picture scaled apart.
-    add(PageCall{&primitive, b}, h.h, w.intersection(at.clip), at.clip, exact);
+    // is copied from a picture scaled apart. A page is never moved with a scrolled layer.
+    add(PageCall{&primitive, b}, h.h, w.intersection(at.clip), at.clip, exact, 0, {}, false);
 }
 
 void FrameRecord::push_clip(Rectangle b, Radius radius, Vector translation) {
     const Rectangle w = b.translated(translation);
     m_clip_hashes.push_back((Hash{m_clip_hashes.back()} << ClipTag << w << radius).h);
+    m_clip_rects.push_back(m_clip_rects.back().intersection(w));
+    m_rounded_clips.push_back(m_rounded_clips.back() || !radius.is_zero());
+    m_content_clips.push_back(
+        (Hash{m_content_clips.back()} << ClipTag << w.translated(-m_open_origin) << radius).h);
     m_ops.push_back({ClipCall{b, radius}, {}});
 }
 
 void FrameRecord::pop_clip() {
-    if (m_clip_hashes.size() > 1)
+    if (m_clip_hashes.size() > 1) {
         m_clip_hashes.pop_back();
+        m_clip_rects.pop_back();
+        m_rounded_clips.pop_back();
+        m_content_clips.pop_back();
+    }
     m_ops.push_back({PopClip{}, {}});
 }
 
 void FrameRecord::push_translation(Vector offset) {
+    const bool after_clip = !m_ops.empty() && std::holds_alternative<ClipCall>(m_ops.back().call);
+    m_translations.push_back(m_translations.back() + offset);
+    // A translation right inside a clip opens a layer, unless one is open: layers inside
+    // layers are drawn as the outer layer's content.
+    if (after_clip && !m_open) {
+        Layer layer;
+        layer.key = (Hash{m_clip_hashes.back()} << std::uint64_t(m_layers.size())).h;
+        layer.box = inner_device_box(m_clip_rects.back());
+        const Vector origin = m_translations.back();
+        layer.tx = origin.x * m_scale;
+        layer.ty = origin.y * m_scale;
+        const Rectangle& c = m_clip_rects.back();
+        const auto whole = [&](float v) {
+            const double d = double(v) * m_scale;
+            return std::abs(d - std::round(d)) < 1e-3;
+        };
+        layer.movable = !layer.box.empty() && !m_rounded_clips.back() && finite(c) && whole(c.x) &&
+                        whole(c.y) && whole(c.right()) && whole(c.bottom());
+        const auto meets = [](const PixelBox& a, const PixelBox& b) {
+            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        };
+        const auto holds = [](const PixelBox& a, const PixelBox& b) {
+            return a.x0 <= b.x0 && a.y0 <= b.y0 && b.x1 <= a.x1 && b.y1 <= a.y1;
+        };
+        // What lies under the box must look the same wherever the content moves: fills even
+        // across it, or anything an opaque one of them hides.
+        Hash under{0};
+        bool even = true;
+        for (const Op& op : m_ops) {
+            if (op.pixels.empty() || !meets(op.outer, layer.box))
+                continue;
+            if (op.opaque && holds(op.even, layer.box)) {
+                even = true;
+                under = Hash{0};
+            } else if (!holds(op.even, layer.box)) {
+                even = false;
+            }
+            under << op.hash;
+        }
+        layer.movable = layer.movable && even;
+        layer.under = under.h;
+        if (layer.movable) {
+            const float t = float(tile_size);
+            layer.first_row = int(std::floor((float(layer.box.y0) - layer.ty) / t));
+            layer.rows = int(std::floor((float(layer.box.y1 - 1) - layer.ty) / t)) - layer.first_row + 1;
+            layer.columns = (layer.box.x1 - layer.box.x0 + tile_size - 1) / tile_size;
+            layer.tiles.assign(std::size_t(layer.rows) * std::size_t(layer.columns), 0);
+        }
+        m_open = m_layers.size();
+        m_open_depth = m_translations.size();
+        m_open_origin = origin;
+        m_content_clips.push_back(0);
+        m_layers.push_back(std::move(layer));
+    }
     m_ops.push_back({TranslationCall{offset}, {}});
 }
 
 void FrameRecord::pop_translation() {
+    if (m_open && m_translations.size() == m_open_depth) {
+        m_open.reset();
+        m_open_origin = {};
+        m_content_clips.pop_back();
+    }
+    if (m_translations.size() > 1)
+        m_translations.pop_back();
     m_ops.push_back({PopTranslation{}, {}});
 }
 
@@ -362,13 +560,30 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
         return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                         std::max(a.y1, b.y1)};
     };
+    // A call hidden where it meets the box, under an opaque fill drawn after it (a page under
+    // the board), leaves no pixel there to differ.
+    std::vector<std::size_t> covers;
+    for (std::size_t i = 0; i < m_ops.size(); ++i)
+        if (m_ops[i].opaque && !m_ops[i].even.empty())
+            covers.push_back(i);
+    const auto hidden = [&](std::size_t i, const PixelBox& box) {
+        const PixelBox& p = m_ops[i].pixels;
+        const PixelBox in{std::max(p.x0, box.x0), std::max(p.y0, box.y0), std::min(p.x1, box.x1),
+                          std::min(p.y1, box.y1)};
+        return std::any_of(covers.begin(), covers.end(), [&](std::size_t c) {
+            const PixelBox& e = m_ops[c].even;
+            return c > i && e.x0 <= in.x0 && e.y0 <= in.y0 && in.x1 <= e.x1 && in.y1 <= e.y1;
+        });
+    };
     // Growing may take in further calls, and boxes that come to overlap are painted as one
     // (each would otherwise paint what they share): go round until nothing changes.
     for (bool changed = true; changed;) {
         changed = false;
         for (PixelBox& box : boxes)
-            for (const Op& op : m_ops) {
-                if (op.exact_under_clip || op.pixels.empty() || !meets(op.pixels, box))
+            for (std::size_t i = 0; i < m_ops.size(); ++i) {
+                const Op& op = m_ops[i];
+                if (op.exact_under_clip || op.pixels.empty() || !meets(op.pixels, box) ||
+                    hidden(i, box))
                     continue;
                 const PixelBox u = united(box, op.pixels);
                 if (u != box) {
@@ -439,6 +654,97 @@ std::vector<PixelBox> damaged_boxes(const FrameRecord& frame, const std::vector<
         std::swap(open, next);
     }
     return boxes;
+}
+
+} // namespace darv::ui
+
+namespace darv::ui {
+
+std::vector<LayerMove> layer_moves(const FrameRecord& frame,
+                                   const std::vector<FrameRecord::Layer>& before) {
+    const auto meets = [](const PixelBox& a, const PixelBox& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    const auto within = [](PixelBox a, const PixelBox& b) {
+        a = {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+             std::min(a.y1, b.y1)};
+        return a;
+    };
+    const std::vector<FrameRecord::Layer>& layers = frame.layers();
+    std::vector<LayerMove> moves;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const FrameRecord::Layer& now = layers[i];
+        if (!now.movable)
+            continue;
+        const auto was = std::find_if(before.begin(), before.end(), [&](const FrameRecord::Layer& l) {
+            return l.key == now.key;
+        });
+        if (was == before.end() || !was->movable || was->box != now.box || was->under != now.under ||
+            was->tx != now.tx || was->columns != now.columns)
+            continue;
+        const float shift = now.ty - was->ty;
+        const int dy = int(std::lround(shift));
+        const int height = now.box.y1 - now.box.y0;
+        if (dy == 0 || std::abs(shift - float(dy)) > 1e-3f || std::abs(dy) >= height)
+            continue;
+        LayerMove move{now.box, dy, {}};
+        const PixelBox& b = now.box;
+        // What comes into view.
+        if (dy > 0)
+            move.damage.push_back({b.x0, b.y0, b.x1, b.y0 + dy});
+        else
+            move.damage.push_back({b.x0, b.y1 + dy, b.x1, b.y1});
+        // Content tiles drawn otherwise than before, row by row as runs.
+        constexpr int t = FrameRecord::tile_size;
+        for (int r = 0; r < now.rows; ++r) {
+            const int row = now.first_row + r;
+            const int old_r = row - was->first_row;
+            const double top = double(row) * t + double(now.ty);
+            const PixelBox band{b.x0, int(std::floor(top)), b.x1, int(std::ceil(top + t))};
+            for (int c = 0; c < now.columns;) {
+                const auto differs = [&](int col) {
+                    if (old_r < 0 || old_r >= was->rows)
+                        return true;
+                    return now.tiles[std::size_t(r) * std::size_t(now.columns) + std::size_t(col)] !=
+                           was->tiles[std::size_t(old_r) * std::size_t(was->columns) + std::size_t(col)];
+                };
+                if (!differs(c)) {
+                    ++c;
+                    continue;
+                }
+                int end = c;
+                while (end < now.columns && differs(end))
+                    ++end;
+                const PixelBox run = within({b.x0 + c * t, band.y0, b.x0 + end * t, band.y1}, b);
+                if (!run.empty())
+                    move.damage.push_back(run);
+                c = end;
+            }
+        }
+        // What is drawn over the layer, where it was (moved with the pixels) and where it is.
+        for (const PixelBox& p : was->above) {
+            const PixelBox moved = within({p.x0, p.y0 + dy, p.x1, p.y1 + dy}, b);
+            if (!moved.empty())
+                move.damage.push_back(moved);
+        }
+        for (const PixelBox& p : now.above) {
+            const PixelBox in = within(p, b);
+            if (!in.empty())
+                move.damage.push_back(in);
+        }
+        moves.push_back(std::move(move));
+    }
+    // Two moved layers that overlap would move each other's pixels: neither moves. A layer
+    // that does not move is under a moved one (hidden by an opaque fill) or drawn over it.
+    std::vector<LayerMove> alone;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        bool apart = true;
+        for (std::size_t j = 0; j < moves.size() && apart; ++j)
+            apart = j == i || !meets(moves[j].box, moves[i].box);
+        if (apart)
+            alone.push_back(std::move(moves[i]));
+    }
+    return alone;
 }
 
 } // namespace darv::ui

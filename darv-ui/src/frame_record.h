@@ -92,6 +92,33 @@ public:
     // whole pixels come out the same under any clip.
     std::vector<PixelBox> holding_whole_calls(std::vector<PixelBox> boxes) const;
 
+    // A part of the frame that scrolls: a straight clip with a translation pushed right inside
+    // it, as a scrollable draws its content. Its calls are hashed a second time from the
+    // translation's origin, into tiles that move with the content, so that a frame scrolled by
+    // whole pixels can move the last frame's pixels and paint only what they do not hold.
+    struct Layer {
+        // The clips around it and its place among the frame's layers.
+        std::uint64_t key = 0;
+        // The device pixels wholly inside its clip.
+        PixelBox box;
+        // Its translation in device pixels.
+        float tx = 0, ty = 0;
+        // Whether its pixels may be moved: a clip on whole pixels, nothing under it but fills
+        // even across its box, no rounded clip around it and no page picture inside.
+        bool movable = true;
+        // The calls under it that reach its box.
+        std::uint64_t under = 0;
+        // Content tiles, `tile_size` square from the translation's origin; row `first_row`
+        // first, each as wide as the box.
+        int first_row = 0;
+        int rows = 0;
+        int columns = 0;
+        std::vector<std::uint64_t> tiles;
+        // The device pixels that calls drawn after it may reach inside its box.
+        std::vector<PixelBox> above;
+    };
+    const std::vector<Layer>& layers() const { return m_layers; }
+
     int width() const { return m_width; }
     int height() const { return m_height; }
     float scale() const { return m_scale; }
@@ -99,6 +126,9 @@ public:
     int rows() const { return m_rows; }
     // One folded hash a tile, row by row.
     const std::vector<std::uint64_t>& tiles() const { return m_tiles; }
+    // The same without the calls inside movable layers, which cannot reach past their boxes:
+    // for the tiles a layer's box cuts, what changed outside it.
+    const std::vector<std::uint64_t>& tiles_outside_layers() const { return m_outside; }
     std::size_t call_count() const { return m_ops.size(); }
     // The page pictures painted into this frame, held weakly. Their hashes name a raster by its
     // address: while a weak reference lives, the block `make_shared` gave the raster stays
@@ -145,11 +175,19 @@ private:
         PixelBox pixels;
         // Whether a clip through it leaves the pixels inside as the whole call draws them.
         bool exact_under_clip = true;
+        std::uint64_t hash = 0;
+        // Device pixels it paints all alike (the whole frame for a call that paints nothing),
+        // whether it hides what is under them, and the pixels a straight fill paints at all.
+        PixelBox even;
+        bool opaque = false;
+        PixelBox outer;
     };
-
     // Folds a drawing call into the tiles its ink can reach (`reach` in window pixels, before
-    // `clip` is applied) and keeps it.
-    void add(Call call, std::uint64_t hash, Rectangle reach, Rectangle clip, bool exact_under_clip);
+    // `clip` is applied) and keeps it. `content_hash` is its hash from the open layer's
+    // origin, when one is open.
+    void add(Call call, std::uint64_t hash, Rectangle reach, Rectangle clip, bool exact_under_clip,
+             std::uint64_t content_hash = 0, PixelBox even = {}, bool movable = true,
+             bool opaque = false, PixelBox outer = {});
     PixelBox device_box(Rectangle window) const;
     // Whether a page placed at `bounds` (window pixels) is painted from a picture scaled apart
     // and copied on whole device pixels, which a clip cuts without changing a pixel.
@@ -157,6 +195,11 @@ private:
     // Notes the part of a page's place its raster changed since the frame before.
     void damage_page(const core::PageRaster& picture, Rectangle bounds, Rectangle clip,
                      bool exact);
+    // The device pixels wholly inside `window`.
+    PixelBox inner_device_box(Rectangle window) const;
+    bool in_layer() const { return m_open.has_value(); }
+    Vector layer_origin() const { return m_open_origin; }
+    std::uint64_t layer_clips() const { return m_content_clips.back(); }
 
     int m_width;
     int m_height;
@@ -165,6 +208,7 @@ private:
     int m_columns;
     int m_rows;
     std::vector<std::uint64_t> m_tiles;
+    std::vector<std::uint64_t> m_outside;
     std::vector<Op> m_ops;
     // A hash of the whole clip stack at each level.
     std::vector<std::uint64_t> m_clip_hashes;
@@ -173,6 +217,18 @@ private:
     bool m_know_before = false;
     std::vector<ShownPicture> m_shown;
     std::vector<PixelBox> m_damage;
+    // The translation, the clip in window pixels and whether a rounded clip is among the clips,
+    // at each level.
+    std::vector<Vector> m_translations;
+    std::vector<Rectangle> m_clip_rects;
+    std::vector<bool> m_rounded_clips;
+    std::vector<Layer> m_layers;
+    // The layer being drawn, the depth of translations it ends at, its origin and the hashes
+    // of the clips inside it from that origin.
+    std::optional<std::size_t> m_open;
+    std::size_t m_open_depth = 0;
+    Vector m_open_origin;
+    std::vector<std::uint64_t> m_content_clips;
 };
 
 // The tiles whose hashes differ from `before`, the tiles of the frame before at the same size and
@@ -183,5 +239,16 @@ std::vector<bool> changed_tiles(const FrameRecord& frame, const std::vector<std:
 // The changed tiles as rectangles of device pixels inside the frame, each a run of tiles in one
 // row of tiles, runs of equal extent in rows below each other joined.
 std::vector<PixelBox> damaged_boxes(const FrameRecord& frame, const std::vector<bool>& changed);
+
+// A layer of `frame` that can be drawn by moving the pixels of the same layer in the frame
+// before (`before`) by `dy` device pixels: what then still needs painting.
+struct LayerMove {
+    PixelBox box;
+    int dy = 0;
+    // Inside the box, the pixels the moved ones do not hold.
+    std::vector<PixelBox> damage;
+};
+std::vector<LayerMove> layer_moves(const FrameRecord& frame,
+                                   const std::vector<FrameRecord::Layer>& before);
 
 } // namespace darv::ui

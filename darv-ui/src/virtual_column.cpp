@@ -81,7 +81,9 @@ Node VirtualColumn::layout(Tree& tree, const Limits& limits, LayoutContext& cont
 
     const auto height_of = [&](std::size_t i) {
         const BuiltRow* r = rows[i];
-        return r && laid_out_for(*r, width, text_size) ? r->node->size().height : estimate;
+        if (r && laid_out_for(*r, width, text_size))
+            return r->node->size().height;
+        return i < m_estimates.size() ? std::max(0.0f, finite_or_zero(m_estimates[i])) : estimate;
     };
     const auto measure = [&](std::size_t i) {
         std::shared_ptr<BuiltRow>& slot = s.rows[m_keys[i]];

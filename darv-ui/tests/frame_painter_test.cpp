@@ -394,3 +394,128 @@ TEST(FramePainter, FramesPaintedWhereTheyChangedEqualFramesPaintedWhole) {
     EXPECT_EQ(last.width, 300u);
     EXPECT_EQ(last.height, 260u);
 }
+
+namespace {
+
+// A scrolled list as a scrollable draws it: the window's fill, then a clip with the content's
+// translation inside it, then a bar over the content. The 320 × 160 frame's list is the
+// clip's box (20, 20)–(220, 140).
+struct ScrolledList {
+    float offset = 0;
+    Radius outer_clip{};
+    bool fill_under = true;
+    bool page_inside = false;
+    float hovered = -1; // the row drawn in another colour
+};
+
+void draw_list(Renderer& r, const ScrolledList& l) {
+    if (l.fill_under)
+        r.fill_quad({0, 0, 320, 160}, filled(Color::white));
+    else
+        r.fill_quad({0, 0, 120, 160}, filled(Color::white));
+    r.push_clip({0, 0, 320, 160}, l.outer_clip);
+    r.push_clip({20, 20, 200, 120});
+    r.push_translation({0, -l.offset});
+    static auto page = raster(1);
+    for (int i = 0; i < 20; ++i) {
+        const Color c = float(i) == l.hovered ? Color::hex(0x3366ff) : Color::hex(0xdddddd);
+        r.fill_quad({24, 24 + 40.0f * float(i), 190, 32}, Quad{c, Border{{}, 0, Radius(6)}, {}});
+    }
+    if (l.page_inside) {
+        PagePrimitive p{1, page, {}};
+        r.draw_page(p, {30, 80, 40, 40});
+    }
+    r.pop_translation();
+    r.fill_quad({212, 20 + l.offset / 8, 6, 30}, filled(Color::hex(0x888888)));
+    r.pop_clip();
+    r.pop_clip();
+}
+
+std::vector<LayerMove> moves_between(const ScrolledList& before, const ScrolledList& after) {
+    const FrameRecord a = recorded([&](Renderer& r) { draw_list(r, before); });
+    const FrameRecord b = recorded([&](Renderer& r) { draw_list(r, after); });
+    return layer_moves(b, a.layers());
+}
+
+} // namespace
+
+// A list scrolled by whole pixels moves the pixels it had and paints only what comes into view,
+// what changed in it and what is drawn over it; anything that could make moved pixels differ
+// from painted ones paints it all again.
+TEST(FrameRecord, AListScrolledByWholePixelsMovesItsPixels) {
+    const std::vector<LayerMove> down = moves_between({.offset = 40}, {.offset = 52});
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].box, (PixelBox{20, 20, 220, 140}));
+    EXPECT_EQ(down[0].dy, -12);
+    // The strip coming into view, the bar where it was and where it is, and the rounded rows
+    // the clip cuts (at 12–44 and 132–164 on the screen, whose tiles reach to 76 and from 108);
+    // the rows between are moved.
+    EXPECT_EQ(down[0].damage.front(), (PixelBox{20, 128, 220, 140}));
+    for (const PixelBox& d : down[0].damage) {
+        SCOPED_TRACE(::testing::Message() << d.x0 << "," << d.y0 << " " << d.x1 << "," << d.y1);
+        EXPECT_TRUE(d.y1 <= 80 || d.y0 >= 104 || d.x0 >= 200) << "a row in view all along is painted";
+    }
+
+    const std::vector<LayerMove> hovered = moves_between({.offset = 40}, {.offset = 30, .hovered = 2});
+    ASSERT_EQ(hovered.size(), 1u);
+    EXPECT_EQ(hovered[0].dy, 10);
+    const bool row_painted = std::any_of(hovered[0].damage.begin(), hovered[0].damage.end(),
+                                         [](const PixelBox& d) { return d.y0 <= 90 && d.y1 >= 80 && d.x0 < 100; });
+    EXPECT_TRUE(row_painted) << "the hovered row (at 74–106 on the screen) is painted";
+
+    struct Case {
+        std::string name;
+        ScrolledList before, after;
+    };
+    const Case still[] = {
+        {"no scroll", {.offset = 40}, {.offset = 40}},
+        {"a part of a pixel", {.offset = 40}, {.offset = 40.5f}},
+        {"a whole view or more", {.offset = 0}, {.offset = 200}},
+        {"a rounded clip around the list", {.offset = 40, .outer_clip = Radius(8)}, {.offset = 52, .outer_clip = Radius(8)}},
+        {"an uneven fill under the list", {.offset = 40, .fill_under = false}, {.offset = 52, .fill_under = false}},
+        {"a page in the list", {.offset = 40, .page_inside = true}, {.offset = 52, .page_inside = true}},
+    };
+    for (const Case& c : still) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(moves_between(c.before, c.after).empty());
+    }
+}
+
+// Cards of rounded, shadowed boxes and text in both scripts, scrolled a wheel step at a time
+// down and back under a pointer that hovers them, on a window at two scales: each frame moves
+// the list's pixels and is checked against the same frame painted whole.
+TEST(FramePainter, ScrolledFramesMovedByPixelsEqualFramesPaintedWhole) {
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        HarnessOptions o = options();
+        o.scale = scale;
+        Harness<AppState, Message> h(
+            {360, 300}, program_with([](const AppState&) {
+                std::vector<Element> cards;
+                for (int i = 0; i < 40; ++i) {
+                    const Shadow soft{Color::black.with_alpha(0.25f), {0, 2}, 8};
+                    ContainerStyle card{std::nullopt, Color::white, Border{Color::hex(0xcccccc), 1, Radius(8)}, soft};
+                    cards.push_back(button(container(text("Scene " + std::to_string(i) + " منظر اردو").size(14))
+                                               .padding(10)
+                                               .style(card))
+                                        .on_press(Message(Pressed{std::to_string(i)})));
+                }
+                Element list = scrollable(column(std::move(cards)).spacing(8).padding(12))
+                                   .id("cards")
+                                   .width(300)
+                                   .height(240);
+                return Element(container(std::move(list)).padding(20).style(ContainerStyle{
+                    std::nullopt, Color::hex(0xf4f1ea), {}, {}}));
+            }),
+            o);
+        h.render();
+        h.move_cursor({120, 140});
+        h.render();
+        for (int step = 0; step < 16; ++step) {
+            h.scroll({ScrollDelta::Unit::Pixels, 0, step < 10 ? -37.0f : 53.0f});
+            if (step % 4 == 1)
+                h.move_cursor({120 + float(step) * 5, 100 + float(step) * 7});
+            h.render();
+        }
+    }
+}

@@ -13,16 +13,19 @@
 #include "window/elements.h"
 #include "kit/styles.h"
 #include "kit/text.h"
+#include "kit/view_key.h"
 #include "text_input/urdu_typing.h"
 
 #include <darv/core/lang.h>
 #include <darv/core/scene_labels.h>
 #include <darv/core/text.h>
 #include <darv/layout/locate.h>
+#include <darv/ui/virtual_column.h>
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace darv::app::overlays {
@@ -47,16 +50,6 @@ std::string trimmed(std::string_view text) {
     return out;
 }
 
-// The block index of the scene heading with this ordinal.
-std::optional<std::uint64_t> heading_block(const App& app, std::uint64_t ordinal) {
-    const auto& blocks = app.editor.script().blocks;
-    std::uint64_t seen = 0;
-    for (std::uint64_t i = 0; i < blocks.size(); ++i)
-        if (blocks[i].kind == core::BlockKind::SceneHeading && seen++ == ordinal)
-            return i;
-    return std::nullopt;
-}
-
 ui::Element section_caption(bool rtl, std::string_view caption) {
     return ui::container(caption_group(rtl, caption, std::nullopt))
         .width(ui::Length::fill())
@@ -65,7 +58,7 @@ ui::Element section_caption(bool rtl, std::string_view caption) {
         .padding(ui::Padding(8, 10));
 }
 
-ui::Element row_of(const App& app, const CommandEntry& entry, const std::vector<std::string>& labels,
+ui::Element row_of(const CommandEntry& entry, const std::vector<std::string>& labels, const std::string& page,
                    std::string_view query, std::uint64_t position, bool selected, bool rtl) {
     const Palette& p = palette();
     const bool urdu = rtl;
@@ -76,10 +69,6 @@ ui::Element row_of(const App& app, const CommandEntry& entry, const std::vector<
         const std::uint64_t ordinal = at ? at->position : 0;
         const std::string label = ordinal < labels.size() ? labels[ordinal] : std::string();
         leading = count_badge(urdu, label, selected);
-        std::string page = "1";
-        if (auto block = heading_block(app, ordinal))
-            if (auto on_page = layout::page_label_of_block(app.pages.paginated, *block))
-                page = *on_page;
         const std::string ref = page_ref_label(urdu, page);
         trailing = nudge_text(ref, bilingual_text(ref, 11).color(p.text_faint));
     } else {
@@ -103,6 +92,145 @@ ui::Element row_of(const App& app, const CommandEntry& entry, const std::vector<
         .align_y(ui::Alignment::Center)
         .style(style_list_row(selected))
         .on_press(Message(Message::RunCommandAt{position}));
+}
+
+ui::Element nothing_matches(bool rtl) {
+    const std::string_view none = rtl ? "کچھ نہیں ملا۔ منظر کا عنوان یا «پی ڈی ایف» لکھ کر دیکھیں۔"
+                                      : "Nothing matches. Try a scene heading or “export”.";
+    ui::Element text = ui::container(nudge_text(none, bilingual_text_str(none, 13).color(palette().text_faint)))
+                           .width(ui::Length::fill())
+                           .padding(ui::Padding(22, 16))
+                           .align_x(ui::Alignment::Center);
+    return ui::scrollable(ui::column(window::elements(std::move(text)))
+                              .padding(ui::Padding(command_list_padding))
+                              .width(ui::Length::fill()))
+        .id(std::string(command_results_id))
+        .width(ui::Length::fill())
+        .height(ui::Length::shrink())
+        .style(style_scrollable);
+}
+
+// One line of the list: the room above the first row, a section's caption, a result, or the
+// room below the last row.
+struct ListLine {
+    enum class Kind { Top, Caption, Row, Bottom } kind;
+    std::uint64_t position = 0; // of a result row
+    std::string_view caption;
+};
+
+// What the list's lines are built from, taken when the view is built: the lines are built later,
+// as they come near the view.
+struct ListInput {
+    CommandResults results;
+    std::vector<ListLine> lines;
+    std::vector<std::string> labels;
+    // The page of each result row that goes to a scene, by position.
+    std::vector<std::string> pages;
+    std::string query;
+    std::int32_t selected = -1;
+    bool rtl = false;
+};
+
+ui::Element list_line(const ListInput& in, std::size_t i) {
+    const ListLine& line = in.lines[i];
+    ui::Element shown = ui::space(ui::Length::fill(), ui::Length::fixed(command_list_padding - command_row_gap));
+    if (line.kind == ListLine::Kind::Caption) {
+        shown = section_caption(in.rtl, line.caption);
+    } else if (line.kind == ListLine::Kind::Row) {
+        const CommandEntry& entry = in.results.entries[in.results.order[line.position]];
+        const bool selected = in.selected >= 0 && std::uint64_t(in.selected) == line.position;
+        shown = row_of(entry, in.labels, in.pages[line.position], in.query, line.position, selected, in.rtl);
+    }
+    return ui::container(std::move(shown))
+        .width(ui::Length::fill())
+        .padding(ui::Padding(0, command_list_padding));
+}
+
+// The list builds and lays out only the lines near its scroll offset: each letter of a query
+// brings new results and new highlights, and the rows out of sight would cost the most. Every
+// line's height is known before it is built, so each sits where a whole column puts it and the
+// offsets the selection scrolls to stay exact.
+ui::Element result_list(const App& app, const std::string& query, const CommandResults& results) {
+    auto in = std::make_shared<ListInput>();
+    in->results = results;
+    in->labels = core::scene_labels(app.editor.script());
+    in->query = query;
+    in->selected = app.overlays.command_selected;
+    in->rtl = app.prefs.ui_language == UiLanguage::Urdu;
+    const bool rtl = in->rtl;
+    const auto& blocks = app.editor.script().blocks;
+    std::vector<std::uint64_t> headings;
+    for (std::uint64_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].kind == core::BlockKind::SceneHeading) headings.push_back(i);
+
+    const bool captions = trimmed(query).empty();
+    bool action_caption = false, scene_caption = false;
+    const std::uint64_t shown = std::min<std::uint64_t>(results.order.size(), command_rows_shown);
+    in->lines.push_back({ListLine::Kind::Top});
+    in->pages.resize(shown);
+    for (std::uint64_t position = 0; position < shown; ++position) {
+        const CommandEntry& entry = results.entries[results.order[position]];
+        const bool scene = is_scene_row(entry);
+        if (captions && !scene && !action_caption) {
+            action_caption = true;
+            in->lines.push_back({ListLine::Kind::Caption, 0, rtl ? "کام" : "Actions"});
+        }
+        if (captions && scene && !scene_caption) {
+            scene_caption = true;
+            in->lines.push_back({ListLine::Kind::Caption, 0, rtl ? "مناظر" : "Scenes"});
+        }
+        in->lines.push_back({ListLine::Kind::Row, position});
+        if (scene) {
+            const auto* at = std::get_if<PositionArgument>(&entry.command.argument);
+            const std::uint64_t ordinal = at ? at->position : 0;
+            std::string page = "1";
+            if (ordinal < headings.size())
+                if (auto on_page = layout::page_label_of_block(app.pages.paginated, headings[ordinal]))
+                    page = *on_page;
+            in->pages[position] = std::move(page);
+        }
+    }
+    in->lines.push_back({ListLine::Kind::Bottom});
+
+    // Each line's key holds everything it shows: a row whose title, highlights, badge, page and
+    // selection stay keeps its layout.
+    std::vector<std::uint64_t> keys;
+    std::vector<float> heights;
+    keys.reserve(in->lines.size());
+    heights.reserve(in->lines.size());
+    const ViewKey base = interface_view_key(app);
+    for (std::size_t i = 0; i < in->lines.size(); ++i) {
+        const ListLine& line = in->lines[i];
+        ViewKey key = base;
+        key.mix(line.kind).mix(std::uint64_t{i});
+        float height = command_list_padding - command_row_gap;
+        if (line.kind == ListLine::Kind::Caption) {
+            key.mix(line.caption);
+            height = command_caption_height;
+        } else if (line.kind == ListLine::Kind::Row) {
+            const CommandEntry& entry = results.entries[results.order[line.position]];
+            key.mix(line.position).mix(entry.title).mix(entry.command.kind).mix(entry.shortcut);
+            key.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(&command_icon(entry.command))));
+            key.mix(in->query).mix(in->pages[line.position]);
+            key.mix(in->selected >= 0 && std::uint64_t(in->selected) == line.position);
+            if (const auto* at = std::get_if<PositionArgument>(&entry.command.argument))
+                key.mix(at->position < in->labels.size() ? std::string_view(in->labels[at->position])
+                                                         : std::string_view());
+            height = command_row_height;
+        }
+        keys.push_back(key.value());
+        heights.push_back(height);
+    }
+    return ui::scrollable(ui::virtual_column(std::move(keys), [in](std::size_t i) { return list_line(*in, i); })
+                              .spacing(command_row_gap)
+                              .estimated_heights(std::move(heights))
+                              .estimated_height(command_row_height)
+                              .margin(2 * command_row_height)
+                              .width(ui::Length::fill()))
+        .id(std::string(command_results_id))
+        .width(ui::Length::fill())
+        .height(ui::Length::shrink())
+        .style(style_scrollable);
 }
 
 } // namespace
@@ -173,7 +301,6 @@ ui::Element command_bar_view(const App& app) {
     const std::string& query = *app.overlays.command_query;
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
     const Palette& p = palette();
-    const std::vector<std::string> labels = core::scene_labels(app.editor.script());
     const CommandResults results = filter_commands(app, query);
 
     std::string placeholder = rtl ? "کمانڈ یا منظر لکھیں…" : "Type a command or a scene…";
@@ -195,41 +322,7 @@ ui::Element command_bar_view(const App& app) {
                             .align_y(ui::Alignment::Center)
                             .width(ui::Length::fill());
 
-    std::vector<ui::Element> rows;
-    if (results.order.empty()) {
-        const std::string_view none = rtl ? "کچھ نہیں ملا۔ منظر کا عنوان یا «پی ڈی ایف» لکھ کر دیکھیں۔"
-                                          : "Nothing matches. Try a scene heading or “export”.";
-        rows.push_back(ui::container(nudge_text(none, bilingual_text_str(none, 13).color(p.text_faint)))
-                           .width(ui::Length::fill())
-                           .padding(ui::Padding(22, 16))
-                           .align_x(ui::Alignment::Center));
-    }
-    const bool captions = trimmed(query).empty();
-    bool action_caption = false, scene_caption = false;
-    const std::uint64_t shown = std::min<std::uint64_t>(results.order.size(), command_rows_shown);
-    for (std::uint64_t position = 0; position < shown; ++position) {
-        const CommandEntry& entry = results.entries[results.order[position]];
-        const bool scene = is_scene_row(entry);
-        if (captions && !scene && !action_caption) {
-            action_caption = true;
-            rows.push_back(section_caption(rtl, rtl ? "کام" : "Actions"));
-        }
-        if (captions && scene && !scene_caption) {
-            scene_caption = true;
-            rows.push_back(section_caption(rtl, rtl ? "مناظر" : "Scenes"));
-        }
-        const bool selected = app.overlays.command_selected >= 0 &&
-                              std::uint64_t(app.overlays.command_selected) == position;
-        rows.push_back(row_of(app, entry, labels, query, position, selected, rtl));
-    }
-    ui::Element list = ui::scrollable(ui::column(std::move(rows))
-                                          .spacing(command_row_gap)
-                                          .padding(ui::Padding(command_list_padding))
-                                          .width(ui::Length::fill()))
-                           .id(std::string(command_results_id))
-                           .width(ui::Length::fill())
-                           .height(ui::Length::shrink())
-                           .style(style_scrollable);
+    ui::Element list = results.order.empty() ? nothing_matches(rtl) : result_list(app, query, results);
     ui::Element sheet = ui::column(std::move(input), ui_divider_h(), std::move(list))
                             .width(ui::Length::fixed(sheet_width));
     return modal_sheet_area(ui::container(std::move(sheet)).id("command-bar"), sheet_top, sheet_max_height,

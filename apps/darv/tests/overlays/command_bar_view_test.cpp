@@ -77,34 +77,43 @@ TEST(CommandBarView, OpensAsA640PixelSheet96FromTheTopWithItsFieldFocused) {
     EXPECT_FALSE(h->state().overlays.command_query) << "the backdrop closes the bar";
 }
 
-TEST(CommandBarView, ShowsAtMostSixtyRowsAndKeepsTheSelectedRowInView) {
+// The list builds only the rows near its scroll offset; a selection that jumps far (the last
+// row from the first) scrolls to a row not built before, which must then sit exactly where the
+// handler's scroll expects it, wholly in view.
+TEST(CommandBarView, ShowsAtMostSixtyRowsBuiltNearTheViewAndKeepsTheSelectedRowInView) {
     auto h = window_harness(app_with_scenes(100), {1360, 880});
     h->send(Message::ToggleCommandBar{});
     h->render();
     ui::DumpNode root = h->dump();
-    EXPECT_TRUE(root.find_id("command-row-59"));
-    EXPECT_FALSE(root.find_id("command-row-60"));
-    const ui::DumpNode* list = root.find_id("command-results");
-    ASSERT_TRUE(list);
+    EXPECT_TRUE(root.find_id("command-row-0"));
+    EXPECT_FALSE(root.find_id("command-row-40")) << "rows far below the view are not built";
     const auto results = filter_commands(h->state(), "");
-    for (std::int32_t delta : {-1, -20, 7}) {
-        const Task t = h->state().update(Message::MoveCommandSelection{delta});
-        const auto selected = std::uint64_t(h->state().overlays.command_selected);
-        const ui::DumpNode* row = root.find_id("command-row-" + std::to_string(selected));
-        ASSERT_TRUE(row) << selected;
-        // The handler's idea of where the row lies is where the list lays it out.
-        const float bottom = row->bounds.y + row->bounds.height - list->bounds.y;
-        EXPECT_NEAR(command_row_bottom(results, "", selected), bottom, 1.0f) << selected;
-        ASSERT_EQ(t.widget_operations().size(), 1u);
-        const auto offset = t.widget_operations()[0];
-        const float y = std::max(0.0f, bottom - command_list_height);
-        EXPECT_EQ(offset, ui::WidgetOperation::scroll_to("command-results", {std::nullopt, y}));
-        // The scrolled list shows the whole row.
-        EXPECT_LE(y, row->bounds.y - list->bounds.y);
+    struct Step { std::int32_t delta; std::uint64_t selected; };
+    for (const Step step : {Step{-1, 59}, Step{-20, 39}, Step{7, 46}, Step{14, 0}}) {
+        h->send(Message::MoveCommandSelection{step.delta});
+        ASSERT_EQ(std::uint64_t(h->state().overlays.command_selected), step.selected);
+        h->render();
+        root = h->dump();
+        EXPECT_FALSE(root.find_id("command-row-60"));
+        const ui::DumpNode* list = root.find_id("command-results");
+        // Built at all, the row lies near the list's new offset.
+        const ui::DumpNode* row = root.find_id("command-row-" + std::to_string(step.selected));
+        ASSERT_TRUE(list && row) << step.selected;
         EXPECT_LE(command_list_height, list->bounds.height) << "the list shows at least the assumed height";
+        // The handler's idea of where the row lies is where the list lays it out (the dump
+        // gives the content's own places, before the scroll).
+        const float bottom = command_row_bottom(results, "", step.selected);
+        EXPECT_NEAR(row->bounds.y + row->bounds.height - list->bounds.y, bottom, 1.0f) << step.selected;
+        // The offset scrolled to shows the whole row.
+        const float offset = std::max(0.0f, bottom - command_list_height);
+        EXPECT_GE(row->bounds.y - list->bounds.y, offset - 0.5f) << step.selected;
+        EXPECT_LE(bottom - offset, list->bounds.height + 0.5f) << step.selected;
+        if (step.selected == 59) {
+            EXPECT_FALSE(root.find_id("command-row-0")) << "rows far above the view are let go";
+            pages::testing::save_shot(*h, "command-bar-scrolled");
+        }
     }
-    h->render();
-    pages::testing::save_shot(*h, "command-bar-scrolled");
+    EXPECT_TRUE(root.find_text("Actions")) << "back at the top, the caption shows";
 }
 
 TEST(CommandBarView, NoMatchShowsOneTextAndUrduMirrorsTheInputRow) {

@@ -49,6 +49,10 @@ public:
     DARV_UI_SET(VirtualColumn, width, Length, m_width)
     // The height counted for a row not laid out yet.
     DARV_UI_SET(VirtualColumn, estimated_height, float, m_estimate)
+    // The same, row by row, for rows whose heights are known before they are built (rows past
+    // the list's end count `estimated_height`). Rows of known height sit where a whole column
+    // would put them before any is laid out, so an offset worked out from them is exact.
+    DARV_UI_SET(VirtualColumn, estimated_heights, std::vector<float>, m_estimates)
     // How far above and below the view rows are built, so that a short scroll finds them ready.
     DARV_UI_SET(VirtualColumn, margin, float, m_margin)
 
@@ -58,6 +62,7 @@ private:
     float m_spacing = 0;
     Length m_width = Length::fill();
     float m_estimate = 80;
+    std::vector<float> m_estimates;
     float m_margin = 600;
 };
 
