@@ -178,9 +178,9 @@ private:
         std::uint64_t hash = 0;
         // Device pixels it paints all alike (the whole frame for a call that paints nothing),
         // whether it hides what is under them, and the pixels a straight fill paints at all.
-        PixelBox even;
+        PixelBox even{};
         bool opaque = false;
-        PixelBox outer;
+        PixelBox outer{};
     };
     // Folds a drawing call into the tiles its ink can reach (`reach` in window pixels, before
     // `clip` is applied) and keeps it. `content_hash` is its hash from the open layer's

@@ -115,7 +115,7 @@ ui::Element nothing_matches(bool rtl) {
 struct ListLine {
     enum class Kind { Top, Caption, Row, Bottom } kind;
     std::uint64_t position = 0; // of a result row
-    std::string_view caption;
+    std::string_view caption{};
 };
 
 // What the list's lines are built from, taken when the view is built: the lines are built later,
