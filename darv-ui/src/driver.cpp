@@ -149,6 +149,11 @@ Status Driver::handle_event(const Event& event, Instant now) {
     if (changed)
         m_needs_redraw = true;
     process(now);
+    // The wheel moved what lies under a pointer that stayed still: the widgets now under it hear
+    // of it as of a move, so a hover follows what is under the pointer, not what was.
+    if (std::holds_alternative<WheelScrolled>(event))
+        if (const std::optional<Point> at = m_ui.cursor().position())
+            handle_event(CursorMoved{*at}, now);
     return status;
 }
 

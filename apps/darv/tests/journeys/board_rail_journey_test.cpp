@@ -139,5 +139,34 @@ TEST(BoardRailJourney, TheRailFollowsTheWritersPlaceOnThePages) {
     }
 }
 
+// The writer rests the pointer on a card and turns the wheel: the cards move under the still
+// pointer, and the card lit as hovered (and its rail row) is the one now under it, not the one
+// the pointer was over before the board moved.
+TEST(BoardRailJourney, AWheelStepMovesTheHoverToTheCardUnderThePointer) {
+    for (const char* language : {"en", "ur"}) {
+        SCOPED_TRACE(language);
+        JourneyOptions options;
+        options.language = language;
+        Journey j(options);
+        open_outline(j);
+        j.press("Ctrl+Shift+B");
+        ASSERT_NE(j.app().main.main_mode, BoardMode::Pages) << j.where();
+        const auto card = j.bounds_of("card-5");
+        ASSERT_TRUE(card) << j.where();
+        const ui::Point pointer{card->x + card->width / 2, card->y + card->height / 2};
+        j.point_at(pointer);
+        ASSERT_EQ(j.app().main.hovered_scene, std::optional<std::uint64_t>(5)) << j.where();
+
+        j.scroll("card-5", -4);
+        const std::optional<std::uint64_t> after_wheel = j.app().main.hovered_scene;
+        // What the hover is once the pointer moves by a pixel: the card really under it.
+        j.point_at({pointer.x + 1, pointer.y});
+        const std::optional<std::uint64_t> under = j.app().main.hovered_scene;
+        ASSERT_TRUE(under) << j.where();
+        EXPECT_NE(*under, 5u) << j.where() << ": the wheel did not move the board";
+        EXPECT_EQ(after_wheel, under) << j.where();
+    }
+}
+
 } // namespace
 } // namespace darv::app::journeys

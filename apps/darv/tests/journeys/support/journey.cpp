@@ -512,6 +512,13 @@ void Journey::hover(std::string_view id) {
     end_step();
 }
 
+void Journey::point_at(ui::Point point) {
+    begin_step("point_at(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")");
+    m_harness->move_cursor(point);
+    m_harness->advance(std::chrono::milliseconds(100));
+    end_step();
+}
+
 void Journey::scroll(std::string_view id, float lines) {
     begin_step("scroll(" + std::string(id) + ", " + std::to_string(lines) + ")");
     if (auto point = centre_of_id(id)) {

@@ -87,6 +87,8 @@ public:
     void drag(std::string_view from_id, std::string_view to_id);
     // The pointer comes to rest over the widget with this id (hover actions show).
     void hover(std::string_view id);
+    // The pointer comes to rest at a point of the window.
+    void point_at(ui::Point point);
     void scroll(std::string_view id, float lines);
     // The clock moves on; timers (autosave, notices, the sprint) fire at their own instants.
     void wait_seconds(double seconds);
