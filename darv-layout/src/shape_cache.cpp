@@ -116,6 +116,35 @@ void put(std::string& key, const T& value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// What of the font decides a shaping: its scale, size, slant and variation coordinates.
+void put_font(std::string& key, hb_font_t* font) {
+    int x_scale = 0;
+    int y_scale = 0;
+    hb_font_get_scale(font, &x_scale, &y_scale);
+    unsigned int x_ppem = 0;
+    unsigned int y_ppem = 0;
+    hb_font_get_ppem(font, &x_ppem, &y_ppem);
+    put(key, x_scale);
+    put(key, y_scale);
+    put(key, x_ppem);
+    put(key, y_ppem);
+    put(key, hb_font_get_ptem(font));
+    put(key, hb_font_get_synthetic_slant(font));
+    unsigned int coords_length = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &coords_length);
+    put(key, coords_length);
+    key.append(reinterpret_cast<const char*>(coords), sizeof(int) * coords_length);
+}
+
+// The buffer's own settings that change the glyphs it is given.
+void put_buffer_settings(std::string& key, hb_buffer_t* buffer) {
+    put(key, hb_buffer_get_flags(buffer));
+    put(key, hb_buffer_get_cluster_level(buffer));
+    put(key, hb_buffer_get_invisible_glyph(buffer));
+    put(key, hb_buffer_get_replacement_codepoint(buffer));
+    put(key, hb_buffer_get_not_found_glyph(buffer));
+}
+
 bool is_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -167,30 +196,11 @@ bool build_key(std::string& key, hb_font_t* font, hb_buffer_t* buffer, const hb_
     hb_buffer_get_segment_properties(buffer, &props);
     key.reserve(64 + length * 8 + num_features * 16);
     put(key, id);
-    int x_scale = 0;
-    int y_scale = 0;
-    hb_font_get_scale(font, &x_scale, &y_scale);
-    unsigned int x_ppem = 0;
-    unsigned int y_ppem = 0;
-    hb_font_get_ppem(font, &x_ppem, &y_ppem);
-    put(key, x_scale);
-    put(key, y_scale);
-    put(key, x_ppem);
-    put(key, y_ppem);
-    put(key, hb_font_get_ptem(font));
-    put(key, hb_font_get_synthetic_slant(font));
-    unsigned int coords_length = 0;
-    const int* coords = hb_font_get_var_coords_normalized(font, &coords_length);
-    put(key, coords_length);
-    key.append(reinterpret_cast<const char*>(coords), sizeof(int) * coords_length);
+    put_font(key, font);
     put(key, props.direction);
     put(key, props.script);
     put(key, props.language);
-    put(key, hb_buffer_get_flags(buffer));
-    put(key, hb_buffer_get_cluster_level(buffer));
-    put(key, hb_buffer_get_invisible_glyph(buffer));
-    put(key, hb_buffer_get_replacement_codepoint(buffer));
-    put(key, hb_buffer_get_not_found_glyph(buffer));
+    put_buffer_settings(key, buffer);
     put(key, num_features);
     for (unsigned int i = 0; i < num_features; ++i) {
         const hb_feature_t& f = features[i];
@@ -244,29 +254,10 @@ bool slice_settings(std::string& out, hb_font_t* font, hb_buffer_t* buffer,
         hb_buffer_get_content_type(buffer) != HB_BUFFER_CONTENT_TYPE_UNICODE) {
         return false;
     }
-    int x_scale = 0;
-    int y_scale = 0;
-    hb_font_get_scale(font, &x_scale, &y_scale);
-    unsigned int x_ppem = 0;
-    unsigned int y_ppem = 0;
-    hb_font_get_ppem(font, &x_ppem, &y_ppem);
-    put(out, x_scale);
-    put(out, y_scale);
-    put(out, x_ppem);
-    put(out, y_ppem);
-    put(out, hb_font_get_ptem(font));
-    put(out, hb_font_get_synthetic_slant(font));
-    unsigned int coords_length = 0;
-    const int* coords = hb_font_get_var_coords_normalized(font, &coords_length);
-    put(out, coords_length);
-    out.append(reinterpret_cast<const char*>(coords), sizeof(int) * coords_length);
+    put_font(out, font);
     put(out, props.script);
     put(out, props.language);
-    put(out, hb_buffer_get_flags(buffer));
-    put(out, hb_buffer_get_cluster_level(buffer));
-    put(out, hb_buffer_get_invisible_glyph(buffer));
-    put(out, hb_buffer_get_replacement_codepoint(buffer));
-    put(out, hb_buffer_get_not_found_glyph(buffer));
+    put_buffer_settings(out, buffer);
     put(out, num_features);
     for (unsigned int i = 0; i < num_features; ++i) {
         const hb_feature_t& f = features[i];
