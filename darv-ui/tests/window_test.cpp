@@ -181,6 +181,28 @@ struct XvfbScreen {
     }
 };
 
+// Runs the program in a real 400×200 window, keeping its state as its last update left it.
+template <typename State, typename Msg>
+darv::Result<void> run_keeping_state(Program<State, Msg> program, State& final_state) {
+    Settings settings;
+    settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
+    WindowSettings window;
+    window.size = {400, 200};
+    window.min_size.reset();
+    auto update = program.update;
+    program.update = [&final_state, update](State& s, Msg m) {
+        Task<Msg> t = update(s, std::move(m));
+        final_state = s;
+        return t;
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's GL driver leaves allocations behind when SDL unloads it; their stacks cannot be
+    // symbolised after the unload, so library suppressions do not match them.
+    __lsan::ScopedDisabler mesa_leaks;
+#endif
+    return run(settings, window, program);
+}
+
 } // namespace
 
 TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
@@ -204,28 +226,8 @@ TEST(Window, TypedKeysUnderXvfbShowTheOffscreenFrame) {
     });
     JoinGuard typist_guard{typist};
 
-    Settings settings;
-    settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
-    WindowSettings window;
-    window.size = {400, 200};
-    window.min_size.reset();
     WindowState final_state;
-    Program<WindowState, Msg> program = typing_program();
-    auto update = program.update;
-    program.update = [&final_state, update](WindowState& s, Msg m) {
-        Task<Msg> t = update(s, std::move(m));
-        final_state = s;
-        return t;
-    };
-    darv::Result<void> result;
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's GL driver leaves allocations behind when SDL unloads it; their stacks cannot
-        // be symbolised after the unload, so library suppressions do not match them.
-        __lsan::ScopedDisabler mesa_leaks;
-#endif
-        result = run(settings, window, program);
-    }
+    const darv::Result<void> result = run_keeping_state(typing_program(), final_state);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     ASSERT_FALSE(final_state.gave_up) << "the typed keys never arrived";
     ASSERT_EQ(final_state.typed, expected_text);
@@ -455,27 +457,8 @@ TEST(Window, FullScreenAndResizedWindowsAreDrawnWhole) {
     XvfbScreen screen;
     ASSERT_TRUE(screen.start("800x600x24")) << "Xvfb did not start";
 
-    Settings settings;
-    settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
-    WindowSettings window;
-    window.size = {400, 200};
-    window.min_size.reset();
     SizeState final_state;
-    Program<SizeState, SizeMsg> program = sizes_program();
-    auto update = program.update;
-    program.update = [&final_state, update](SizeState& s, SizeMsg m) {
-        Task<SizeMsg> t = update(s, std::move(m));
-        final_state = s;
-        return t;
-    };
-    darv::Result<void> result;
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's GL driver leaves allocations behind when SDL unloads it (see above).
-        __lsan::ScopedDisabler mesa_leaks;
-#endif
-        result = run(settings, window, program);
-    }
+    const darv::Result<void> result = run_keeping_state(sizes_program(), final_state);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     ASSERT_EQ(final_state.shots.size(), 3u) << "the window closed before its last picture";
     ASSERT_EQ(final_state.geometries.size(), 3u);
@@ -708,27 +691,8 @@ TEST(Window, FramesPresentedByBoxesReadBackAsWholeFrames) {
         XvfbScreen screen;
         ASSERT_TRUE(screen.start("800x600x24")) << "Xvfb did not start";
         setenv("DARV_PRESENT", present, 1);
-        Settings settings;
-        settings.fonts = bundled_ui_fonts(DARV_FONTS_DIR);
-        WindowSettings window;
-        window.size = {400, 200};
-        window.min_size.reset();
         BoxState final_state;
-        Program<BoxState, BoxMsg> program = boxes_program();
-        auto update = program.update;
-        program.update = [&final_state, update](BoxState& s, BoxMsg m) {
-            Task<BoxMsg> t = update(s, std::move(m));
-            final_state = s;
-            return t;
-        };
-        darv::Result<void> result;
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            // Mesa's GL driver leaves allocations behind when SDL unloads it (see above).
-            __lsan::ScopedDisabler mesa_leaks;
-#endif
-            result = run(settings, window, program);
-        }
+        const darv::Result<void> result = run_keeping_state(boxes_program(), final_state);
         unsetenv("DARV_PRESENT");
         ASSERT_TRUE(result.has_value()) << result.error().message;
         ASSERT_EQ(final_state.frames.size(), box_stage_count)

@@ -105,6 +105,17 @@ wait_for_recovery_of() {
   return 1
 }
 
+# Waits until the latest run has offered to restore FILE (bounded: a loaded machine takes a while
+# to get its first document in, and the offer is logged after that).
+wait_for_offer_of() {
+  local file=$1
+  for _ in $(seq 200); do
+    grep -q "offering to restore $file" "$work/log.${#pids[@]}" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 stop() {
   kill -9 "$1" 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
@@ -214,13 +225,7 @@ echo "crash safety: the kill fell ${behind_ms} ms after the disk last held all t
 
 start
 third=$started_pid
-# The offer is logged once the first document is in; a loaded machine takes a while to get there.
-offered=""
-for _ in $(seq 200); do
-  grep -q "offering to restore $bound_file" "$work/log.${#pids[@]}" && { offered=1; break; }
-  sleep 0.1
-done
-[[ -n $offered ]] || fail "the next start did not offer $bound_file"
+wait_for_offer_of "$bound_file" || fail "the next start did not offer $bound_file"
 stop "$third"
 
 # 5. SIGTERM within the first autosave period: the work is written on the way out.
@@ -243,11 +248,6 @@ sqlite3 "$term_file" .dump | grep -q "Storm." || fail "SIGTERM lost the typed te
 [[ $(cat "$work/term.fountain"; echo x) == "${original}x" ]] || fail "SIGTERM wrote the Fountain file"
 start
 fourth=$started_pid
-offered=""
-for _ in $(seq 200); do
-  grep -q "offering to restore $term_file" "$work/log.${#pids[@]}" && { offered=1; break; }
-  sleep 0.1
-done
-[[ -n $offered ]] || fail "the next start did not offer $term_file"
+wait_for_offer_of "$term_file" || fail "the next start did not offer $term_file"
 stop "$fourth"
 echo "crash safety: ok"
