@@ -6,6 +6,31 @@ if(NOT EXISTS "${_exe}")
   return()
 endif()
 
+# Each test's cost, so that CTest starts the longest first and a run in parallel has no long
+# test left running alone at its end, in a fresh build folder too (CTest keeps its own record of
+# the times in a build folder, starting from these costs). cmake/test_costs.tsv
+# holds what each test took when last measured (name, seconds; the first two columns of the
+# test-cost.tsv scripts/test-cost.sh writes, slowest first). A test not in it counts as the
+# middle one of those that are.
+set(_costs "${CMAKE_CURRENT_LIST_DIR}/test_costs.tsv")
+set(_cost_default 0)
+if(EXISTS "${_costs}")
+  file(STRINGS "${_costs}" _cost_lines)
+  set(_cost_values "")
+  foreach(_line IN LISTS _cost_lines)
+    if(_line MATCHES "^([^\t]+)\t([0-9.]+)$")
+      set("_cost_of_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+      list(APPEND _cost_values "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  list(LENGTH _cost_values _cost_count)
+  if(_cost_count GREATER 0)
+    list(SORT _cost_values COMPARE NATURAL)
+    math(EXPR _middle "${_cost_count} / 2")
+    list(GET _cost_values ${_middle} _cost_default)
+  endif()
+endif()
+
 # One test per suite; a suite named ...Journey drives the whole program as a writer does and is
 # labelled "journey" as well, so that `ctest -L journey` runs those alone.
 macro(_suite_test name)
@@ -13,11 +38,16 @@ macro(_suite_test name)
   if("${name}" MATCHES "Journey$")
     set(_labels "${_label};journey")
   endif()
+  set(_cost "${_cost_default}")
+  if(DEFINED "_cost_of_${_prefix}${name}")
+    set(_cost "${_cost_of_${_prefix}${name}}")
+  endif()
   string(APPEND body "add_test(\"${_prefix}${name}\" \"${_exe}\" \"--gtest_filter=${name}.*\")\n"
-                     "set_tests_properties(\"${_prefix}${name}\" PROPERTIES LABELS \"${_labels}\")\n")
+                     "set_tests_properties(\"${_prefix}${name}\" PROPERTIES LABELS \"${_labels}\"\n"
+                     "                    COST ${_cost})\n")
 endmacro()
 
-if(NOT EXISTS "${_list}" OR "${_exe}" IS_NEWER_THAN "${_list}")
+if(NOT EXISTS "${_list}" OR "${_exe}" IS_NEWER_THAN "${_list}" OR "${_costs}" IS_NEWER_THAN "${_list}")
   execute_process(COMMAND "${_exe}" --gtest_list_tests
                   OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 300)
   if(NOT status EQUAL 0)

@@ -13,8 +13,10 @@
 #   -R REGEX      only the tests whose names match (CTest's -R)
 #
 # Each test's figures go to BUILD_DIR/test-cost.tsv (name, CPU s, wall s, exit status, peak
-# resident KB), slowest first; while the tests run, to test-cost.tsv.partial as each one ends. CPU time rather than wall time: it is what the tests cost whatever
-# else the machine runs, and on P processors they take at least CPU time / P.
+# resident KB), slowest first; while the tests run, to test-cost.tsv.partial as each one ends.
+# CPU time rather than wall time: it is what the tests cost whatever else the machine runs, and
+# on P processors they take at least CPU time / P. After a whole run,
+# `cut -f1,2 BUILD_DIR/test-cost.tsv > cmake/test_costs.tsv` has CTest start the longest first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -26,7 +28,7 @@ while (($#)); do
   option=$1
   shift
   case "$option" in
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -[jnBLR]) (($#)) || { echo "test-cost.sh: $option needs a value" >&2; exit 2; }
               value=$1; shift ;;
     -[jnBLR]?*) value=${option:2}; option=${option:0:2} ;;
