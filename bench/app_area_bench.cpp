@@ -13,6 +13,7 @@
 #include <darv/ui/harness.h>
 #include <darv/ui/ui.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -108,4 +109,4 @@ BENCHMARK(BM_AreaPaste5000Words)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

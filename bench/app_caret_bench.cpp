@@ -7,6 +7,7 @@
 
 #include <darv/ui/font.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -83,4 +84,4 @@ BENCHMARK(BM_SelectionRectangles);
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <darv/layout/fonts.h>
 #include <darv/ui/harness.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -165,4 +166,4 @@ BENCHMARK(BM_WheelInCommentList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include <darv/store/document.h>
 #include <darv/store/snapshots.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,4 +154,4 @@ BENCHMARK(BM_PdfExport120Pages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include <darv/layout/fonts.h>
 #include <darv/ui/harness.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -178,4 +179,4 @@ BENCHMARK(BM_KeyToFrameUrduLetter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_KeyToFrameUrduEnter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <darv/ui/interface.h>
 #include <darv/ui/renderer.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -65,4 +66,4 @@ BENCHMARK(BM_GalleryFrameUrdu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GalleryFrameUrduWithSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GalleryBuildOnly)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

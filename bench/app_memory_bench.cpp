@@ -22,6 +22,7 @@
 #include <darv/platform/environment.h>
 #include <darv/ui/harness.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -90,4 +91,4 @@ BENCHMARK(BM_MemoryOverTwentyAutosaves)->Arg(0)->Arg(1)->Iterations(1)->Unit(ben
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -27,6 +27,7 @@
 #include <darv/platform/environment.h>
 #include <darv/store/document.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -224,4 +225,4 @@ BENCHMARK(BM_OpenCraftedFile)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

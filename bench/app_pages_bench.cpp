@@ -16,6 +16,7 @@
 #include <darv/layout/locate.h>
 #include <darv/ui/harness.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -203,4 +204,4 @@ BENCHMARK(BM_ResidentAfterScrollingTheScript)->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

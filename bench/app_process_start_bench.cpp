@@ -47,6 +47,7 @@
 #include "support/fresh_home.h"
 #include "support/x_display.h"
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -205,4 +206,4 @@ BENCHMARK(BM_ProcessStartWithScriptToFirstPage)
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <darv/layout/fonts.h>
 #include <darv/store/script_image.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -167,4 +168,4 @@ BENCHMARK(export_panel_every_episode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include <darv/platform/environment.h>
 #include <darv/ui/harness.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -119,4 +120,4 @@ BENCHMARK(BM_PaginateWelcomeScript)->Unit(benchmark::kMillisecond)->Iterations(1
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

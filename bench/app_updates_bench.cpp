@@ -5,6 +5,7 @@
 #include "updates/installer.h"
 #include "updates/release_check.h"
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,4 +54,4 @@ BENCHMARK(BM_CheckManifest);
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

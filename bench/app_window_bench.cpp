@@ -12,6 +12,7 @@
 #include <darv/layout/fonts.h>
 #include <darv/ui/harness.h>
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -98,4 +99,4 @@ void BM_WindowFrameFilteringCommandBar(benchmark::State& state) {
 BENCHMARK(BM_WindowFrameFilteringCommandBar)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

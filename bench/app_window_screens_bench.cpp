@@ -45,6 +45,7 @@
 // whole window's view and layout for the scroll message, and the rows of cards the clip cuts at
 // the top and bottom, painted whole as rounded boxes cut by a clip must be.
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 // After the benchmark library: Xlib's macros (None, Bool, Status) would reach into it.
@@ -237,4 +238,4 @@ BENCHMARK(BM_WindowReportWheel)->UseManualTime()->Iterations(2)->Unit(benchmark:
 
 } // namespace
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();

@@ -77,6 +77,7 @@
 // rail's rows 7 %), and the timers' refreshes between keys 10 % (each runs the view and
 // layout again).
 
+#include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
 
 // After the benchmark library: Xlib's macros (None, Bool, Status) would reach into it.
@@ -286,4 +287,4 @@ BENCHMARK(BM_UrduWindowTypingAtPage833Of1000ThroughRenderer)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+DARV_BENCHMARK_MAIN();
