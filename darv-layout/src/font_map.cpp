@@ -1,5 +1,7 @@
 #include <darv/layout/font_map.h>
 
+#include <darv/layout/kept_for_process.h>
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -14,6 +16,15 @@ void GObjectUnref::operator()(void* object) const {
 }
 
 GObjectRef<PangoFontMap> make_font_map(FcConfig* config) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Pango's first font map loads fontconfig's own configuration on a thread of its own; it
+    // is kept for the life of the process, so under the leak checker it is loaded here first.
+    static const bool loaded = [] {
+        KeptForProcess kept;
+        return FcInit() == FcTrue;
+    }();
+    static_cast<void>(loaded);
+#endif
     GObjectRef<PangoFontMap> map(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), config);
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map.get()), 72.0);

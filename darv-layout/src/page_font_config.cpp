@@ -4,6 +4,7 @@
 #include "freetype_faces.h"
 
 #include <darv/layout/fonts.h>
+#include <darv/layout/kept_for_process.h>
 
 #include <fontconfig/fontconfig.h>
 
@@ -72,6 +73,7 @@ bool add_queried_fonts(FcConfig* config, const FcFontSet& queried) {
 // what a lane's configuration cost, on every worker of a fresh process.
 FcConfig* make_config(const FontCollection& fonts, unsigned lane,
                       const FcFontSet* queried = nullptr) {
+    KeptForProcess kept;
     FcConfig* config = fonts.uses_system_fonts() ? FcInitLoadConfigAndFonts() : FcConfigCreate();
     if (queried == nullptr || !add_queried_fonts(config, *queried)) {
         if (queried != nullptr) {
@@ -115,6 +117,7 @@ struct Configs {
 
 // A copy of the configuration's application fonts before faces are attached to them.
 FcFontSet* copy_of_fonts(const FontCollection& fonts) {
+    KeptForProcess kept;
     FcConfig* config = FcConfigCreate();
     for (const auto& file : fonts.files()) {
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));

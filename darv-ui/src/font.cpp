@@ -4,6 +4,7 @@
 
 #include <darv/core/text.h>
 #include <darv/layout/font_map.h>
+#include <darv/layout/kept_for_process.h>
 #include <darv/layout/shape_cache.h>
 
 #include <fontconfig/fontconfig.h>
@@ -54,15 +55,18 @@ std::string cache_key(const TextSpec& s) {
     return k;
 }
 
+// The family of the file's first face, read from the file alone (scanning it through
+// fontconfig would load the system's whole configuration first).
 std::string family_name_of(const std::string& file) {
-    FcFontSetPtr set(FcFontSetCreate());
+    int faces = 0;
+    FcPattern* face =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &faces);
     std::string family;
-    if (FcFileScan(set.get(), nullptr, nullptr, nullptr,
-                   reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) &&
-        set->nfont > 0) {
+    if (face != nullptr) {
         FcChar8* name = nullptr;
-        if (FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &name) == FcResultMatch)
+        if (FcPatternGetString(face, FC_FAMILY, 0, &name) == FcResultMatch)
             family = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(face);
     }
     return family;
 }
@@ -281,7 +285,11 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
     std::unique_ptr<FontSystem> fonts(new FontSystem());
     fonts->m_cache = std::make_unique<Cache>();
     fonts->m_default_family = std::move(default_family);
-    FcConfigPtr config(FcConfigCreate());
+    // Pango keeps the configuration a font map is given for the life of the process.
+    FcConfigPtr config = [] {
+        layout::KeptForProcess kept;
+        return FcConfigPtr(FcConfigCreate());
+    }();
     int index = 0;
     for (const FontFile& file : files) {
         std::filesystem::path path = file.path;
@@ -297,7 +305,8 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
                 spdlog::warn("{}: using {} as shipped", file.name, file.path.string());
             }
         }
-        if (!FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
+        if (layout::KeptForProcess kept;
+            !FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
             spdlog::warn("{}: not a readable font file",
                          file.name.empty() ? path.string() : file.name);
             continue;
@@ -313,8 +322,11 @@ Result<std::unique_ptr<FontSystem>> FontSystem::create(const std::vector<FontFil
                    "</family><prefer><family>" + fonts->m_default_family +
                    "</family></prefer></alias>";
     aliases += "</fontconfig>";
-    FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(aliases.c_str()),
-                                   FcFalse);
+    {
+        layout::KeptForProcess kept;
+        FcConfigParseAndLoadFromMemory(config.get(),
+                                       reinterpret_cast<const FcChar8*>(aliases.c_str()), FcFalse);
+    }
     fonts->m_font_map.reset(layout::make_font_map(config.get()).release());
     fonts->m_context.reset(layout::make_text_context(fonts->m_font_map.get()).release());
     return fonts;
