@@ -147,9 +147,9 @@ std::uint64_t footer_page_index(const App& app) {
 
 namespace {
 
+// Only the title page, always the first, is not numbered: the last page's number counts them.
 std::uint64_t numbered_pages(const layout::PaginatedScript& pages) {
-    return static_cast<std::uint64_t>(std::count_if(
-        pages.pages.begin(), pages.pages.end(), [](const auto& p) { return p.numbered; }));
+    return pages.pages.empty() || !pages.pages.back().numbered ? 0 : pages.pages.back().number;
 }
 
 } // namespace
