@@ -76,6 +76,24 @@
 // (pagination from the edited page 5 %, drawing the changed bands 4.5 %), the view 9 % (the
 // rail's rows 7 %), and the timers' refreshes between keys 10 % (each runs the view and
 // layout again).
+// Then a timer's tick or a background write that changes nothing on screen (the caret's blink
+// while the writer types, the autosave's tick and its finished write) keeps the window's tree
+// and draws no frame; the rail's scene list reads its headings and labels from the script index;
+// the tab strip counts the characters from the cues' names kept with each edit, the cast being
+// collected only for its own tab (a letter in a speech collected the whole cast again); a cue's
+// completion keeps its ranked names while only that cue changes; and a pagination after an edit
+// shares its per-block inputs, columns and flags in chunks. This benchmark after them (window
+// surface, load 10 to 12; the earlier figures above at 7.5 to 7.9; in brackets the main thread
+// in a run before the cast's count was cut, load 11 to 14): key → frame median (p90) against
+// the bare window, main thread letter / Enter:
+//   page 100 of 120:   English 2.4 (15.8) against 8.4, 0.29×, 4.9 / 14.8 ms (5.5 / 16.2);
+//                      Urdu    3.3 (10.2) against 9.4, 0.35×, 5.1 / 8.0 ms (5.0 / 6.3);
+//   page 833 of 1,000: English 3.7 (13.8) against 8.2, 0.45×, 5.5 / 18.2 ms (6.8 / 19.5);
+//                      Urdu    6.1 (13.8) against 9.3, 0.66×, 7.2 / 15.2 ms (6.2 / 11.2).
+// Where a letter goes at page 833 (perf, main thread, before the cast's count was cut): the
+// update 34 % (the key 19 %, its pagination 11 %; the autosave's copy of the whole script, once a
+// second, 15 %), the view 16.5 % (the cast's statistics 10.7 %, since cut), the tree's layout
+// 10 %, painting the frame 17 %.
 
 #include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>

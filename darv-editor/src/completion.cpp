@@ -185,44 +185,10 @@ std::optional<CompletionList> complete_heading(const core::Script& script, std::
 
 std::optional<CompletionList> complete_name(const core::Script& script, std::size_t block,
                                             std::size_t caret,
-                                            std::span<const std::string> other_names) {
-    struct Count {
-        std::string name;
-        std::size_t cues = 0;
-        std::size_t first = 0;
-    };
-    std::vector<Count> counts;
-    std::unordered_map<std::string, std::size_t> index;
-    // The same names written the same way thousands of times are upper-cased once.
-    std::unordered_map<std::string_view, std::size_t> index_of_key;
-    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
-        const core::Block& other = script.blocks[i];
-        if (i == block || other.kind != core::BlockKind::Character) {
-            continue;
-        }
-        std::string_view key = core::character_key(other.text);
-        if (key.empty()) {
-            continue;
-        }
-        auto known = index_of_key.find(key);
-        if (known == index_of_key.end()) {
-            std::string name = core::to_upper(key);
-            auto [it, added] = index.try_emplace(name, counts.size());
-            if (added) {
-                counts.push_back({std::move(name), 0, i});
-            }
-            known = index_of_key.emplace(key, it->second).first;
-        }
-        ++counts[known->second].cues;
-    }
-    std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) {
-        return a.cues != b.cues ? a.cues > b.cues : a.first < b.first;
-    });
-    std::vector<std::string> candidates;
-    candidates.reserve(counts.size());
-    for (Count& count : counts) {
-        candidates.push_back(std::move(count.name));
-    }
+                                            std::span<const std::string> other_names,
+                                            const std::vector<std::string>* ranked_names) {
+    std::vector<std::string> candidates =
+        ranked_names ? *ranked_names : ranked_character_names(script, block);
     for (const std::string& name : other_names) {
         candidates.push_back(core::to_upper(core::trim_white_space(name)));
     }
@@ -268,10 +234,58 @@ std::optional<std::size_t> separator_end(std::string_view text, std::size_t from
     return best;
 }
 
+std::vector<std::string> ranked_character_names(const core::Script& script, std::size_t except,
+                                                const std::vector<std::size_t>* cues) {
+    struct Count {
+        std::string name;
+        std::size_t cues = 0;
+        std::size_t first = 0;
+    };
+    std::vector<Count> counts;
+    std::unordered_map<std::string, std::size_t> index;
+    // The same names written the same way thousands of times are upper-cased once.
+    std::unordered_map<std::string_view, std::size_t> index_of_key;
+    const std::size_t count = cues ? cues->size() : script.blocks.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t i = cues ? (*cues)[n] : n;
+        if (i >= script.blocks.size()) {
+            continue;
+        }
+        const core::Block& other = script.blocks[i];
+        if (i == except || other.kind != core::BlockKind::Character) {
+            continue;
+        }
+        std::string_view key = core::character_key(other.text);
+        if (key.empty()) {
+            continue;
+        }
+        auto known = index_of_key.find(key);
+        if (known == index_of_key.end()) {
+            std::string name = core::to_upper(key);
+            auto [it, added] = index.try_emplace(name, counts.size());
+            if (added) {
+                counts.push_back({std::move(name), 0, i});
+            }
+            known = index_of_key.emplace(key, it->second).first;
+        }
+        ++counts[known->second].cues;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) {
+        return a.cues != b.cues ? a.cues > b.cues : a.first < b.first;
+    });
+    std::vector<std::string> names;
+    names.reserve(counts.size());
+    for (Count& c : counts) {
+        names.push_back(std::move(c.name));
+    }
+    return names;
+}
+
 std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
                                                    std::size_t caret,
                                                    std::span<const std::string> other_names,
-                                                   const std::vector<std::size_t>* headings) {
+                                                   const std::vector<std::size_t>* headings,
+                                                   const std::vector<std::string>* ranked_names) {
     const core::Script& script = editor.script();
     if (block >= script.blocks.size()) {
         return std::nullopt;
@@ -284,7 +298,7 @@ std::optional<CompletionList> complete_suggestions(const Editor& editor, std::si
     case core::BlockKind::SceneHeading:
         return complete_heading(script, block, caret, headings);
     case core::BlockKind::Character:
-        return complete_name(script, block, caret, other_names);
+        return complete_name(script, block, caret, other_names, ranked_names);
     case core::BlockKind::Transition: {
         std::vector<std::string> candidates;
         append_all(candidates, transitions);

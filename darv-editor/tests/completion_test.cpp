@@ -20,12 +20,22 @@ std::optional<CompletionList> offer_at_end(std::string_view marked) {
     for (std::size_t i = 0; i < editor.script().blocks.size(); ++i)
         if (editor.script().blocks[i].kind == core::BlockKind::SceneHeading)
             headings.push_back(i);
-    std::optional<CompletionList> indexed = complete_suggestions(editor, last, caret, {}, &headings);
-    EXPECT_EQ(indexed.has_value(), walked.has_value());
-    if (indexed && walked) {
-        EXPECT_EQ(indexed->suggestions, walked->suggestions);
-        EXPECT_EQ(indexed->start, walked->start);
-        EXPECT_EQ(indexed->end, walked->end);
+    // And given the ranked names of the cues a caller keeps.
+    std::vector<std::size_t> cues;
+    for (std::size_t i = 0; i < editor.script().blocks.size(); ++i)
+        if (editor.script().blocks[i].kind == core::BlockKind::Character)
+            cues.push_back(i);
+    const std::vector<std::string> names = ranked_character_names(editor.script(), last, &cues);
+    EXPECT_EQ(names, ranked_character_names(editor.script(), last));
+    for (std::optional<CompletionList> indexed :
+         {complete_suggestions(editor, last, caret, {}, &headings),
+          complete_suggestions(editor, last, caret, {}, nullptr, &names)}) {
+        EXPECT_EQ(indexed.has_value(), walked.has_value());
+        if (indexed && walked) {
+            EXPECT_EQ(indexed->suggestions, walked->suggestions);
+            EXPECT_EQ(indexed->start, walked->start);
+            EXPECT_EQ(indexed->end, walked->end);
+        }
     }
     return walked;
 }

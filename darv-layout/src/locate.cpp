@@ -288,18 +288,27 @@ std::vector<PageLabelEntry> page_labels(const PaginatedScript& pages) {
     return out;
 }
 
-float PaginatedScript::length_in_pages() const {
-    std::uint64_t numbered = 0;
-    std::uint64_t last = 0;
-    for (std::uint64_t p = 0; p < pages.size(); ++p) {
-        if (pages[p].numbered) {
-            ++numbered;
-            last = p;
-        }
+namespace {
+
+// The numbered pages among the first `end`: only the title page, always the first, is not
+// numbered, so the last of them counts them by its number.
+std::uint64_t numbered_pages_before(const PaginatedScript& pages, std::uint64_t end) {
+    end = std::min<std::uint64_t>(end, pages.pages.size());
+    if (end == 0) {
+        return 0;
     }
+    const LaidPage& last = pages.pages[end - 1];
+    return last.numbered ? last.number : 0;
+}
+
+} // namespace
+
+float PaginatedScript::length_in_pages() const {
+    const std::uint64_t numbered = numbered_pages_before(*this, pages.size());
     if (numbered == 0) {
         return 0;
     }
+    const std::uint64_t last = pages.size() - 1;
     float bottom = top_margin;
     bool any = false;
     for (const PageLine& line : page_lines(*this, last)) {
@@ -323,10 +332,7 @@ std::vector<float> scene_page_lengths_between(const PaginatedScript& pages,
         if (!caret.found) {
             return std::nullopt;
         }
-        std::uint64_t before = 0;
-        for (std::uint64_t p = 0; p < caret.page && p < pages.pages.size(); ++p) {
-            before += pages.pages[p].numbered ? 1 : 0;
-        }
+        const std::uint64_t before = numbered_pages_before(pages, caret.page);
         const float f = std::clamp((caret.top - pages.top_margin) / text_area(pages), 0.0f, 1.0f);
         return static_cast<float>(before) + f;
     };

@@ -691,14 +691,14 @@ PaginatedScript Paginator::run(const PaginatedScript* previous,
 
         // 3-4. Units and columns.
         build_units();
-        m_columns.assign(blocks.size(), BlockColumn::Full);
+        std::vector<BlockColumn> columns(blocks.size(), BlockColumn::Full);
         for (const Unit& unit : m_units) {
             if (unit.kind == UnitKind::DualSpeech) {
-                std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.first),
-                          m_columns.begin() + static_cast<std::ptrdiff_t>(unit.end),
+                std::fill(columns.begin() + static_cast<std::ptrdiff_t>(unit.first),
+                          columns.begin() + static_cast<std::ptrdiff_t>(unit.end),
                           BlockColumn::Left);
-                std::fill(m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_first),
-                          m_columns.begin() + static_cast<std::ptrdiff_t>(unit.right_end),
+                std::fill(columns.begin() + static_cast<std::ptrdiff_t>(unit.right_first),
+                          columns.begin() + static_cast<std::ptrdiff_t>(unit.right_end),
                           BlockColumn::Right);
             }
         }
@@ -706,12 +706,12 @@ PaginatedScript Paginator::run(const PaginatedScript* previous,
         // 5. Block layouts, built together so that misses can be shaped in parallel.
         std::vector<bool> continued = core::continued_flags(m_script);
         continued.resize(blocks.size(), false);
-        BlockLayouts laid =
-            block_layouts(m_typesetter, m_script, m_columns, continued, m_progress);
+        BlockLayouts laid = block_layouts(m_typesetter, m_script, columns, continued, m_progress);
         m_out.layouts = std::move(laid.layouts);
         m_out.offset_maps = std::move(laid.offset_maps);
-        m_continued.assign(continued.begin(), continued.end());
-        m_rtl.assign(laid.rtl.begin(), laid.rtl.end());
+        m_columns = SharedArray<BlockColumn>(std::move(columns));
+        m_continued = SharedFlags(Flags(continued.begin(), continued.end()));
+        m_rtl = SharedFlags(Flags(laid.rtl.begin(), laid.rtl.end()));
         build_inputs();
     }
     m_memo->starts.resize(m_units.size());
@@ -929,7 +929,7 @@ void Paginator::build_inputs() {
     memo.settings = m_script.settings;
     memo.title = m_script.title;
     memo.blocks = blocks.size();
-    memo.inputs.resize(blocks.size());
+    std::vector<BlockInput> inputs(blocks.size());
     // The k-th scene heading's label is the k-th of the script's scene labels; they are drawn
     // only when scene numbers are shown, and made only then.
     const bool numbers = m_script.settings.scene_numbers;
@@ -939,7 +939,7 @@ void Paginator::build_inputs() {
     std::size_t heading = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const core::Block& b = blocks[i];
-        BlockInput& in = memo.inputs[i];
+        BlockInput& in = inputs[i];
         in = input_of(i);
         if (b.page_lock) {
             memo.locks.push_back(*b.page_lock);
@@ -952,6 +952,7 @@ void Paginator::build_inputs() {
             ++heading;
         }
     }
+    memo.inputs = SharedArray<BlockInput>(std::move(inputs));
 }
 
 // All but the lock and label, which count the blocks before.

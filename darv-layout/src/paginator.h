@@ -21,6 +21,8 @@ bool has_visible_text(std::string_view text);
 
 // One flag a block, kept a byte each so that an edit's splice moves bytes rather than bits.
 using Flags = std::vector<std::uint8_t>;
+// The same in chunks that paginations share.
+using SharedFlags = SharedArray<std::uint8_t>;
 
 struct BlockBox {
     float x = 0;
@@ -86,11 +88,13 @@ struct PaginationMemo {
     std::optional<std::size_t> star; // the revision mark's layout, counted from the pass's first
     std::optional<std::size_t> header; // the revision header's layout
 
-    std::vector<BlockInput> inputs;
+    // Per block, in chunks the next pagination shares where its blocks did not change (see
+    // `SharedArray`): an edit copies none of them whole.
+    SharedArray<BlockInput> inputs;
     // Each block's column, automatic "(CONT'D)" and direction, as its layout was made.
-    std::vector<BlockColumn> columns;
-    Flags continued;
-    Flags rtl;
+    SharedArray<BlockColumn> columns;
+    SharedFlags continued;
+    SharedFlags rtl;
     std::vector<std::string> labels;
     std::vector<core::PageLock> locks;
     std::vector<Unit> units;
@@ -255,10 +259,10 @@ private:
     std::size_t m_pass_base = 0; // index of the pass's first layout
     bool m_page_content = false;
     std::vector<Unit> m_units;
-    std::vector<BlockColumn> m_columns;
-    Flags m_continued;
+    SharedArray<BlockColumn> m_columns;
+    SharedFlags m_continued;
     // Each block's direction, as its layout was made.
-    Flags m_rtl;
+    SharedFlags m_rtl;
     // The lines of the speech being placed, kept so that every speech does not allocate its own.
     std::vector<SpeechLine> m_speech_lines;
     std::optional<std::size_t> m_star_layout;

@@ -28,18 +28,6 @@ constexpr std::size_t unswept_passes_limit = 256;
 // Counted for each layout left, besides its text: its lines, runs and glyphs.
 constexpr std::size_t layout_overhead = 512;
 
-template <class T>
-void splice(std::vector<T>& into, std::size_t first, std::size_t removed, std::vector<T> values) {
-    const auto at = into.begin() + static_cast<std::ptrdiff_t>(first);
-    if (removed == values.size()) {
-        std::move(values.begin(), values.end(), at);
-        return;
-    }
-    into.erase(at, at + static_cast<std::ptrdiff_t>(removed));
-    into.insert(into.begin() + static_cast<std::ptrdiff_t>(first),
-                std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
-}
-
 } // namespace
 
 bool Paginator::outside_matches(const PaginatedScript& previous,
@@ -178,10 +166,10 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
         }
     }
     m_columns = old->columns;
-    splice(m_columns, lo, hi_old - lo, columns);
+    m_columns.replace(lo, hi_old - lo, std::move(columns));
     m_continued = old->continued;
     const std::vector<bool> continued = core::continued_flags(m_script, lo, hi);
-    splice(m_continued, lo, hi_old - lo, Flags(continued.begin(), continued.end()));
+    m_continued.replace(lo, hi_old - lo, Flags(continued.begin(), continued.end()));
 
     // 4. Layouts: a block outside the replaced ones keeps its layout when its column and
     //    "(CONT'D)" did; the others are looked up or shaped.
@@ -219,7 +207,7 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
         }
     }
     m_rtl = old->rtl;
-    splice(m_rtl, lo, hi_old - lo, std::move(rtl));
+    m_rtl.replace(lo, hi_old - lo, std::move(rtl));
     m_out.layouts.append(previous.layouts, 0, lo);
     for (TextLayoutPtr& layout : layouts) {
         m_out.layouts.push_back(std::move(layout));
@@ -245,7 +233,7 @@ bool Paginator::use_replaced(const PaginatedScript& previous, const core::Replac
     for (std::size_t i = lo; i < hi; ++i) {
         inputs.push_back(input_of(i));
     }
-    splice(memo.inputs, lo, hi_old - lo, std::move(inputs));
+    memo.inputs.replace(lo, hi_old - lo, std::move(inputs));
     memo.unswept_bytes = old->unswept_bytes + unswept;
     memo.unswept_passes = old->unswept_passes + 1;
 

@@ -117,6 +117,16 @@ TEST_F(Locate, LengthsInPages) {
     EXPECT_NEAR(lengths[1], 36.0f / 648, 1e-6);
     EXPECT_EQ(paginate(ts, core::Script{}).length_in_pages(), 0);
     EXPECT_EQ(page_labels(p)[1], (PageLabelEntry{2, "2", false}));
+
+    // A title page before them is no page of the script's length, nor of its scenes'.
+    script.title.fields.push_back({"title", "The River", {}});
+    PaginatedScript titled = paginate(ts, script);
+    ASSERT_EQ(titled.pages.size(), 3u);
+    ASSERT_FALSE(titled.pages[0].numbered);
+    EXPECT_FLOAT_EQ(titled.length_in_pages(), 1 + 36.0f / 648);
+    EXPECT_EQ(scene_page_lengths(titled, {0, 2}), lengths);
+    script.blocks.clear();
+    EXPECT_EQ(paginate(ts, script).length_in_pages(), 0) << "only the title page";
 }
 
 // The board asks for the cards near its view only: each range gives what the whole list gives

@@ -21,13 +21,18 @@ void Driver::boot(Size window, Instant now) {
     process(now);
 }
 
+void Driver::refresh_subscription(Instant now) {
+    m_subscription = m_program->subscription();
+    std::vector<Duration> periods = m_subscription.timer_periods();
+    m_timers.sync(periods, now);
+    m_subscription_stale = false;
+}
+
 void Driver::refresh(Instant now) {
     m_theme = m_program->theme();
     m_ui.set_theme(m_theme);
     m_host.set_title(m_program->title());
-    m_subscription = m_program->subscription();
-    std::vector<Duration> periods = m_subscription.timer_periods();
-    m_timers.sync(periods, now);
+    refresh_subscription(now);
     m_ui.rebuild(m_program->view());
     m_ui.layout(m_window);
     // Operations asked for before the tree existed reach it now.
@@ -62,14 +67,21 @@ void Driver::process(Instant now) {
         Task<std::any> task = m_program->update(std::move(message));
         if (m_recording == Recording::On)
             m_returned.push_back(task);
-        m_dirty = true;
+        // An update that left the view as it was keeps the tree and the frame; what it listens
+        // for may still have changed (a timer's tick can end its own timer).
+        if (m_program->view_kept())
+            m_subscription_stale = true;
+        else
+            m_dirty = true;
         // Widget operations address the tree of the new state.
-        if (!task.is_none())
+        if (!task.is_none() && m_dirty)
             refresh(now);
         run_task(task, now);
     }
     if (m_dirty)
         refresh(now);
+    else if (m_subscription_stale)
+        refresh_subscription(now);
     m_in_process = false;
 }
 

@@ -73,6 +73,7 @@ private:
     void process(Instant now);
     void run_task(const Task<std::any>& task, Instant now);
     void refresh(Instant now);
+    void refresh_subscription(Instant now);
     void absorb(Shell& shell);
 
     Host& m_host;
@@ -89,6 +90,8 @@ private:
     std::vector<WidgetOperation> m_pending_operations;
     Size m_window;
     bool m_dirty = true;
+    // An update kept the view but may have changed the subscription.
+    bool m_subscription_stale = false;
     bool m_needs_redraw = true;
     bool m_in_process = false;
     // A frame was drawn since the after-frame messages were last sent; they go out at the

@@ -125,6 +125,53 @@ TEST(Frames, AfterFrameMessagesComeOnlyOnceAFrameIsDrawn) {
     EXPECT_FALSE(h.needs_redraw());
 }
 
+// An update the program says left its view as it was builds no view, lays nothing out and draws
+// no frame; what the program listens for is still asked again, so a tick can end its own timer.
+// Any other update, or a kept one after it in the same batch, builds the view as before.
+TEST(Driver, AnUpdateThatKeepsTheViewBuildsNoViewAndDrawsNoFrame) {
+    auto views = std::make_shared<int>(0);
+    auto ticks = std::make_shared<int>(0);
+    Program<AppState, Message> p = program_with([views](const AppState& s) {
+        ++*views;
+        return Element(text("presses " + std::to_string(s.presses)));
+    });
+    p.update = [ticks](AppState& s, Message m) {
+        if (std::holds_alternative<Pressed>(m))
+            ++s.presses;
+        if (std::holds_alternative<Ticked>(m) && ++*ticks >= 2)
+            s.timers.clear();
+        return Task<Message>::none();
+    };
+    p.view_kept = [](const AppState& s) { return s.presses < 100; };
+    p.subscription = [](const AppState& s) {
+        std::vector<Subscription<Message>> list;
+        for (Duration period : s.timers)
+            list.push_back(Subscription<Message>::every(
+                period, [](Instant) { return Message(Ticked{100}); }));
+        return Subscription<Message>::batch(std::move(list));
+    };
+    Harness<AppState, Message> h({300, 100}, std::move(p), options());
+    h.state().timers = {std::chrono::milliseconds(100)};
+    h.send(Pressed{"start"}); // kept: the view still shows no press, the timer starts
+    h.render();
+    const int built = *views;
+    const Screenshot before = h.render();
+    h.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(*ticks, 1) << "the kept update's timer did not start";
+    EXPECT_EQ(*views, built) << "a kept tick built the view";
+    EXPECT_FALSE(h.needs_redraw());
+    h.advance(std::chrono::milliseconds(100)); // this tick ends the timer
+    h.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(*ticks, 2) << "the timer a kept tick ended ticked on";
+    EXPECT_EQ(*views, built);
+    EXPECT_TRUE(h.render().rgba == before.rgba);
+    h.state().presses = 100; // from here on nothing is kept
+    h.send(Pressed{"third"});
+    EXPECT_GT(*views, built);
+    EXPECT_TRUE(h.needs_redraw());
+    EXPECT_FALSE(h.render().rgba == before.rgba);
+}
+
 // The window presents a frame only when its pixels differ from the frame on screen: a key's
 // release, a background job or a timer whose messages change nothing visible draw no frame a
 // writer could see, and a key that changes the view presents exactly once.

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     program.subscription = [](const app::App& state) { return app::app_subscription(state); };
     program.title = [](const app::App& state) { return app::window_title(state); };
     program.theme = [](const app::App& state) { return app::app_theme(state); };
+    program.view_kept = [](const app::App& state) { return state.view_kept; };
 
     auto result = ui::run(std::move(settings), std::move(window), std::move(program));
     // The window's job threads are gone and left their queued jobs: a preference changed just

@@ -4,6 +4,7 @@
 #include <darv/core/lang.h>
 #include <darv/core/scene_labels.h>
 #include <darv/core/text.h>
+#include <darv/editor/completion.h>
 #include <darv/editor/editor.h>
 
 #include <algorithm>
@@ -15,6 +16,15 @@ namespace {
 
 bool is_heading(const core::Block& block) {
     return block.kind == core::BlockKind::SceneHeading;
+}
+
+bool is_cue(const core::Block& block) {
+    return block.kind == core::BlockKind::Character;
+}
+
+// A cue with a name: the ranked names count it.
+bool is_named_cue(const core::Block& block) {
+    return is_cue(block) && !core::character_key(block.text).empty();
 }
 
 bool has_locked_number(const core::Block& block) {
@@ -68,6 +78,8 @@ ScriptIndex ScriptIndex::collect(const core::Script& script) {
         }
         if (block.page_lock)
             index.page_locks.push_back(i);
+        if (is_cue(block))
+            index.cues.push_back(i);
     }
     index.labels = core::scene_labels(script);
     index.blocks = script.blocks.size();
@@ -81,7 +93,7 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
         return false;
     const bool locked_before =
         std::find(locked_numbers.begin(), locked_numbers.end(), true) != locked_numbers.end();
-    std::vector<std::size_t> new_headings, new_locks;
+    std::vector<std::size_t> new_headings, new_locks, new_cues;
     std::vector<float> new_heights;
     std::vector<bool> new_locked, new_blank;
     for (std::size_t i = replaced.first; i < replaced.first + replaced.inserted; ++i) {
@@ -94,6 +106,8 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
         }
         if (block.page_lock)
             new_locks.push_back(i);
+        if (is_cue(block))
+            new_cues.push_back(i);
     }
     std::ptrdiff_t headings_gone = 0;
     splice(headings, replaced, new_headings, [&](std::ptrdiff_t at, std::ptrdiff_t gone) {
@@ -106,6 +120,9 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
         blank_headings.insert(blank_headings.begin() + at, new_blank.begin(), new_blank.end());
     });
     splice(page_locks, replaced, new_locks, [](std::ptrdiff_t, std::ptrdiff_t) {});
+    std::ptrdiff_t cues_gone = 0;
+    splice(cues, replaced, new_cues, [&](std::ptrdiff_t, std::ptrdiff_t gone) { cues_gone = gone; });
+    keep_ranked_names(script, replaced, cues_gone > 0 || !new_cues.empty());
 
     const bool locked_now =
         std::find(locked_numbers.begin(), locked_numbers.end(), true) != locked_numbers.end();
@@ -119,6 +136,38 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
     }
     this->blocks = blocks.size();
     return true;
+}
+
+void ScriptIndex::keep_ranked_names(const core::Script& script,
+                                    const core::ReplacedBlocks& replaced, bool cues_touched) {
+    if (!m_ranked)
+        return;
+    std::optional<std::size_t>& except = m_ranked->except;
+    if (!cues_touched) {
+        // No cue came or went: the names hold, the excluded cue's block moves with the edit.
+        if (except && *except >= replaced.first + replaced.removed)
+            *except = *except - replaced.removed + replaced.inserted;
+        return;
+    }
+    // The excluded cue's own block, and only it, was written: the other cues hold. If it is no
+    // named cue any more, the names are those of every named cue, which are the same.
+    if (except && *except == replaced.first && replaced.removed == 1 && replaced.inserted == 1) {
+        if (!is_named_cue(script.blocks[*except]))
+            except.reset();
+        return;
+    }
+    m_ranked.reset();
+}
+
+const std::vector<std::string>& ScriptIndex::ranked_names(const core::Script& script,
+                                                          std::size_t block) const {
+    const std::optional<std::size_t> except =
+        block < script.blocks.size() && is_named_cue(script.blocks[block])
+            ? std::optional<std::size_t>(block)
+            : std::nullopt;
+    if (!m_ranked || m_ranked->except != except)
+        m_ranked = RankedNames{except, editor::ranked_character_names(script, block, &cues)};
+    return m_ranked->names;
 }
 
 void ScriptIndex::follow(const editor::Editor& editor) {

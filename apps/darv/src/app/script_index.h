@@ -35,6 +35,8 @@ struct ScriptIndex {
     std::vector<std::string> labels;
     // The blocks that carry a page lock, in order.
     std::vector<std::size_t> page_locks;
+    // The character cue blocks, in order.
+    std::vector<std::size_t> cues;
 
     // What the index was collected from: the editor's serial and its change count.
     bool collected = false;
@@ -53,16 +55,31 @@ struct ScriptIndex {
     std::optional<std::uint64_t> scene_at_or_before(std::size_t block) const;
     bool has_page_locks() const { return !page_locks.empty(); }
 
+    // The script's character names as a cue in `block` is offered them
+    // (`editor::ranked_character_names`), read from the cues alone and kept until an edit
+    // changes a cue other than that block: typing a name counts no cue again.
+    const std::vector<std::string>& ranked_names(const core::Script& script,
+                                                 std::size_t block) const;
+
     bool operator==(const ScriptIndex& other) const {
         return headings == other.headings && row_heights == other.row_heights &&
                locked_numbers == other.locked_numbers && blank_headings == other.blank_headings &&
-               labels == other.labels &&
-               page_locks == other.page_locks;
+               labels == other.labels && page_locks == other.page_locks && cues == other.cues;
     }
 
 private:
+    // The ranked names last given: every named cue but `except`'s (every one when none).
+    struct RankedNames {
+        std::optional<std::size_t> except;
+        std::vector<std::string> names;
+    };
+    mutable std::optional<RankedNames> m_ranked;
+
     // Takes in one change of the blocks; false when the range does not fit what is kept.
     bool apply(const core::Script& script, const core::ReplacedBlocks& replaced);
+    // Keeps the ranked names through a change where the cues they count held.
+    void keep_ranked_names(const core::Script& script, const core::ReplacedBlocks& replaced,
+                           bool cues_touched);
 };
 
 // A scene heading's rail row height.

@@ -445,6 +445,9 @@ struct App {
     // The scene headings and page locks of the open script, kept with its edits; read it
     // through `script_index`, which brings it up to date first.
     mutable ScriptIndex index;
+    // Whether the last update was a timer's tick or a background write that changed nothing the
+    // view shows (see `tick_kept_view`): the window then keeps its tree and its frame.
+    bool view_kept = false;
 };
 
 inline const ScriptIndex& script_index(const App& app) {

@@ -32,11 +32,14 @@ Task refresh_after_edit(App& app, std::uint64_t count_before, editor::Selection 
                                        : std::vector<std::string>{};
         // A heading's places and times come from the headings the index keeps, not a walk
         // over every block of the script.
+        // A cue's names likewise come ranked from the index's cues, counted again only when
+        // another cue changed.
         const bool heading = now.caret.block < blocks.size() &&
                              blocks[now.caret.block].kind == core::BlockKind::SceneHeading;
+        const ScriptIndex& index = script_index(app);
         app.completion.completions = editor::complete_suggestions(
-            app.editor, now.caret.block, now.caret.byte, others,
-            heading ? &script_index(app).headings : nullptr);
+            app.editor, now.caret.block, now.caret.byte, others, heading ? &index.headings : nullptr,
+            cue ? &index.ranked_names(app.editor.script(), now.caret.block) : nullptr);
     }
     app.completion.completion_highlight = 0;
     recompute_find_matches(app);

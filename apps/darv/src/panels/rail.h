@@ -27,6 +27,10 @@ std::optional<std::uint64_t> current_rail_scene(const App& app);
 // with no speech after it yet, stays out until the writer leaves that line, so a half-typed
 // "AH" is never counted.
 editor::CharacterList rail_characters(const App& app);
+// How many characters `rail_characters` gives, from the cues' names alone: the tab strip shows
+// it on every frame, and a letter typed in a speech (which changes a character's words, so the
+// cast is collected again) changes no name.
+std::uint64_t rail_character_count(const App& app);
 
 // Each scene row's height (48 or 64) plus 32 for the row whose colour picker is open.
 std::vector<float> rail_row_heights(const App& app);

@@ -263,16 +263,16 @@ std::string scene_row_details(std::string_view heading, float pages, bool urdu_i
 
 ui::Element scene_list(const App& app) {
     const core::Script& script = app.editor.script();
-    std::vector<std::size_t> headings;
-    for (std::size_t i = 0; i < script.blocks.size(); ++i)
-        if (script.blocks[i].kind == core::BlockKind::SceneHeading)
-            headings.push_back(i);
+    // The headings and their labels as the index keeps them with each edit: a key in a long
+    // script walks none of its blocks here.
+    const ScriptIndex& index = script_index(app);
+    const std::vector<std::size_t>& headings = index.headings;
     const std::vector<float> heights = rail_row_heights(app);
     const float viewport = app.main.rail_viewport_height > 0 ? app.main.rail_viewport_height
                                                              : app.pages.viewport_height;
     const RailWindow window = rail_window(heights, headings.size(), app.main.rail_scroll_y, viewport);
     const std::optional<std::uint64_t> current = current_rail_scene(app);
-    const std::vector<std::string> labels = core::scene_labels(script);
+    const std::vector<std::string>& labels = index.labels;
     const auto& drag = app.main.scene_drag;
     const bool targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->moved &&
                            drag->target && !drag->from_board;

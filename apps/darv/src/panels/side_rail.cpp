@@ -263,9 +263,12 @@ ui::Element side_rail(const App& app, ui::Instant now, std::int64_t today) {
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
     const UiText& t = ui_text(app.prefs.ui_language);
     const std::uint64_t scenes = script_index(app).headings.size();
-    const editor::CharacterList characters = rail_characters(app);
+    // The cast's statistics are collected only for its own tab; the strip needs their number.
+    const bool cast_shown = app.main.rail_tab == RailTab::Characters;
+    const editor::CharacterList characters = cast_shown ? rail_characters(app) : nullptr;
     const editor::PlaceList places = app.editor.places();
-    const std::uint64_t character_count = characters ? characters->size() : 0;
+    const std::uint64_t character_count =
+        cast_shown ? (characters ? characters->size() : 0) : rail_character_count(app);
     const std::uint64_t place_count = places ? places->size() : 0;
 
     const TabStrip counts{app.main.rail_tab, scenes, character_count, place_count};

@@ -5,6 +5,7 @@
 #include "panels/rail_handlers.h"
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace darv::app {
@@ -53,6 +54,43 @@ std::uint32_t dialogs_started(const Task& task) {
         if (const auto* perform = std::get_if<Task::Perform>(leaf))
             count += perform->kind == ui::JobKind::Blocking ? 1 : 0;
     return count;
+}
+
+// What a timer's tick or a finished background write may change that the window shows: the
+// caret's blink, the notice, the saved mark and the document's name, and the writing log where
+// a view reads it (the daily goal in the rail's footer, the report, a serial's episodes).
+struct TickVisible {
+    bool caret_shown = true;
+    std::optional<Notice> notice;
+    std::uint64_t saved_revision = 0;
+    bool unsaved = false;
+    std::optional<std::filesystem::path> document_path;
+    std::optional<std::vector<core::WritingDay>> log;
+    bool operator==(const TickVisible&) const = default;
+};
+
+TickVisible tick_visible(const App& app) {
+    TickVisible v;
+    v.caret_shown = app.input.caret_shown;
+    v.notice = app.notice;
+    v.saved_revision = app.editor.saved_revision();
+    v.unsaved = app.editor.has_unsaved_changes();
+    v.document_path = app.document.document_path;
+    if (app.prefs.daily_goal > 0 || app.main.report_open || app.document.serial)
+        v.log = app.editor.script().writing;
+    return v;
+}
+
+// The ticks and background answers whose handlers change nothing else the view reads, so that
+// comparing `TickVisible` before and after tells whether the window must build its view again.
+// An autosave that found the document's own file changed elsewhere asks about it: not such.
+bool is_quiet_tick(const Message& message) {
+    if (message.is<Message::CaretBlink>() || message.is<Message::AutosaveTick>() ||
+        message.is<Message::NoticeTick>() || message.is<Message::PreferencesWritten>())
+        return true;
+    if (const auto* finished = message.get_if<Message::AutosaveFinished>())
+        return finished->outside_change == documents::OutsideChange::None;
+    return false;
 }
 
 } // namespace
@@ -134,7 +172,11 @@ Task App::update(Message message) {
     // dialogs are counted once, by the outermost call, whose task holds the inner ones' jobs.
     static thread_local std::uint32_t depth = 0;
     const bool outermost = depth == 0;
+    std::optional<TickVisible> visible_before;
     if (outermost) {
+        view_kept = false;
+        if (is_quiet_tick(message))
+            visible_before = tick_visible(*this);
         if (is_dialog_answer(message)) {
             if (document.open_dialogs > 0)
                 document.open_dialogs -= 1;
@@ -178,6 +220,8 @@ Task App::update(Message message) {
             prefs.saved_prefs = std::move(snapshot);
         }
     }
+    if (visible_before)
+        view_kept = tick_visible(*this) == *visible_before;
     return task;
 }
 

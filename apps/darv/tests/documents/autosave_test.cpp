@@ -123,6 +123,57 @@ TEST_F(DocumentFlow, AFailedAutosaveIsShownOncePerRun) {
     EXPECT_FALSE(app.notice);
 }
 
+// The window builds its view again after an update unless the update kept it: the autosave's
+// ticks and writes, the caret's blink and the notice's tick keep it while nothing they change
+// is on screen, and give it up as soon as something shown changes.
+TEST_F(DocumentFlow, TicksAndBackgroundWritesKeepTheViewUntilTheyChangeWhatItShows) {
+    const auto step = [&](Message message) {
+        std::vector<Message> jobs = run_jobs(app.update(std::move(message)));
+        return std::pair{app.view_kept, jobs};
+    };
+    type("Rain on the roof");
+    auto [kept, jobs] = step(Message::AutosaveTick{});
+    EXPECT_TRUE(kept) << "the copy for the recovery file is taken: nothing shown changes";
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(step(jobs.front()).first) << "the recovery copy is written";
+    EXPECT_TRUE(step(Message::AutosaveTick{}).first) << "nothing new to write";
+    EXPECT_FALSE(step(Message::EditorKey{ui::Key::character("a"), "a", {}, false}).first);
+
+    // The caret blinks on only after a pause in the typing.
+    EXPECT_TRUE(step(Message::CaretBlink{}).first) << "typed just now: the caret stays";
+    app.input.last_activity = ui::Clock::now() - std::chrono::seconds(5);
+    EXPECT_FALSE(step(Message::CaretBlink{}).first) << "the caret goes";
+    EXPECT_FALSE(step(Message::CaretBlink{}).first) << "and comes back";
+
+    // With a daily goal the rail's footer shows the words written today, which the tick logs.
+    app.prefs.daily_goal = 500;
+    type(" and more words");
+    std::tie(kept, jobs) = step(Message::AutosaveTick{});
+    EXPECT_FALSE(kept) << "today's words moved";
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(step(jobs.front()).first);
+    app.prefs.daily_goal = 0;
+
+    // A failed write tells the writer; one into the document's own file marks it saved.
+    type("!");
+    std::tie(kept, jobs) = step(Message::AutosaveTick{});
+    ASSERT_EQ(jobs.size(), 1u);
+    Message::AutosaveFinished failed = *jobs.front().get_if<Message::AutosaveFinished>();
+    failed.error = "No space left on device";
+    failed.kept_in_recovery = false;
+    EXPECT_FALSE(step(Message(failed)).first) << "the notice goes up";
+    app.notice->expires_at = ui::Clock::now() - std::chrono::seconds(1);
+    EXPECT_FALSE(step(Message::NoticeTick{}).first) << "an expired notice goes";
+    EXPECT_TRUE(step(Message::NoticeTick{}).first) << "no notice left to expire";
+
+    app.document.document_path = file("own.darv");
+    type("?");
+    std::tie(kept, jobs) = step(Message::AutosaveTick{});
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(step(jobs.front()).first) << "the document is saved";
+    EXPECT_FALSE(app.editor.has_unsaved_changes());
+}
+
 // A write that succeeds again takes down the lasting notice its failure put up, and only that
 // one: a notice that has replaced it stays, and work kept only in the recovery file is still
 // not in its own file, which its notice goes on saying until the own file is written.

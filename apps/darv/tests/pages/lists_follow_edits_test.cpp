@@ -11,6 +11,7 @@
 
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
+#include <darv/editor/completion.h>
 #include <darv/editor/editor.h>
 #include <darv/editor/history.h>
 
@@ -184,6 +185,10 @@ TEST(ListsFollowEdits, EveryListEqualsAWholeCollectionAfterEachEdit) {
         rebuild_scene_positions(view, editor.script());
         ScriptIndex index;
         index.follow(editor);
+        // A cue's ranked names, asked after every edit as the completion asks them.
+        ScriptIndex by_cue;
+        by_cue.follow(editor);
+        (void)by_cue.ranked_names(editor.script(), next_of_kind(editor, at, core::BlockKind::Character));
         // Read once before the edits, as the first frame does.
         (void)editor.word_count();
         (void)editor.character_stats();
@@ -202,6 +207,10 @@ TEST(ListsFollowEdits, EveryListEqualsAWholeCollectionAfterEachEdit) {
             EXPECT_EQ(index.page_locks, whole.page_locks);
             EXPECT_EQ(index.locked_numbers, whole.locked_numbers);
             EXPECT_EQ(index.blank_headings, whole.blank_headings);
+            EXPECT_EQ(index.cues, whole.cues);
+            by_cue.follow(editor);
+            const std::size_t cue = next_of_kind(editor, at, core::BlockKind::Character);
+            EXPECT_EQ(by_cue.ranked_names(now, cue), editor::ranked_character_names(now, cue));
 
             const auto replaced = editor.blocks_replaced_since(laid_at);
             ASSERT_TRUE(replaced);
@@ -216,6 +225,50 @@ TEST(ListsFollowEdits, EveryListEqualsAWholeCollectionAfterEachEdit) {
             EXPECT_EQ(*editor.places(), core::collect_places(now));
         }
     }
+}
+
+// Typing a cue asks for the names of every other cue at each letter; they are counted once and
+// kept while only that cue changes, and counted again when another cue does.
+TEST(ListsFollowEdits, TheRankedNamesOfACueBeingTypedEqualAWholeCount) {
+    editor::Editor editor(long_script(30));
+    ScriptIndex index;
+    index.follow(editor);
+    const auto check = [&](std::string_view step) {
+        SCOPED_TRACE(step);
+        index.follow(editor);
+        const core::Script& now = editor.script();
+        const std::size_t caret = editor.selection().caret.block;
+        EXPECT_EQ(index.ranked_names(now, caret), editor::ranked_character_names(now, caret));
+    };
+    const std::size_t dialogue = next_of_kind(editor, 40, core::BlockKind::Dialogue);
+    editor.set_caret(dialogue, editor.script().blocks[dialogue].text.size(),
+                     editor::SelectMode::Move);
+    editor.enter();
+    editor.set_kind(core::BlockKind::Character);
+    check("a new empty cue");
+    for (std::string_view letter : {"B", "I", "L"}) {
+        editor.insert_str(letter, editor::EditKind::Typing);
+        check(letter);
+    }
+    editor.delete_backward();
+    editor.delete_backward();
+    editor.delete_backward();
+    check("its name taken away again");
+    editor.insert_str("ZARA", editor::EditKind::Typing);
+    check("the name of the most cues");
+    // Another cue changes: the names are counted again.
+    const std::size_t other = next_of_kind(editor, 2, core::BlockKind::Character);
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t b = next_of_kind(editor, other + 1 + std::size_t(i) * 6, core::BlockKind::Character);
+        editor.replace_in_block(b, 0, editor.script().blocks[b].text.size(), "BILAL");
+    }
+    const std::size_t caret = editor.selection().caret.block;
+    editor.set_caret(caret, editor.script().blocks[caret].text.size(), editor::SelectMode::Move);
+    check("three cues renamed elsewhere");
+    editor.set_kind(core::BlockKind::Action);
+    check("the cue turned into an action");
+    editor.undo();
+    check("undone");
 }
 
 // A change the editor cannot name (another script in the same editor's place, new settings)

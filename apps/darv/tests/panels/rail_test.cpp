@@ -348,6 +348,55 @@ TEST(RailCurrentScene, TheCaretOnScreenWinsElseAThirdOfTheView) {
               true);
 }
 
+// The tab strip's count of characters comes from the cues' names, kept with each edit; after
+// every edit it is the number of characters the cast tab lists, a name half typed left out.
+TEST(RailCast, TheStripsCountOfCharactersIsTheCastTabsThroughEveryEdit) {
+    App app = app_with(script_of({{BlockKind::SceneHeading, "INT. HOUSE - DAY"},
+                                  {BlockKind::Character, "ZARA"},
+                                  {BlockKind::Dialogue, "Chai?"},
+                                  {BlockKind::Character, "bilal (V.O.)"},
+                                  {BlockKind::Dialogue, "Later."},
+                                  {BlockKind::Character, "Zara"},
+                                  {BlockKind::Dialogue, "Now."},
+                                  {BlockKind::Action, "Rain."}}));
+    editor::Editor& e = app.editor;
+    const auto check = [&](std::string_view step) {
+        SCOPED_TRACE(step);
+        const editor::CharacterList cast = rail_characters(app);
+        EXPECT_EQ(rail_character_count(app), cast ? cast->size() : 0u);
+    };
+    check("as opened");
+    e.set_caret(6, e.script().blocks[6].text.size(), editor::SelectMode::Move);
+    e.insert_str(" And more words.", editor::EditKind::Typing);
+    check("words in a speech");
+    e.set_caret(7, e.script().blocks[7].text.size(), editor::SelectMode::Move);
+    e.enter();
+    e.set_kind(BlockKind::Character);
+    check("a new empty cue");
+    for (std::string_view letter : {"N", "A", "D"}) {
+        e.insert_str(letter, editor::EditKind::Typing);
+        check(letter);
+    }
+    e.enter();
+    e.insert_str("Hello.", editor::EditKind::Typing);
+    check("the new name speaks");
+    e.replace_in_block(3, 0, e.script().blocks[3].text.size(), "NAD");
+    check("a cue renamed to the new name");
+    e.replace_blocks(1, 3, {}, 1, 0, editor::EditKind::Structure);
+    check("a cue and its speech removed");
+    e.set_caret(1, 0, editor::SelectMode::Move);
+    e.insert_multiline("one\n\nOMAR\nHello.\n\nOMAR\nAgain.\n\ntwo");
+    check("blocks pasted");
+    e.undo();
+    check("undone");
+    e.redo();
+    check("redone");
+    // Another script in the same place is counted whole.
+    App other = app_with(script_of({{BlockKind::Character, "SAMI"}, {BlockKind::Dialogue, "Hi."}}));
+    EXPECT_EQ(rail_character_count(other), 1u);
+    check("the first script again");
+}
+
 TEST(RailFooter, StatusJoinsPageWordsAndMinutes) {
     App app = app_with(scenes(3));
     const std::string plain = footer_status_text(app, ui::Clock::now(), 20000);

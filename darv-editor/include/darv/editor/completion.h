@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace darv::core {
+struct Script;
+}
+
 namespace darv::editor {
 
 class Editor;
@@ -32,10 +36,19 @@ inline constexpr std::size_t max_suggestions = 6;
 // episodes, say), each name once. With `headings` (the block index of every scene heading, in
 // order, as the caller keeps them), a heading's places and times are gathered from those blocks
 // alone instead of a walk over every block; the offer is the same.
-std::optional<CompletionList> complete_suggestions(const Editor& editor, std::size_t block,
-                                                   std::size_t caret,
-                                                   std::span<const std::string> other_names = {},
-                                                   const std::vector<std::size_t>* headings = nullptr);
+// With `ranked_names` (what `ranked_character_names` gives for `block`, as the caller keeps
+// it), a cue's own names are those instead of a walk over the script; the offer is the same.
+std::optional<CompletionList>
+complete_suggestions(const Editor& editor, std::size_t block, std::size_t caret,
+                     std::span<const std::string> other_names = {},
+                     const std::vector<std::size_t>* headings = nullptr,
+                     const std::vector<std::string>* ranked_names = nullptr);
+
+// The script's character names as a cue in `except` is offered them: every character cue but
+// that block's, upper-cased, each name once, most cues first and then by its first cue. With
+// `cues` (the block index of every character cue, in order), only those blocks are read.
+std::vector<std::string> ranked_character_names(const core::Script& script, std::size_t except,
+                                                const std::vector<std::size_t>* cues = nullptr);
 
 // The offset just after a recognised heading prefix ("INT", "اندرونی", ...) and the spaces,
 // "." and "۔" that follow it.

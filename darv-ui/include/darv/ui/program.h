@@ -31,6 +31,10 @@ struct Program {
     };
     std::function<std::string(const S&)> title = [](const S&) { return std::string("Darv"); };
     std::function<Theme(const S&)> theme = [](const S&) { return Theme::light(); };
+    // Whether the update just made left everything the view reads as it was, so the tree built
+    // before it still shows the state: a timer's tick that changed nothing on screen then costs
+    // no view, layout or frame. Unset: every update may change the view.
+    std::function<bool(const S&)> view_kept;
 };
 
 // A window icon: RGBA rows, straight alpha.
@@ -87,6 +91,8 @@ public:
     virtual void start_boot() {}
     virtual Task<std::any> boot() = 0;
     virtual Task<std::any> update(std::any message) = 0;
+    // Whether the last update left the view as it was (see `Program::view_kept`).
+    virtual bool view_kept() { return false; }
     virtual Element view() = 0;
     virtual Subscription<std::any> subscription() = 0;
     virtual std::string title() = 0;
@@ -118,6 +124,7 @@ public:
         }
         return erase(m_program.update(*m_state, std::move(*m)));
     }
+    bool view_kept() override { return m_program.view_kept && m_program.view_kept(*m_state); }
     Element view() override { return m_program.view(*m_state); }
     Subscription<std::any> subscription() override {
         return m_program.subscription(*m_state).template map<std::any>(

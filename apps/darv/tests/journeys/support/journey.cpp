@@ -140,6 +140,7 @@ ui::Program<App, Message> program_of(BootContext context) {
     program.subscription = [](const App& state) { return app_subscription(state); };
     program.title = [](const App& state) { return window_title(state); };
     program.theme = [](const App& state) { return app_theme(state); };
+    program.view_kept = [](const App& state) { return state.view_kept; };
     return program;
 }
 

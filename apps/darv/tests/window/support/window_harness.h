@@ -42,6 +42,7 @@ inline std::unique_ptr<WindowHarness> live_window_harness(App app, ui::Size size
     ui::Program<App, Message> p = window_program(prepared);
     p.subscription = [](const App& a) { return app_subscription(a); };
     p.title = [](const App& a) { return window_title(a); };
+    p.view_kept = [](const App& a) { return a.view_kept; };
     auto h = std::make_unique<WindowHarness>(size, std::move(p), window_options());
     h->render();
     return h;
