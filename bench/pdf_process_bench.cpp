@@ -24,11 +24,23 @@
 //   Instructions (callgrind, one process): 1,246 M before, 1,139 M after (HarfBuzz 253 M to
 //   114 M); the heap's huge pages save no instructions but 2,800 of the 4,400 page faults
 //   (reading the script in one piece 400 more).
+//   A line's clusters handed to the PDF a stretch at a time, and the text-layer check read in
+//   place: 1,136 M to 1,107 M (the clusters 44 M to 23 M, the check 8 M to 1 M); processor per
+//   copy, four rounds of each in turn at load 13 to 22: 0.109 to 0.125 of the peer's before
+//   (median 0.119), 0.107 to 0.117 after (median 0.116); the ratio moves by a hundredth from
+//   round to round at this load.
 // Where a fresh process's time still goes (perf, load 10): the first touch of the 13 MB it
 // fills, now zeroing huge pages, about a seventh; loading and linking its 48 libraries (Debian's
 // are bound at load) about a sixth with their page faults and address-cache flushes; Pango's
 // layout without HarfBuzz a fifth; cairo's show_page, which replays each page into the PDF, a
 // quarter of the instructions.
+// Of the 1,107 M instructions: Pango's layout 535 M (shaping 246 M, HarfBuzz's share 114 M; line
+// breaking 98 M; itemizing 90 M); cairo's show_page 285 M (50 to 75 M of it the analysis replay,
+// the rest writing each glyph, 1,000 instructions apiece, and deflating the pages, 42 M); cairo's
+// recording of the glyphs 56 M; fontconfig reading the system's configuration for Pango's first
+// font map 28 M (the layout uses configurations of its own); the loader 14 M. Each further run
+// of pages written on a thread of its own (where the load leaves processors idle) adds 42 M, its
+// fonts embedded again and its page of first uses drawn; shaping threads add none.
 
 #include "support/generated_scripts.h"
 #include "support/script_argument.h"

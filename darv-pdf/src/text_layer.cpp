@@ -34,28 +34,46 @@ bool is_left_out(char32_t c) {
            (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
 }
 
-// The code points of UTF-8 text; a malformed byte stands for itself as U+FFFD.
-std::u32string code_points(std::string_view text) {
-    std::u32string out;
+// Hands `visit` each code point of UTF-8 text, a malformed byte standing for itself as U+FFFD,
+// until it returns true; whether it did.
+template <class Visit>
+bool find_code_point(std::string_view text, Visit&& visit) {
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
-                                     : (byte >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + std::size_t(length) > text.size()) {
-            out += U'\uFFFD';
+        if (byte < 0x80) {
+            if (visit(char32_t(byte)))
+                return true;
             ++i;
             continue;
         }
-        char32_t c = length == 1 ? byte : byte & (0x7F >> length);
+        int length = (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + std::size_t(length) > text.size()) {
+            if (visit(U'\uFFFD'))
+                return true;
+            ++i;
+            continue;
+        }
+        char32_t c = byte & (0x7F >> length);
         bool valid = true;
         for (int k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
             valid &= (next >> 6) == 2;
             c = (c << 6) | (next & 0x3F);
         }
-        out += valid ? c : U'\uFFFD';
+        if (visit(valid ? c : U'\uFFFD'))
+            return true;
         i += valid ? std::size_t(length) : 1;
     }
+    return false;
+}
+
+// The code points of UTF-8 text; a malformed byte stands for itself as U+FFFD.
+std::u32string code_points(std::string_view text) {
+    std::u32string out;
+    find_code_point(text, [&out](char32_t c) {
+        out += c;
+        return false;
+    });
     return out;
 }
 
@@ -70,10 +88,9 @@ bool needs_text_layer(const layout::TextLayout& layout) {
         for (const layout::GlyphRun& run : line.runs)
             if (run.is_rtl())
                 return true;
-    for (char32_t c : code_points(layout.text))
-        if (is_arabic_script(c))
-            return true;
-    return false;
+    // Read in place: an English script's text is nearly all of a document's bytes, and a copy
+    // of it as code points was a good part of writing one.
+    return find_code_point(layout.text, is_arabic_script);
 }
 
 void add_layer_lines(LayerPage& page, const layout::TextLayout& layout, std::size_t first_line,

@@ -84,10 +84,9 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
     // of text, that keeps a lone space inside its line: cairo drops a call whose glyphs have no
     // ink, and with it the space's text.
     std::optional<std::uint32_t> last_end;
-    // One buffer for every cluster's glyphs: a line has dozens of clusters, and allocating for
-    // each was a good part of drawing a PDF page.
-    std::vector<cairo_glyph_t> kept;
-    for (const Entry& entry : entries) {
+    const char* const text = layout.text.data();
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const Entry& entry = entries[e];
         const layout::GlyphRun& run = line.runs[entry.run];
         if (entry.cluster == whole_run) {
             ShownGlyphs piece = collect_glyphs(run, line.baseline);
@@ -103,24 +102,12 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
         last_end = cluster.end;
         std::size_t first = std::min<std::size_t>(cluster.first_glyph, run.glyphs.size());
         std::size_t last = std::min<std::size_t>(first + cluster.glyph_count, run.glyphs.size());
-        kept.clear();
+        std::size_t shown = 0;
         for (std::size_t i = first; i < last; ++i)
-            if (!is_empty_glyph(run.glyphs[i]))
-                kept.push_back(to_cairo_glyph(run.glyphs[i], line.baseline));
+            shown += is_empty_glyph(run.glyphs[i]) ? 0 : 1;
         std::uint32_t end = std::min(cluster.end, text_size);
         std::uint32_t start = std::min(cluster.start, end);
-        // A cluster of one glyph has that glyph's own letters (ToUnicode), which every reader
-        // places where the glyph is; only the ones carried as actual text need the frame.
-        const std::optional<BlankGlyph>* blank =
-            entry.run < blanks.size() && blanks[entry.run] ? &blanks[entry.run] : nullptr;
-        if (blank && run.is_rtl() && kept.size() >= 2) {
-            const double baseline = line.baseline;
-            kept.insert(kept.begin(),
-                        cairo_glyph_t{(*blank)->id, double(cluster.x) + cluster.width, baseline});
-            kept.push_back(
-                cairo_glyph_t{(*blank)->id, double(cluster.x) - (*blank)->advance, baseline});
-        }
-        if (kept.empty()) {
+        if (shown == 0) {
             // The space a line wraps at has no glyph, yet the text has it: it goes out as a
             // cluster of no glyphs on the piece before it, so the last word of one line and
             // the first of the next stay apart. Other invisible clusters (the direction mark)
@@ -128,22 +115,62 @@ std::vector<ShownGlyphs> collect_line_in_text_order(
             bool is_space = end > start && layout.text.find_first_not_of(' ', start) >= end;
             if (is_space && continues) {
                 pieces.back().clusters.push_back(cairo_text_cluster_t{int(end - start), 0});
-                pieces.back().text.append(layout.text, start, end - start);
+                pieces.back().text.append(text + start, end - start);
             }
             continue;
         }
+        // A cluster of one glyph has that glyph's own letters (ToUnicode), which every reader
+        // places where the glyph is; only the ones carried as actual text need the frame.
+        const std::optional<BlankGlyph>* blank =
+            entry.run < blanks.size() && blanks[entry.run] ? &blanks[entry.run] : nullptr;
+        const bool framed = blank && run.is_rtl() && shown >= 2;
         if (!continues) {
             pieces.emplace_back();
             pieces.back().run = entry.run;
             // Most pieces are a whole run, or the rest of one.
             pieces.back().glyphs.reserve(run.glyphs.size());
             pieces.back().clusters.reserve(run.clusters.size() - entry.cluster);
+            const std::uint32_t run_end = std::min(run.end, text_size);
+            if (run_end > start)
+                pieces.back().text.reserve(run_end - start);
         }
         ShownGlyphs& piece = pieces.back();
         // Glyphs standing for no text still need a cluster of their own.
-        piece.clusters.push_back(cairo_text_cluster_t{int(end - start), int(kept.size())});
-        piece.text.append(layout.text, start, end - start);
-        piece.glyphs.insert(piece.glyphs.end(), kept.begin(), kept.end());
+        piece.clusters.push_back(
+            cairo_text_cluster_t{int(end - start), int(shown + (framed ? 2 : 0))});
+        piece.text.append(text + start, end - start);
+        if (framed)
+            piece.glyphs.push_back(
+                cairo_glyph_t{(*blank)->id, double(cluster.x) + cluster.width, line.baseline});
+        for (std::size_t i = first; i < last; ++i)
+            if (!is_empty_glyph(run.glyphs[i]))
+                piece.glyphs.push_back(to_cairo_glyph(run.glyphs[i], line.baseline));
+        if (framed)
+            piece.glyphs.push_back(
+                cairo_glyph_t{(*blank)->id, double(cluster.x) - (*blank)->advance, line.baseline});
+        // The run's next clusters of one glyph each, following on in the text and in the run's
+        // glyphs, as nearly all left-to-right text is, join the piece in one go: the steps
+        // above give each of them exactly this, and taking them one by one was most of the
+        // cost of handing a PDF its text.
+        std::size_t glyph = last;
+        std::uint32_t text_end = end;
+        std::size_t k = e + 1;
+        for (; k < entries.size(); ++k) {
+            const Entry& next = entries[k];
+            if (next.run != entry.run || next.cluster != entries[k - 1].cluster + 1)
+                break;
+            const layout::Cluster& c = run.clusters[next.cluster];
+            if (c.start != *last_end || c.end < c.start || c.end > text_size ||
+                c.glyph_count != 1 || c.first_glyph != glyph || glyph >= run.glyphs.size() ||
+                is_empty_glyph(run.glyphs[glyph]))
+                break;
+            piece.clusters.push_back(cairo_text_cluster_t{int(c.end - c.start), 1});
+            piece.glyphs.push_back(to_cairo_glyph(run.glyphs[glyph], line.baseline));
+            ++glyph;
+            last_end = text_end = c.end;
+        }
+        piece.text.append(text + end, text_end - end);
+        e = k - 1;
     }
     return pieces;
 }

@@ -129,6 +129,78 @@ TEST(GlyphPainter, SpacesOfWrappedUrduStayWithTheirWords) {
     EXPECT_EQ(read, text);
 }
 
+// Clusters join the piece before them only while they follow on in the text and are drawn
+// alike: a zero-width character's empty glyph drops its text and keeps the piece going, a
+// letter of two glyphs stays one cluster, a change of colour starts a piece, a later run drawn
+// like it joins that piece, and a cluster reaching past the text keeps only the text there is.
+TEST(GlyphPainter, PiecesFollowTheTextAndTheWayItIsDrawn) {
+    // Byte 2 stands for a zero-width character; "d" is drawn with two glyphs (a letter and a
+    // mark); the last cluster claims two bytes more than the text has.
+    layout::TextLayout laid;
+    laid.text = "ab\x01 defgh";
+    ASSERT_EQ(laid.text.size(), 9u);
+    auto run_of = [](std::uint32_t start, std::uint32_t end, layout::Rgba colour) {
+        layout::GlyphRun run;
+        run.size = 12;
+        run.colour = colour;
+        run.start = start;
+        run.end = end;
+        return run;
+    };
+    auto add = [](layout::GlyphRun& run, std::uint32_t start, std::uint32_t end,
+                  std::vector<std::uint32_t> ids) {
+        const auto first = std::uint32_t(run.glyphs.size());
+        for (std::uint32_t id : ids)
+            run.glyphs.push_back({id, float(10 * run.glyphs.size()), 10, 0, 0});
+        run.clusters.push_back({start, end, first, std::uint32_t(ids.size()),
+                                float(10 * first), float(10 * ids.size())});
+    };
+    const layout::Rgba black{}, red{200, 0, 0, 255};
+    layout::LayoutLine line;
+    line.baseline = 20;
+    line.runs.push_back(run_of(0, 5, black));
+    add(line.runs[0], 0, 1, {11});
+    add(line.runs[0], 1, 2, {12});
+    add(line.runs[0], 2, 3, {layout::glyph_empty});
+    add(line.runs[0], 3, 4, {3});
+    add(line.runs[0], 4, 5, {14, 15});
+    line.runs.push_back(run_of(5, 7, red));
+    add(line.runs[1], 5, 6, {16});
+    add(line.runs[1], 6, 7, {17});
+    line.runs.push_back(run_of(7, 11, red));
+    add(line.runs[2], 7, 8, {18});
+    add(line.runs[2], 8, 11, {20});
+    laid.lines.push_back(line);
+
+    struct Expected {
+        std::size_t run;
+        std::string text;
+        std::vector<std::pair<int, int>> clusters; // bytes, glyphs
+        std::vector<unsigned long> glyphs;
+    };
+    const Expected expected[] = {
+        {0, "ab d", {{1, 1}, {1, 1}, {1, 1}, {1, 2}}, {11, 12, 3, 14, 15}},
+        {1, "efgh", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, {16, 17, 18, 20}},
+    };
+    const std::vector<ShownGlyphs> pieces = collect_line_in_text_order(laid, laid.lines[0]);
+    ASSERT_EQ(pieces.size(), std::size(expected));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(pieces[i].run, expected[i].run);
+        EXPECT_EQ(pieces[i].text, expected[i].text);
+        std::vector<std::pair<int, int>> clusters;
+        for (const cairo_text_cluster_t& c : pieces[i].clusters)
+            clusters.emplace_back(c.num_bytes, c.num_glyphs);
+        EXPECT_EQ(clusters, expected[i].clusters);
+        std::vector<unsigned long> glyphs;
+        for (const cairo_glyph_t& g : pieces[i].glyphs) {
+            glyphs.push_back(g.index);
+            EXPECT_EQ(g.y, 20.0);
+        }
+        EXPECT_EQ(glyphs, expected[i].glyphs);
+    }
+}
+
 
 // Poppler places a letter carried as actual text from the first glyph drawn for it to the end
 // of the last, and Nastaliq raises most of a word's letters off the line, so those letters
