@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,24 @@ void argb_row_to_rgba(const std::uint32_t* src, std::uint8_t* dst, int width) {
 
 } // namespace
 
+namespace {
+
+// A mapping of its own for a large surface: memory the kernel hands out cleared, so nothing is
+// written before the surface's first drawing (clearing a page picture's 14 MB first was a pass
+// over memory the first frame did not need).
+struct Mapping {
+    void* start = nullptr;
+    std::size_t bytes = 0;
+};
+
+void unmap(void* mapping) {
+    auto* m = static_cast<Mapping*>(mapping);
+    munmap(m->start, m->bytes);
+    delete m;
+}
+
+} // namespace
+
 cairo_surface_t* make_image_surface(int width, int height) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     constexpr std::size_t huge_page = std::size_t(2) << 20;
@@ -61,20 +80,24 @@ cairo_surface_t* make_image_surface(int width, int height) {
     // Below a few huge pages the hint saves little, and a small surface may share its pages.
     if (bytes < 2 * huge_page)
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // One huge page more than the pixels need, so that they can start on a huge page's edge.
     const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
-    void* pixels = std::aligned_alloc(huge_page, rounded);
-    if (!pixels)
+    const std::size_t mapped = rounded + huge_page;
+    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    auto* pixels = reinterpret_cast<unsigned char*>((address + huge_page - 1) & ~(huge_page - 1));
 #ifdef MADV_HUGEPAGE
     madvise(pixels, rounded, MADV_HUGEPAGE);
 #endif
-    std::memset(pixels, 0, bytes);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
     static cairo_user_data_key_t owned_pixels;
-    if (cairo_surface_set_user_data(surface, &owned_pixels, pixels, std::free) !=
+    auto* mapping = new Mapping{start, mapped};
+    if (cairo_surface_set_user_data(surface, &owned_pixels, mapping, unmap) !=
         CAIRO_STATUS_SUCCESS)
-        std::free(pixels);
+        unmap(mapping);
     return surface;
 }
 

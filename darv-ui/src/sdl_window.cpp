@@ -194,8 +194,18 @@ std::optional<std::pair<int, int>> SdlWindow::frame_size() {
 }
 
 void SdlWindow::prepare_frame_surfaces() {
-    if (const auto size = frame_size())
-        ensure_frame_surfaces(size->first, size->second);
+    const auto size = frame_size();
+    if (!size || !ensure_frame_surfaces(size->first, size->second))
+        return;
+    // Written once now, while the boot is still on its way, so that the first frame does not
+    // take the faults of its fresh memory.
+    cairo_surface_t* s = m_frame_surface.get();
+    cairo_surface_flush(s);
+    if (unsigned char* data = cairo_image_surface_get_data(s))
+        std::memset(data, 0,
+                    std::size_t(cairo_image_surface_get_stride(s)) *
+                        std::size_t(cairo_image_surface_get_height(s)));
+    cairo_surface_mark_dirty(s);
 }
 
 std::optional<Screenshot> SdlWindow::render(bool capture) {
