@@ -20,6 +20,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <future>
 
 int main(int argc, char** argv) {
     using namespace darv;
@@ -44,11 +45,15 @@ int main(int argc, char** argv) {
 
     ui::Program<app::App, app::Message> program;
     program.boot = [] {
+        // Parsed beside the boot and the window's making rather than in the first frame's view:
+        // the first icon also starts the SVG library, which took as long as a short script's
+        // layout. On a thread of its own, since the boot takes longer than the window.
+        auto icons = std::async(std::launch::async, [] {
+            app::icon(app::IconId{});
+            spdlog::debug("boot: icons parsed");
+        });
         auto booted = app::App::boot();
-        // Parsed here, beside the window's making, rather than in the first frame's view: the
-        // first icon also starts the SVG library.
-        app::icon(app::IconId{});
-        spdlog::debug("boot: icons parsed");
+        icons.get();
         return booted;
     };
     program.update = [](app::App& state, app::Message message) {
