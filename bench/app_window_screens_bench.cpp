@@ -5,7 +5,8 @@
 //   - the command bar filtering the scenes as a query is typed into it, a letter at a time;
 //   - the index-card board under a pointer that crosses its cards;
 //   - the board scrolled a wheel step at a time, down and back up;
-//   - the report scrolled a wheel step at a time.
+//   - the report scrolled a wheel step at a time;
+//   - the report open while a writing sprint runs, rebuilt by the sprint's tick every second.
 // For each: input → frame (the time from the input's arrival at the X server to the program's
 // next present, counted after SDL_RenderPresent returns), median and 90th percentile, and the
 // main thread's time on a processor for each input (everything the input cost the window:
@@ -96,7 +97,7 @@ std::array<int, 2> focus_window_of(pid_t pid) {
     return {value("X"), value("Y")};
 }
 
-enum class Screen { CommandBar, BoardPointer, BoardWheel, ReportWheel };
+enum class Screen { CommandBar, BoardPointer, BoardWheel, ReportWheel, ReportSprint };
 
 // A query a writer types to find a scene, and the keys that open each screen.
 const std::string query = "int bloom house night";
@@ -114,6 +115,7 @@ struct Inputs {
         case Screen::BoardPointer: return 48;
         case Screen::BoardWheel:
         case Screen::ReportWheel: return 40;
+        case Screen::ReportSprint: return 0;
         }
         return 0;
     }
@@ -135,10 +137,40 @@ struct Inputs {
         case Screen::BoardWheel:
         case Screen::ReportWheel:
             return typist.wheel(i < count() / 2);
+        case Screen::ReportSprint: break;
         }
         return 0;
     }
 };
+
+// The frames the program presents by itself, `count` of them: the main thread's time from each
+// present to the next is one tick's cost (its update, view, layout, painting and present), for
+// nothing else reaches the window meanwhile.
+void count_ticks(WatchedProgram& program, std::size_t count, KeyFigures& out) {
+    const pid_t pid = program.pid();
+    const long long others_before = other_threads_cpu_ns(pid, pid);
+    std::optional<long long> last = program.present_after(monotonic_ns(), std::chrono::seconds(3));
+    if (!last)
+        return;
+    long long cpu_before = thread_cpu_ns(pid, pid);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<long long> next =
+            program.present_after(*last + 1, std::chrono::milliseconds(2500));
+        if (!next) {
+            ++out.keys_without_frame;
+            break;
+        }
+        // The frame is on screen; its work is done well before the next tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const long long cpu = thread_cpu_ns(pid, pid);
+        out.letter_cpu_ms.push_back(double(cpu - cpu_before) / 1e6);
+        cpu_before = cpu;
+        last = next;
+        ++out.keys;
+        ++out.presents;
+    }
+    out.other_threads_ms += double(other_threads_cpu_ns(pid, pid) - others_before) / 1e6;
+}
 
 void report(benchmark::State& state, const std::string& prefix, const KeyFigures& f) {
     state.counters[prefix + "to_frame_median_ms"] = median(f.to_frame_ms);
@@ -188,7 +220,11 @@ void BM_WindowScreen(benchmark::State& state, Screen screen) {
             }
             Inputs inputs{screen, typist, focus_window_of(bare.pid())};
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            drive_inputs(bare, inputs.count(), [&](std::size_t i) { return inputs.send(i); }, gap,
+            // The bare window presents a frame for each key: the floor of a frame that changes.
+            Inputs keyed = inputs;
+            if (screen == Screen::ReportSprint)
+                keyed.screen = Screen::CommandBar;
+            drive_inputs(bare, keyed.count(), [&](std::size_t i) { return keyed.send(i); }, gap,
                          bare_figures);
         }
         {
@@ -213,11 +249,23 @@ void BM_WindowScreen(benchmark::State& state, Screen screen) {
                 typist.move_pointer(inputs.origin[0] + 600, inputs.origin[1] + 400);
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 break;
+            case Screen::ReportSprint:
+                // A 25-minute sprint from the command bar, then the report over the pages.
+                run("xdotool key ctrl+k && sleep 1 && xdotool type --delay 120 sprint && sleep 1 && "
+                    "xdotool key Return && sleep 1 && xdotool key ctrl+shift+r && sleep 2");
+                typist.move_pointer(inputs.origin[0] + 600, inputs.origin[1] + 400);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                break;
             }
-            drive_inputs(darv, inputs.count(), [&](std::size_t i) { return inputs.send(i); }, gap,
-                         darv_figures);
+            if (screen == Screen::ReportSprint)
+                count_ticks(darv, 20, darv_figures);
+            else
+                drive_inputs(darv, inputs.count(), [&](std::size_t i) { return inputs.send(i); },
+                             gap, darv_figures);
         }
-        state.SetIterationTime(median(darv_figures.to_frame_ms) / 1000);
+        state.SetIterationTime(screen == Screen::ReportSprint
+                                   ? median(darv_figures.letter_cpu_ms) / 1000
+                                   : median(darv_figures.to_frame_ms) / 1000);
     }
     report(state, "", darv_figures);
     report(state, "bare_", bare_figures);
@@ -231,10 +279,14 @@ void BM_WindowCommandBarFiltering(benchmark::State& s) { BM_WindowScreen(s, Scre
 void BM_WindowBoardPointer(benchmark::State& s) { BM_WindowScreen(s, Screen::BoardPointer); }
 void BM_WindowBoardWheel(benchmark::State& s) { BM_WindowScreen(s, Screen::BoardWheel); }
 void BM_WindowReportWheel(benchmark::State& s) { BM_WindowScreen(s, Screen::ReportWheel); }
+// The report's rebuild in the window: main thread per tick (to_frame is not measured: the tick
+// comes from the program's own clock).
+void BM_WindowReportSprintTick(benchmark::State& s) { BM_WindowScreen(s, Screen::ReportSprint); }
 BENCHMARK(BM_WindowCommandBarFiltering)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowBoardPointer)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowBoardWheel)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowReportWheel)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowReportSprintTick)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
