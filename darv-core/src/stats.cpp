@@ -1,6 +1,7 @@
 #include "darv/core/stats.h"
 
 #include "darv/core/heading.h"
+#include "darv/core/scene_card.h"
 #include "darv/core/scene_labels.h"
 #include "darv/core/text.h"
 
@@ -127,20 +128,11 @@ std::vector<Speech> character_speeches(const Script& script, std::string_view na
     return out;
 }
 
-std::vector<SceneCard> scene_cards(const Script& script) {
-    std::vector<SceneCard> out;
-    std::vector<std::string> upper_names; // characters of the current card, upper-cased
-    for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+SceneCard scene_card(const Script& script, std::size_t heading, std::size_t end) {
+    SceneCard card{heading, {}, {}};
+    std::vector<std::string> upper_names; // the card's characters, upper-cased
+    for (std::size_t i = heading + 1; i < std::min(end, script.blocks.size()); ++i) {
         const Block& b = script.blocks[i];
-        if (b.kind == BlockKind::SceneHeading) {
-            out.push_back({i, {}, {}});
-            upper_names.clear();
-            continue;
-        }
-        if (out.empty()) {
-            continue;
-        }
-        SceneCard& card = out.back();
         if (b.kind == BlockKind::Action && card.summary.empty()) {
             card.summary = std::string(trim_white_space(b.text));
         } else if (b.kind == BlockKind::Character) {
@@ -155,6 +147,19 @@ std::vector<SceneCard> scene_cards(const Script& script) {
             }
         }
     }
+    return card;
+}
+
+std::vector<SceneCard> scene_cards(const Script& script) {
+    std::vector<std::size_t> headings;
+    for (std::size_t i = 0; i < script.blocks.size(); ++i)
+        if (script.blocks[i].kind == BlockKind::SceneHeading)
+            headings.push_back(i);
+    std::vector<SceneCard> out;
+    out.reserve(headings.size());
+    for (std::size_t k = 0; k < headings.size(); ++k)
+        out.push_back(scene_card(script, headings[k],
+                                 k + 1 < headings.size() ? headings[k + 1] : script.blocks.size()));
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "panels/rail.h"
 
 #include <darv/core/lang.h>
+#include <darv/core/scene_card.h>
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
 #include <darv/core/text.h>
@@ -312,14 +313,21 @@ namespace {
 struct GridInput {
     const App* app = nullptr;
     BoardGeometry geometry;
-    std::vector<core::SceneCard> cards;
-    std::vector<std::string> labels;
+    // The number of scenes, and the label of each (the script index's, which outlives the view).
+    std::size_t count = 0;
+    const std::vector<std::string>* labels = nullptr;
     std::optional<std::uint64_t> current;
     bool targeting = false;
     std::uint64_t target = 0;
-    // Lengths of the cards from `first_length` on, those of the rows built.
+    // The cards and lengths of the scenes from `first_length` on, those of the rows built.
     std::size_t first_length = 0;
+    std::vector<core::SceneCard> cards;
     std::vector<float> lengths;
+
+    const core::SceneCard& card(std::size_t i) const { return cards[i - first_length]; }
+    std::string_view label(std::size_t i) const {
+        return i < labels->size() ? std::string_view((*labels)[i]) : std::string_view();
+    }
 };
 
 ui::Element board_row(const GridInput& in, std::size_t first, std::size_t end) {
@@ -329,14 +337,14 @@ ui::Element board_row(const GridInput& in, std::size_t first, std::size_t end) {
         row.push_back(insertion_slot(in.targeting && in.target == i));
         CardInput card;
         card.index = i;
-        card.card = &in.cards[i];
-        card.heading = &script.blocks[in.cards[i].block];
-        card.label = i < in.labels.size() ? in.labels[i] : std::string();
+        card.card = &in.card(i);
+        card.heading = &script.blocks[in.card(i).block];
+        card.label = std::string(in.label(i));
         card.length = i - in.first_length < in.lengths.size() ? in.lengths[i - in.first_length] : 0.0f;
         card.current = in.current == i;
         row.push_back(card_view(*in.app, in.geometry, card));
     }
-    row.push_back(insertion_slot(in.targeting && end == in.cards.size() && in.target == in.cards.size()));
+    row.push_back(insertion_slot(in.targeting && end == in.count && in.target == in.count));
     return reading_row(in.geometry.right_to_left, std::move(row));
 }
 
@@ -348,18 +356,18 @@ std::uint64_t board_row_key(const GridInput& in, std::size_t first, std::size_t 
     const auto& drag = app.main.scene_drag;
     ViewKey key = interface_view_key(app);
     key.mix(in.geometry.card_width).mix(std::uint64_t{in.geometry.columns}).mix(in.geometry.right_to_left);
-    key.mix(std::uint64_t{first}).mix(std::uint64_t{end}).mix(std::uint64_t{in.cards.size()});
+    key.mix(std::uint64_t{first}).mix(std::uint64_t{end}).mix(std::uint64_t{in.count});
     key.mix(drag && drag->moved);
-    key.mix(in.targeting && end == in.cards.size() && in.target == in.cards.size());
+    key.mix(in.targeting && end == in.count && in.target == in.count);
     for (std::size_t i = first; i < end; ++i) {
-        const core::SceneCard& card = in.cards[i];
+        const core::SceneCard& card = in.card(i);
         const core::Block& heading = script.blocks[card.block];
         key.mix(std::uint64_t{card.block}).mix(heading.text).mix(heading.note);
         key.mix(heading.tag.has_value()).mix(std::uint64_t{tag_of(heading)});
         key.mix(card.summary).mix(std::uint64_t{card.characters.size()});
         for (const std::string& name : card.characters)
             key.mix(name);
-        key.mix(i < in.labels.size() ? std::string_view(in.labels[i]) : std::string_view());
+        key.mix(in.label(i));
         key.mix(i - in.first_length < in.lengths.size() ? in.lengths[i - in.first_length] : 0.0f);
         key.mix(in.current == i).mix(in.targeting && in.target == i);
         key.mix(bool(drag && drag->source == i && drag->from_board && drag->moved));
@@ -380,19 +388,20 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
     auto in = std::make_shared<GridInput>();
     in->app = &app;
     in->geometry = geometry;
-    in->cards = core::scene_cards(script);
-    in->labels = core::scene_labels(script);
+    const ScriptIndex& index = script_index(app);
+    in->count = headings.size();
+    in->labels = &index.labels;
     in->current = current_scene_ordinal(app.editor);
     const auto& drag = app.main.scene_drag;
     in->targeting = drag && drag->phase == SceneDrag::Phase::Targeting && drag->from_board &&
                     drag->moved && drag->target;
     in->target = in->targeting ? *drag->target : 0;
-    const std::vector<core::SceneCard>& cards = in->cards;
+    const std::size_t count = in->count;
     const std::uint64_t columns = std::max<std::uint64_t>(geometry.columns, 1);
 
     // A hover or a key rebuilds the board: only the rows near the view are built, and the rows
     // above and below stand in as one space each of their height, so every card keeps its place.
-    const std::size_t rows = (cards.size() + columns - 1) / columns;
+    const std::size_t rows = (count + columns - 1) / columns;
     const float viewport = app.main.board_viewport_height > 0 ? app.main.board_viewport_height
                                                               : app.pages.viewport_height;
     // A scroll asked for by a handler may lie past the end, where the view stops it.
@@ -402,18 +411,24 @@ ui::Element board_grid(const App& app, const BoardGeometry& geometry,
     const auto rows_space = [](std::size_t n) {
         return ui::space(ui::Length::fill(), ui::Length(static_cast<float>(n) * board_row_pitch - 16));
     };
-    // Only the built cards' lengths: each asks where its heading and the next one lie.
-    in->first_length = std::min<std::size_t>(window.first * columns, cards.size());
+    // Only the built cards and their lengths: each reads the blocks between its heading and the
+    // next, and asks where they lie.
+    in->first_length = std::min<std::size_t>(window.first * columns, count);
+    const std::size_t built_end = std::min<std::size_t>(window.end * columns, count);
     in->lengths = layout::scene_page_lengths_between(app.pages.paginated, headings, in->first_length,
-                                                      std::min<std::size_t>(window.end * columns, cards.size()));
+                                                      built_end);
+    in->cards.reserve(built_end - in->first_length);
+    for (std::size_t i = in->first_length; i < built_end; ++i)
+        in->cards.push_back(core::scene_card(script, headings[i],
+                                             i + 1 < count ? headings[i + 1] : script.blocks.size()));
 
     ui::Column grid;
     grid.spacing(16).padding(ui::Padding(8, 0, 40, 0));
     if (window.first > 0)
         grid.push(rows_space(window.first));
-    for (std::size_t first = window.first * columns; first < std::min(cards.size(), window.end * columns);
+    for (std::size_t first = window.first * columns; first < std::min(count, window.end * columns);
          first += columns) {
-        const std::size_t end = std::min<std::size_t>(first + columns, cards.size());
+        const std::size_t end = std::min<std::size_t>(first + columns, count);
         // A row whose key holds is drawn as the last frame built it: a pointer crossing the
         // cards rebuilds the rows it left and entered. The id keeps each row's part with its
         // row when scrolling changes which rows are built.
@@ -452,11 +467,7 @@ ui::Element board_view(const App& app) {
     const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
     const UiText& t = ui_text(app.prefs.ui_language);
     const Palette& p = palette();
-    const core::Script& script = app.editor.script();
-    std::vector<std::uint64_t> headings;
-    for (std::size_t i = 0; i < script.blocks.size(); ++i)
-        if (script.blocks[i].kind == core::BlockKind::SceneHeading)
-            headings.push_back(i);
+    const std::vector<std::uint64_t>& headings = script_index(app).headings;
     if (headings.empty()) {
         ui::Element column =
             ui::column(ui_icon(icon_cards(), 28, p.text_faint),
