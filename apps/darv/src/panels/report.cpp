@@ -12,6 +12,7 @@
 #include "kit/styles.h"
 #include "kit/text.h"
 #include "kit/ui_text.h"
+#include "kit/view_key.h"
 #include "panels/breakdown.h"
 #include "panels/rail.h"
 #include "panels/report_sections.h"
@@ -23,8 +24,10 @@
 #include <darv/core/scene_labels.h>
 #include <darv/core/stats.h>
 #include <darv/core/text.h>
+#include <darv/ui/lazy.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace darv::app::panels {
 
@@ -95,25 +98,54 @@ ui::Element report_page(const App& app) {
     return report_page(app, ui::Clock::now(), current_local_day());
 }
 
-ui::Element report_page(const App& app, ui::Instant now, std::int64_t today) {
-    const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
-    const UiText& t = ui_text(app.prefs.ui_language);
-    const core::Script& script = app.editor.script();
-    const BreakdownData data = breakdown_rows(app);
-    const std::array<std::uint64_t, 6> figures = {
-        numbered_page_count(app), data.rows.size(),     minutes_estimate(app),
-        core::script_word_count(script), data.cast.size(), core::collect_places(script).size()};
+namespace {
 
+// Everything the report shows but the writing card: the script (its editor and the edits made
+// in it), its pages, the serial's episodes with their digests, the interface language and the
+// palette. The writing card reads the clock, so a sprint's tick rebuilds that card alone.
+std::uint64_t report_body_key(const App& app) {
+    ViewKey key = interface_view_key(app);
+    key.mix(std::uint64_t{app.editor.serial()}).mix(std::uint64_t{app.editor.change_count()});
+    const layout::PaginatedScript& paginated = app.pages.paginated;
+    key.mix(std::uint64_t{paginated.pages.size()}).mix(paginated.length_in_pages());
+    key.mix(std::uint64_t(reinterpret_cast<std::uintptr_t>(paginated.memo.get())));
+    const auto& serial = app.document.serial;
+    key.mix(serial.has_value()).mix(std::uint64_t{app.document.document_generation});
+    if (serial) {
+        key.mix(std::uint64_t(serial->episode_id));
+        const auto& digests = app.document.episode_digests;
+        for (const auto* side : {&serial->before, &serial->after}) {
+            key.mix(std::uint64_t{side->size()});
+            for (const store::Episode& episode : *side) {
+                key.mix(std::uint64_t(episode.id)).mix(std::uint64_t{episode.hash});
+                const auto digest = digests.find(episode.id);
+                key.mix(std::uint64_t(digest == digests.end()
+                                          ? 0
+                                          : reinterpret_cast<std::uintptr_t>(digest->second.get())));
+            }
+        }
+    }
+    return key.value();
+}
+
+ui::Element figure_tiles(const App& app, bool rtl) {
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const std::array<std::uint64_t, 6> figures = report_figures(app);
     std::vector<ui::Element> tiles;
     for (std::size_t i = 0; i < figures.size(); ++i)
         tiles.push_back(report_stat_tile(rtl, count_text(rtl, figures[i]), t.get(371 + i)));
+    return ui::container(reading_row(rtl, std::move(tiles)).spacing(10).width(ui::Length::fill()))
+        .id("report-tiles")
+        .width(ui::Length::fill());
+}
 
+// The panels under the writing card, in a column spaced as the report's own.
+ui::Element report_panels(const App& app, bool rtl) {
+    const UiText& t = ui_text(app.prefs.ui_language);
+    const core::Script& script = app.editor.script();
+    const BreakdownData data = breakdown_rows(app);
     ui::Column content;
-    content.spacing(14).max_width(1040).width(ui::Length::fill());
-    content.push(ui::container(reading_row(rtl, std::move(tiles)).spacing(10).width(ui::Length::fill()))
-                     .id("report-tiles")
-                     .width(ui::Length::fill()));
-    content.push(writing_card(app, now, today));
+    content.spacing(14).width(ui::Length::fill());
     if (is_serial_of_two(app)) {
         const auto entries = serial::episode_digests(app);
         content.push(ui::container(serial::episodes_report_panel(rtl, entries))
@@ -140,6 +172,27 @@ ui::Element report_page(const App& app, ui::Instant now, std::int64_t today) {
                          .id("report-breakdown")
                          .width(ui::Length::fill()));
     }
+    return content;
+}
+
+} // namespace
+
+ui::Element report_page(const App& app, ui::Instant now, std::int64_t today) {
+    const bool rtl = app.prefs.ui_language == UiLanguage::Urdu;
+    // A breakdown row stands for each scene heading.
+    const bool has_scenes = !script_index(app).headings.empty();
+
+    // The figures and the panels are kept while the script, its pages and the serial stay as
+    // they were: a sprint's tick every second changes only the writing card's clock.
+    const std::uint64_t key = report_body_key(app);
+    const auto part = [key](std::uint64_t which) { return ViewKey().mix(key).mix(which).value(); };
+    const App* shown = &app;
+    ui::Column content;
+    content.spacing(14).max_width(1040).width(ui::Length::fill());
+    content.push(ui::lazy(part(1), [shown, rtl] { return figure_tiles(*shown, rtl); }));
+    content.push(writing_card(app, now, today));
+    if (is_serial_of_two(app) || has_scenes)
+        content.push(ui::lazy(part(2), [shown, rtl] { return report_panels(*shown, rtl); }));
 
     ui::Scrollbar bar;
     bar.width = 6;
@@ -155,7 +208,7 @@ ui::Element report_page(const App& app, ui::Instant now, std::int64_t today) {
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .style(style_scrollable);
-    return ui::container(ui::column(header(app, rtl, !data.rows.empty()), std::move(scroll))
+    return ui::container(ui::column(header(app, rtl, has_scenes), std::move(scroll))
                              .align_x(ui::Alignment::Center)
                              .width(ui::Length::fill())
                              .height(ui::Length::fill()))

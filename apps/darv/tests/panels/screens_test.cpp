@@ -8,6 +8,7 @@
 
 #include "app/counts.h"
 #include "app/message.h"
+#include "input/messages.h"
 #include "input/support/app_fixture.h"
 #include "kit/palette.h"
 #include "kit/styles.h"
@@ -421,6 +422,64 @@ TEST(PanelScreens, WritingCardShowsTheSprintAndGoalMet) {
     EXPECT_TRUE(card->find_text("Stop the sprint"));
     EXPECT_FALSE(card->find_text("Goal met"));
     pages::testing::save_shot(*h, "report-sprint-light-en");
+}
+
+// The report keeps its figures and panels while the script stays as it was: a sprint's tick
+// rebuilds the writing card alone, and an edit or a change of the interface language shows at
+// once, as a report built afresh from the same state shows it.
+TEST(PanelScreens, ReportKeptThroughASprintTickFollowsEditsAndTheLanguage) {
+    set_palette_index(PaletteIndex::Light);
+    auto app = std::make_shared<App>(app_with(english_script()));
+    app->main.report_open = true;
+    const std::size_t last = app->editor.script().blocks.size() - 1;
+    app->editor.set_caret(last, app->editor.script().blocks[last].text.size(),
+                          editor::SelectMode::Move);
+    auto h = harness_for(app, Screen::Report, {1200, 1400});
+    const auto part = [](ui::Harness<App, Message>& harness, const char* id) {
+        const ui::DumpNode root = harness.dump();
+        const ui::DumpNode* node = root.find_id(id);
+        return node ? node->to_string() : std::string("no ") + id;
+    };
+    const auto fresh = [&](ui::Harness<App, Message>& kept) {
+        auto again = std::make_shared<App>(app_with(kept.state().editor.script()));
+        again->prefs.ui_language = kept.state().prefs.ui_language;
+        again->main.report_open = true;
+        auto built = harness_for(again, Screen::Report, {1200, 1400});
+        // The sprint's card is as tall as the kept report's.
+        built->send(Message::StartSprint{25});
+        built->render();
+        return built;
+    };
+    h->send(Message::StartSprint{25});
+    h->render();
+    const std::string tiles = part(*h, "report-tiles");
+    h->send(Message::SprintTick{});
+    h->render();
+    EXPECT_EQ(part(*h, "report-tiles"), tiles);
+    EXPECT_TRUE(h->dump().find_id("writing-card")->find_text("Stop the sprint"));
+
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"two words typed at the end of the last speech",
+         [&] {
+             h->send(Message(input::EditorKey{ui::Key::named(ui::NamedKey::Space), " ", {}, false}));
+             for (const char* letter : {"s", "o", " ", "n", "o"})
+                 h->send(Message(input::EditorKey{ui::Key::character(letter), letter, {}, false}));
+         }},
+        {"the interface in Urdu", [&] { h->send(Message::SetUiLanguage{UiLanguage::Urdu}); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        h->render();
+        auto built = fresh(*h);
+        for (const char* id : {"report-tiles", "report-cast", "report-breakdown"})
+            EXPECT_EQ(part(*h, id), part(*built, id)) << id;
+    }
+    EXPECT_NE(part(*h, "report-tiles"), tiles);
 }
 
 } // namespace
