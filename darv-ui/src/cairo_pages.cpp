@@ -96,8 +96,12 @@ cairo_surface_t* make_image_surface(int width, int height) {
     static cairo_user_data_key_t owned_pixels;
     auto* mapping = new Mapping{start, mapped};
     if (cairo_surface_set_user_data(surface, &owned_pixels, mapping, unmap) !=
-        CAIRO_STATUS_SUCCESS)
+        CAIRO_STATUS_SUCCESS) {
+        // The surface would outlive its pixels: it goes, and cairo's own takes its place.
+        cairo_surface_destroy(surface);
         unmap(mapping);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
     return surface;
 }
 
