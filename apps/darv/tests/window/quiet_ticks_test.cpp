@@ -43,6 +43,9 @@ TEST(QuietTicks, ATickThatChangesNothingShownDrawsNoFrameAndLeavesTheWholeViewsF
         // The blink and the autosave's ticks while the typing goes on.
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
+            // The writer's last key was just now (the handlers read the real clock, and a
+            // sanitizer build may take longer than a blink to get here).
+            h->state().input.last_activity = ui::Clock::now();
             const std::uint64_t presents = h->presents();
             h->advance(std::chrono::milliseconds(530));
             h->run_jobs();
