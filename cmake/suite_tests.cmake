@@ -13,23 +13,8 @@ endif()
 # test-cost.tsv scripts/test-cost.sh writes, slowest first). A test not in it counts as the
 # middle one of those that are.
 set(_costs "${CMAKE_CURRENT_LIST_DIR}/test_costs.tsv")
-set(_cost_default 0)
-if(EXISTS "${_costs}")
-  file(STRINGS "${_costs}" _cost_lines)
-  set(_cost_values "")
-  foreach(_line IN LISTS _cost_lines)
-    if(_line MATCHES "^([^\t]+)\t([0-9.]+)$")
-      set("_cost_of_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
-      list(APPEND _cost_values "${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
-  list(LENGTH _cost_values _cost_count)
-  if(_cost_count GREATER 0)
-    list(SORT _cost_values COMPARE NATURAL)
-    math(EXPR _middle "${_cost_count} / 2")
-    list(GET _cost_values ${_middle} _cost_default)
-  endif()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/test_costs.cmake")
+darv_read_test_costs("${_costs}" _cost)
 
 # One test per suite; a suite named ...Journey drives the whole program as a writer does and is
 # labelled "journey" as well, so that `ctest -L journey` runs those alone.
