@@ -7,6 +7,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <memory>
+#include <mutex>
 
 namespace darv::layout {
 
@@ -15,16 +16,28 @@ void GObjectUnref::operator()(void* object) const {
         g_object_unref(object);
 }
 
-GObjectRef<PangoFontMap> make_font_map(FcConfig* config) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Pango's first font map loads fontconfig's own configuration on a thread of its own; it
-    // is kept for the life of the process, so under the leak checker it is loaded here first.
-    static const bool loaded = [] {
+namespace {
+
+// Pango's first font map has fontconfig load the system's own configuration (FcInit: every
+// configuration file, every font folder's cache) on a thread of its own, unless a configuration
+// is current by then. Nothing here reads that one: every font map is given a configuration of
+// ours. So the first configuration a map is made over becomes the current one, and the system's
+// is never loaded; kept, like the configurations themselves, for the life of the process.
+// Without a configuration of ours the system's is loaded here, kept too.
+void make_current_once(FcConfig* config) {
+    static std::once_flag once;
+    std::call_once(once, [config] {
         KeptForProcess kept;
-        return FcInit() == FcTrue;
-    }();
-    static_cast<void>(loaded);
-#endif
+        if (config == nullptr || !FcConfigSetCurrent(config)) {
+            FcInit();
+        }
+    });
+}
+
+} // namespace
+
+GObjectRef<PangoFontMap> make_font_map(FcConfig* config) {
+    make_current_once(config);
     GObjectRef<PangoFontMap> map(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), config);
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map.get()), 72.0);
