@@ -150,6 +150,7 @@ bool emphasis_differs(const std::vector<core::Run>& a, const std::vector<core::R
 struct FontInfo {
     FontFacePtr face;
     Synthesis synthesis;
+    bool underline_known = false; // see `underline_of`
     float underline_position = 0;
     float underline_thickness = 0;
 };
@@ -198,7 +199,7 @@ struct Engine::Impl {
         g_object_unref(font_map);
     }
 
-    const FontInfo& info_of(PangoFont* font) {
+    FontInfo& info_of(PangoFont* font) {
         auto found = font_info.find(font);
         if (found != font_info.end()) {
             return found->second;
@@ -222,12 +223,22 @@ struct Engine::Impl {
         info.synthesis.embolden = embolden == FcTrue;
         auto text = [](FcChar8* s) { return s ? std::string(reinterpret_cast<char*>(s)) : ""; };
         info.face = fonts->face(text(file), index, text(family), text(postscript));
+        g_object_ref(font);
+        return font_info.emplace(font, std::move(info)).first->second;
+    }
+
+    // The font's underline, asked of Pango the first time a run in it is underlined: Pango's
+    // metrics lay out a sample text in a font of their own for each font asked, and most fonts
+    // are never underlined.
+    void underline_of(PangoFont* font, FontInfo& info) {
+        if (info.underline_known) {
+            return;
+        }
         PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
         info.underline_position = -from_units(pango_font_metrics_get_underline_position(metrics));
         info.underline_thickness = from_units(pango_font_metrics_get_underline_thickness(metrics));
         pango_font_metrics_unref(metrics);
-        g_object_ref(font);
-        return font_info.emplace(font, std::move(info)).first->second;
+        info.underline_known = true;
     }
 
     PangoAttrList* attributes(const std::string& layout_text, const std::vector<core::Mark>& marks,
@@ -314,15 +325,18 @@ struct Engine::Impl {
                          Rgba brush) {
         PangoItem* item = run->item;
         PangoGlyphString* glyphs = run->glyphs;
-        const FontInfo& info = info_of(item->analysis.font);
+        FontInfo& info = info_of(item->analysis.font);
         GlyphRun out;
         out.font = info.face;
         out.size = size;
         out.colour = brush;
         out.synthesis = info.synthesis;
         out.underline = has_underline(item);
-        out.underline_position = info.underline_position;
-        out.underline_thickness = info.underline_thickness;
+        if (out.underline) {
+            underline_of(item->analysis.font, info);
+            out.underline_position = info.underline_position;
+            out.underline_thickness = info.underline_thickness;
+        }
         out.bidi_level = item->analysis.level;
         out.start = static_cast<std::uint32_t>(item->offset);
         out.end = static_cast<std::uint32_t>(item->offset + item->length);

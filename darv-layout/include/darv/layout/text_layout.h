@@ -121,7 +121,9 @@ struct GlyphRun {
     Rgba colour;
     Synthesis synthesis;
     bool underline = false;
-    float underline_position = 0; // distance of the underline's top below the baseline
+    // The underline: its top's distance below the baseline, and its thickness (both 0 where the
+    // run is not underlined).
+    float underline_position = 0;
     float underline_thickness = 0;
     std::uint8_t bidi_level = 0; // odd for right-to-left runs
     std::uint32_t start = 0;     // text byte range [start, end) of the run
