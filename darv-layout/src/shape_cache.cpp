@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <hb.h>
+#include <hb-ot.h>
 
 #include <algorithm>
 #include <array>
@@ -463,10 +464,85 @@ AddUtf8 real_add_utf8() {
     return real;
 }
 
+template <typename Function>
+Function real_function(const char* name) {
+    auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    if (found == nullptr) {
+        std::fprintf(stderr, "darv: HarfBuzz's %s not found: %s\n", name, dlerror());
+        std::abort();
+    }
+    return found;
+}
+
+using GlyphLayers = unsigned int (*)(hb_face_t*, hb_codepoint_t, unsigned int, unsigned int*,
+                                     hb_ot_color_layer_t*);
+using HasTable = hb_bool_t (*)(hb_face_t*);
+
+GlyphLayers real_glyph_layers() {
+    static const auto real = real_function<GlyphLayers>("hb_ot_color_glyph_get_layers");
+    return real;
+}
+HasTable real_has_png() {
+    static const auto real = real_function<HasTable>("hb_ot_color_has_png");
+    return real;
+}
+HasTable real_has_svg() {
+    static const auto real = real_function<HasTable>("hb_ot_color_has_svg");
+    return real;
+}
+
+// Which colour tables the face this thread last asked about has. Pango asks of every glyph it
+// shapes whether it is a colour glyph, three questions a glyph, each of them answered from the
+// face's tables; the faces a page uses have none of those tables, so all but the first question
+// a face are answered here. The face is held while it is kept, so that its address cannot be
+// taken by another face; a plain record, so that reading it costs no more than a load.
+struct FaceColour {
+    hb_face_t* face = nullptr;
+    bool layers = false;
+    bool png = false;
+    bool svg = false;
+};
+constinit thread_local FaceColour t_colour{};
+
+// Lets go of the face this thread holds when the thread ends.
+struct FaceColourRelease {
+    bool armed = false;
+    ~FaceColourRelease() {
+        if (t_colour.face != nullptr) {
+            hb_face_destroy(t_colour.face);
+            t_colour.face = nullptr;
+        }
+    }
+};
+thread_local FaceColourRelease t_colour_release;
+
+[[gnu::noinline]] const FaceColour& keep_colour_of(hb_face_t* face) {
+    t_colour_release.armed = true; // made at the thread's first face, to let go of it at its end
+    hb_face_t* was = t_colour.face;
+    t_colour.face = hb_face_reference(face);
+    t_colour.layers = hb_ot_color_has_layers(face) != 0;
+    t_colour.png = real_has_png()(face) != 0;
+    t_colour.svg = real_has_svg()(face) != 0;
+    if (was != nullptr) {
+        hb_face_destroy(was);
+    }
+    return t_colour;
+}
+
+inline const FaceColour& colour_of(hb_face_t* face) {
+    if (t_colour.face == face) [[likely]] {
+        return t_colour;
+    }
+    return keep_colour_of(face);
+}
+
 } // namespace
 
 void install_shape_cache() {
     real_add_utf8();
+    real_glyph_layers();
+    real_has_png();
+    real_has_svg();
 }
 
 void set_shape_cache_enabled(bool enabled) {
@@ -495,7 +571,7 @@ void clear_shape_cache() {
 
 } // namespace darv::layout
 
-// Pango reaches HarfBuzz through these two functions; defined here, they take the place of
+// Pango reaches HarfBuzz through these functions; defined here, they take the place of
 // HarfBuzz's own for the whole program, and pass everything they do not answer on to it.
 extern "C" {
 
@@ -534,6 +610,26 @@ void hb_buffer_add_utf8(hb_buffer_t* buffer, const char* text, int text_length,
 void hb_shape(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
               unsigned int num_features) {
     darv::layout::shape(font, buffer, features, num_features);
+}
+
+unsigned int hb_ot_color_glyph_get_layers(hb_face_t* face, hb_codepoint_t glyph,
+                                          unsigned int start_offset, unsigned int* layer_count,
+                                          hb_ot_color_layer_t* layers) {
+    if (!darv::layout::colour_of(face).layers) {
+        if (layer_count != nullptr) {
+            *layer_count = 0;
+        }
+        return 0;
+    }
+    return darv::layout::real_glyph_layers()(face, glyph, start_offset, layer_count, layers);
+}
+
+hb_bool_t hb_ot_color_has_png(hb_face_t* face) {
+    return darv::layout::colour_of(face).png;
+}
+
+hb_bool_t hb_ot_color_has_svg(hb_face_t* face) {
+    return darv::layout::colour_of(face).svg;
 }
 
 } // extern "C"

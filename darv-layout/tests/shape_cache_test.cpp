@@ -5,8 +5,12 @@
 #include <darv/layout/typesetter.h>
 
 #include <gtest/gtest.h>
+#include <hb-ot.h>
+#include <hb.h>
 
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace darv::layout {
@@ -191,6 +195,115 @@ TEST(ShapeCache, LeftToRightLinesEqualThoseShapedAlone) {
                                                                  TextAlign::Start, 12, {}));
     }
     EXPECT_GT(shape_cache_stats().slices - before.slices, 20u) << "lines were shaped again";
+}
+
+// A face over the shipped regular face's tables and a COLR table giving glyph 5 two layers
+// (glyphs 7 and 8, colours 0 and 1).
+hb_face_t* colour_face() {
+    auto put16 = [](std::string& out, unsigned value) {
+        out += char((value >> 8) & 0xFF);
+        out += char(value & 0xFF);
+    };
+    auto put32 = [&](std::string& out, unsigned value) {
+        put16(out, value >> 16);
+        put16(out, value & 0xFFFF);
+    };
+    std::string colr;
+    put16(colr, 0);  // version
+    put16(colr, 1);  // base glyphs
+    put32(colr, 14); // to the base glyphs
+    put32(colr, 20); // to the layers
+    put16(colr, 2);  // layers
+    put16(colr, 5);  // base glyph 5: layers 0 and 1
+    put16(colr, 0);
+    put16(colr, 2);
+    put16(colr, 7);
+    put16(colr, 0);
+    put16(colr, 8);
+    put16(colr, 1);
+    std::string cpal;
+    put16(cpal, 0);  // version
+    put16(cpal, 2);  // entries a palette
+    put16(cpal, 1);  // palettes
+    put16(cpal, 2);  // colours
+    put32(cpal, 14); // to the colours
+    put16(cpal, 0);  // the palette's first colour
+    cpal += std::string("\x00\x00\xFF\xFF\xFF\x00\x00\xFF", 8);
+
+    hb_blob_t* file = hb_blob_create_from_file(DARV_FONTS_DIR "/CourierPrime-Regular.ttf");
+    hb_face_t* shipped = hb_face_create(file, 0);
+    hb_blob_destroy(file);
+    hb_face_t* face = hb_face_builder_create();
+    for (const char* tag : {"maxp", "head", "cmap", "hmtx", "hhea"}) {
+        const hb_tag_t t = hb_tag_from_string(tag, 4);
+        hb_blob_t* table = hb_face_reference_table(shipped, t);
+        hb_face_builder_add_table(face, t, table);
+        hb_blob_destroy(table);
+    }
+    hb_face_destroy(shipped);
+    for (const auto& [tag, bytes] : {std::pair{"COLR", &colr}, std::pair{"CPAL", &cpal}}) {
+        hb_blob_t* table = hb_blob_create(bytes->data(), unsigned(bytes->size()),
+                                          HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+        hb_face_builder_add_table(face, hb_tag_from_string(tag, 4), table);
+        hb_blob_destroy(table);
+    }
+    return face;
+}
+
+// Pango asks of every glyph it shapes whether it is a colour glyph, and the answers are kept
+// for the face last asked about: each face must still get its own, whichever face was asked
+// before, on another thread, and after the face asked before is let go of.
+TEST(ShapeCache, ColourGlyphQuestionsGetEachFacesOwnAnswers) {
+    hb_blob_t* file = hb_blob_create_from_file(DARV_FONTS_DIR "/CourierPrime-Regular.ttf");
+    hb_face_t* plain = hb_face_create(file, 0);
+    hb_blob_destroy(file);
+    ASSERT_GT(hb_face_get_glyph_count(plain), 8u);
+
+    struct Layers {
+        unsigned total = 0;
+        unsigned count = 0;
+        std::vector<std::pair<hb_codepoint_t, unsigned>> layers;
+    };
+    auto layers_of = [](hb_face_t* face, hb_codepoint_t glyph) {
+        hb_ot_color_layer_t got[4] = {};
+        Layers out;
+        out.count = 4;
+        out.total = hb_ot_color_glyph_get_layers(face, glyph, 0, &out.count, got);
+        for (unsigned i = 0; i < out.count && i < 4; ++i) {
+            out.layers.emplace_back(got[i].glyph, got[i].color_index);
+        }
+        return out;
+    };
+    const std::vector<std::pair<hb_codepoint_t, unsigned>> two = {{7, 0}, {8, 1}};
+    auto check = [&](hb_face_t* colour) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const Layers from_plain = layers_of(plain, 5);
+            EXPECT_EQ(from_plain.total, 0u);
+            EXPECT_EQ(from_plain.count, 0u);
+            EXPECT_FALSE(hb_ot_color_has_png(plain));
+            EXPECT_FALSE(hb_ot_color_has_svg(plain));
+            const Layers from_colour = layers_of(colour, 5);
+            EXPECT_EQ(from_colour.total, 2u);
+            EXPECT_EQ(from_colour.layers, two);
+            EXPECT_EQ(layers_of(colour, 6).total, 0u);
+            EXPECT_FALSE(hb_ot_color_has_png(colour));
+            EXPECT_FALSE(hb_ot_color_has_svg(colour));
+            // No room for the layers: only their count.
+            EXPECT_EQ(hb_ot_color_glyph_get_layers(colour, 5, 0, nullptr, nullptr), 2u);
+        }
+    };
+    hb_face_t* colour = colour_face();
+    ASSERT_TRUE(hb_ot_color_has_layers(colour));
+    check(colour);
+    std::thread([&] { check(colour); }).join();
+    hb_face_destroy(colour);
+    // The next face may well be given the address of the one let go of.
+    hb_face_t* again = colour_face();
+    check(again);
+    hb_face_destroy(again);
+    EXPECT_EQ(layers_of(plain, 5).total, 0u);
+    hb_face_destroy(plain);
 }
 
 } // namespace
