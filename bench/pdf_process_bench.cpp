@@ -41,6 +41,20 @@
 // font map 28 M (the layout uses configurations of its own); the loader 14 M. Each further run
 // of pages written on a thread of its own (where the load leaves processors idle) adds 42 M, its
 // fonts embedded again and its page of first uses drawn; shaping threads add none.
+//   The first configuration a font map is made over made fontconfig's current one (so that
+//   Pango's first font map loads no configuration of the system's), a font's underline asked of
+//   Pango only for underlined runs (its metrics lay out a sample text in fonts of their own, each
+//   new one matched on two threads of Pango's: 27 threads a process before, 23 after), and the
+//   colour-glyph questions Pango asks of every glyph answered from the face's tables kept on the
+//   thread: 1,107 M to 1,048 M instructions (28 M, 1 M and 30 M). Processor time of one copy,
+//   the program before and after in turn, 25 to 30 rounds (load 11 to 22): the medians of each
+//   pair's ratio 0.88 and 0.92; beside the peer, three rounds of each in turn (load 12 to 22):
+//   0.122 to 0.135 of the peer's processor time before, 0.115 to 0.128 after. What is left is
+//   Pango's and cairo's own: of the 1,048 M, Pango's layout 505 M (shaping 217 M, HarfBuzz 114 M
+//   of it; line breaking 98 M), cairo's show_page 284 M, its recording of the glyphs 56 M; of the
+//   processor time, the kernel a quarter (page faults, address-cache flushes, and the 22 threads
+//   Pango starts to match and sort fonts, one pair for each new font pattern: 0.8 ms of
+//   processor time a thread on this machine).
 
 #include "support/generated_scripts.h"
 #include "support/script_argument.h"
