@@ -12,6 +12,7 @@
 #include "documents/document_actions.h"
 #include "documents/file_failure.h"
 #include "documents/file_kind.h"
+#include "kit/ui_message.h"
 #include "kit/ui_text.h"
 #include "pages/app_pages.h"
 #include "versions/version_actions.h"
@@ -324,6 +325,13 @@ Task print_via_pdf(App& app) {
                          });
 }
 
+namespace {
+
+// The one failure of opening the copy that is not the opener's own: the desktop names no program.
+constexpr std::string_view no_pdf_program = "no program is set to open PDF files";
+
+} // namespace
+
 std::optional<std::string> open_for_printing(const std::filesystem::path& file) {
     // xdg-open itself succeeds in starting even where no program opens PDF files, and then
     // fails out of sight; so the desktop is asked first. Where it cannot be asked, the start
@@ -333,7 +341,7 @@ std::optional<std::string> open_for_printing(const std::filesystem::path& file) 
         process_runner().run({"xdg-mime", "query", "default", "application/pdf"}, 5s);
     if (handler && handler->exit_code == 0 &&
         handler->standard_output.find_first_not_of(" \t\r\n") == std::string::npos)
-        return std::string("no program is set to open PDF files");
+        return std::string(no_pdf_program);
     // An argument list, never a shell: the title in the name cannot change what runs.
     if (auto started = process_runner().spawn_detached({"xdg-open", file.string()}); !started) {
         spdlog::warn("could not open {}: {}", file.string(), started.error().message);
@@ -352,12 +360,21 @@ void print_opened(App& app, const PrintOpened& opened) {
         return;
     }
     spdlog::warn("could not open {} to print: {}", opened.path.string(), *opened.error);
-    const UiText& t = ui_text(app.prefs.ui_language);
+    // The cause in the interface's words (the library's text is in the log); the copy's path is
+    // isolated, so that an Urdu sentence keeps its slashes where they stand.
+    const std::size_t cause = *opened.error == no_pdf_program ? 553 : 554;
     const auto u8 = opened.path.u8string();
-    show_notice(app,
-                std::string(t.get(550)) + *opened.error + std::string(t.get(551)) +
-                    std::string(u8.begin(), u8.end()) + std::string(t.get(552)),
-                NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{opened.path}});
+    const std::string path(u8.begin(), u8.end());
+    show_notice(
+        app,
+        [cause, path](bool urdu) {
+            const UiText& t = ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English);
+            return in_interface_direction(t.language(),
+                                          std::string(t.get(550)) + std::string(t.get(cause)) +
+                                              std::string(t.get(551)) + isolate_value(path) +
+                                              std::string(t.get(552)));
+        },
+        NoticeKind::Warning, NoticeAction{NoticeAction::RevealFile{opened.path}});
 }
 
 ExportTarget export_target(FileKind chosen, std::filesystem::path path) {

@@ -208,12 +208,22 @@ ui::Element preferences_sheet(const App& app) {
     section.rows.push_back(with_id("prefs-tabs", segmented_control_sheet_tabs(rtl, tab, [](std::uint32_t v) {
                                        return send(Message::SetPreferencesTab{std::uint8_t(v)});
                                    })));
-    if (tab == 0)
-        section.rows.push_back(this_script_column(app, rtl, t));
-    else if (tab == 1)
-        section.rows.push_back(preferences_column(app, rtl, t));
-    else
-        section.rows.push_back(about_tab(app));
+    ui::Element body = tab == 0   ? this_script_column(app, rtl, t)
+                       : tab == 1 ? preferences_column(app, rtl, t)
+                                  : about_tab(app);
+    // A tab taller than the room the window leaves (Nastaliq rows are taller, the window may be
+    // at its least size) scrolls below the tabs; its rows are never squeezed onto each other.
+    // The gutter on the right keeps the scroll bar off the rows and leaves room for the ink
+    // of an Urdu label's first letter, which the scrolled view would cut.
+    section.rows.push_back(ui::scrollable(ui::container(std::move(body))
+                                              .padding(ui::Padding(0, 10, 0, 0))
+                                              .width(ui::Length::fill()))
+                               .id("prefs-body")
+                               .direction(ui::ScrollDirection::Vertical)
+                               .vertical_scrollbar(ui::Scrollbar{6, 0, 6})
+                               .width(ui::Length::fill())
+                               .height(ui::Length::shrink())
+                               .style(style_scrollable));
     section.width = 420;
     section.padding = 18;
     section.spacing = 16;

@@ -136,14 +136,15 @@ TEST_F(Exports, PrintingWithNothingToOpenThePdfSaysWhereTheCopyIs) {
         drive(Message::Print{});
         ASSERT_TRUE(app.notice);
         EXPECT_EQ(app.notice->kind, NoticeKind::Warning);
-        EXPECT_EQ(app.notice->text.rfind("Couldn’t open the PDF to print (no program is set to "
-                                         "open PDF files). It is saved at ",
+        // The English sentence opens with its direction mark; the path is isolated.
+        EXPECT_EQ(app.notice->text.rfind("\u200ECouldn’t open the PDF to print (no program is set "
+                                         "to open PDF files). It is saved at \u2068",
                                          0),
                   0u)
             << app.notice->text;
         EXPECT_EQ(runner.started.size(), 1u) << "xdg-open is not started for nothing";
-        const auto at = app.notice->text.find(" It is saved at ");
-        const fs::path pdf = app.notice->text.substr(at + 16, app.notice->text.size() - at - 17);
+        const auto at = app.notice->text.find(" It is saved at \u2068") + 19;
+        const fs::path pdf = app.notice->text.substr(at, app.notice->text.find("\u2069", at) - at);
         EXPECT_EQ(read_file(pdf).substr(0, 4), "%PDF");
         fs::remove(pdf);
     }

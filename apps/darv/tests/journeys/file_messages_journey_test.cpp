@@ -3,6 +3,7 @@
 
 #include "journeys/support/journey.h"
 
+#include "documents/exporting.h"
 #include "documents/support/file_size_limit.h"
 
 #include <darv/store/document.h>
@@ -136,6 +137,65 @@ TEST(FileMessagesJourney, ReadersRefusalsSpeakTheInterfacesLanguage) {
                 EXPECT_EQ(notice.find(library), std::string::npos) << notice;
         }
     }
+}
+
+// Printing on a desktop without its file opener (xdg-utils not installed): the writer is told so
+// in the interface's own words, never in the process library's, the copy's folder reads whole
+// in an Urdu sentence, and the notice follows a switch of language.
+// A machine without xdg-utils: neither the desktop's query nor its opener can be started.
+class WithoutXdgUtils final : public platform::ProcessRunner {
+public:
+    Result<void> spawn_detached(const std::vector<std::string>& args) override {
+        return unexpected(missing(args));
+    }
+    Result<platform::ProcessOutput> run(const std::vector<std::string>& args,
+                                        std::chrono::milliseconds) override {
+        return unexpected(missing(args));
+    }
+
+private:
+    static Error missing(const std::vector<std::string>& args) {
+        return Error{"couldn't start " + args.front() + ": No such file or directory"};
+    }
+};
+
+TEST(FileMessagesJourney, PrintingWithoutTheDesktopsOpenerSaysSoInTheInterfacesLanguage) {
+    Journey j;
+    WithoutXdgUtils runner;
+    documents::set_process_runner(&runner);
+    j.press("Ctrl+K");
+    j.type("interface in urdu");
+    j.press("Enter");
+    ASSERT_EQ(j.app().prefs.ui_language, UiLanguage::Urdu) << j.where();
+    j.press("Ctrl+P");
+    ASSERT_TRUE(j.notice()) << j.where();
+    const std::string urdu = *j.notice();
+    EXPECT_NE(urdu.find("چھاپنے کے لیے پی ڈی ایف نہیں کھل سکی"), std::string::npos) << urdu;
+    EXPECT_NE(urdu.find("شروع نہیں ہو سکا"), std::string::npos) << urdu;
+    for (std::string_view library : {"couldn't start", "No such file"})
+        EXPECT_EQ(urdu.find(library), std::string::npos) << urdu;
+    // The copy's path is one isolated piece, so its slashes stay where they are.
+    const std::size_t open = urdu.find("\u2068/");
+    ASSERT_NE(open, std::string::npos) << urdu;
+    const std::size_t close = urdu.find("\u2069", open);
+    ASSERT_NE(close, std::string::npos) << urdu;
+    const fs::path copy = urdu.substr(open + 3, close - open - 3);
+    EXPECT_EQ(copy.extension(), ".pdf") << urdu;
+    EXPECT_TRUE(fs::exists(copy)) << copy;
+    j.snapshot("print-without-opener-urdu");
+
+    j.press("Ctrl+K");
+    j.type("English");
+    const std::string offered = j.screen_texts();
+    j.press("Enter");
+    ASSERT_EQ(j.app().prefs.ui_language, UiLanguage::English) << j.where() << "\n" << offered;
+    ASSERT_TRUE(j.app().notice) << j.where();
+    const std::string english(notice_text(*j.app().notice, UiLanguage::English));
+    EXPECT_NE(english.find("Couldn’t open the PDF to print (xdg-open"), std::string::npos)
+        << english;
+    EXPECT_NE(english.find(copy.string()), std::string::npos) << english;
+    fs::remove(copy);
+    documents::set_process_runner(&j.processes());
 }
 
 } // namespace

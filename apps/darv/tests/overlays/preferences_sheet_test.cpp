@@ -295,5 +295,47 @@ TEST(PreferencesSheet, TabsPlacementAndFocusMode) {
     }
 }
 
+// In a window of the least size the tabs hold more than the sheet has room for (Nastaliq rows
+// are taller): the rows keep their own heights, one below the other, and the sheet scrolls to
+// the last of them, which then shows whole inside it.
+TEST(PreferencesSheet, AtTheLeastWindowSizeRowsStayApartAndTheLastScrollsIntoView) {
+    struct Case {
+        UiLanguage language;
+        std::uint8_t tab;
+        std::vector<std::string_view> rows; // top to bottom
+    };
+    const std::vector<std::string_view> preferences{
+        "prefs-appearance", "prefs-interface", "prefs-night-page", "prefs-daily-goal",
+        "prefs-typewriter", "prefs-urdu-keys", "prefs-urdu-layout", "prefs-shortcuts"};
+    for (const Case& c : {Case{UiLanguage::Urdu, 1, preferences},
+                          Case{UiLanguage::English, 1, preferences}}) {
+        SCOPED_TRACE(c.language == UiLanguage::Urdu ? "Urdu" : "English");
+        auto h = testing::show_sheet(prefs_app(c.language, c.tab), preferences_sheet, {880, 560});
+        h->render();
+        for (std::size_t i = 1; i < c.rows.size(); ++i) {
+            const ui::Rectangle above = node(*h, c.rows[i - 1]).bounds;
+            const ui::Rectangle below = node(*h, c.rows[i]).bounds;
+            EXPECT_GE(below.y + 0.5f, above.y + above.height) << c.rows[i - 1] << " / " << c.rows[i];
+        }
+        const ui::Rectangle sheet = node(*h, preferences_sheet_id).bounds;
+        EXPECT_LE(sheet.y + sheet.height, 560 + 0.5f) << "the sheet stays inside the window";
+        h->move_cursor(testing::centre_of(node(*h, c.rows.front()).bounds));
+        h->scroll(ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, 0, -40});
+        h->render();
+        // Rows are dumped where they stand in the scrolled content; the body says how far it is
+        // scrolled ("offset x,y").
+        const ui::DumpNode body = node(*h, "prefs-body");
+        const ui::Rectangle view = body.bounds;
+        const float scrolled = std::stof(body.text.substr(body.text.find(',') + 1));
+        const ui::Rectangle last = node(*h, c.rows.back()).bounds;
+        EXPECT_LE(view.y + view.height, sheet.y + sheet.height + 0.5f) << "inside the sheet";
+        EXPECT_LE(last.y - scrolled + last.height, view.y + view.height + 1)
+            << "scrolled into view";
+        EXPECT_GE(last.y - scrolled, view.y - 0.5f) << "scrolled into view";
+        testing::save_palette_shots(*h, std::string("preferences-least-") +
+                                            (c.language == UiLanguage::Urdu ? "ur" : "en"));
+    }
+}
+
 } // namespace
 } // namespace darv::app::overlays
