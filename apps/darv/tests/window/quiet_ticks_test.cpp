@@ -3,10 +3,11 @@
 // then shown is the one a whole new view would draw. Driven through the window with its
 // subscription, as the program runs. A wheel step over the board that stays within the rows it
 // built keeps the tree too: only the scrollable's offset moves, and the frame drawn is again the
-// whole view's.
+// whole view's (written, farthest down, to DARV_SHOTS when it names a folder).
 
 #include "input/support/app_fixture.h"
 #include "kit/palette.h"
+#include "pages/support/shots.h"
 #include "panels/board.h"
 #include "window/support/window_harness.h"
 
@@ -157,6 +158,9 @@ TEST(KeptViews, BoardWheelStepsWithinTheBuiltRowsKeepTheTreeAndShowTheWholeViews
             EXPECT_EQ(h->state().view_kept, same_stretch) << "scrolled from " << before << " to " << after;
             (h->state().view_kept ? run.kept : run.rebuilt) += 1;
             run.frames.push_back(pixels_hash(whole ? rebuilt_frame(*h) : h->render()));
+            if (!whole && step == 14)
+                pages::testing::save_shot(*h, std::string("board-wheel-kept-") +
+                                                  (look.language == UiLanguage::Urdu ? "urdu-dark" : "english-light"));
         }
         EXPECT_EQ(h->state().main.board_scroll_y, 0) << "back at the top";
         return run;
