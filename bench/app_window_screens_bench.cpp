@@ -45,6 +45,14 @@
 // height changes) and the layout 22 % (the rows near the offset 9 %); on a board wheel step, the
 // whole window's view and layout for the scroll message, and the rows of cards the clip cuts at
 // the top and bottom, painted whole as rounded boxes cut by a clip must be.
+// Then the board built its rows for the scroll taken down to a stretch of three rows, and a
+// wheel step within a stretch kept the window's tree (the scrollable moves it; no view or layout):
+// board wheel, main thread median (p90), old and new program one after the other in one run:
+// 10.9 (17.0) → 10.8 (19.9) and 11.3 (17.2) → 9.5 (15.5) at load 19.6 to 20.9; 14.0 (21.4) →
+// 8.2 (12.9) at load 22 to 24. What is left on a step (perf, main thread): painting 44 % (pixman
+// 26 %, cairo 18 %: the cards the strip coming in cuts, the moved pixels), the tree's walks for
+// the events, the pointer's shape and the overlays 11 %, and a whole view where the card under
+// the pointer changes (its hover) or the scroll enters another stretch.
 
 #include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
@@ -95,6 +103,13 @@ std::array<int, 2> focus_window_of(pid_t pid) {
         return at == std::string::npos ? 0 : std::atoi(shell.c_str() + at + key.size() + 1);
     };
     return {value("X"), value("Y")};
+}
+
+// The program measured: this tree's, or the one DARV_BENCH_PROGRAM names (an earlier build, to
+// set the two side by side at one load).
+const char* program_path() {
+    const char* other = std::getenv("DARV_BENCH_PROGRAM");
+    return other && *other ? other : DARV_EXECUTABLE;
 }
 
 enum class Screen { CommandBar, BoardPointer, BoardWheel, ReportWheel, ReportSprint };
@@ -228,7 +243,7 @@ void BM_WindowScreen(benchmark::State& state, Screen screen) {
                          bare_figures);
         }
         {
-            WatchedProgram darv({DARV_EXECUTABLE, script.string()});
+            WatchedProgram darv({program_path(), script.string()});
             if (!darv.wait_for_line("first frame shown", std::chrono::seconds(120))) {
                 state.SkipWithError("the program showed no first frame within two minutes");
                 return;

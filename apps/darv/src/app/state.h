@@ -446,7 +446,8 @@ struct App {
     // through `script_index`, which brings it up to date first.
     mutable ScriptIndex index;
     // Whether the last update was a timer's tick or a background write that changed nothing the
-    // view shows (see `tick_kept_view`): the window then keeps its tree and its frame.
+    // view shows (see `tick_kept_view`), or a board's scroll within the rows it built: the window
+    // then keeps its tree (and, after a tick, its frame).
     bool view_kept = false;
 };
 

@@ -69,11 +69,16 @@ std::uint64_t board_drop_index(const BoardGeometry& geometry, float x, float y, 
     return std::min(count, row * columns + column);
 }
 
+float board_build_stretch_of(float scroll_y) { return std::floor(scroll_y / board_build_stretch); }
+
 BoardRows board_rows(std::size_t rows, float scroll_y, float viewport_height) {
     constexpr float margin = 600;
-    const float top = scroll_y - margin - 8;
-    const float bottom = scroll_y + std::max(viewport_height, 0.0f) + margin;
     BoardRows window{0, rows};
+    if (!std::isfinite(scroll_y) || !std::isfinite(viewport_height))
+        return window;
+    const float from = board_build_stretch_of(scroll_y) * board_build_stretch;
+    const float top = from - margin - 8;
+    const float bottom = from + board_build_stretch + std::max(viewport_height, 0.0f) + margin;
     if (!std::isfinite(top) || !std::isfinite(bottom))
         return window;
     // Row r spans [8 + r * pitch, 8 + r * pitch + card_height].

@@ -36,7 +36,13 @@ struct BoardRows {
     std::size_t end = 0;
     bool operator==(const BoardRows&) const = default;
 };
-// The rows touching [scroll − 600, scroll + viewport + 600] of a grid of `rows` rows.
+// The board builds its rows for the scroll taken down to a multiple of this: a wheel step within
+// one stretch builds the same rows, so the window keeps the tree it has and only moves it.
+inline constexpr float board_build_stretch = 3 * board_row_pitch;
+// Which stretch a scroll lies in.
+float board_build_stretch_of(float scroll_y);
+// The rows touching [s − 600, s + stretch + viewport + 600] of a grid of `rows` rows, where s is
+// the scroll taken down to its stretch: every row within 600 of the view, wherever it lies in it.
 BoardRows board_rows(std::size_t rows, float scroll_y, float viewport_height);
 // At most `n` characters: a longer text is cut before its last space within the first `n`,
 // trimmed, and given "…".

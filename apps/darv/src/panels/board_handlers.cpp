@@ -187,10 +187,18 @@ Task on_board_scrolled(App& app, const navigation::BoardScrolled& m) {
         return Task::none();
     const ui::Viewport& v = m.viewport;
     const float maximum = v.content_bounds.height - v.bounds.height;
+    const float stretch_before = board_build_stretch_of(app.main.board_scroll_y);
+    const float viewport_before = app.main.board_viewport_height;
     app.main.board_scroll_y = std::min(std::max(maximum, 0.0f), v.offset.y);
     app.main.board_viewport_height = v.bounds.height;
     // The scroll area is as wide as the board's grid area, so its width gives the columns.
     app.main.board_columns = board_geometry(v.bounds.width, app.prefs.ui_language == UiLanguage::Urdu).columns;
+    // The view reads the scroll only for the rows it builds: within one stretch and the same
+    // room they are the same, and the scrollable has already moved the cards the tree holds.
+    // (A scroll a handler asked for past the end, which the view stops at the end, shares its
+    // stretch with the one reported only where the end does too.)
+    app.view_kept = board_build_stretch_of(app.main.board_scroll_y) == stretch_before &&
+                    app.main.board_viewport_height == viewport_before;
     return Task::none();
 }
 

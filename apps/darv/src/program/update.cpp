@@ -173,6 +173,9 @@ Task App::update(Message message) {
     static thread_local std::uint32_t depth = 0;
     const bool outermost = depth == 0;
     std::optional<TickVisible> visible_before;
+    // A handler may say that it left the view as it was (a board's scroll within the rows it
+    // built): only for the message the window sent, not one a handler passed on.
+    const bool may_keep_view = outermost && message.is<Message::BoardScrolled>();
     if (outermost) {
         view_kept = false;
         if (is_quiet_tick(message))
@@ -209,8 +212,12 @@ Task App::update(Message message) {
     if (outermost)
         document.open_dialogs += dialogs_started(task);
     panels::follow_script_edits(*this);
-    if (outermost)
-        task = Task::batch({std::move(task), panels::follow_current_scene(*this)});
+    if (outermost) {
+        Task followed = panels::follow_current_scene(*this);
+        if (!may_keep_view || !followed.is_none())
+            view_kept = false;
+        task = Task::batch({std::move(task), std::move(followed)});
+    }
     if (prefs.prefs_path) {
         Preferences snapshot = preferences_snapshot(*this);
         if (preferences_differ(snapshot, prefs.saved_prefs)) {
