@@ -27,6 +27,25 @@ bool is_named_cue(const core::Block& block) {
     return is_cue(block) && !core::character_key(block.text).empty();
 }
 
+// The name a cue is counted under: its character key upper-cased, empty when it has none.
+std::string cue_name(const core::Block& cue) {
+    const std::string_view key = core::character_key(cue.text);
+    return key.empty() ? std::string() : core::to_upper(key);
+}
+
+void count_cue(std::unordered_map<std::string, std::size_t>& counts, const std::string& name) {
+    if (!name.empty())
+        ++counts[name];
+}
+
+void uncount_cue(std::unordered_map<std::string, std::size_t>& counts, const std::string& name) {
+    if (name.empty())
+        return;
+    const auto found = counts.find(name);
+    if (found != counts.end() && --found->second == 0)
+        counts.erase(found);
+}
+
 bool has_locked_number(const core::Block& block) {
     return is_heading(block) && block.scene_number && !block.scene_number->empty();
 }
@@ -78,8 +97,11 @@ ScriptIndex ScriptIndex::collect(const core::Script& script) {
         }
         if (block.page_lock)
             index.page_locks.push_back(i);
-        if (is_cue(block))
+        if (is_cue(block)) {
             index.cues.push_back(i);
+            index.cue_names.push_back(cue_name(block));
+            count_cue(index.cue_counts, index.cue_names.back());
+        }
     }
     index.labels = core::scene_labels(script);
     index.blocks = script.blocks.size();
@@ -94,6 +116,7 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
     const bool locked_before =
         std::find(locked_numbers.begin(), locked_numbers.end(), true) != locked_numbers.end();
     std::vector<std::size_t> new_headings, new_locks, new_cues;
+    std::vector<std::string> new_names;
     std::vector<float> new_heights;
     std::vector<bool> new_locked, new_blank;
     for (std::size_t i = replaced.first; i < replaced.first + replaced.inserted; ++i) {
@@ -106,8 +129,10 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
         }
         if (block.page_lock)
             new_locks.push_back(i);
-        if (is_cue(block))
+        if (is_cue(block)) {
             new_cues.push_back(i);
+            new_names.push_back(cue_name(block));
+        }
     }
     std::ptrdiff_t headings_gone = 0;
     splice(headings, replaced, new_headings, [&](std::ptrdiff_t at, std::ptrdiff_t gone) {
@@ -121,7 +146,17 @@ bool ScriptIndex::apply(const core::Script& script, const core::ReplacedBlocks& 
     });
     splice(page_locks, replaced, new_locks, [](std::ptrdiff_t, std::ptrdiff_t) {});
     std::ptrdiff_t cues_gone = 0;
-    splice(cues, replaced, new_cues, [&](std::ptrdiff_t, std::ptrdiff_t gone) { cues_gone = gone; });
+    splice(cues, replaced, new_cues, [&](std::ptrdiff_t at, std::ptrdiff_t gone) {
+        cues_gone = gone;
+        const auto first = cue_names.begin() + at;
+        for (auto it = first; it != first + gone; ++it)
+            uncount_cue(cue_counts, *it);
+        for (const std::string& name : new_names)
+            count_cue(cue_counts, name);
+        cue_names.erase(first, first + gone);
+        cue_names.insert(cue_names.begin() + at, std::make_move_iterator(new_names.begin()),
+                         std::make_move_iterator(new_names.end()));
+    });
     keep_ranked_names(script, replaced, cues_gone > 0 || !new_cues.empty());
 
     const bool locked_now =
@@ -181,6 +216,11 @@ void ScriptIndex::follow(const editor::Editor& editor) {
     collected = true;
     editor_serial = editor.serial();
     change = editor.change_count();
+}
+
+std::size_t ScriptIndex::cues_named(const std::string& upper_name) const {
+    const auto found = cue_counts.find(upper_name);
+    return found == cue_counts.end() ? 0 : found->second;
 }
 
 std::optional<std::uint64_t> ScriptIndex::scene_at_or_before(std::size_t block) const {

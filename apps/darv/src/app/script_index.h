@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace darv::editor {
@@ -37,6 +38,10 @@ struct ScriptIndex {
     std::vector<std::size_t> page_locks;
     // The character cue blocks, in order.
     std::vector<std::size_t> cues;
+    // The upper-cased character name of each cue, beside `cues`: empty for a cue with no name.
+    std::vector<std::string> cue_names;
+    // How many cues each name has; a cue with no name is not counted.
+    std::unordered_map<std::string, std::size_t> cue_counts;
 
     // What the index was collected from: the editor's serial and its change count.
     bool collected = false;
@@ -54,6 +59,8 @@ struct ScriptIndex {
     // The ordinal of the nearest scene heading at or before `block`; none before the first.
     std::optional<std::uint64_t> scene_at_or_before(std::size_t block) const;
     bool has_page_locks() const { return !page_locks.empty(); }
+    // How many cues name `upper_name` (upper-cased as `cue_names` are).
+    std::size_t cues_named(const std::string& upper_name) const;
 
     // The script's character names as a cue in `block` is offered them
     // (`editor::ranked_character_names`), read from the cues alone and kept until an edit
@@ -64,7 +71,8 @@ struct ScriptIndex {
     bool operator==(const ScriptIndex& other) const {
         return headings == other.headings && row_heights == other.row_heights &&
                locked_numbers == other.locked_numbers && blank_headings == other.blank_headings &&
-               labels == other.labels && page_locks == other.page_locks && cues == other.cues;
+               labels == other.labels && page_locks == other.page_locks && cues == other.cues &&
+               cue_names == other.cue_names && cue_counts == other.cue_counts;
     }
 
 private:

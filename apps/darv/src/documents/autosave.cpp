@@ -15,12 +15,15 @@
 #include "kit/ui_text.h"
 #include "pages/app_pages.h"
 
+#include <darv/editor/editor.h>
 #include <darv/store/document.h>
 
 #include <spdlog/spdlog.h>
 
-#include <memory>
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -32,9 +35,17 @@ constexpr std::size_t ui_slot_recovery_found = 185;
 // After why the own file failed: " Your work is kept in a recovery copy, …"
 constexpr std::size_t ui_slot_kept_in_recovery_end = 833;
 
+// The copies the writes take. Every editor has a serial of its own, so one keep serves every
+// document of the process: a copy taken for another editor than the kept one is made whole.
+// Never destroyed, as a write may still hand its copy back while the process ends.
+ScriptCopies& script_copies() {
+    static ScriptCopies* const copies = new ScriptCopies;
+    return *copies;
+}
+
 struct AutosaveJob {
     std::filesystem::path target;
-    core::Script script;
+    ScriptCopy copy;
     std::optional<store::Serial> serial;
     // What the work's first file held that Darv keeps nowhere, by the names the file keeps.
     std::vector<std::string> origin_losses;
@@ -69,7 +80,8 @@ void write_recovery_copy(const AutosaveJob& job, const std::filesystem::path& re
             std::error_code ignored;
             std::filesystem::remove(sidecar_path(recovery), ignored);
         }
-        auto saved = store::save_document(recovery, job.script, job.serial, job.origin_losses);
+        auto saved =
+            store::save_document(recovery, *job.copy.script, job.serial, job.origin_losses);
         if (!saved) {
             if (!finished.error)
                 finished.error = saved.error().message();
@@ -99,13 +111,14 @@ AutosaveFinished write_darv(const AutosaveJob& job) {
             return;
         }
         keep_daily_version(job.daily);
-        auto saved = store::save_document(job.target, job.script, job.serial, job.origin_losses);
+        auto saved =
+            store::save_document(job.target, *job.copy.script, job.serial, job.origin_losses);
         if (!saved) {
             finished.error = saved.error().message();
             return;
         }
         finished.own_stamp = platform::file_stamp(job.target);
-        finished.own_content_hash = document_content_hash(job.script, job.serial);
+        finished.own_content_hash = document_content_hash(*job.copy.script, job.serial);
     });
     if (finished.outside_change != OutsideChange::None) {
         // The other program's file stays as it is; the typing goes where it can be recovered
@@ -243,7 +256,7 @@ std::optional<AutosaveJob> take_autosave_job(App& app) {
     record_writing_progress(app);
     if (!job.to_recovery)
         job.daily = daily_version_request(app, job.target);
-    job.script = app.editor.script();
+    job.copy = script_copies().take(app.editor);
     job.serial = doc.serial;
     job.origin_losses = loss_names(export_losses(doc));
     job.generation = doc.document_generation;
@@ -274,9 +287,9 @@ Task autosave_tick(App& app) {
         return Task::none();
     AutosaveJob job = std::move(*taken);
     spdlog::debug("autosave: revision {} taken", revision);
-    // The copy of the script is let go on the worker once written: freeing the blocks of a
-    // long script took a few milliseconds of the main thread when the finished job was dropped.
-    // A job run again answers with what its one write gave.
+    // The copy of the script goes back to the keep once written, from the worker: the next
+    // tick brings it up to date, and nothing of it is freed on the main thread when the
+    // finished job is dropped. A job run again answers with what its one write gave.
     struct Run {
         AutosaveJob job;
         std::optional<AutosaveFinished> finished;
@@ -284,7 +297,7 @@ Task autosave_tick(App& app) {
     return Task::perform([run = std::make_shared<Run>(Run{std::move(job), std::nullopt})] {
                              if (!run->finished) {
                                  run->finished = write_darv(run->job);
-                                 run->job.script = core::Script{};
+                                 script_copies().give_back(std::move(run->job.copy));
                                  run->job.serial.reset();
                              }
                              return *run->finished;
@@ -366,6 +379,7 @@ Task end_requested(App& app) {
         if (std::optional<AutosaveJob> job = take_autosave_job(app)) {
             spdlog::info("ending: writing revision {} to {}", revision, job->target.string());
             const AutosaveFinished finished = write_darv(*job);
+            script_copies().give_back(std::move(job->copy));
             // The questions it may ask (the own file changed elsewhere) have no one to answer.
             (void)autosave_result(app, finished);
             if (finished.error && !finished.kept_in_recovery)
@@ -447,6 +461,71 @@ void remove_own_recovery_files(App& app) {
         std::filesystem::remove(file, ignored);
         std::filesystem::remove(sidecar_path(file), ignored);
     });
+}
+
+bool follow_replaced_blocks(core::Script& copy, const core::Script& now,
+                            const core::ReplacedBlocks& replaced) {
+    std::vector<core::Block>& blocks = copy.blocks;
+    const std::vector<core::Block>& source = now.blocks;
+    const std::size_t first = replaced.first;
+    if (first > blocks.size() || replaced.removed > blocks.size() - first ||
+        first > source.size() || replaced.inserted > source.size() - first ||
+        blocks.size() - replaced.removed + replaced.inserted != source.size())
+        return false;
+    const std::size_t common = std::min(replaced.removed, replaced.inserted);
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto kept = at + static_cast<std::ptrdiff_t>(common);
+    std::copy_n(source.begin() + at, common, blocks.begin() + at);
+    if (replaced.removed > common)
+        blocks.erase(blocks.begin() + kept,
+                     blocks.begin() + at + static_cast<std::ptrdiff_t>(replaced.removed));
+    else
+        blocks.insert(blocks.begin() + kept, source.begin() + kept,
+                      source.begin() + at + static_cast<std::ptrdiff_t>(replaced.inserted));
+    // The rest is small, and changes the editor makes to it are not recorded as replaced
+    // blocks: it is copied as it stands.
+    copy.title = now.title;
+    copy.profiles = now.profiles;
+    copy.writing = now.writing;
+    copy.settings = now.settings;
+    return true;
+}
+
+ScriptCopy ScriptCopies::take(const editor::Editor& editor) {
+    std::optional<ScriptCopy> kept;
+    {
+        const std::lock_guard lock(m_mutex);
+        kept = std::exchange(m_kept, std::nullopt);
+    }
+    const core::Script& now = editor.script();
+    if (kept && kept->editor_serial == editor.serial()) {
+        const std::optional<core::ReplacedBlocks> replaced =
+            editor.blocks_replaced_since(kept->change_count);
+        if (replaced && follow_replaced_blocks(*kept->script, now, *replaced)) {
+            kept->change_count = editor.change_count();
+            kept->followed = true;
+            return std::move(*kept);
+        }
+    }
+    ScriptCopy copy;
+    if (kept) {
+        // Copied over the old copy, reusing what storage it can.
+        copy.script = std::move(kept->script);
+        *copy.script = now;
+    } else {
+        copy.script = std::make_unique<core::Script>(now);
+    }
+    copy.editor_serial = editor.serial();
+    copy.change_count = editor.change_count();
+    return copy;
+}
+
+void ScriptCopies::give_back(ScriptCopy copy) {
+    if (!copy.script)
+        return;
+    copy.followed = false;
+    const std::lock_guard lock(m_mutex);
+    m_kept = std::move(copy);
 }
 
 bool claim_session(const std::filesystem::path& recovery_file) {

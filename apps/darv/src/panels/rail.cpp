@@ -19,7 +19,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 namespace darv::app::panels {
 
@@ -72,94 +71,9 @@ editor::CharacterList rail_characters(const App& app) {
     return std::make_shared<const std::vector<core::CharacterStat>>(std::move(settled));
 }
 
-namespace {
-
-// The upper-cased name of each cue and how many cues each name has, kept from one edit to the
-// next through the blocks the editor replaced; equal to a count over every cue.
-class CueNames {
-public:
-    void follow(const editor::Editor& editor) {
-        if (m_collected && m_serial == editor.serial() && m_change == editor.change_count())
-            return;
-        std::optional<core::ReplacedBlocks> replaced;
-        if (m_collected && m_serial == editor.serial())
-            replaced = editor.blocks_replaced_since(m_change);
-        if (!replaced || !apply(editor.script(), *replaced))
-            collect(editor.script());
-        m_collected = true;
-        m_serial = editor.serial();
-        m_change = editor.change_count();
-    }
-    std::size_t distinct() const { return m_counts.size(); }
-    std::size_t cues_of(const std::string& name) const {
-        const auto found = m_counts.find(name);
-        return found == m_counts.end() ? 0 : found->second;
-    }
-
-private:
-    void add(std::vector<std::size_t>& cues, std::vector<std::string>& names, std::size_t block,
-             const core::Block& b) {
-        if (b.kind != core::BlockKind::Character)
-            return;
-        cues.push_back(block);
-        names.push_back(cue_name(b.text));
-        if (!names.back().empty())
-            ++m_counts[names.back()];
-    }
-    void collect(const core::Script& script) {
-        m_cues.clear();
-        m_names.clear();
-        m_counts.clear();
-        for (std::size_t i = 0; i < script.blocks.size(); ++i)
-            add(m_cues, m_names, i, script.blocks[i]);
-        m_blocks = script.blocks.size();
-    }
-    bool apply(const core::Script& script, const core::ReplacedBlocks& r) {
-        if (r.first + r.removed > m_blocks || m_blocks - r.removed + r.inserted != script.blocks.size())
-            return false;
-        const auto begin = std::lower_bound(m_cues.begin(), m_cues.end(), r.first);
-        const auto end = std::lower_bound(begin, m_cues.end(), r.first + r.removed);
-        const auto at = begin - m_cues.begin();
-        for (auto it = begin; it != end; ++it) {
-            const std::string& name = m_names[std::size_t(it - m_cues.begin())];
-            if (!name.empty() && --m_counts[name] == 0)
-                m_counts.erase(name);
-        }
-        for (auto it = end; it != m_cues.end(); ++it)
-            *it = *it - r.removed + r.inserted;
-        m_names.erase(m_names.begin() + at, m_names.begin() + (end - m_cues.begin()));
-        m_cues.erase(begin, end);
-        std::vector<std::size_t> cues;
-        std::vector<std::string> names;
-        for (std::size_t i = r.first; i < r.first + r.inserted; ++i)
-            add(cues, names, i, script.blocks[i]);
-        m_cues.insert(m_cues.begin() + at, cues.begin(), cues.end());
-        m_names.insert(m_names.begin() + at, std::make_move_iterator(names.begin()),
-                       std::make_move_iterator(names.end()));
-        m_blocks = script.blocks.size();
-        return true;
-    }
-    static std::string cue_name(std::string_view text) {
-        const std::string_view key = core::character_key(text);
-        return key.empty() ? std::string() : core::to_upper(key);
-    }
-
-    bool m_collected = false;
-    std::uint64_t m_serial = 0;
-    std::uint64_t m_change = 0;
-    std::size_t m_blocks = 0;
-    std::vector<std::size_t> m_cues;
-    std::vector<std::string> m_names;
-    std::unordered_map<std::string, std::size_t> m_counts;
-};
-
-} // namespace
-
 std::uint64_t rail_character_count(const App& app) {
-    // Views are built on the main thread only; the names follow whichever editor asks last.
-    static thread_local CueNames names;
-    names.follow(app.editor);
-    std::uint64_t count = names.distinct();
+    const ScriptIndex& index = script_index(app);
+    std::uint64_t count = index.cue_counts.size();
     // As `rail_characters`: a name whose only cue is the one being typed is not counted yet.
     const editor::Selection& selection = app.editor.selection();
     const std::size_t caret = selection.caret.block;
@@ -171,7 +85,7 @@ std::uint64_t rail_character_count(const App& app) {
                                       blocks[caret + 1].kind == core::BlockKind::Parenthetical))
         return count;
     const std::string_view key = core::character_key(blocks[caret].text);
-    if (!key.empty() && names.cues_of(core::to_upper(key)) == 1)
+    if (!key.empty() && index.cues_named(core::to_upper(key)) == 1)
         --count;
     return count;
 }

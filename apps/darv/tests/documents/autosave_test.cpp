@@ -5,6 +5,7 @@
 #include "documents/document_io.h"
 #include "documents/recovery.h"
 
+#include <darv/editor/editor.h>
 #include <darv/formats/fountain.h>
 #include <darv/store/document.h>
 
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -521,6 +524,206 @@ TEST(FileSizeLimit, AWritePastTheLimitIsAnErrorNotTheEnd) {
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
             << entry.path();
+}
+
+using core::BlockKind;
+
+core::Script three_scenes() {
+    core::Script script;
+    script.blocks = {
+        core::make_block(BlockKind::SceneHeading, "INT. HOUSE - DAY"),
+        core::make_block(BlockKind::Action, "Zara waits by the door."),
+        core::make_block(BlockKind::Character, "ZARA"),
+        core::make_block(BlockKind::Dialogue, "Where were you?"),
+        core::make_block(BlockKind::SceneHeading, "EXT. STREET - NIGHT"),
+        core::make_block(BlockKind::Action, "Rain."),
+        core::make_block(BlockKind::SceneHeading, "INT. CAR - NIGHT"),
+        core::make_block(BlockKind::Character, "NDEEM"),
+        core::make_block(BlockKind::Dialogue, "Nowhere."),
+    };
+    script.profiles = {core::Profile{"Zara", "The sister."}};
+    return script;
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(editor::Editor&)> apply;
+};
+
+// Edits of every kind the editor makes: those it records as replaced blocks, and those it does
+// not (which the copy must still follow).
+const std::vector<Edit>& edits() {
+    static const std::vector<Edit> table = {
+        {"a letter",
+         [](editor::Editor& e) {
+             e.set_caret(1, 4, editor::SelectMode::Move);
+             e.type_text("x");
+         }},
+        {"Enter in a speech",
+         [](editor::Editor& e) {
+             e.set_caret(3, 5, editor::SelectMode::Move);
+             e.enter();
+         }},
+        {"Backspace joining two blocks",
+         [](editor::Editor& e) {
+             e.set_caret(2, 0, editor::SelectMode::Move);
+             e.delete_backward();
+         }},
+        {"a paste of several lines",
+         [](editor::Editor& e) {
+             e.set_caret(5, 2, editor::SelectMode::Move);
+             e.insert_multiline("one\ntwo\nthree");
+         }},
+        {"a selection across scenes deleted",
+         [](editor::Editor& e) {
+             e.set_selection(1, 3, 5, 1);
+             e.delete_selection();
+         }},
+        {"undo", [](editor::Editor& e) { e.undo(); }},
+        {"redo", [](editor::Editor& e) { e.redo(); }},
+        {"the kind changed",
+         [](editor::Editor& e) {
+             e.set_caret(1, 0, editor::SelectMode::Move);
+             e.set_kind(BlockKind::Transition);
+         }},
+        {"a scene moved", [](editor::Editor& e) { e.move_scene_to(1, 0); }},
+        {"a character renamed", [](editor::Editor& e) { e.rename_character("NDEEM", "NADEEM"); }},
+        {"a title field", [](editor::Editor& e) { e.set_title_field("title", "The Rain"); }},
+        {"the settings",
+         [](editor::Editor& e) {
+             core::ScriptSettings settings = e.script().settings;
+             settings.paper = core::Paper::A4;
+             settings.numerals = core::Numerals::Urdu;
+             e.set_settings(settings);
+         }},
+        {"the writing log", [](editor::Editor& e) { e.log_writing("2026-12-18", 5, 0); }},
+        {"a comment",
+         [](editor::Editor& e) {
+             e.add_comment(0, core::Comment{"", "Check this.", "", "2026-12-18", false});
+         }},
+        {"the first block deleted whole",
+         [](editor::Editor& e) {
+             e.set_selection(0, 0, 1, 0);
+             e.delete_selection();
+         }},
+        {"the last block typed at its end",
+         [](editor::Editor& e) {
+             const std::size_t last = e.script().blocks.size() - 1;
+             e.set_caret(last, e.script().blocks[last].text.size(), editor::SelectMode::Move);
+             e.type_text(" Ever.");
+         }},
+    };
+    return table;
+}
+
+// The copy taken after each edit, and after runs of edits between takes, equals a whole copy of
+// the script; edits recorded as replaced blocks are followed, not copied whole.
+TEST(ScriptCopies, ACopyTakenAfterEachEditEqualsAWholeCopy) {
+    for (std::size_t run = 1; run <= 3; ++run) {
+        editor::Editor editor(three_scenes());
+        documents::ScriptCopies copies;
+        copies.give_back(copies.take(editor));
+        std::size_t since_take = 0;
+        std::size_t followed = 0;
+        for (const Edit& edit : edits()) {
+            SCOPED_TRACE(std::string(edit.name) + ", a take every " + std::to_string(run) +
+                         " edits");
+            const core::Script before = editor.script();
+            edit.apply(editor);
+            ASSERT_NE(editor.script(), before) << "the edit changed nothing";
+            if (++since_take < run)
+                continue;
+            since_take = 0;
+            documents::ScriptCopy copy = copies.take(editor);
+            ASSERT_TRUE(copy.script);
+            EXPECT_EQ(*copy.script, editor.script());
+            EXPECT_EQ(copy.change_count, editor.change_count());
+            followed += copy.followed ? 1 : 0;
+            copies.give_back(std::move(copy));
+        }
+        EXPECT_GT(followed, 0u) << "no copy was followed from the replaced blocks";
+    }
+}
+
+TEST(ScriptCopies, ACopyForAnotherEditorOrTakenWhileOneIsOutIsWhole) {
+    editor::Editor first(three_scenes());
+    documents::ScriptCopies copies;
+    documents::ScriptCopy out = copies.take(first);
+    first.type_text("A");
+    // The first copy is still being written: the second is its own.
+    documents::ScriptCopy second = copies.take(first);
+    EXPECT_FALSE(second.followed);
+    EXPECT_EQ(*second.script, first.script());
+    EXPECT_NE(out.script.get(), second.script.get());
+    EXPECT_NE(*out.script, first.script());
+    copies.give_back(std::move(out));
+    // The older copy handed back last is followed from its own change count.
+    first.type_text("B");
+    documents::ScriptCopy third = copies.take(first);
+    EXPECT_TRUE(third.followed);
+    EXPECT_EQ(*third.script, first.script());
+    copies.give_back(std::move(third));
+
+    // Another document whose change count happens to match.
+    core::Script other = three_scenes();
+    other.blocks.resize(2);
+    editor::Editor replaced(other);
+    for (std::uint64_t k = replaced.change_count(); k < first.change_count(); ++k)
+        replaced.type_text("z");
+    ASSERT_EQ(replaced.change_count(), first.change_count());
+    documents::ScriptCopy fourth = copies.take(replaced);
+    EXPECT_FALSE(fourth.followed);
+    EXPECT_EQ(*fourth.script, replaced.script());
+}
+
+TEST(ScriptCopies, AChangeThatDoesNotFitTheCopyIsRefused) {
+    core::Script copy = three_scenes();
+    core::Script now = copy;
+    now.blocks.pop_back();
+    const core::Script before = copy;
+    EXPECT_FALSE(documents::follow_replaced_blocks(copy, now, {8, 2, 1}));
+    EXPECT_FALSE(documents::follow_replaced_blocks(copy, now, {2, 1, 1}));
+    EXPECT_EQ(copy, before);
+    EXPECT_TRUE(documents::follow_replaced_blocks(copy, now, {8, 1, 0}));
+    EXPECT_EQ(copy, now);
+}
+
+// What the autosave writes from its kept copy is what a write of a whole copy gives, tick after
+// tick, for a plain script and for a serial whose episodes change around the open one.
+TEST_F(DocumentFlow, TheAutosaveWritesWhatAWholeCopyWrites) {
+    const fs::path own = file("kept.darv");
+    app.document.document_path = own;
+    const auto tick_and_compare = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        drive(Message::AutosaveTick{});
+        ASSERT_FALSE(app.editor.has_unsaved_changes());
+        auto written = store::load_document(own);
+        ASSERT_TRUE(written);
+        const fs::path whole = file("whole.darv");
+        fs::remove(whole);
+        ASSERT_TRUE(
+            store::save_document(whole, core::Script(app.editor.script()), app.document.serial));
+        auto expected = store::load_document(whole);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(*written, *expected);
+    };
+    type("Rain on the glass.");
+    tick_and_compare("the first write");
+    app.editor.enter();
+    type("ZARA");
+    tick_and_compare("an Enter and a cue");
+    app.editor.undo();
+    app.editor.delete_backward();
+    tick_and_compare("an undo and a Backspace");
+    app.update(Message::AddEpisode{});
+    type("Episode two begins.");
+    tick_and_compare("a second episode");
+    app.update(Message::GoToEpisode{0});
+    type(" Again.");
+    tick_and_compare("back in the first episode");
+    app.update(Message::GoToEpisode{1});
+    app.editor.enter();
+    tick_and_compare("the second episode again");
 }
 
 } // namespace

@@ -208,6 +208,8 @@ TEST(ListsFollowEdits, EveryListEqualsAWholeCollectionAfterEachEdit) {
             EXPECT_EQ(index.locked_numbers, whole.locked_numbers);
             EXPECT_EQ(index.blank_headings, whole.blank_headings);
             EXPECT_EQ(index.cues, whole.cues);
+            EXPECT_EQ(index.cue_names, whole.cue_names);
+            EXPECT_EQ(index.cue_counts, whole.cue_counts);
             by_cue.follow(editor);
             const std::size_t cue = next_of_kind(editor, at, core::BlockKind::Character);
             EXPECT_EQ(by_cue.ranked_names(now, cue), editor::ranked_character_names(now, cue));
