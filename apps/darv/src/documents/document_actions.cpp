@@ -19,6 +19,7 @@
 #include "documents/recovery.h"
 #include "documents/write_order.h"
 #include "documents/writing_progress.h"
+#include "kit/ui_message.h"
 #include "kit/ui_text.h"
 #include "overlays/templates.h"
 #include "pages/app_pages.h"
@@ -27,6 +28,8 @@
 #include <darv/core/lang.h>
 #include <darv/formats/reading.h>
 #include <darv/platform/files.h>
+
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -477,10 +480,24 @@ Task overwrite_answered(App& app, const OverwriteAnswered& m) {
     return Task::none();
 }
 
+std::size_t dialog_failure_cause(std::string_view error) {
+    const bool names_zenity = error.find("zenity") != std::string_view::npos;
+    const bool not_there = error.find("couldn't start") != std::string_view::npos ||
+                           error.find("not found") != std::string_view::npos;
+    return names_zenity && not_there ? 555 : 556;
+}
+
 void show_dialog_failure(App& app, const std::string& error) {
-    const UiText& t = ui_text(app.prefs.ui_language);
-    show_notice(app, std::string(t.get(548)) + error + std::string(t.get(549)),
-                NoticeKind::Warning);
+    // The cause in the interface's words; the library's own text goes to the log.
+    spdlog::warn("no dialog could be shown: {}", error);
+    const std::size_t cause = dialog_failure_cause(error);
+    show_notice(
+        app,
+        [cause](bool urdu) {
+            const UiText& t = ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English);
+            return ui_message(t, 548, {t.get(cause)});
+        },
+        NoticeKind::Warning);
 }
 
 std::filesystem::path with_default_extension(const App& app, std::filesystem::path path) {

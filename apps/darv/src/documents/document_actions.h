@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace darv::app {
@@ -78,6 +80,8 @@ Task install_document(App& app, core::Script script, std::optional<std::filesyst
 // shows why.
 Task open_document_at_path(App& app, const std::filesystem::path& path);
 // Shows that no dialog could be shown, so nothing was opened, closed or replaced.
+// The catalogue slot that says why no dialog could be shown, from the dialog's error.
+std::size_t dialog_failure_cause(std::string_view error);
 void show_dialog_failure(App& app, const std::string& error);
 
 // Whether an open serial has stored episodes besides the open one.

@@ -9,6 +9,7 @@
 #include "documents/opening.h"
 #include "app/notices.h"
 #include "documents/messages.h"
+#include "kit/ui_message.h"
 #include "kit/ui_text.h"
 
 #include "app/counts.h"
@@ -16,6 +17,8 @@
 #include "serial/export_episodes.h"
 #include "serial/export_figures.h"
 #include "overlays/messages.h"
+
+#include <spdlog/spdlog.h>
 
 #include <variant>
 
@@ -82,12 +85,16 @@ Task on(App& app, const SaveAsPathChosen& m) {
     const auto& saved_to = app.document.document_path;
     if (m.dialog_error && saved_to && same_path(*saved_to, path) &&
         !app.editor.has_unsaved_changes()) {
-        const UiText& t = ui_text(app.prefs.ui_language);
+        spdlog::warn("no file dialog could be shown: {}", *m.dialog_error);
+        const std::size_t cause = dialog_failure_cause(*m.dialog_error);
         const auto u8 = path.u8string();
-        show_notice(app,
-                    std::string(t.get(545)) + *m.dialog_error + std::string(t.get(546)) +
-                        std::string(u8.begin(), u8.end()) + std::string(t.get(547)),
-                    NoticeKind::Warning);
+        show_notice(
+            app,
+            [cause, shown = std::string(u8.begin(), u8.end())](bool urdu) {
+                const UiText& t = ui_text(urdu ? UiLanguage::Urdu : UiLanguage::English);
+                return ui_message(t, 545, {t.get(cause), shown});
+            },
+            NoticeKind::Warning);
     }
     return follow;
 }

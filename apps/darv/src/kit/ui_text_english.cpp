@@ -25,8 +25,9 @@
 //   479-502  open, save and export notices, page and scene counts
 //   503-516  page references, scene commands, omitted scenes (511-512 alike in both records)
 //   517-999  texts added since, by feature; a slot empty in both records is free
-//   520-554  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
-//            dialogs that cannot be shown, printing (553-554: why the copy did not open)
+//   520-556  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
+//            dialogs that cannot be shown, printing (553-554: why the copy did not open;
+//            555-556: why no dialog could be shown)
 //   780-833  files: why an open, save, export or autosave failed, and work kept nowhere
 //   860-869  further parts of a Fountain file that saving over it would lose
 //   881-889  further parts of a Final Draft file that saving over it would lose
@@ -597,8 +598,8 @@ constexpr UiTextEntry k_entries[] = {
     {552, "."},
     {553, "no program is set to open PDF files"},
     {554, "xdg-open, which opens files in their programs, could not be started: install xdg-utils"},
-    {555, ""},
-    {556, ""},
+    {555, "zenity, which shows the file and question dialogs, is not installed"},
+    {556, "the desktop’s dialog failed; why is in the log"},
     {557, ""},
     {558, ""},
     {559, ""},

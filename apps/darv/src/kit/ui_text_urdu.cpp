@@ -26,8 +26,9 @@
 //   479-502  open, save and export notices, page and scene counts
 //   503-516  page references, scene commands, omitted scenes (511-512 alike in both records)
 //   517-999  texts added since, by feature; a slot empty in both records is free
-//   520-554  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
-//            dialogs that cannot be shown, printing (553-554: why the copy did not open)
+//   520-556  files: binary files, saving over what Darv cannot keep, files changed elsewhere,
+//            dialogs that cannot be shown, printing (553-554: why the copy did not open;
+//            555-556: why no dialog could be shown)
 //   780-833  files: why an open, save, export or autosave failed, and work kept nowhere
 //   860-869  further parts of a Fountain file that saving over it would lose
 //   881-889  further parts of a Final Draft file that saving over it would lose
@@ -598,8 +599,8 @@ constexpr UiTextEntry k_urdu_entries[] = {
     {552, "۔"},
     {553, "پی ڈی ایف کھولنے کے لیے کوئی پروگرام مقرر نہیں"},
     {554, "فائلیں ان کے پروگرام میں کھولنے والا \u2066xdg-open\u2069 شروع نہیں ہو سکا؛ \u2066xdg-utils\u2069 انسٹال کریں"},
-    {555, ""},
-    {556, ""},
+    {555, "فائل اور سوال کے ڈائیلاگ دکھانے والا \u2066zenity\u2069 انسٹال نہیں"},
+    {556, "ڈیسک ٹاپ کا ڈائیلاگ ناکام رہا؛ وجہ لاگ میں درج ہے"},
     {557, ""},
     {558, ""},
     {559, ""},

@@ -18,6 +18,9 @@ Message key(std::string c, ui::Modifiers m = {}) {
     return Message::EditorKey{ui::Key::character(c), std::optional<std::string>(c), m, false};
 }
 
+// What the notices say of a desktop without zenity, in place of the library's own words.
+const std::string no_zenity = "zenity, which shows the file and question dialogs, is not installed";
+
 // What a desktop with neither the file-chooser portal nor zenity answers.
 struct WithoutDialogs : DocumentFlow {
     WithoutDialogs() { app.document.documents_folder = files.path(); }
@@ -36,8 +39,9 @@ TEST_F(WithoutDialogs, ANewScriptIsSavedInTheDocumentsFolderAndSaysWhere) {
     EXPECT_EQ(app.document.document_path, saved);
     EXPECT_FALSE(app.editor.has_unsaved_changes());
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "No file dialog could be shown (zenity: not found). Saved to " +
-                                    saved.string() + " instead.");
+    EXPECT_EQ(app.notice->text, "\u200ENo file dialog could be shown (\u2068" + no_zenity +
+                                    "\u2069). Saved to \u2068" + saved.string() +
+                                    "\u2069 instead.");
     auto back = store::load_document(saved);
     ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(back->script.blocks.front().text, "INT. HOUSE - DAY");
@@ -50,14 +54,59 @@ TEST_F(WithoutDialogs, ANewScriptIsSavedInTheDocumentsFolderAndSaysWhere) {
     EXPECT_EQ(app.document.document_path, file("Untitled 2.darv"));
 }
 
+// In Urdu the cause is the interface's own sentence, never the library's English, and the
+// saved file's path reads whole inside the right-to-left text; each notice follows a switch of
+// language. Any other failure of the dialog says so without its library text.
+TEST_F(WithoutDialogs, TheCauseIsSaidInTheInterfacesLanguageAndThePathStaysWhole) {
+    app.prefs.ui_language = UiLanguage::Urdu;
+    drive(Message::NewBlankScript{});
+    type("INT. HOUSE - DAY");
+    no_file_dialog();
+    drive(Message::Save{});
+    // The untitled script takes the interface's own name for it.
+    const fs::path saved = file("بے عنوان.darv");
+    ASSERT_EQ(app.document.document_path, saved);
+    ASSERT_TRUE(app.notice);
+    const std::string urdu(notice_text(*app.notice, UiLanguage::Urdu));
+    EXPECT_EQ(urdu.rfind("\u200F", 0), 0u) << urdu;
+    EXPECT_NE(urdu.find("\u2068" + saved.string() + "\u2069"), std::string::npos) << urdu;
+    EXPECT_NE(urdu.find("\u2066zenity\u2069 انسٹال نہیں"), std::string::npos) << urdu;
+    EXPECT_EQ(urdu.find("not found"), std::string::npos) << urdu;
+    EXPECT_NE(std::string(notice_text(*app.notice, UiLanguage::English)).find(no_zenity),
+              std::string::npos);
+
+    struct Case {
+        std::string error;
+        std::string_view english_cause;
+    };
+    const Case cases[] = {
+        {"couldn't start zenity: No such file or directory", no_zenity},
+        {"the file dialog failed (zenity status 5)", "the desktop’s dialog failed; why is in the log"},
+        {"the file dialog went away without an answer",
+         "the desktop’s dialog failed; why is in the log"},
+    };
+    for (const Case& c : cases) {
+        app.notice.reset();
+        dialogs.path_answers.push_back(NoPath(unexpected(Error{c.error})));
+        drive(Message::OpenFile{});
+        ASSERT_TRUE(app.notice) << c.error;
+        const std::string english(notice_text(*app.notice, UiLanguage::English));
+        EXPECT_NE(english.find(c.english_cause), std::string::npos) << english;
+        EXPECT_EQ(english.find(c.error), std::string::npos) << english;
+        const std::string shown(notice_text(*app.notice, UiLanguage::Urdu));
+        EXPECT_EQ(shown.find(c.error), std::string::npos) << shown;
+        EXPECT_EQ(shown.rfind("\u200Fکوئی ڈائیلاگ نہیں کھل سکا: ", 0), 0u) << shown;
+    }
+}
+
 TEST_F(WithoutDialogs, ClosingSaysWhyNothingClosedAndWorksOnceSaved) {
     drive(Message::NewBlankScript{});
     type("INT. HOUSE - DAY");
     no_message_dialog();
     EXPECT_FALSE(closes_window(drive(Message::WindowCloseRequested{1})));
     ASSERT_TRUE(app.notice);
-    EXPECT_EQ(app.notice->text, "No dialog could be shown: zenity: not found. Nothing was closed "
-                                "or replaced; Ctrl+S still saves.");
+    EXPECT_EQ(app.notice->text, "\u200ENo dialog could be shown: \u2068" + no_zenity +
+                                    "\u2069. Nothing was closed or replaced; Ctrl+S still saves.");
     EXPECT_TRUE(app.editor.has_unsaved_changes());
 
     // Save As from the prompt's Save falls back the same way, and the waiting close then runs.
@@ -73,7 +122,10 @@ TEST_F(WithoutDialogs, OpeningAndExportingSayTheDialogFailed) {
         no_file_dialog();
         drive(std::move(m));
         ASSERT_TRUE(app.notice);
-        EXPECT_EQ(app.notice->text.rfind("No dialog could be shown: zenity: not found.", 0), 0u)
+        EXPECT_EQ(app.notice->text.rfind("\u200ENo dialog could be shown: \u2068" + no_zenity +
+                                             "\u2069.",
+                                         0),
+                  0u)
             << app.notice->text;
     }
 }
@@ -146,8 +198,8 @@ namespace {
 // The folder for every episode and the breakdown spreadsheet ask for a place too: without a
 // dialog they say so rather than seem to ignore the click.
 TEST_F(WithoutDialogs, FolderAndSpreadsheetDialogsSayWhyNothingHappened) {
-    const std::string said = "No dialog could be shown: zenity: not found. Nothing was closed or "
-                             "replaced; Ctrl+S still saves.";
+    const std::string said = "\u200ENo dialog could be shown: \u2068" + no_zenity +
+                             "\u2069. Nothing was closed or replaced; Ctrl+S still saves.";
     const Task tasks[] = {documents::folder_dialog_task(app), serial::export_folder_dialog_task(app),
                           app.update(Message::ExportBreakdownCsv{})};
     for (const Task& task : tasks) {
