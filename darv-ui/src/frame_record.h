@@ -91,6 +91,11 @@ public:
     // call is only ever painted again whole. Fills of straight boxes, text and masks placed on
     // whole pixels come out the same under any clip.
     std::vector<PixelBox> holding_whole_calls(std::vector<PixelBox> boxes) const;
+    // The box to paint again cut where the largest call that replaces its pixels (a page
+    // picture on whole pixels) covers it: that part, where `replay` leaves out the calls under
+    // it, and the strips around it. The box as it is when nothing covers it, or when a cut
+    // would fall through a call a clip cannot cut without changing a pixel.
+    std::vector<PixelBox> cut_at_cover(const PixelBox& box) const;
 
     // A part of the frame that scrolls: a straight clip with a translation pushed right inside
     // it, as a scrollable draws its content. Its calls are hashed a second time from the
@@ -181,6 +186,9 @@ private:
         PixelBox even{};
         bool opaque = false;
         PixelBox outer{};
+        // Device pixels it replaces whatever lay under them: an opaque straight fill's even
+        // pixels, or the inside of a page picture copied on whole pixels.
+        PixelBox cover{};
     };
     // Folds a drawing call into the tiles its ink can reach (`reach` in window pixels, before
     // `clip` is applied) and keeps it. `content_hash` is its hash from the open layer's
