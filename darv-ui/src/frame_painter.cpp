@@ -122,7 +122,7 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     if (same)
         record.set_shown_before(std::move(m_shown));
     {
-        Renderer recorder(record, target.scale);
+        Renderer recorder(record, target.scale, target.cache);
         driver.draw_calls(recorder);
     }
 
