@@ -122,7 +122,8 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     if (same)
         record.set_shown_before(std::move(m_shown));
     {
-        Renderer recorder(record, target.scale, target.cache);
+        record.keep_pictures_in(target.cache);
+        Renderer recorder(record, target.scale);
         driver.draw_calls(recorder);
     }
 

@@ -23,6 +23,7 @@
 namespace darv::ui {
 
 class Paragraph;
+class RenderCache;
 class Renderer;
 
 // A rectangle of device pixels, [x0, x1) × [y0, y1).
@@ -58,6 +59,12 @@ public:
         m_shown_before = std::move(shown);
         m_know_before = true;
     }
+    // A renderer recording into this frame keeps the cached picture each call would paint
+    // from (a shadow's mask, an icon's raster) as one in use, painted this frame or not: a frame
+    // painted again only where it changed would otherwise let the page's shadow go after a few
+    // keys that did not reach it, and blur it again for the next that does.
+    void keep_pictures_in(RenderCache* cache) { m_cache = cache; }
+    RenderCache* cache() const { return m_cache; }
     // The pictures this frame painted, for the next one.
     const std::vector<ShownPicture>& shown() const { return m_shown; }
     // Boxes of device pixels changed whatever the hashes of their tiles say.
@@ -213,6 +220,7 @@ private:
     int m_height;
     float m_scale;
     bool m_pages_in_frame;
+    RenderCache* m_cache = nullptr;
     int m_columns;
     int m_rows;
     std::vector<std::uint64_t> m_tiles;

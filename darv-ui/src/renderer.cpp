@@ -119,8 +119,8 @@ Rectangle unclipped() {
 Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages)
     : m_cr(cr), m_scale(scale), m_cache(&cache), m_pages(pages), m_clips{unclipped()} {}
 
-Renderer::Renderer(FrameRecord& record, float scale, RenderCache* cache)
-    : m_scale(scale), m_cache(cache), m_record(&record), m_clips{unclipped()} {}
+Renderer::Renderer(FrameRecord& record, float scale)
+    : m_scale(scale), m_cache(record.cache()), m_record(&record), m_clips{unclipped()} {}
 
 namespace {
 

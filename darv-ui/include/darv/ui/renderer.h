@@ -66,11 +66,7 @@ public:
     Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages);
     // A renderer that draws nothing and keeps every call in `record`, for frames painted only
     // where they changed.
-    // With `cache`, a recorded call keeps the cached picture it would paint from (a shadow's
-    // mask, an icon's raster) as one in use, painted this frame or not: a frame painted again
-    // only where it changed would otherwise let the page's shadow go after a few keys that did
-    // not reach it, and blur it again for the next that does.
-    Renderer(FrameRecord& record, float scale, RenderCache* cache = nullptr);
+    Renderer(FrameRecord& record, float scale);
 
     void fill_quad(Rectangle bounds, const Quad& quad);
     void draw_paragraph(const Paragraph& paragraph, Point position, Color color);
