@@ -94,6 +94,20 @@
 // update 34 % (the key 19 %, its pagination 11 %; the autosave's copy of the whole script, once a
 // second, 15 %), the view 16.5 % (the cast's statistics 10.7 %, since cut), the tree's layout
 // 10 %, painting the frame 17 %.
+// Then a box painted again leaves out the calls a later page picture (copied on whole pixels)
+// or opaque fill replaces there, the box cut at the page's edge when no curved call crosses the
+// cut; and the recording pass keeps the shadow masks and icon rasters of every call the frame
+// holds, painted again or not: the page's shadow mask had been dropped after three frames that
+// did not reach it and blurred again for the next that did (about 17 M instructions each).
+// Painting over a run of 26 keys at page 100 of 120 (callgrind, FramePainter::paint, start-up
+// frames included): 1,344 M → 1,088 M instructions. This benchmark after them (window surface,
+// page 100 of 120; the program before in brackets, run just before it, load 8.5 to 10.2):
+//   English 4.2 (3.7) against 8.5, 0.49×, 5.0 / 13.5 ms (4.6 / 15.0), load 7.3;
+//   Urdu    4.2 (4.7) against 5.3, 0.80×, 4.4 / 7.4 ms (5.2 / 7.6), load 4.9.
+// Where a letter still goes (perf, main thread, before): the update 25 % (pagination 8.5 %,
+// the page's changed bands 8.6 %), painting 14 %, the tree's layout 11 %, the events' walk of
+// the tree 6 %, the view 6 %; an Enter: painting 40 % (fill_quad 12 %, the page picture's
+// scaled copy 8.6 %, its texture 5 %), moving the page's rows in its raster 14 %, layout 13 %.
 
 #include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>

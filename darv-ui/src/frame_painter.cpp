@@ -122,6 +122,7 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     if (same)
         record.set_shown_before(std::move(m_shown));
     {
+        record.keep_pictures_in(target.cache);
         Renderer recorder(record, target.scale);
         driver.draw_calls(recorder);
     }
@@ -172,8 +173,10 @@ FramePainter::Painted FramePainter::paint(Driver& driver, const Target& target, 
     PageSink* pages = once ? &*once : nullptr;
     for (const LayerMove& move : moves)
         move_rows(surface, move.box, move.dy);
+    // Where a page's picture covers most of a box, the calls under it are left out there.
     for (const PixelBox& box : painted.boxes)
-        paint_calls(record, surface, target, pages, box);
+        for (const PixelBox& part : record.cut_at_cover(box))
+            paint_calls(record, surface, target, pages, part);
     if (painted.boxes.empty())
         paint_calls(record, surface, target, pages, PixelBox{});
     cairo_surface_flush(surface);

@@ -247,7 +247,9 @@ void FrameRecord::add(Call call, std::uint64_t hash, Rectangle reach, Rectangle 
         }
     }
     m_ops.push_back({std::move(call), pixels, exact_under_clip, hash, even, opaque,
-                     outer.empty() ? pixels : outer});
+                     outer.empty() ? pixels : outer,
+                     // A rounded clip around it leaves the pixels its corners cut blended.
+                     opaque && !m_rounded_clips.back() ? even : PixelBox{}});
 }
 
 void FrameRecord::fill_quad(Rectangle b, const Quad& quad, const Place& at) {
@@ -404,6 +406,7 @@ void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b, const Place& 
     Hash h{m_clip_hashes.back()};
     h << PageTag << primitive.key << w << at.clip;
     bool exact = !m_pages_in_frame;
+    PixelBox cover;
     if (m_pages_in_frame) {
         // Painted into the frame, a page's pixels are its raster's. The raster is named by its
         // address and size; one changed in place counts its version up, and the rows it changed
@@ -416,11 +419,23 @@ void FrameRecord::draw_page(PagePrimitive& primitive, Rectangle b, const Place& 
             exact = page_painted_exactly(w, *picture);
             m_shown.push_back({picture.get(), picture->version});
             damage_page(*picture, w, at.clip, exact);
+            // Copied on whole pixels, the picture replaces every pixel wholly inside its place
+            // and the clip: what was drawn there before it is never seen. A rounded clip cuts
+            // its corners by coverage, which blends with what lies under them.
+            if (exact && !m_rounded_clips.back()) {
+                const float s = m_scale;
+                const float left = std::round(w.x * s) / s, top = std::round(w.y * s) / s;
+                const float right = std::round(w.right() * s) / s;
+                const float bottom = std::round(w.bottom() * s) / s;
+                cover = inner_device_box(
+                    Rectangle{left, top, right - left, bottom - top}.intersection(at.clip));
+            }
         }
     }
     // A hole in the frame is a straight box; a picture painted into it is sampled, unless it
     // is copied from a picture scaled apart. A page is never moved with a scrolled layer.
     add(PageCall{&primitive, b}, h.h, w.intersection(at.clip), at.clip, exact, 0, {}, false);
+    m_ops.back().cover = cover;
 }
 
 void FrameRecord::push_clip(Rectangle b, Radius radius, Vector translation) {
@@ -520,21 +535,50 @@ void FrameRecord::replay(Renderer& target, const std::vector<PixelBox>* within) 
             return p.x0 < b.x1 && b.x0 < p.x1 && p.y0 < b.y1 && b.y0 < p.y1;
         });
     };
-    for (const Op& op : m_ops) {
+    // Painting one box, a call is left out where a call after it replaces every pixel it
+    // would leave in the box (the canvas, a sheet and its shadow under a page's picture).
+    std::vector<std::size_t> covers;
+    if (within && within->size() == 1) {
+        const PixelBox& b = within->front();
+        for (std::size_t i = 0; i < m_ops.size(); ++i) {
+            const PixelBox& c = m_ops[i].cover;
+            if (!c.empty() && c.x0 < b.x1 && b.x0 < c.x1 && c.y0 < b.y1 && b.y0 < c.y1)
+                covers.push_back(i);
+        }
+    }
+    auto hidden = [&](std::size_t i) {
+        if (covers.empty() || covers.back() <= i)
+            return false;
+        const PixelBox& p = m_ops[i].pixels;
+        const PixelBox& b = within->front();
+        const PixelBox in{std::max(p.x0, b.x0), std::max(p.y0, b.y0), std::min(p.x1, b.x1),
+                          std::min(p.y1, b.y1)};
+        if (in.empty())
+            return false;
+        return std::any_of(std::upper_bound(covers.begin(), covers.end(), i), covers.end(),
+                           [&](std::size_t c) {
+                               const PixelBox& e = m_ops[c].cover;
+                               return e.x0 <= in.x0 && e.y0 <= in.y0 && in.x1 <= e.x1 &&
+                                      in.y1 <= e.y1;
+                           });
+    };
+    for (std::size_t i = 0; i < m_ops.size(); ++i) {
+        const Op& op = m_ops[i];
+        const auto reaches_shown = [&](const PixelBox& p) { return reaches(p) && !hidden(i); };
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
                 if constexpr (std::is_same_v<T, QuadCall>) {
-                    if (reaches(op.pixels))
+                    if (reaches_shown(op.pixels))
                         target.fill_quad(c.bounds, c.quad);
                 } else if constexpr (std::is_same_v<T, ParagraphCall>) {
-                    if (reaches(op.pixels))
+                    if (reaches_shown(op.pixels))
                         target.draw_paragraph(*c.paragraph, c.position, c.color);
                 } else if constexpr (std::is_same_v<T, SvgCall>) {
-                    if (reaches(op.pixels))
+                    if (reaches_shown(op.pixels))
                         target.draw_svg(c.svg, c.bounds, c.tint);
                 } else if constexpr (std::is_same_v<T, GeometryCall>) {
-                    if (reaches(op.pixels))
+                    if (reaches_shown(op.pixels))
                         target.draw_geometry(c.geometry, c.origin);
                 } else if constexpr (std::is_same_v<T, PageCall>) {
                     target.draw_page(*c.primitive, c.bounds);
@@ -564,14 +608,14 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
     // the board), leaves no pixel there to differ.
     std::vector<std::size_t> covers;
     for (std::size_t i = 0; i < m_ops.size(); ++i)
-        if (m_ops[i].opaque && !m_ops[i].even.empty())
+        if (!m_ops[i].cover.empty())
             covers.push_back(i);
     const auto hidden = [&](std::size_t i, const PixelBox& box) {
         const PixelBox& p = m_ops[i].pixels;
         const PixelBox in{std::max(p.x0, box.x0), std::max(p.y0, box.y0), std::min(p.x1, box.x1),
                           std::min(p.y1, box.y1)};
         return std::any_of(covers.begin(), covers.end(), [&](std::size_t c) {
-            const PixelBox& e = m_ops[c].even;
+            const PixelBox& e = m_ops[c].cover;
             return c > i && e.x0 <= in.x0 && e.y0 <= in.y0 && in.x1 <= e.x1 && in.y1 <= e.y1;
         });
     };
@@ -603,6 +647,49 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
             }
     }
     return boxes;
+}
+
+std::vector<PixelBox> FrameRecord::cut_at_cover(const PixelBox& box) const {
+    const auto meet = [](const PixelBox& a, const PixelBox& b) {
+        return PixelBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                        std::min(a.y1, b.y1)};
+    };
+    const auto area = [](const PixelBox& b) {
+        return b.empty() ? std::int64_t(0) : std::int64_t(b.x1 - b.x0) * (b.y1 - b.y0);
+    };
+    // The last cover that holds most of the box hides the most under it (the desk under a
+    // page covers all of the box too, and hides nothing). A cover of a few rows saves less than
+    // painting the strips apart costs.
+    PixelBox inner;
+    for (const Op& op : m_ops)
+        if (!op.cover.empty()) {
+            const PixelBox in = meet(op.cover, box);
+            if (area(in) * 2 >= area(box))
+                inner = in;
+        }
+    if (inner.empty() || inner == box)
+        return {box};
+    std::vector<PixelBox> parts{inner};
+    const PixelBox strips[] = {{box.x0, box.y0, box.x1, inner.y0},
+                               {box.x0, inner.y1, box.x1, box.y1},
+                               {box.x0, inner.y0, inner.x0, inner.y1},
+                               {inner.x1, inner.y0, box.x1, inner.y1}};
+    for (const PixelBox& strip : strips)
+        if (!strip.empty())
+            parts.push_back(strip);
+    // Every call the cuts go through must come out the same under a clip.
+    const PixelBox frame{0, 0, m_width, m_height};
+    for (const Op& op : m_ops) {
+        const bool paints_nothing = std::holds_alternative<QuadCall>(op.call) && op.even == frame;
+        if (op.exact_under_clip || op.pixels.empty() || paints_nothing)
+            continue;
+        int reached = 0;
+        for (const PixelBox& part : parts)
+            reached += !meet(op.pixels, part).empty();
+        if (reached > 1)
+            return {box};
+    }
+    return parts;
 }
 
 std::vector<bool> changed_tiles(const FrameRecord& frame,

@@ -23,6 +23,7 @@
 namespace darv::ui {
 
 class Paragraph;
+class RenderCache;
 class Renderer;
 
 // A rectangle of device pixels, [x0, x1) × [y0, y1).
@@ -58,6 +59,12 @@ public:
         m_shown_before = std::move(shown);
         m_know_before = true;
     }
+    // A renderer recording into this frame keeps the cached picture each call would paint
+    // from (a shadow's mask, an icon's raster) as one in use, painted this frame or not: a frame
+    // painted again only where it changed would otherwise let the page's shadow go after a few
+    // keys that did not reach it, and blur it again for the next that does.
+    void keep_pictures_in(RenderCache* cache) { m_cache = cache; }
+    RenderCache* cache() const { return m_cache; }
     // The pictures this frame painted, for the next one.
     const std::vector<ShownPicture>& shown() const { return m_shown; }
     // Boxes of device pixels changed whatever the hashes of their tiles say.
@@ -91,6 +98,11 @@ public:
     // call is only ever painted again whole. Fills of straight boxes, text and masks placed on
     // whole pixels come out the same under any clip.
     std::vector<PixelBox> holding_whole_calls(std::vector<PixelBox> boxes) const;
+    // The box to paint again cut where the largest call that replaces its pixels (a page
+    // picture on whole pixels) covers it: that part, where `replay` leaves out the calls under
+    // it, and the strips around it. The box as it is when nothing covers it, or when a cut
+    // would fall through a call a clip cannot cut without changing a pixel.
+    std::vector<PixelBox> cut_at_cover(const PixelBox& box) const;
 
     // A part of the frame that scrolls: a straight clip with a translation pushed right inside
     // it, as a scrollable draws its content. Its calls are hashed a second time from the
@@ -181,6 +193,9 @@ private:
         PixelBox even{};
         bool opaque = false;
         PixelBox outer{};
+        // Device pixels it replaces whatever lay under them: an opaque straight fill's even
+        // pixels, or the inside of a page picture copied on whole pixels.
+        PixelBox cover{};
     };
     // Folds a drawing call into the tiles its ink can reach (`reach` in window pixels, before
     // `clip` is applied) and keeps it. `content_hash` is its hash from the open layer's
@@ -205,6 +220,7 @@ private:
     int m_height;
     float m_scale;
     bool m_pages_in_frame;
+    RenderCache* m_cache = nullptr;
     int m_columns;
     int m_rows;
     std::vector<std::uint64_t> m_tiles;

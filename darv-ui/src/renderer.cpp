@@ -120,13 +120,41 @@ Renderer::Renderer(cairo_t* cr, float scale, RenderCache& cache, PageSink* pages
     : m_cr(cr), m_scale(scale), m_cache(&cache), m_pages(pages), m_clips{unclipped()} {}
 
 Renderer::Renderer(FrameRecord& record, float scale)
-    : m_scale(scale), m_record(&record), m_clips{unclipped()} {}
+    : m_scale(scale), m_cache(record.cache()), m_record(&record), m_clips{unclipped()} {}
+
+namespace {
+
+// The key of a blurred shadow's mask, and the padding around the box it is drawn with.
+RenderCache::Impl::ShadowKey shadow_key(Rectangle b, const Quad& quad, float scale, float& pad) {
+    const Shadow& s = quad.shadow;
+    pad = std::ceil(s.blur_radius) + 1;
+    const int w = int(std::ceil((b.width + 2 * pad) * scale));
+    const int h = int(std::ceil((b.height + 2 * pad) * scale));
+    const Radius& r = quad.border.radius;
+    return RenderCache::Impl::ShadowKey{w,
+                                        h,
+                                        int(r.top_left * scale),
+                                        int(r.top_right * scale),
+                                        int(r.bottom_right * scale),
+                                        int(r.bottom_left * scale),
+                                        int(s.blur_radius * scale)};
+}
+
+} // namespace
 
 void Renderer::fill_quad(Rectangle b, const Quad& quad) {
     if (!(b.width > 0) || !(b.height > 0))
         return;
-    if (m_record)
+    if (m_record) {
+        if (m_cache && quad.shadow.color.a > 0 && quad.shadow.blur_radius > 0) {
+            float pad = 0;
+            auto& shadows = m_cache->impl().shadows;
+            const auto found = shadows.find(shadow_key(b, quad, m_scale, pad));
+            if (found != shadows.end())
+                found->second.used = m_cache->impl().frame;
+        }
         return m_record->fill_quad(b, quad, {m_translation, clip()});
+    }
     const Shadow& s = quad.shadow;
     if (s.color.a > 0) {
         if (s.blur_radius <= 0) {
@@ -134,17 +162,10 @@ void Renderer::fill_quad(Rectangle b, const Quad& quad) {
             set_color(m_cr, s.color);
             cairo_fill(m_cr);
         } else {
-            float pad = std::ceil(s.blur_radius) + 1;
-            int w = int(std::ceil((b.width + 2 * pad) * m_scale));
-            int h = int(std::ceil((b.height + 2 * pad) * m_scale));
+            float pad = 0;
+            const auto key = shadow_key(b, quad, m_scale, pad);
+            const int w = std::get<0>(key), h = std::get<1>(key);
             const Radius& r = quad.border.radius;
-            auto key = RenderCache::Impl::ShadowKey{w,
-                                                    h,
-                                                    int(r.top_left * m_scale),
-                                                    int(r.top_right * m_scale),
-                                                    int(r.bottom_right * m_scale),
-                                                    int(r.bottom_left * m_scale),
-                                                    int(s.blur_radius * m_scale)};
             auto& entry = m_cache->impl().shadows[key];
             entry.used = m_cache->impl().frame;
             if (!entry.surface) {
@@ -246,9 +267,16 @@ void Renderer::draw_paragraph(const Paragraph& paragraph, Point position, Color 
 void Renderer::draw_svg(const SvgHandle& svg, Rectangle b, std::optional<Color> tint) {
     if (!svg.is_valid() || !(b.width > 0) || !(b.height > 0))
         return;
-    if (m_record)
-        return m_record->draw_svg(svg, b, tint, {m_translation, clip()});
     int w = int(std::ceil(b.width * m_scale)), h = int(std::ceil(b.height * m_scale));
+    if (m_record) {
+        if (m_cache) {
+            auto& svgs = m_cache->impl().svgs;
+            const auto found = svgs.find({svg.data()->source, w, h});
+            if (found != svgs.end())
+                found->second.used = m_cache->impl().frame;
+        }
+        return m_record->draw_svg(svg, b, tint, {m_translation, clip()});
+    }
     auto& entry = m_cache->impl().svgs[{svg.data()->source, w, h}];
     entry.used = m_cache->impl().frame;
     if (!entry.surface) {

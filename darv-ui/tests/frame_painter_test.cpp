@@ -302,6 +302,138 @@ TEST(FramePainter, PagesChangedInPlaceArePaintedAgainByTheirChangedRows) {
     EXPECT_EQ(grey_at(60, 10 + 100), 230);
 }
 
+// Painting one box again, the calls a later call replaces wholly inside it are left out: the
+// desk and a sheet's shadow under a page copied on whole pixels, or under an opaque fill. A page
+// that blends at its edges (sampled at another size, under a rounded clip, or leaving a hole for
+// a texture beneath) hides nothing, nor does anything hide what lies past its edge.
+TEST(FrameRecord, CallsReplacedByALaterPageOrFillAreLeftOutOfABox) {
+    struct Case {
+        std::string name;
+        std::uint32_t raster_width, raster_height;
+        Rectangle page;
+        Radius clip_radius;
+        bool pages_in_frame = true;
+        bool picture = true;
+        PixelBox box;
+        std::size_t left_out;
+    };
+    const Case cases[] = {
+        {"inside a page at its own size", 64, 96, {100, 20, 64, 96}, {}, true, true,
+         {110, 40, 150, 80}, 2},
+        {"inside a page at half its size", 128, 192, {100, 20, 64, 96}, {}, true, true,
+         {110, 40, 150, 80}, 2},
+        {"inside a page placed on half a pixel, copied on whole ones", 64, 96,
+         {100.5f, 20, 64, 96}, {}, true, true, {110, 40, 150, 80}, 2},
+        {"reaching past the page's edge", 64, 96, {100, 20, 64, 96}, {}, true, true,
+         {90, 40, 150, 80}, 0},
+        {"inside a page sampled at another size", 60, 90, {100, 20, 64, 96}, {}, true, true,
+         {110, 40, 150, 80}, 0},
+        {"inside a page under a rounded clip", 64, 96, {100, 20, 64, 96}, Radius(6), true, true,
+         {110, 40, 150, 80}, 0},
+        {"inside the hole a texture fills beneath the frame", 64, 96, {100, 20, 64, 96}, {},
+         false, true, {110, 40, 150, 80}, 0},
+        {"inside a page with no picture yet", 64, 96, {100, 20, 64, 96}, {}, true, false,
+         {110, 40, 150, 80}, 0},
+        {"inside the opaque fill beside the page: the desk alone", 64, 96, {100, 20, 64, 96}, {},
+         true, true, {230, 30, 270, 60}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = grey_raster(c.raster_width, c.raster_height);
+        const Shadow shadow{Color::black.with_alpha(0.3f), {0, 4}, 12};
+        // The record names the primitive: it outlives the replays.
+        PagePrimitive p{7, {}, c.picture ? picture : nullptr};
+        const Calls calls = [&](Renderer& r) {
+            r.fill_quad({0, 0, 320, 160}, filled(Color::hex(0x808080)));
+            r.push_clip({0, 0, 320, 160}, c.clip_radius);
+            r.fill_quad(c.page, Quad{Color::white, {}, shadow});
+            r.draw_page(p, c.page);
+            r.pop_clip();
+            r.fill_quad({220, 20, 60, 60}, filled(Color::black));
+            // Written over the page and the fill: always drawn where it reaches.
+            r.fill_quad({120, 50, 20, 20}, filled(Color::hex(0xff0000)));
+            r.fill_quad({240, 40, 10, 10}, filled(Color::hex(0x0000ff)));
+        };
+        const FrameRecord record = [&] {
+            FrameRecord f(320, 160, 1, c.pages_in_frame);
+            Renderer renderer(f, 1);
+            calls(renderer);
+            return f;
+        }();
+        auto replayed = [&](const std::vector<PixelBox>& within) {
+            FrameRecord into(320, 160, 1, c.pages_in_frame);
+            Renderer renderer(into, 1);
+            record.replay(renderer, &within);
+            return into.call_count();
+        };
+        // A box that reaches every call: the desk, the sheet, the page, the fill and both marks.
+        const std::size_t all = replayed({{0, 0, 320, 160}});
+        const std::size_t in_box = replayed({c.box});
+        // Each box misses two calls (the sheet or the fill, and one of the marks); of those
+        // that reach it, only the hidden ones are left out.
+        EXPECT_EQ(all - 2 - in_box, c.left_out);
+    }
+}
+
+// Pages that hide the desk and their sheets' shadows where they are painted again, changed in
+// place at scales 1 and 2: every frame still equals the frame painted whole (the harness
+// compares each), with a page on half a pixel, one under a rounded clip and one written over.
+TEST(FramePainter, PagesChangedInPlaceOverWhatTheyHideEqualFramesPaintedWhole) {
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        const auto side = [&](std::uint32_t v) { return std::uint32_t(float(v) * scale); };
+        auto own = grey_raster(side(100), side(140), 230);
+        auto half = grey_raster(2 * side(100), 2 * side(140), 220);
+        auto rounded = grey_raster(side(100), side(140), 210);
+        HarnessOptions o = options();
+        o.scale = scale;
+        Harness<AppState, Message> h(
+            {380, 200}, program_with([&](const AppState&) {
+                const Shadow shadow{Color::black.with_alpha(0.3f), {0, 4}, 12};
+                ContainerStyle desk{std::nullopt, Color::white, {}, shadow};
+                // Clipped to its corners with nothing of its own under it: the desk shows
+                // through where the clip cuts the page.
+                ContainerStyle round{std::nullopt, std::nullopt, Border{{}, 0, Radius(10)}, {}};
+                Element written = stack(page(PagePrimitive{2, {}, half}, 100, 140),
+                                        container(text("Over the page اردو").size(12))
+                                            .padding(30));
+                return Element(
+                    container(
+                        row(container(page(PagePrimitive{1, {}, own}, 100, 140)).style(desk),
+                            container(std::move(written)).style(desk),
+                            container(page(PagePrimitive{3, {}, rounded}, 100, 140))
+                                .style(round)
+                                .clip(true))
+                            .spacing(12)
+                            .padding(10.5f))
+                        .style(ContainerStyle{std::nullopt, Color::hex(0x707070), {}, {}}));
+            }),
+            o);
+        h.render();
+        const struct {
+            std::uint32_t top, bottom;
+        } bands[] = {{0, 3}, {60, 66}, {137, 140}, {20, 90}};
+        // One page at a time, as a key changes one, so that each page's box is its own.
+        std::uint8_t grey = 40;
+        for (const auto& b : bands) {
+            change_rows(*own, side(b.top), side(b.bottom), grey);
+            h.render();
+            change_rows(*half, 2 * side(b.top), 2 * side(b.bottom), grey);
+            h.render();
+            change_rows(*rounded, side(b.top), side(b.bottom), grey);
+            h.render();
+            grey = std::uint8_t(grey + 50);
+        }
+        // The first page's row 125 (its last band but one) against the desk above the pages.
+        const Screenshot& last = h.render();
+        auto grey_at = [&](float x, float y) {
+            return last.rgba[(std::size_t(y * scale) * last.width + std::size_t(x * scale)) * 4];
+        };
+        EXPECT_EQ(grey_at(60, 11 + 30), 190);
+        EXPECT_EQ(grey_at(60, 11 + 125), 230);
+    }
+}
+
 // Cairo rasterizes a curve cut by a clip a shade apart from the same curve drawn whole, so a
 // box to paint again grows to hold every rounded box, canvas shape and icon that reaches into it.
 TEST(FrameRecord, BoxesGrowToHoldEveryCurvedCallThatReachesIntoThem) {
