@@ -13,7 +13,7 @@ namespace darv::layout {
 // looks lost to it. Each report it found had to be matched to a suppression by name at exit,
 // which reads the whole program's line tables: a second or two for every test program. Only
 // configurations built to be kept are made under one of these.
-class KeptForProcess {
+class [[maybe_unused]] KeptForProcess {
 public:
 #if defined(__SANITIZE_ADDRESS__)
     KeptForProcess() { __lsan_disable(); }
