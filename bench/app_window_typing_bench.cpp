@@ -108,6 +108,17 @@
 // the page's changed bands 8.6 %), painting 14 %, the tree's layout 11 %, the events' walk of
 // the tree 6 %, the view 6 %; an Enter: painting 40 % (fill_quad 12 %, the page picture's
 // scaled copy 8.6 %, its texture 5 %), moving the page's rows in its raster 14 %, layout 13 %.
+//
+// DARV_BENCH_PROGRAM names another build of the program to measure in this tree's place, so an
+// earlier and a later build can be run one after the other at one load. The program before and
+// after the stop that kept the autosave's copy with the edits, painted only what a key uncovers
+// and kept the shadow masks (two interleaved pairs, the machine otherwise idle, load 0.1 to 3.9;
+// key to frame median against the bare window's, main thread letter / Enter, before → after):
+//   page 100 of 120, English  3.5–3.7 against 3.2–3.3; 4.11–4.12 / 10.4–12.9 → 3.96–4.16 / 9.2–9.7
+//   page 833 of 1,000, English 4.2 against 3.1–3.3;     4.59–4.68 / 13.6–14.4 → 4.50–4.59 / 12.0–15.5
+//   page 100 of 120, Urdu     3.7–4.1 against 3.1–3.4; 4.32–4.41 / 6.0–6.3 → 3.77–4.16 / 5.4–5.5
+//   page 833 of 1,000, Urdu   4.8–5.2 against 3.2–3.3; 5.05–5.46 / 11.2–11.5 → 5.49–5.56 / 11.7–12.8
+// Key to frame stays within 2 ms of the bare window's own present everywhere (the goal is 4).
 
 #include "support/benchmark_main.h"
 #include <benchmark/benchmark.h>
@@ -126,6 +137,13 @@
 #include <thread>
 
 namespace {
+
+// The program measured: this tree's, or the one DARV_BENCH_PROGRAM names (an earlier build, to
+// set the two side by side at one load).
+const char* program_path() {
+    const char* other = std::getenv("DARV_BENCH_PROGRAM");
+    return other && *other ? other : DARV_EXECUTABLE;
+}
 
 using namespace darv::bench;
 
@@ -230,7 +248,7 @@ void BM_WindowTyping(benchmark::State& state, int times, int page, bool urdu,
             type_keys(bare, typist, keys, gap, bare_figures);
         }
         {
-            WatchedProgram darv({DARV_EXECUTABLE, script.string()});
+            WatchedProgram darv({program_path(), script.string()});
             if (!darv.wait_for_line("first frame shown", std::chrono::seconds(120))) {
                 state.SkipWithError("the program showed no first frame within two minutes");
                 return;
