@@ -1,14 +1,13 @@
 #include <darv/layout/shape_cache.h>
 
-#include <dlfcn.h>
+#include "harfbuzz_function.h"
+
 #include <hb.h>
 #include <hb-ot.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -452,26 +451,8 @@ void shape(hb_font_t* font, hb_buffer_t* buffer, const hb_feature_t* features,
 using AddUtf8 = void (*)(hb_buffer_t*, const char*, int, unsigned int, int);
 
 AddUtf8 real_add_utf8() {
-    static const AddUtf8 real = [] {
-        auto found = reinterpret_cast<AddUtf8>(dlsym(RTLD_NEXT, "hb_buffer_add_utf8"));
-        if (found == nullptr) {
-            // Only a program linking HarfBuzz statically gets here; text could not be shaped.
-            std::fprintf(stderr, "darv: HarfBuzz's hb_buffer_add_utf8 not found: %s\n", dlerror());
-            std::abort();
-        }
-        return found;
-    }();
+    static const auto real = harfbuzz_function<AddUtf8>("hb_buffer_add_utf8");
     return real;
-}
-
-template <typename Function>
-Function real_function(const char* name) {
-    auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-    if (found == nullptr) {
-        std::fprintf(stderr, "darv: HarfBuzz's %s not found: %s\n", name, dlerror());
-        std::abort();
-    }
-    return found;
 }
 
 using GlyphLayers = unsigned int (*)(hb_face_t*, hb_codepoint_t, unsigned int, unsigned int*,
@@ -479,15 +460,15 @@ using GlyphLayers = unsigned int (*)(hb_face_t*, hb_codepoint_t, unsigned int, u
 using HasTable = hb_bool_t (*)(hb_face_t*);
 
 GlyphLayers real_glyph_layers() {
-    static const auto real = real_function<GlyphLayers>("hb_ot_color_glyph_get_layers");
+    static const auto real = harfbuzz_function<GlyphLayers>("hb_ot_color_glyph_get_layers");
     return real;
 }
 HasTable real_has_png() {
-    static const auto real = real_function<HasTable>("hb_ot_color_has_png");
+    static const auto real = harfbuzz_function<HasTable>("hb_ot_color_has_png");
     return real;
 }
 HasTable real_has_svg() {
-    static const auto real = real_function<HasTable>("hb_ot_color_has_svg");
+    static const auto real = harfbuzz_function<HasTable>("hb_ot_color_has_svg");
     return real;
 }
 

@@ -1,12 +1,10 @@
 #include "shared_font_data.h"
 
 #include "file_state.h"
+#include "harfbuzz_function.h"
 
-#include <dlfcn.h>
 #include <hb.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,27 +15,17 @@
 namespace darv::layout {
 namespace {
 
-template <typename Function>
-Function real(const char* name) {
-    auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-    if (found == nullptr) {
-        // Only a program linking HarfBuzz statically gets here; fonts could not be read.
-        std::fprintf(stderr, "darv: HarfBuzz's %s not found: %s\n", name, dlerror());
-        std::abort();
-    }
-    return found;
-}
-
 using BlobFromFile = hb_blob_t* (*)(const char*);
 using FaceCreate = hb_face_t* (*)(hb_blob_t*, unsigned int);
 
 BlobFromFile real_blob_from_file() {
-    static const BlobFromFile function = real<BlobFromFile>("hb_blob_create_from_file");
+    static const BlobFromFile function =
+        harfbuzz_function<BlobFromFile>("hb_blob_create_from_file");
     return function;
 }
 
 FaceCreate real_face_create() {
-    static const FaceCreate function = real<FaceCreate>("hb_face_create");
+    static const FaceCreate function = harfbuzz_function<FaceCreate>("hb_face_create");
     return function;
 }
 
