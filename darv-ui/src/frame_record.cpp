@@ -204,9 +204,6 @@ void FrameRecord::add(Call call, std::uint64_t hash, Rectangle reach, Rectangle 
     const bool paints = !(even.x0 == 0 && even.y0 == 0 && even.x1 == m_width && even.y1 == m_height &&
                           std::holds_alternative<QuadCall>(call));
     if (!pixels.empty() && paints) {
-        const auto meets = [](const PixelBox& a, const PixelBox& b) {
-            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-        };
         for (std::size_t i = 0; i < m_layers.size(); ++i) {
             Layer& layer = m_layers[i];
             if (!layer.movable || !meets(pixels, layer.box))
@@ -477,12 +474,6 @@ void FrameRecord::push_translation(Vector offset) {
         };
         layer.movable = !layer.box.empty() && !m_rounded_clips.back() && finite(c) && whole(c.x) &&
                         whole(c.y) && whole(c.right()) && whole(c.bottom());
-        const auto meets = [](const PixelBox& a, const PixelBox& b) {
-            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-        };
-        const auto holds = [](const PixelBox& a, const PixelBox& b) {
-            return a.x0 <= b.x0 && a.y0 <= b.y0 && b.x1 <= a.x1 && b.y1 <= a.y1;
-        };
         // What lies under the box must look the same wherever the content moves: fills even
         // across it, or anything an opaque one of them hides.
         Hash under{0};
@@ -532,7 +523,7 @@ void FrameRecord::replay(Renderer& target, const std::vector<PixelBox>* within) 
         if (!within)
             return true;
         return std::any_of(within->begin(), within->end(), [&](const PixelBox& b) {
-            return p.x0 < b.x1 && b.x0 < p.x1 && p.y0 < b.y1 && b.y0 < p.y1;
+            return meets(p, b);
         });
     };
     // Painting one box, a call is left out where a call after it replaces every pixel it
@@ -542,25 +533,18 @@ void FrameRecord::replay(Renderer& target, const std::vector<PixelBox>* within) 
         const PixelBox& b = within->front();
         for (std::size_t i = 0; i < m_ops.size(); ++i) {
             const PixelBox& c = m_ops[i].cover;
-            if (!c.empty() && c.x0 < b.x1 && b.x0 < c.x1 && c.y0 < b.y1 && b.y0 < c.y1)
+            if (!c.empty() && meets(c, b))
                 covers.push_back(i);
         }
     }
     auto hidden = [&](std::size_t i) {
         if (covers.empty() || covers.back() <= i)
             return false;
-        const PixelBox& p = m_ops[i].pixels;
-        const PixelBox& b = within->front();
-        const PixelBox in{std::max(p.x0, b.x0), std::max(p.y0, b.y0), std::min(p.x1, b.x1),
-                          std::min(p.y1, b.y1)};
+        const PixelBox in = intersection(m_ops[i].pixels, within->front());
         if (in.empty())
             return false;
         return std::any_of(std::upper_bound(covers.begin(), covers.end(), i), covers.end(),
-                           [&](std::size_t c) {
-                               const PixelBox& e = m_ops[c].cover;
-                               return e.x0 <= in.x0 && e.y0 <= in.y0 && in.x1 <= e.x1 &&
-                                      in.y1 <= e.y1;
-                           });
+                           [&](std::size_t c) { return holds(m_ops[c].cover, in); });
     };
     for (std::size_t i = 0; i < m_ops.size(); ++i) {
         const Op& op = m_ops[i];
@@ -597,9 +581,6 @@ void FrameRecord::replay(Renderer& target, const std::vector<PixelBox>* within) 
 }
 
 std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> boxes) const {
-    auto meets = [](const PixelBox& a, const PixelBox& b) {
-        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-    };
     auto united = [](const PixelBox& a, const PixelBox& b) {
         return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                         std::max(a.y1, b.y1)};
@@ -611,13 +592,9 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
         if (!m_ops[i].cover.empty())
             covers.push_back(i);
     const auto hidden = [&](std::size_t i, const PixelBox& box) {
-        const PixelBox& p = m_ops[i].pixels;
-        const PixelBox in{std::max(p.x0, box.x0), std::max(p.y0, box.y0), std::min(p.x1, box.x1),
-                          std::min(p.y1, box.y1)};
-        return std::any_of(covers.begin(), covers.end(), [&](std::size_t c) {
-            const PixelBox& e = m_ops[c].cover;
-            return c > i && e.x0 <= in.x0 && e.y0 <= in.y0 && in.x1 <= e.x1 && in.y1 <= e.y1;
-        });
+        const PixelBox in = intersection(m_ops[i].pixels, box);
+        return std::any_of(covers.begin(), covers.end(),
+                           [&](std::size_t c) { return c > i && holds(m_ops[c].cover, in); });
     };
     // Growing may take in further calls, and boxes that come to overlap are painted as one
     // (each would otherwise paint what they share): go round until nothing changes.
@@ -650,10 +627,6 @@ std::vector<PixelBox> FrameRecord::holding_whole_calls(std::vector<PixelBox> box
 }
 
 std::vector<PixelBox> FrameRecord::cut_at_cover(const PixelBox& box) const {
-    const auto meet = [](const PixelBox& a, const PixelBox& b) {
-        return PixelBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-                        std::min(a.y1, b.y1)};
-    };
     const auto area = [](const PixelBox& b) {
         return b.empty() ? std::int64_t(0) : std::int64_t(b.x1 - b.x0) * (b.y1 - b.y0);
     };
@@ -663,7 +636,7 @@ std::vector<PixelBox> FrameRecord::cut_at_cover(const PixelBox& box) const {
     PixelBox inner;
     for (const Op& op : m_ops)
         if (!op.cover.empty()) {
-            const PixelBox in = meet(op.cover, box);
+            const PixelBox in = intersection(op.cover, box);
             if (area(in) * 2 >= area(box))
                 inner = in;
         }
@@ -685,7 +658,7 @@ std::vector<PixelBox> FrameRecord::cut_at_cover(const PixelBox& box) const {
             continue;
         int reached = 0;
         for (const PixelBox& part : parts)
-            reached += !meet(op.pixels, part).empty();
+            reached += !intersection(op.pixels, part).empty();
         if (reached > 1)
             return {box};
     }
@@ -749,14 +722,6 @@ namespace darv::ui {
 
 std::vector<LayerMove> layer_moves(const FrameRecord& frame,
                                    const std::vector<FrameRecord::Layer>& before) {
-    const auto meets = [](const PixelBox& a, const PixelBox& b) {
-        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-    };
-    const auto within = [](PixelBox a, const PixelBox& b) {
-        a = {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-             std::min(a.y1, b.y1)};
-        return a;
-    };
     const std::vector<FrameRecord::Layer>& layers = frame.layers();
     std::vector<LayerMove> moves;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -802,7 +767,8 @@ std::vector<LayerMove> layer_moves(const FrameRecord& frame,
                 int end = c;
                 while (end < now.columns && differs(end))
                     ++end;
-                const PixelBox run = within({b.x0 + c * t, band.y0, b.x0 + end * t, band.y1}, b);
+                const PixelBox run =
+                    intersection({b.x0 + c * t, band.y0, b.x0 + end * t, band.y1}, b);
                 if (!run.empty())
                     move.damage.push_back(run);
                 c = end;
@@ -810,12 +776,12 @@ std::vector<LayerMove> layer_moves(const FrameRecord& frame,
         }
         // What is drawn over the layer, where it was (moved with the pixels) and where it is.
         for (const PixelBox& p : was->above) {
-            const PixelBox moved = within({p.x0, p.y0 + dy, p.x1, p.y1 + dy}, b);
+            const PixelBox moved = intersection({p.x0, p.y0 + dy, p.x1, p.y1 + dy}, b);
             if (!moved.empty())
                 move.damage.push_back(moved);
         }
         for (const PixelBox& p : now.above) {
-            const PixelBox in = within(p, b);
+            const PixelBox in = intersection(p, b);
             if (!in.empty())
                 move.damage.push_back(in);
         }

@@ -14,6 +14,7 @@
 #include "darv/ui/style.h"
 #include "darv/ui/svg.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,19 @@ struct PixelBox {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
     bool operator==(const PixelBox&) const = default;
 };
+
+// Whether the two boxes share a pixel.
+inline bool meets(const PixelBox& a, const PixelBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+// The pixels both boxes hold (empty where they share none).
+inline PixelBox intersection(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+// Whether `b`'s corners lie within `a`.
+inline bool holds(const PixelBox& a, const PixelBox& b) {
+    return a.x0 <= b.x0 && a.y0 <= b.y0 && b.x1 <= a.x1 && b.y1 <= a.y1;
+}
 
 class FrameRecord {
 public:
